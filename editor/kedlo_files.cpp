@@ -247,7 +247,7 @@ void Open_PCR_File() {
   if (code.empty()) return;
   const std::string file = code + ".pcr";
   if (!kit::os::file_exists(file)) {
-    murv::Show_Error_Box("The required input file wasn't found");
+    murv::Show_Error_Box("The required input file wasn't found: " + file);
     leave_no_job();
     return;
   }

@@ -321,7 +321,7 @@ void Import_CIF_File() {
   if (code.empty()) return;
   const std::string file = code + ".cif";
   if (!std::filesystem::exists(file)) {
-    murv::Show_Error_Box(Not_Found);
+    murv::Show_Error_Box(std::string(Not_Found) + ": " + file);
     set_job_code("");
     return;
   }
@@ -336,7 +336,7 @@ void Import_Shelx_File() {
   std::string file = code + ".ins";
   if (!std::filesystem::exists(file)) file = code + ".res";
   if (!std::filesystem::exists(file)) {
-    murv::Show_Error_Box(Not_Found);
+    murv::Show_Error_Box(std::string(Not_Found) + ": " + code + ".ins or " + code + ".res");
     set_job_code("");
     return;
   }

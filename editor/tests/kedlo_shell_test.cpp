@@ -691,7 +691,7 @@ TEST_F(Kedlo, BadInputShowsABoxAndLeavesTheFile) {
   };
   const std::string broken = replaced(good, "   0   0   0 0.0 0.0 1.0   2   2", "   x   0   0 0.0 0.0 1.0   2   2");
   const std::vector<Case> cases = {
-      {"missing file", "", {}, {"Error Message | The required input file wasn't found"}},
+      {"missing file", "", {}, {"Error Message | The required input file wasn't found: job.pcr"}},
       {"reader error", broken, {}, {}},
       {"fatal error", good,
        [] {

@@ -181,8 +181,8 @@ TEST_F(KedloTemplate, FailedImportsFromTheDialog) {
     const char* file;
     const char* box;
   };
-  const Case cases[] = {{"1452", "gone.cif", "The required input file wasn't found"},
-                        {"1451", "gone.ins", "The required input file wasn't found"},
+  const Case cases[] = {{"1452", "gone.cif", "The required input file wasn't found: "},
+                        {"1451", "gone.ins", "The required input file wasn't found: "},
                         {"1452", "empty.cif", "No lines could be read"},
                         {"1456", "short.cfl", "Cannot read Cell parameters!"}};
   for (const Case& c : cases) {
@@ -190,7 +190,10 @@ TEST_F(KedloTemplate, FailedImportsFromTheDialog) {
     kv::reset_program_state();
     kedlo::editor().Edited = false;
     run(std::string("click ") + c.button + "\nanswer 1 \"" + c.file + "\"\nanswer 1\nclick 1\n");
-    EXPECT_EQ(boxes(), (std::vector<std::string>{std::string("Error Message | ") + c.box}));
+    // A file that is not there is named, as chosen.
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind(std::string("Error Message | ") + c.box, 0), 0u) << boxes()[0];
+    if (std::string(c.box).starts_with("The required")) EXPECT_NE(boxes()[0].find(c.file), std::string::npos);
     EXPECT_EQ(kv::dims().npatt, 1);
     EXPECT_EQ(kv::runc().Nph, 1);
     EXPECT_EQ(kv::ph(1).Nat, 0);
