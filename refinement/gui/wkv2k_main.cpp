@@ -179,10 +179,8 @@ void find_data_file(std::span<const std::string> args, const std::string& code) 
 // (NPATT, or a job line of |Job| 2 or 3).
 bool control_file_needs_no_data(const std::string& code) {
   std::ifstream in(code + ".pcr");
-  if (!in) {
-    kv::Error_Message_Box("! Error opening the " + code + ".pcr" + " file !");
-    return false;
-  }
+  // A control file that cannot be read needs no data file: the run reports it, once.
+  if (!in) return true;
   std::string line;
   for (int32_t n = 0; n < 10 && std::getline(in, line); ++n) {
     if (line.find("NPATT") != std::string::npos) return true;
@@ -344,7 +342,10 @@ void reap_editors() {
 
 // The editor on the job's control file, started from an argument vector without waiting.
 void edit_pcr_command() {
-  if (!gui().Job_Loaded) return;
+  if (!gui().Job_Loaded) {
+    kv::Error_Message_Box("There is no job to edit yet: load a control file (.pcr) first.");
+    return;
+  }
   const std::string file = kv::front().File_Code(0).trim() + ".pcr";
   fio::ProcessOptions o;
   o.wait = false;

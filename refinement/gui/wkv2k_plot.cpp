@@ -314,7 +314,10 @@ void Update_Live_Plot(int32_t count) {
 
 void finish_live_plot() {
   GuiState& s = gui();
-  if (s.Plot_Pending && kit::qt::Backend::instance().main_window_open()) Draw_Live_Pattern();
+  // The run's last frame is drawn from its final arrays: the last update may have come
+  // before the end of its cycle, or have been held back by the drawing interval.
+  const bool drawn = s.Plot_Pending || s.Plot_Drawn_At_Ms >= 0;
+  if (drawn && kit::qt::Backend::instance().main_window_open()) Draw_Live_Pattern();
   s.Plot_Pending = false;
   s.Plot_Drawn_At_Ms = -1;
 }

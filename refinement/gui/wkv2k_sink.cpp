@@ -4,6 +4,7 @@
 // update; the user's commands wait until the run is over (so none can start another run
 // inside this one), except Exit, which asks and stops the run at its next cycle.
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <ostream>
 
@@ -62,8 +63,35 @@ void stop_for_exit(std::string_view msg) {
   throw fio::ProgramStop("", 0);
 }
 
+// The message lines since the run last began a step (a " => Reading ..." line or a blank
+// one), at most eight: what the engine wrote just before it stopped, which is why it stopped.
+std::deque<std::string>& step_lines() {
+  static std::deque<std::string> lines;
+  return lines;
+}
+void note_step_line(const std::string& line) {
+  std::deque<std::string>& lines = step_lines();
+  const std::size_t first = line.find_first_not_of(' ');
+  const std::string text = first == std::string::npos ? std::string() : fio::trim(line.substr(first));
+  if (text.empty() || text.rfind("=> Reading", 0) == 0) lines.clear();
+  if (!text.empty()) lines.push_back(text);
+  if (lines.size() > 8) lines.pop_front();
+}
+
+// The stopping box of a run: the engine's bare "Program interrupted" follows the lines that
+// say what was wrong, and the window closes with the program, so the box repeats them.
+std::string stop_text(std::string_view msg) {
+  const std::size_t first = msg.find_first_not_of(' ');
+  const std::string bare = first == std::string_view::npos ? std::string() : fio::trim(msg.substr(first));
+  if (bare != "Program interrupted" || step_lines().empty()) return std::string(msg);
+  std::string text;
+  for (const std::string& l : step_lines()) text += l + "\n";
+  return text + bare;
+}
+
 // A line to the message unit: the text area (6) or the file the sequential mode opened.
 void show_line(const std::string& area_line, const std::string& file_line) {
+  note_step_line(area_line);
   kv::Front_State& f = kv::front();
   if (f.Message_Unit != 6) {
     if (fio::Unit* u = f.Units.find(f.Message_Unit)) {
@@ -87,7 +115,7 @@ class WindowSink : public kv::Run_Sink {
     show_line(line, line);
   }
   void stop_warning(std::string_view msg) override {
-    res::message_box(box::ok_only, box::icon_stop, 1, std::string(msg), "Stop/Warning Box");
+    res::message_box(box::ok_only, box::icon_stop, 1, stop_text(msg), "Stop/Warning Box");
   }
   void error_box(std::string_view msg, std::string_view title) override {
     res::message_box(box::ok_only, box::icon_exclamation, 1, std::string(msg), std::string(title));
@@ -99,6 +127,7 @@ class WindowSink : public kv::Run_Sink {
   }
   void clear_live_plot() override {
     gui().Cycle_Reached = 0;  // a new run
+    step_lines().clear();
     clear_plot_pane();
   }
   void reset_live_plot() override { gui().Plot_Reset = true; }

@@ -105,13 +105,31 @@ TEST_F(GuiFixture, DataFileChosenElsewhereMovesTheWorkingDirectoryOnly) {
 }
 
 TEST_F(GuiFixture, MissingControlFileShowsItsBoxAndTheRunStops) {
-  // The start-up goes on to the data file and the run, which stops on the missing file.
-  EXPECT_THROW(run({"nope"}, "answer 1\nanswer 0\nanswer 1\n"), fio::ProgramStop);
+  // No data file is asked for: the run stops on the missing file with one box naming it.
+  EXPECT_THROW(run({"nope"}, "answer 1\n"), fio::ProgramStop);
   const std::vector<std::string> b = boxes();
-  ASSERT_EQ(b.size(), 2u);
-  EXPECT_EQ(b[0], "Error Message | ! Error opening the nope.pcr file !");
-  EXPECT_EQ(b[1].rfind("Stop/Warning Box |  => Error opening file: nope.pcr", 0), 0u) << b[1];
-  EXPECT_EQ(res::log().of("file").size(), 1u);
+  ASSERT_EQ(b.size(), 1u) << testing::PrintToString(b);
+  EXPECT_EQ(b[0].rfind("Stop/Warning Box |  => Error opening file: nope.pcr", 0), 0u) << b[0];
+  EXPECT_TRUE(res::log().of("file").empty());
+}
+
+// A run stopped by the engine's bare "Program interrupted" box: the box also holds the lines
+// that said why, since the window closes with the program.
+TEST_F(GuiFixture, InterruptedRunSaysWhyInItsBox) {
+  write("job.pcr", Job_File);
+  write("job.dat", "x\n");
+  wkv2k_test::stand_ins().on_read = [] {
+    kv::Write_Message_Line(" => Control file: job.pcr");
+    kv::Write_Message_Line(" => Error reading the cell of phase 1");
+    kv::Stop_Warning_Box(" Program interrupted", 1);
+  };
+  EXPECT_THROW(run({"job"}, "answer 1\n"), fio::ProgramStop);
+  const std::vector<std::string> b = boxes();
+  ASSERT_EQ(b.size(), 1u) << testing::PrintToString(b);
+  EXPECT_EQ(b[0].rfind("Stop/Warning Box | ", 0), 0u) << b[0];
+  EXPECT_NE(b[0].find("=> Control file: job.pcr\n=> Error reading the cell of phase 1\nProgram interrupted"),
+            std::string::npos)
+      << b[0];
 }
 
 TEST_F(GuiFixture, SequentialStartTakesTheRestOfTheLine) {
@@ -261,8 +279,11 @@ TEST_F(GuiFixture, EditPcrStartsTheEditorOnceAJobHasRun) {
   };
   write("my job.pcr", Job_File);
   fio::ProcessRecorder recorder;
-  EXPECT_EQ(run({}, "menu 40007\nmenu 40001\nmenu 40007\nmenu 40004\n"), 0);
-  ASSERT_EQ(recorder.calls().size(), 1u);  // nothing before the first run
+  EXPECT_EQ(run({}, "menu 40007\nanswer 1\nmenu 40001\nmenu 40007\nmenu 40004\n"), 0);
+  ASSERT_EQ(recorder.calls().size(), 1u);  // nothing before the first run, and it says so
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Error Message | There is no job to edit yet: load a control file (.pcr) first."}));
+  kit::qt::Backend::instance().log().clear();
   EXPECT_EQ(recorder.calls()[0].argv, (std::vector<std::string>{"kedlo", "my job.pcr"}));
   EXPECT_FALSE(recorder.calls()[0].options.wait);
   // A start that fails names the program.

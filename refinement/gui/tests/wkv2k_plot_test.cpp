@@ -145,15 +145,15 @@ bool has_text(const gfx::DrawList& l, const std::string& t) {
 double frac_y(double y) { return 0.15 + 0.7 * (y - gui().Frame_Y1) / (gui().Frame_Y2 - gui().Frame_Y1); }
 double frac_x(double x) { return 0.15 + 0.7 * (x - gui().Frame_X1) / (gui().Frame_X2 - gui().Frame_X1); }
 
-// A profile pattern of 101 points from 10 to 60, calculated 100 and observed 110 (with one
-// point at 300), background 20, three phases.
-void profile_pattern() {
+// A profile pattern of 101 points from 10 to 60, calculated 100 (or as given) and observed
+// 110 (with one point at 300), background 20, three phases.
+void profile_pattern(float calculated = 100.0f) {
   Pattern p;
   p.n = 101;
   p.x0 = 10;
   p.dx = 0.5f;
   p.y = [](float x) { return x == 30 ? 300.0f : 110.0f; };
-  p.yc = [](float) { return 100.0f; };
+  p.yc = [calculated](float) { return calculated; };
   p.background = 20;
   p.lo = 10;
   p.hi = 60;
@@ -313,6 +313,25 @@ TEST_F(GuiFixture, PlotShowsTheCycleReachedAndDrawsAFewTimesASecond) {
   kv::cycle().Icyc = kv::runc().NCY;
   wkv2k::Draw_Live_Pattern(1);
   EXPECT_TRUE(has_text(wkv2k::plot_bitmap_list(), "Cycle: 11     Chi2:  1.84    job.dat"));
+}
+
+// The run's end draws its final arrays even when its last update was drawn at once: the
+// final calculation comes after it (a Load showed Ycalc of an early cycle at the end).
+TEST_F(GuiFixture, LastFrameShowsTheFinalCalculation) {
+  open_window();
+  wkv2k::bind_window_sink();
+  profile_pattern();
+  kv::sink().clear_live_plot();
+  wkv2k::Update_Live_Plot(1);
+  ASSERT_FALSE(gui().Plot_Pending);
+  const auto early = of(wkv2k::plot_bitmap_list(), gfx::CmdKind::Polyline, Black);
+  ASSERT_FALSE(early.empty());
+  EXPECT_NEAR(early.front()->pts.front().y, frac_y(120), 1e-9);
+  profile_pattern(90.0f);  // the final calculation
+  wkv2k::finish_live_plot();
+  const auto last = of(wkv2k::plot_bitmap_list(), gfx::CmdKind::Polyline, Black);
+  ASSERT_FALSE(last.empty());
+  EXPECT_NEAR(last.front()->pts.front().y, frac_y(110), 1e-9);
 }
 
 TEST_F(GuiFixture, ZoomKeptThroughARunUntilItsEnd) {
