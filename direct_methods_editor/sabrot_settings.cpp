@@ -4,6 +4,7 @@
 
 #include "direct_methods_editor/sabrot_job.h"
 #include "kit/core/os.h"
+#include "murvlib/murv_messages.h"
 #include "pattern_calculator/selvora_os.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -103,7 +104,8 @@ void Write_Direct_Methods_Settings() {
     path = kvh + separator() + "sabrot.set";
   }
   const std::string content = "! Last Directory Worked\n  LastDirectory = " + kit::os::current_directory() + "\n";
-  (void)fio::write_file_atomic(path, content);  // a failed write is not reported
+  if (const fio::Status st = fio::write_file_atomic(path, content); !st.ok())
+    murv::Show_Error_Box("The settings file " + path + " cannot be written: " + st.message);
 }
 
 }  // namespace sabrot

@@ -20,6 +20,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
 #include "runtime/fstr.h"
+#include "runtime/files.h"
 
 namespace tvm {
 
@@ -239,12 +240,10 @@ void run_korvalin() {
 
   // 5. The directory file, only when it exists; then the history.
   if (p.korvalin_getenv && kit::os::file_exists(korvalin_dir())) {
-    std::ofstream out(korvalin_dir(), std::ios::binary | std::ios::trunc);
-    if (!out) {
+    if (!fio::write_file_atomic(korvalin_dir(), p.data_directory.trim() + '\n' + code + '\n', true).ok()) {
       file_error(korvalin_dir());
       return;
     }
-    out << p.data_directory.trim() << '\n' << code << '\n';
   }
   if (p.PCR_history) append_history(code, chosen);
 

@@ -13,6 +13,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
+#include "runtime/files.h"
 
 namespace tvm {
 
@@ -94,18 +95,16 @@ namespace {
 void write_directory_file() {
   Tavimore_params& p = tavimore_params();
   p.tavimore_dir = p.tavimore_path_name.trim() + kit::os::separator() + "tavimore.dir";
-  std::ofstream out(p.tavimore_dir.trim(), std::ios::binary | std::ios::trunc);
-  p.ier = out.is_open() ? 0 : 1;
-  if (!out.is_open()) return;
   if (!p.scroll_name.selected.blank()) get_name_directory(p.scroll_name.selected.view(), p.current_file, p.data_directory);
-  out << p.data_directory.trim() << '\n' << std::flush;
-  if (!out) {
+  std::string text = p.data_directory.trim() + '\n';
+  if (!p.scroll_name.selected.blank()) text += p.current_file.trim() + '\n' + fio::line("(i4)", p.Num_file_format) + '\n';
+  // Written whole or not at all, so that the next start never reads half a file.
+  const bool written = fio::write_file_atomic(p.tavimore_dir.trim(), text, true).ok();
+  p.ier = written ? 0 : 1;
+  if (!written) {
     p.info_text = " Tavimore.dir can not be updated: please check the file properties !!";
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore message: ");
-    out.clear();
   }
-  if (!p.scroll_name.selected.blank())
-    out << p.current_file.trim() << '\n' << fio::line("(i4)", p.Num_file_format) << '\n';
 }
 
 }  // namespace

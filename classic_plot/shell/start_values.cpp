@@ -13,6 +13,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
 #include "runtime/list.h"
+#include "runtime/files.h"
 
 namespace tvm {
 
@@ -221,12 +222,12 @@ void reinitialisation() {
 
   if (!p.data_directory.blank() && !p.tavimore_path_name.blank()) {
     p.tavimore_dir = in_folder(p.tavimore_path_name, "tavimore.dir");
-    std::ofstream dir(p.tavimore_dir.trim(), std::ios::binary | std::ios::trunc);
-    if (dir) {  // a directory file that cannot be written is left as it is
-      dir << p.data_directory.trim() << "\n";
-      if (!p.scroll_name.selected.blank())
-        dir << p.scroll_name.selected.trim() << "\n" << fio::edit_i(p.Num_file_format, 4) << "\n";
-    }
+    std::string text = p.data_directory.trim() + "\n";
+    if (!p.scroll_name.selected.blank())
+      text += p.scroll_name.selected.trim() + "\n" + fio::edit_i(p.Num_file_format, 4) + "\n";
+    // Written whole or not at all: a directory file that cannot be written is left as it is
+    // (the reset goes on; the closing procedure reports a file it cannot update).
+    (void)fio::write_file_atomic(p.tavimore_dir.trim(), text, true);
   }
   s.effacer_ecran();
   p.vs.pv.fill(0.0f);

@@ -19,6 +19,7 @@
 #include "plot/pelv_state.h"
 #include "plot/pelv_xspace.h"
 #include "runtime/errors.h"
+#include "runtime/files.h"
 #include "runtime/fstr.h"
 
 namespace pelv {
@@ -280,9 +281,9 @@ void Save_Buffer_File() {
     const Profile_Info& info = s.Profiles_Info(i);
     if (info.kind.trimmed() == "DATA") lines << info.file_dir.trimmed() << sep() << info.file_name.trimmed() << '\n';
   }
-  std::ofstream out(name, std::ios::trunc);
-  if (out) out << lines.str();
-  if (!out) murv::Show_Error_Box("Unable to write buffer file!");
+  // Written whole or not at all: a failed write leaves an older buffer file as it was.
+  if (const fio::Status st = fio::write_file_atomic(fio::trim(name), lines.str()); !st.ok())
+    murv::Show_Error_Box("Unable to write buffer file " + fio::trim(name) + ": " + st.message);
 }
 
 void Open_Buffer_File(std::string_view name_in) {
