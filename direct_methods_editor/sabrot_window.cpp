@@ -1,7 +1,11 @@
 // The direct-methods editor's main window and event loop: the status bar, printing and
 // viewing files, the file selector, the no-job and job-open states of the controls, the
 // menu commands, and the start of the outside direct-methods program by argument vector.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +39,29 @@ const fio::Registered_State registration{"sabrot::gui", fio::State_Scope::Progra
                                            gui.reset();
                                            command_error = 0;
                                          }};
+
+// Whether a bare program name can be started: an executable file of that name beside this
+// program or in a folder of PATH, where the start looks for it. Started in a terminal, a
+// missing program would otherwise only flash a window that closes at once.
+bool program_installed(const std::string& name) {
+  namespace fs = std::filesystem;
+  const auto executable = [](const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != std::string::npos) return executable(name);
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && executable(self.parent_path() / name)) return true;
+  const char* path = std::getenv("PATH");
+  for (std::string_view rest = path ? path : ""; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (!dir.empty() && executable(fs::path(std::string(dir)) / name)) return true;
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return false;
+}
 
 constexpr std::string_view cdr_filter = "Bramo Input File (*.cdr)|*.cdr|";
 constexpr std::string_view lpt_filter = "Output Bramo File (*.lpt)|*.lpt|";
@@ -111,6 +138,11 @@ void save_job() {
 void run_bramo() {
   const Direct_Methods_Job& job = dm_job();
   if (job.job_code.blank()) return;
+  if (!on_windows() && !program_installed("bramo")) {
+    murv::Show_Error_Box("The Bramo program (bramo) is not installed: it was found neither beside sabrot nor on "
+                         "the PATH, so the job cannot be run");
+    return;
+  }
   res::set_cursor(0, res::CursorShape::Busy);
   res::status_bar_text(2, std::string(bramo_running));
   Run_Direct_Methods("bramo", 0, job.job_code.trim(), true);
@@ -180,7 +212,10 @@ void Show_Job_Status() {
 void Print_Cdr_File() {
   const Direct_Methods_Job& job = dm_job();
   if (job.job_code.blank()) return;
-  res::print_text_file(job.job_code.trim() + ".cdr");
+  const std::string file = job.job_code.trim() + ".cdr";
+  if (!res::print_text_file(file))
+    murv::Show_Error_Box("The file " + file + " could not be printed: no print spooler (lp) is installed, or it "
+                         "refused the file");
 }
 
 void View_File_In_Editor(const std::string& path) {
@@ -261,12 +296,22 @@ void Read_Cdr_Pages() {
 }
 
 // The pages in the radios' order, and where each sits in the tab control.
+constexpr int32_t tab_of_radio[] = {1, 3, 2, 4, 5};  // pages 102, 103, 109, 105, 104
+
 void Select_Cdr_Page() {
   const kit::Message& m = gui.last;
   if (m.value1 != m.value2) return;
-  static constexpr int32_t tab_of_radio[] = {1, 3, 2, 4, 5};  // pages 102, 103, 109, 105, 104
   const int32_t radio = res::get_radio(ctl::radio_crystal) - ctl::radio_crystal + 1;
   if (radio >= 1 && radio <= 5) res::select_tab(ctl::tabs, tab_of_radio[radio - 1]);
+}
+
+// A page chosen by its tab: the "Pages" radios follow, so that both show the same page.
+void Cdr_Tab_Changed() {
+  const kit::Message& m = gui.last;
+  if (m.value1 != ctl::tabs) return;
+  res::select_dialog(ctl::main_dialog);
+  for (int32_t radio = 1; radio <= 5; ++radio)
+    if (tab_of_radio[radio - 1] == m.value2) res::put_radio(ctl::radio_crystal + radio - 1);
 }
 
 void Cdr_Push_Button() {
@@ -406,6 +451,7 @@ void Direct_Methods_Gui_Loop() {
         Cdr_Field_Changed();
         leave = job.read_failed == 1;
         break;
+      case kit::MsgKind::TabChanged: Cdr_Tab_Changed(); break;
       default: break;
     }
     if (leave) return;

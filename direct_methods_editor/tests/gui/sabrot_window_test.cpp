@@ -86,6 +86,7 @@ class Sabrot_Window : public ::testing::Test {
     res::start(sabrot::sabrot_resources());
   }
   void TearDown() override {
+    if (restore_path_) setenv("PATH", old_path_.c_str(), 1);
     sabrot::loop_probe() = nullptr;
     res::finish();
     unsetenv("KORVALIN");
@@ -117,8 +118,20 @@ class Sabrot_Window : public ::testing::Test {
     return (fs::current_path() / name).string();
   }
   static std::vector<std::string> boxes() { return res::log().of("box"); }
+  // A stand-in bramo on PATH for the rest of the test (the starts themselves are recorded).
+  void install_bramo() {
+    const fs::path bin = fs::current_path() / "bin";
+    fs::create_directories(bin);
+    { std::ofstream(bin / "bramo") << "#!/bin/sh\n"; }
+    fs::permissions(bin / "bramo", fs::perms::owner_all);
+    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + old_path_).c_str(), 1);
+    restore_path_ = true;
+  }
 
   std::unique_ptr<murv_test::ScratchDir> scratch_;
+  std::string old_path_;
+  bool restore_path_ = false;
   std::string home_;
   fio::FixedClock clock_{fio::DateTime{2026, 3, 5, 10, 20, 30}};
 };
@@ -177,6 +190,16 @@ TEST_F(Sabrot_Window, RadiosShowThePagesInTheirOwnOrder) {
   for (const Shown& x : s) tabs.push_back(x.tab);
   // Tab order 102 109 103 105 104: "S-FFT" is the second tab, "Intensity Data" the third.
   EXPECT_EQ(tabs, (std::vector<int32_t>{2, 3, 4, 5, 1}));
+}
+
+// A page chosen by its tab marks its radio in "Pages".
+TEST_F(Sabrot_Window, TabsMoveThePagesRadio) {
+  copy("group_p21c.cdr", "quartz.cdr");
+  const std::vector<Shown> s =
+      after_each(kit::MsgKind::TabChanged, {"quartz"}, "tab 1045 2\ntab 1045 3\ntab 1045 5\ntab 1045 1\nclose 0\n");
+  std::vector<int32_t> radios;
+  for (const Shown& x : s) radios.push_back(x.radio);
+  EXPECT_EQ(radios, (std::vector<int32_t>{3, 2, 5, 1}));
 }
 
 TEST_F(Sabrot_Window, ViewWindowOpensOnceAndClosesAlone) {
@@ -296,6 +319,7 @@ TEST_F(Sabrot_Window, ManualAndAbout) {
 TEST_F(Sabrot_Window, RunStartsBramoByArgumentVectorWithoutSaving) {
   copy("group_p21c.cdr", "quartz.cdr");
   const std::string before = slurp("quartz.cdr");
+  install_bramo();
   fio::ProcessRecorder recorder;
   std::vector<std::string> status2;
   run({"quartz"}, "type 1044 \"edited\"\nmenu 40002\nmenu 40011\n", [&](const kit::Message& m) {
@@ -314,6 +338,19 @@ TEST_F(Sabrot_Window, RunStartsBramoByArgumentVectorWithoutSaving) {
 
 TEST_F(Sabrot_Window, RunFailuresAndBlankCodes) {
   copy("group_p21c.cdr", "quartz.cdr");
+  {  // No bramo anywhere: the user is told what is missing and nothing is started.
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (fs::current_path() / "no_programs").c_str(), 1);
+    fio::ProcessRecorder recorder;
+    run({"quartz"}, "menu 40002\nanswer 1\nmenu 40011\n");
+    setenv("PATH", old_path.c_str(), 1);
+    EXPECT_TRUE(recorder.calls().empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The Bramo program (bramo) is not installed: it was found "
+                                                "neither beside sabrot nor on the PATH, so the job cannot be run"});
+  }
+  res::finish();
+  res::start(sabrot::sabrot_resources());
+  install_bramo();
   fio::ProcessRecorder recorder;
   recorder.set_start_failure(true);
   run({"quartz"}, "menu 40002\nanswer 1\nmenu 40005\nmenu 40002\nmenu 40010\nmenu 40011\n");
