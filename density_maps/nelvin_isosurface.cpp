@@ -244,6 +244,9 @@ void Draw_Isosurface_Picture(gfx::Graphics& g, const Isosurface_List& iso, const
       for (std::size_t i = from; i < from + count; ++i) xs.push_back(iso.points[i][0]), ys.push_back(iso.points[i][1]);
       g.polygon(xs, ys);
     };
+    auto segment = [&](std::size_t from, std::size_t to) {
+      g.line(iso.points[from][0], iso.points[from][1], iso.points[to][0], iso.points[to][1]);
+    };
     // Points used by each shape (codes 1 to 6), and its triangles, quadrilateral and line.
     static constexpr std::array<std::size_t, 7> used{1, 3, 4, 7, 10, 4, 7};
     for (std::size_t at = 0; at < n;) {
@@ -259,14 +262,29 @@ void Draw_Isosurface_Picture(gfx::Graphics& g, const Isosurface_List& iso, const
         case 2: polygon(at, 4); break;
         case 3: polygon(at, 3), polygon(at + 3, 4); break;
         case 4: polygon(at, 3), polygon(at + 3, 3), polygon(at + 6, 4); break;
-        case 5: polygon(at, 3), g.line_to(iso.points[at + 3][0], iso.points[at + 3][1]); break;
-        case 6: polygon(at, 3), polygon(at + 3, 3), g.line_to(iso.points[at + 6][0], iso.points[at + 6][1]); break;
+        // The extra line of codes 5 and 6 joins the group's last triangle to its own extra
+        // point, within the cube: from wherever the pen last stood it would cross the cell.
+        case 5: polygon(at, 3), segment(at + 2, at + 3); break;
+        case 6: polygon(at, 3), polygon(at + 3, 3), segment(at + 5, at + 6); break;
         default: break;
       }
       at += take;
     }
   }
   g.colour_index(foreground);
+}
+
+// The depth ramp of the surface's lines, entries 83 (far) to 95 (near): from the foreground
+// colour halfway to the background, to the foreground itself, so that the wireframe stands
+// out on whatever background the user chose.
+void Set_Isosurface_Ramp(gfx::Graphics& g) {
+  const Rgb fg = rgb_split(g.palette(foreground)), bg = rgb_split(g.palette(0));
+  for (int32_t k = 83; k <= 95; ++k) {
+    const float t = 0.5f * float(95 - k) / 12.0f;  // share of the background
+    Rgb c{};
+    for (std::size_t i = 0; i < 3; ++i) c[i] = int32_t(std::lround(float(fg[i]) * (1 - t) + float(bg[i]) * t));
+    g.set_palette(k, rgb_value(c));
+  }
 }
 
 void Draw_Fourier_Isosurface() {
@@ -277,6 +295,7 @@ void Draw_Fourier_Isosurface() {
     ps.bitmap = res::create_bitmap(std::max(w, 1), std::max(h, 1));
   }
   res::select_bitmap(ps.bitmap);
+  Set_Isosurface_Ramp(res::graphics());
   Draw_Isosurface_Picture(res::graphics(), p.iso, p.overlay);
   res::select_window(0);
   res::put_bitmap(ps.bitmap, 0, 0, 0);

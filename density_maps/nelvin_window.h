@@ -162,6 +162,9 @@ void Compute_Fourier_Isosurface(const Fourier_Map_Data& map, float level, const 
                                 const std::optional<std::array<float, 6>>& box = std::nullopt);
 // The list and the overlay drawn on the selected target, shaded by depth.
 void Draw_Isosurface_Picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov);
+// The depth ramp of the surface's lines (palette entries 83 far to 95 near), from the
+// foreground colour halfway to the background up to the foreground.
+void Set_Isosurface_Ramp(gfx::Graphics& g);
 // The isosurface branches of the levels, limits and initialise commands.
 void Isosurface_Levels_Dialog();
 void Isosurface_Limits_Dialog();

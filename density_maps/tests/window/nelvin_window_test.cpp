@@ -24,6 +24,7 @@
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_density_maps.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_symmetry_tables.h"
 #include "kit/tests/core/render_check.h"
@@ -1118,6 +1119,67 @@ TEST(Nelvin_Isosurface, ShapesColoursAndBonds) {
   for (auto& q : iso.points) q[2] = 2;
   ov.loaded = false;
   for (const std::string& line : drawn(iso, ov)) EXPECT_EQ(line.substr(0, 3), "95 ") << line;
+}
+
+// The surface of two blobs in an oblique cell drawn as the view draws it: every line lies
+// within one cube of the grid (no segment longer than a cube's diagonal joins blobs across
+// the cell), and the lines are drawn in colours at least half as bright as the foreground.
+TEST(Nelvin_Isosurface, SegmentsStayInTheirCubesAndTheWireframeIsBright) {
+  nelvin::Fourier_Map_Data map;
+  fourier::Fourier_Bin_Header& h = map.header;
+  const std::array<float, 3> len{6.0f, 7.0f, 8.0f};
+  murv::set_crystal_cell({len[0], len[1], len[2]}, {90.0f, 100.0f, 90.0f}, h.cell);
+  const int32_t n = 12;
+  h.ngrid = {n, n, n};
+  map.rho.allocate({fio::Bounds{1, n}, fio::Bounds{1, n}, fio::Bounds{1, n}});
+  const std::array<std::array<float, 3>, 2> centres{{{0.25f, 0.25f, 0.3f}, {0.7f, 0.65f, 0.75f}}};
+  for (int32_t k = 1; k <= n; ++k)
+    for (int32_t j = 1; j <= n; ++j)
+      for (int32_t i = 1; i <= n; ++i) {
+        float v = 0;
+        for (const auto& c : centres) {
+          float d2 = 0;
+          const float x[3] = {float(i - 1) / n, float(j - 1) / n, float(k - 1) / n};
+          for (int a = 0; a < 3; ++a) {
+            float d = std::abs(x[a] - c[std::size_t(a)]);
+            d = std::min(d, 1 - d) * len[std::size_t(a)];
+            d2 += d * d;
+          }
+          v += 10.0f * std::exp(-d2 / 1.5f);
+        }
+        map.rho(i, j, k) = v;
+      }
+  murv::Calc_Rho_Statistics(map.rho, h.rho_max, h.rho_min, h.rho_average, h.rho_sigma);
+  nelvin::Isosurface_List iso;
+  nelvin::Compute_Fourier_Isosurface(map, 1.0f, nelvin::Bond_Overlay{}, iso);
+  ASSERT_GT(iso.points.size(), 300u);
+  int32_t extra_lines = 0;  // groups of codes 5 and 6
+  for (const auto& q : iso.points) extra_lines += q[3] == 5.0f || q[3] == 6.0f;
+  EXPECT_GT(extra_lines, 0);
+
+  kit::gfx::Graphics g;
+  g.select(kit::gfx::TargetKind::Bitmap, 1, 600, 600);
+  g.set_palette(0, 0x000000);
+  g.set_palette(120, 0xFFFFFF);
+  nelvin::Set_Isosurface_Ramp(g);
+  nelvin::Draw_Isosurface_Picture(g, iso, nelvin::Bond_Overlay{});
+  // A cube's diagonal in the cell, the longest line a vertex pair of one cube can make.
+  const std::array<float, 3> d = nelvin::Frac_To_Cart(map, {1.0f / n, 1.0f / n, 1.0f / n});
+  const double diagonal = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]) * 1.05;
+  double longest = 0;
+  std::size_t drawn = 0;
+  for (const kit::gfx::Command& c : g.current().list.commands) {
+    if (c.kind != kit::gfx::CmdKind::Polyline && c.kind != kit::gfx::CmdKind::Polygon) continue;
+    ++drawn;
+    const nelvin::Rgb colour = nelvin::rgb_split(c.style.colour);
+    EXPECT_GE(colour[0] + colour[1] + colour[2], 3 * 255 / 2) << std::hex << c.style.colour;
+    for (std::size_t i = 1; i < c.pts.size(); ++i) {
+      const kit::gfx::Pt a = g.to_user(c.pts[i - 1]), b = g.to_user(c.pts[i]);
+      longest = std::max(longest, std::hypot(b.x - a.x, b.y - a.y));
+    }
+  }
+  EXPECT_GT(drawn, 100u);
+  EXPECT_LE(longest, diagonal);
 }
 
 // A rotation matrix as the mouse applies it to points: about X, Y or Z by t degrees.
