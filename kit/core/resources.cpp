@@ -474,6 +474,11 @@ class Parser {
   void toolbar() {
     ToolbarRes t;
     t.id = number("toolbar number");
+    for (auto& [k, v] : attributes()) {
+      if (k.text != "bitmap") throw Fault{k.line, "unknown toolbar attribute '" + k.text + "'"};
+      t.bitmap = to_int(v.text, v.line, "bitmap");
+      image_uses_.push_back({v.line, t.bitmap});
+    }
     expect(Tok::Open, "'{'");
     std::set<int32_t> commands;
     while (cur_.tok != Tok::Close) {

@@ -123,6 +123,9 @@ struct ToolbarButton {
 
 struct ToolbarRes {
   int32_t id = 0;
+  // A strip of square pictures side by side (as high as they are wide): the buttons take
+  // them in order, separators none; a button's own image wins over its piece of the strip.
+  int32_t bitmap = 0;
   std::vector<ToolbarButton> buttons;
 };
 

@@ -69,7 +69,11 @@ std::string shown_value(const DialogItem& it) {
   }
 }
 
-int32_t chars_width(const std::string& text) { return 4 * static_cast<int32_t>(gfx::text_length(text)) + 8; }
+// The width of a text in dialog units with its margin: measured in the dialogs' font, and
+// never below four units a character.
+int32_t chars_width(const std::string& text) {
+  return std::max(4 * static_cast<int32_t>(gfx::text_length(text)), be().text_dialog_units(text)) + 8;
+}
 
 // The caption placed before a field, as a label of its own; gives where the field starts.
 int32_t place_caption(DialogRes& res, const DialogItem& it, int32_t pos, const std::string& label, int32_t x,
@@ -80,7 +84,7 @@ int32_t place_caption(DialogRes& res, const DialogItem& it, int32_t pos, const s
   lab.id = caption_offset + pos;
   lab.caption = label;
   lab.has_at = true;
-  const int32_t lw = chars_width(it.label);
+  const int32_t lw = chars_width(label);
   lab.at[0] = x, lab.at[1] = y + 2, lab.at[2] = lw, lab.at[3] = 10;
   res.controls.push_back(lab);
   return x + lw;
@@ -142,7 +146,7 @@ void item_control(const DialogItem& it, int32_t pos, Control& c, int32_t& w, int
     case item_kind::check:
       c.kind = it.kind == item_kind::radio ? ControlKind::Radio : ControlKind::Check;
       c.checked = it.number != 0;
-      if (w == 0) w = chars_width(it.label) + 16;
+      if (w == 0) w = chars_width(c.caption) + 16;
       if (h == 0) h = 10;
       break;
     case item_kind::edit:
@@ -161,7 +165,7 @@ void item_control(const DialogItem& it, int32_t pos, Control& c, int32_t& w, int
       break;
     case item_kind::text:
       c.kind = ControlKind::Label;
-      if (w == 0) w = chars_width(it.label);
+      if (w == 0) w = chars_width(c.caption);
       if (h == 0) h = 10;
       break;
     case item_kind::scroll_bar:

@@ -52,6 +52,8 @@ void close_main_window();
 // stays above the other windows.
 void place_main_window(int32_t left, int32_t top, bool on_top = false);
 std::pair<int32_t, int32_t> main_window_position();
+// Its size inside the frame, pixels (the kit's default when opened with a size of 0).
+std::pair<int32_t, int32_t> main_window_size();
 bool main_window_on_top();
 void set_main_title(const std::string& title);
 // The main window's menu taken away (0) or resource menu `menu` installed afresh, every

@@ -47,6 +47,7 @@
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,123 @@ void Backend::Impl::fit_to_content(QWidget* w) {
   const QSize room = screen ? screen->availableGeometry().size() - QSize(16, 48) : QSize(1024, 768);
   QSize want = w->sizeHint().expandedTo(w->minimumSizeHint());
   w->resize(want.boundedTo(room));
+}
+
+namespace {
+bool nominal_screen() {
+  const QString p = QGuiApplication::platformName();
+  return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+QRect available_screen(const QWidget* w) {
+  QScreen* s = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+}  // namespace
+
+void Backend::Impl::wait_until_managed(QWidget* w) {
+  if (nominal_screen()) return;
+  QElapsedTimer t;
+  t.start();
+  // Shown first; then the frame, which does not come where no window manager runs.
+  while (t.elapsed() < 1000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  t.restart();
+  while (t.elapsed() < 300 && w->frameGeometry() == w->geometry())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+}
+
+void Backend::Impl::centre_when_shown(QWidget* box, QWidget* parent) {
+  // At start-up only once the window manager has placed that window; with the box's own
+  // size, which it takes when it is shown.
+  if (parent && parent->isVisible()) wait_until_managed(parent);
+  QPointer<QWidget> over(parent);
+  QTimer::singleShot(0, box, [this, box, over] { centre_over(box, over); });
+}
+
+namespace {
+// Gives the first status part back to the program when the pointer leaves a menu bar.
+class LeaveWatch : public QObject {
+ public:
+  explicit LeaveWatch(Backend::Impl& impl, QObject* parent) : QObject(parent), impl_(impl) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Leave) impl_.restore_status();
+    return false;
+  }
+
+ private:
+  Backend::Impl& impl_;
+};
+}  // namespace
+
+void Backend::Impl::menu_hovered(QAction* entry, const QString& help) {
+  // Entries of a drop-down show their help until it closes; entries of the bar itself until
+  // the pointer leaves the bar (a toolbar button shows its tip only).
+  bool shown = false;
+  for (QObject* o : entry->associatedObjects()) {
+    if (auto* m = qobject_cast<QMenu*>(o); m && m->menuAction() != entry) shown = true;
+    if (auto* bar = qobject_cast<QMenuBar*>(o)) {
+      shown = true;
+      if (!bar->property("kit_leave_watch").toBool()) {
+        bar->installEventFilter(new LeaveWatch(*this, bar));
+        bar->setProperty("kit_leave_watch", true);
+      }
+    }
+  }
+  if (!shown) return restore_status();
+  if (!status_labels.empty()) status_labels.front()->setText(help);
+  else if (main) main->statusBar()->showMessage(help);
+}
+
+void Backend::Impl::restore_status() {
+  if (!status_labels.empty() && !status_texts.empty()) status_labels.front()->setText(status_texts.front());
+  else if (main) main->statusBar()->clearMessage();
+}
+
+QMargins Backend::Impl::frame_margins() const {
+  for (QWidget* t : QApplication::topLevelWidgets()) {
+    if (!t->isVisible()) continue;
+    const QRect f = t->frameGeometry(), g = t->geometry();
+    if (f != g) return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+  }
+  return {4, 28, 4, 4};
+}
+
+void Backend::Impl::keep_on_screen(QWidget* w, QPoint at) {
+  if (nominal_screen()) return w->move(at);
+  const QRect s = available_screen(w);
+  const QMargins m = frame_margins();
+  const QSize room(s.width() - m.left() - m.right(), s.height() - m.top() - m.bottom());
+  if (!room.isEmpty() && (w->width() > room.width() || w->height() > room.height()))
+    w->resize(w->size().boundedTo(room));
+  const int fw = w->width() + m.left() + m.right(), fh = w->height() + m.top() + m.bottom();
+  w->move(std::max(s.left(), std::min(at.x(), s.left() + s.width() - fw)),
+          std::max(s.top(), std::min(at.y(), s.top() + s.height() - fh)));
+}
+
+void Backend::Impl::centre_over(QWidget* w, QWidget* parent) {
+  const QRect area = parent && parent->isVisible() ? parent->frameGeometry() : available_screen(parent ? parent : w);
+  const QMargins m = frame_margins();
+  const int fw = w->width() + m.left() + m.right(), fh = w->height() + m.top() + m.bottom();
+  keep_on_screen(w, QPoint(area.left() + (area.width() - fw) / 2, area.top() + (area.height() - fh) / 2));
+}
+
+QPoint Backend::Impl::next_child_place() const {
+  int open = 0;  // the child windows shown: every window but the main one, dialogs and menus
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != main && w->isVisible() && !qobject_cast<const QDialog*>(w) && !qobject_cast<const QMenu*>(w)) ++open;
+  const QPoint corner = main && main->isVisible() ? main->frameGeometry().topLeft() : available_screen(main).topLeft();
+  return corner + QPoint(40 + 30 * (open % 8), 60 + 30 * (open % 8));
+}
+
+void Backend::Impl::show_child_window(QWidget* w, QPoint at) {
+  keep_on_screen(w, at);
+  if (main) {
+    w->winId();
+    main->winId();
+    if (QWindow* h = w->windowHandle()) h->setTransientParent(main->windowHandle());
+  }
+  w->show();
+  activate(w);
 }
 
 // --- Backend -------------------------------------------------------------------------
@@ -266,7 +384,19 @@ void Backend::show_dialog(int32_t id, bool modal) {
     parent->winId();
     if (QWindow* h = ld.window->windowHandle()) h->setTransientParent(parent->windowHandle());
   }
-  if (ld.shown == 0 && !ld.state->res().fixed) impl_->fit_to_content(ld.window);
+  if (ld.shown == 0) {
+    if (!ld.state->res().fixed) impl_->fit_to_content(ld.window);
+    // The title bar shows the whole title: the window manager's bold face, its buttons.
+    QFont bold = ld.window->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(ld.window->windowTitle()) * 11 / 10 + 100;
+    if (ld.window->width() < title) ld.window->resize(title, ld.window->height());
+    // Centred over the window it belongs to, unless the program placed it.
+    if (ld.placed) impl_->keep_on_screen(ld.window, ld.window->pos());
+    else impl_->centre_over(ld.window, impl_->top_window(id));
+  } else {
+    impl_->keep_on_screen(ld.window, ld.window->pos());
+  }
   ld.window->show();
   ld.visible = true;
   impl_->activate(ld.window);
@@ -350,7 +480,7 @@ const ScriptStep& next_answer(Script& s, const std::string& what, const std::str
 // Steps that only look (a picture, the windows' places) are played wherever they stand, also
 // where a box or a waiting window takes the next step.
 void Backend::play_looking_steps() {
-  while (next_step_is("shot") || next_step_is("windows")) play_step();
+  while (next_step_is("shot") || next_step_is("windows") || next_step_is("screen")) play_step();
 }
 
 const ScriptStep& Backend::take_answer(const std::string& what) {
@@ -378,8 +508,10 @@ int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_butt
                             : icon == box::icon_exclamation || icon == box::icon_stop ? QMessageBox::Warning
                             : icon == box::icon_none ? QMessageBox::NoIcon
                                                      : QMessageBox::Information;
-  QMessageBox mb(qicon, qs(title), qs(text), set, impl_->top_window(0));
+  QWidget* parent = impl_->top_window(0);
+  QMessageBox mb(qicon, qs(title), qs(text), set, parent);
   (void)default_button;
+  impl_->centre_when_shown(&mb, parent);
   int r = mb.exec();  // the kit's own box, modal when a person answers it
   if (r == QMessageBox::No) return box::answer_no;
   if (r == QMessageBox::Cancel) return box::answer_cancel;
@@ -562,6 +694,7 @@ void Backend::reset() {
   close_gl_windows(*impl_);
   close_drawing_windows(*impl_);
   impl_->next_child = 1;
+  impl_->next_drawing = 1;
   for (auto& [n, t] : impl_->timers) delete t;
   impl_->timers.clear();
   close_main_window();

@@ -89,6 +89,9 @@ class Backend {
   // menu entry shows its text of the string table in the first part of the status bar.
   void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
                         int32_t content_dialog = 0);
+  // The main window's size inside its frame (a size of 0 or less opens it at the kit's
+  // default: 80 % of the screen's width and height).
+  std::pair<int32_t, int32_t> main_window_size() const;
   int32_t main_content_dialog() const;
   bool main_window_open() const;
   // The main window's menu taken away (0) or resource menu `menu` installed afresh in its
@@ -205,6 +208,9 @@ class Backend {
     std::vector<int32_t> column_widths;  // a grid's columns
   };
   FieldLook field_look(int32_t dialog, int32_t field) const;
+  // How many dialog units (a quarter of the average character width) a text takes in the
+  // dialogs' font: what a label needs to show it whole.
+  int32_t text_dialog_units(const std::string& text) const;
   std::pair<int32_t, int32_t> dialog_size(int32_t dialog) const;
   // The window a shown dialog stays above: another dialog's number, 0 for the main window,
   // -1 for none.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,6 +80,12 @@ void set_picture_face(Backend& b, const Control& c, QAbstractButton* button) {
 }
 
 }  // namespace
+
+int32_t Backend::text_dialog_units(const std::string& text) const {
+  const QFont font = QApplication::font();  // the dialogs' font
+  const double unit = QFontMetrics(font).averageCharWidth() / 4.0;
+  return static_cast<int32_t>(std::ceil(QFontMetricsF(font).horizontalAdvance(qs(text)) / unit));
+}
 
 void Backend::Impl::place_fixed(LoadedDialog&, const Control& c, QWidget* w, QWidget* parent) {
   // Dialog units: a quarter of the average character width, an eighth of the line height.
@@ -637,7 +644,13 @@ void Backend::Impl::refresh(LoadedDialog& ld, int32_t id) {
   if (f.kind != ControlKind::Grid) {
     QPalette pal = w->palette();
     if (f.fg != no_colour) pal.setColor(QPalette::Text, colour_of(f.fg)), pal.setColor(QPalette::WindowText, colour_of(f.fg));
-    if (f.bg != no_colour) pal.setColor(QPalette::Base, colour_of(f.bg));
+    if (f.bg != no_colour) {
+      // Edits paint their ground in Base; labels, check boxes and groups in Window, and
+      // only when they fill their background at all.
+      pal.setColor(QPalette::Base, colour_of(f.bg));
+      pal.setColor(QPalette::Window, colour_of(f.bg));
+      w->setAutoFillBackground(true);
+    }
     w->setPalette(pal);
   }
   filling = was;

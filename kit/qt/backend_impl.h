@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QMargins>
 #include <QTimer>
 #include <QWidget>
 #include <QBoxLayout>
@@ -22,6 +23,7 @@
 #include "kit/qt/qt_text.h"
 
 class QMouseEvent;
+class QStatusBar;
 class QWheelEvent;
 
 namespace kit::qt {
@@ -45,6 +47,7 @@ struct LoadedDialog {
   bool visible = false;
   int64_t shown = 0;               // when it was last shown: the newest is the one a script acts on
   int32_t parent = -1;             // the window it stays above: a dialog's number, 0 the main window
+  bool placed = false;             // the program gave its place on the screen
 };
 
 
@@ -79,7 +82,8 @@ struct Backend::Impl {
   // pump (one append of many lines costs about what one line costs).
   std::vector<QString> pane_pending;
   std::map<int32_t, QPlainTextEdit*> children;
-  int32_t next_child = 1;
+  int32_t next_child = 1;    // text child windows
+  int32_t next_drawing = 1;  // drawing and GL child windows: a count of their own
   std::map<int32_t, QTimer*> timers;
   std::map<int32_t, GlWindow*> gl_windows;   // handles shared with the text child windows
   bool gl_unavailable_logged = false;
@@ -139,7 +143,35 @@ struct Backend::Impl {
   QWidget* top_window(int32_t except, int32_t* number = nullptr);
   // A dialog's first show: as large as its content asks, within the screen.
   void fit_to_content(QWidget* w);
+  // Placement of top-level windows. The window manager's frame as seen on a window it
+  // manages (before any is managed: an allowance for a title bar and borders).
+  QMargins frame_margins() const;
+  // The window sized and moved so that it lies with its frame within the available screen;
+  // `at` is where its frame's top-left corner is wanted. The offscreen platform's screen is
+  // only nominal: there windows are moved but never cut to it.
+  void keep_on_screen(QWidget* w, QPoint at);
+  // Waits (at most a second) until the window is shown in a frame of the window manager;
+  // at once where there is none to wait for.
+  void wait_until_managed(QWidget* w);
+  // Menu help: an entry of a drop-down menu under the pointer shows `help` in the first
+  // status part; anything else (an entry of the bar itself) gives the part back to the
+  // program's text, as a drop-down that closes does.
+  void menu_hovered(QAction* entry, const QString& help);
+  void restore_status();
+  // A box about to be shown modally: centred over `parent` once it is shown.
+  void centre_when_shown(QWidget* box, QWidget* parent);
+  // The window centred over `parent` (over the screen when null or not shown), on the screen.
+  void centre_over(QWidget* w, QWidget* parent);
+  // A child window of the main window: kept above it by the window manager (a transient
+  // window), placed on the screen, raised and given the focus when shown.
+  void show_child_window(QWidget* w, QPoint at);
+  // Where the next child window goes when the program gives no place: down and to the right
+  // of the main window's corner, one step further for each window open.
+  QPoint next_child_place() const;
 };
+
+// A part of a status bar, `width` in 1/10000 of the bar's width: a box showing a text.
+QLabel* add_status_part(QStatusBar* bar, int32_t width);
 
 // A dialog's GL drawing field: a surface showing what the program last drew into it with its
 // own GL calls (Backend::gl_field_show); mouse messages carry the dialog's number and

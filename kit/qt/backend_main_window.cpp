@@ -72,7 +72,9 @@ class Canvas : public QWidget {
   void wheelEvent(QWheelEvent* e) override { backend_.queue().post(wheel_message(0, e)); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    // White, or the ground the program gave the drawing area (kit_ground).
+    const QVariant ground = property("kit_ground");
+    p.fillRect(rect(), ground.isValid() ? ground.value<QColor>() : QColor(Qt::white));
     p.drawImage(0, 0, picture);
   }
   // The retained picture: program drawing goes into it, paint events only copy it.
@@ -174,19 +176,12 @@ void install_main_menu(Backend& b, Backend::Impl& impl, int32_t menu) {
     if (action->property("kit_toolbar_only").toBool()) continue;
     auto text = b.resources().strings.find(cmd);
     if (text == b.resources().strings.end()) continue;
-    const std::string help = text->second;
-    QObject::connect(action, &QAction::hovered, [im, help] {
-      if (!im->status_labels.empty()) im->status_labels.front()->setText(qs(help));
-      else if (im->main) im->main->statusBar()->showMessage(qs(help));
-    });
+    const QString help = qs(text->second);
+    QAction* entry = action;
+    QObject::connect(action, &QAction::hovered, [im, entry, help] { im->menu_hovered(entry, help); });
   }
   // A menu closed: the first part shows the program's text again.
-  for (QMenu* m : bar->findChildren<QMenu*>())
-    QObject::connect(m, &QMenu::aboutToHide, [im] {
-      if (!im->status_labels.empty() && !im->status_texts.empty())
-        im->status_labels.front()->setText(im->status_texts.front());
-      else if (im->main) im->main->statusBar()->clearMessage();
-    });
+  for (QMenu* m : bar->findChildren<QMenu*>()) QObject::connect(m, &QMenu::aboutToHide, [im] { im->restore_status(); });
 }
 
 }  // namespace
@@ -212,11 +207,21 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
   impl_->splitter->addWidget(impl_->canvas);
   impl_->main->setCentralWidget(impl_->splitter);
   if (menu != 0) install_main_menu(*this, *impl_, menu);
-  // A window whose content is a dialog and that names no size takes the dialog's own.
+  // A window whose content is a dialog and that names no size takes the dialog's own; any
+  // other one without a size gets the kit's default, 80 % of the screen's width and height.
+  // The window is centred on the screen and lies within it.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 750);
   if (content_dialog != 0 && width <= 0 && height <= 0) impl_->main->resize(impl_->main->sizeHint());
-  else impl_->main->resize(width > 0 ? width : 800, height > 0 ? height : 600);
+  else impl_->main->resize(width > 0 ? width : room.width() * 8 / 10, height > 0 ? height : room.height() * 8 / 10);
+  impl_->centre_over(impl_->main, nullptr);
   impl_->main->show();
   impl_->activate(impl_->main);
+}
+
+std::pair<int32_t, int32_t> Backend::main_window_size() const {
+  if (!impl_->main) usage_error("the main window is not open");
+  return {impl_->main->width(), impl_->main->height()};
 }
 
 bool Backend::main_window_open() const { return impl_->main != nullptr; }
@@ -447,11 +452,18 @@ void Backend::status_parts(const std::vector<int32_t>& widths) {
   impl_->status_labels.clear();
   impl_->status_texts.assign(widths.size(), QString());
   impl_->status_widths = widths;
-  for (int32_t w : widths) {
-    auto* l = new QLabel;
-    bar->addWidget(l, std::max(1, w / 100));
-    impl_->status_labels.push_back(l);
-  }
+  for (int32_t w : widths) impl_->status_labels.push_back(add_status_part(bar, w));
+}
+
+QLabel* add_status_part(QStatusBar* bar, int32_t width) {
+  // Each part is a sunken box of its own; the bar's own frames around its items are not
+  // drawn, since the style puts them a pixel below the bar's lower edge.
+  if (bar->styleSheet().isEmpty()) bar->setStyleSheet("QStatusBar::item { border: none; }");
+  auto* l = new QLabel;
+  l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  l->setContentsMargins(2, 0, 2, 0);
+  bar->addWidget(l, std::max(1, width / 100));
+  return l;
 }
 
 void Backend::status_text(int32_t part, const std::string& text) {
@@ -478,7 +490,7 @@ int32_t Backend::open_child(const std::string& title, int32_t height, bool read_
   t->setWindowTitle(qs(title));
   t->setReadOnly(read_only);
   t->resize(600, height > 0 ? height : 400);
-  t->show();
+  impl_->show_child_window(t, impl_->next_child_place());
   int32_t handle = impl_->next_child++;
   t->handle = handle;
   impl_->children[handle] = t;

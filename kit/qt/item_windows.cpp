@@ -149,10 +149,9 @@ void add_menu(QMenu* menu, QMenuBar* bar, const std::vector<MenuNode>& nodes) {
       QAction* a = sub->menuAction();
       a->setEnabled(!n.greyed);
       st().menu_actions[n.key] = a;
-      const std::string help = n.help;
-      QObject::connect(a, &QAction::hovered, [help] {
-        if (!impl().status_labels.empty()) impl().status_labels.front()->setText(qs(help));
-      });
+      const QString help = qs(n.help);
+      QObject::connect(a, &QAction::hovered, [a, help] { impl().menu_hovered(a, help); });
+      QObject::connect(sub, &QMenu::aboutToHide, [] { impl().restore_status(); });
       add_menu(sub, nullptr, n.children);
       continue;
     }
@@ -165,11 +164,8 @@ void add_menu(QMenu* menu, QMenuBar* bar, const std::vector<MenuNode>& nodes) {
       if (a->isCheckable()) a->setChecked(!a->isChecked());  // the program sets check marks
       post_command(cmd);
     });
-    const std::string help = n.help;
-    QObject::connect(a, &QAction::hovered, [help] {
-      if (!impl().status_labels.empty()) impl().status_labels.front()->setText(qs(help));
-      else if (impl().main) impl().main->statusBar()->showMessage(qs(help));
-    });
+    const QString help = qs(n.help);
+    QObject::connect(a, &QAction::hovered, [a, help] { impl().menu_hovered(a, help); });
     st().menu_actions[n.key] = a;
     if (cmd != 0) impl().actions[cmd] = a;
   }
@@ -347,7 +343,10 @@ void place_main_window(double x, double y, double width, double height) {
   const QRect s = screen_rect();
   if (width > 0 && height > 0)
     w->resize(std::max(200, static_cast<int>(width * s.width())), std::max(150, static_cast<int>(height * s.height())));
-  if (x > 0 || y > 0) w->move(s.x() + static_cast<int>(x * s.width()), s.y() + static_cast<int>(y * s.height()));
+  if (x > 0 || y > 0)
+    impl().keep_on_screen(w, QPoint(s.x() + static_cast<int>(x * s.width()), s.y() + static_cast<int>(y * s.height())));
+  else
+    impl().centre_over(w, nullptr);
 }
 
 void set_main_cursor(int32_t shape) {
@@ -358,10 +357,11 @@ void set_main_cursor(int32_t shape) {
 }
 
 void set_main_background(int32_t bgr) {
-  if (!impl().main) return;
-  QPalette pal = impl().main->palette();
-  pal.setColor(QPalette::Window, colour_of(bgr));
-  impl().main->setPalette(pal);
+  // The drawing area's ground only: the menu bar, toolbar and status bar keep the colours
+  // of the desktop, so their words stay readable whatever the program draws with.
+  if (!impl().canvas) return;
+  impl().canvas->setProperty("kit_ground", colour_of(bgr));
+  impl().canvas->update();
 }
 
 namespace {
@@ -384,6 +384,7 @@ void place_dialog(int32_t dialog, double x, double y) {
   if (it == impl().dialogs.end() || !it->second.own_window) return;
   const QRect s = screen_rect();
   it->second.window->move(s.x() + static_cast<int>(x * s.width()), s.y() + static_cast<int>(y * s.height()));
+  it->second.placed = true;
 }
 
 void forget_main_window() {
@@ -408,8 +409,7 @@ int32_t open_text_window(const std::string& caption, double x, double y, double 
   const int w = width > 0 ? static_cast<int>(width * s.width()) : 500;
   const int h = height > 0 ? static_cast<int>(height * s.height()) : 300;
   t->resize(std::max(120, w), std::max(80, h));
-  t->move(s.x() + static_cast<int>(x * s.width()), s.y() + static_cast<int>(y * s.height()));
-  t->show();
+  impl().show_child_window(t, QPoint(s.x() + static_cast<int>(x * s.width()), s.y() + static_cast<int>(y * s.height())));
   const int32_t handle = st().next_text++;
   t->handle = handle;
   st().texts[handle] = t;
@@ -531,7 +531,9 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t b
                                   : icon == 3 ? QMessageBox::Warning
                                   : icon == 4 ? QMessageBox::Information
                                               : QMessageBox::NoIcon;
-  QMessageBox mb(qicon, qs(title), qs(text), set);
+  QWidget* parent = impl().top_window(0);
+  QMessageBox mb(qicon, qs(title), qs(text), set, parent);
+  impl().centre_when_shown(&mb, parent);
   const int r = mb.exec();  // the kit's own box, modal while a person answers it
   switch (r) {
     case QMessageBox::Yes: return 6;

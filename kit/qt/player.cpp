@@ -2,16 +2,24 @@
 // change), so the messages a program receives come from the same handlers as a person's
 // clicks. Steps act on the dialog shown last that is still visible, and on its tab pages.
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QAction>
+#include <QWindow>
 #include <QMenu>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -227,10 +235,93 @@ void log_windows(KitLog& log) {
 void settle_windows() {
   QElapsedTimer t;
   t.start();
+  // Every window shown is on the screen first: a window manager maps a new window only once
+  // it has framed it, and until then the screen shows what lies behind.
+  auto all_exposed = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !(w->windowHandle() && w->windowHandle()->isExposed())) return false;
+    return true;
+  };
+  const bool managed = QGuiApplication::platformName() != QLatin1String("offscreen");
+  while (managed && t.elapsed() < 3000 && !all_exposed()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  t.restart();
   while (t.elapsed() < 250) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
   }
+}
+
+// Whether two colours differ by at most a few levels in each channel.
+bool near_colour(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 && std::abs(qBlue(a) - qBlue(b)) <= 8;
+}
+
+// The screen and every window shown, one a line: "screen X Y W H" (the available area),
+// then per window, in no set order, "window "TITLE" frame X Y W H front|behind" ("front"
+// when the screen shows the window's own pixels at the middle of its inside); for a window
+// with a menu bar also "menubar "TITLE" paper R,G,B ink R,G,B": the bar's most common colour
+// and the one that differs most from it (its words); per toolbar shown "toolbar "TITLE"
+// buttons N pictures P hidden H" (H: buttons that found no room and went into the bar's
+// overflow menu); for a status bar "status "TITLE" part|part|..." with the parts' texts.
+std::string screen_report() {
+  std::ostringstream out;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return "screen none\n";
+  const QRect a = screen->availableGeometry();
+  out << "screen " << a.x() << ' ' << a.y() << ' ' << a.width() << ' ' << a.height() << '\n';
+  const QImage shown = screen->grabWindow(0).toImage();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || qobject_cast<QMenu*>(w)) continue;
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    const QImage own = w->grab().toImage();
+    const QPoint mid(g.width() / 2, g.height() / 2);
+    const bool front = own.valid(mid) && shown.valid(g.topLeft() + mid) &&
+                       near_colour(own.pixel(mid), shown.pixel(g.topLeft() + mid));
+    out << "window \"" << w->windowTitle().toStdString() << "\" frame " << f.x() << ' ' << f.y() << ' ' << f.width()
+        << ' ' << f.height() << (front ? " front" : " behind") << '\n';
+    auto* mw = qobject_cast<QMainWindow*>(w);
+    if (!mw) continue;
+    const std::string title = w->windowTitle().toStdString();
+    for (QToolBar* t : mw->findChildren<QToolBar*>()) {
+      if (!t->isVisible()) continue;
+      int buttons = 0, pictures = 0, hidden = 0;
+      for (QAction* a : t->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        ++buttons;
+        pictures += !a->icon().isNull();
+        QWidget* b = t->widgetForAction(a);
+        hidden += !b || !b->isVisible();
+      }
+      out << "toolbar \"" << title << "\" buttons " << buttons << " pictures " << pictures << " hidden " << hidden << '\n';
+    }
+    if (QStatusBar* sb = mw->findChild<QStatusBar*>(); sb && sb->isVisible()) {
+      std::string parts;
+      for (QLabel* l : sb->findChildren<QLabel*>())
+        parts += (parts.empty() ? "" : "|") + l->text().toStdString();
+      out << "status \"" << title << "\" " << parts << '\n';
+    }
+    QWidget* bar = mw->menuWidget() && mw->menuWidget()->isVisible() ? mw->menuWidget() : nullptr;
+    if (!bar) continue;
+    const QImage pic = bar->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < pic.height(); ++y)
+      for (int x = 0; x < pic.width(); ++x) ++counts[pic.pixel(x, y) | 0xFF000000u];
+    if (counts.empty()) continue;
+    QRgb paper = counts.begin()->first, ink = paper;
+    int most = 0, far = -1;
+    for (auto& [c, n] : counts)
+      if (n > most) most = n, paper = c;
+    for (auto& [c, n] : counts) {
+      const int d = std::abs(qRed(c) - qRed(paper)) + std::abs(qGreen(c) - qGreen(paper)) + std::abs(qBlue(c) - qBlue(paper));
+      if (d > far) far = d, ink = c;
+    }
+    auto rgb = [](QRgb c) { return std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)); };
+    out << "menubar \"" << w->windowTitle().toStdString() << "\" paper " << rgb(paper) << " ink " << rgb(ink) << '\n';
+  }
+  return out.str();
 }
 
 // The menus a person has open by pointing at an entry ("hover"): any other step closes them,
@@ -439,18 +530,27 @@ void Backend::play_step() {
     step_fault(st, "an answer, but no box or file dialog is open");
   } else if (v == "wait") {
     // A pause for timed waits; an ordinary wait goes on to the next step.
-  } else if (v == "shot") {
-    // A picture of the whole screen (with the window manager's frames on a real display),
-    // for a person to look at: NAME.png in KIT_SHOT_DIR, or in the working directory.
+  } else if (v == "shot" || v == "screen") {
+    // What is on the screen once every window is shown, in KIT_SHOT_DIR or the working
+    // directory: a picture of the whole screen (with the window manager's frames on a real
+    // display) for a person to look at, NAME.png, or what a person sees there for a test to
+    // read, NAME.txt (see screen_report).
     impl.flush_panes();
     impl.flush_grids();
     settle_windows();
     const char* dir = std::getenv("KIT_SHOT_DIR");
-    const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + st.text_arg(0) + ".png";
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !screen->grabWindow(0).save(QString::fromStdString(path), "PNG"))
-      step_fault(st, "the screen could not be saved as " + path);
-    log_.add("shot", path);
+    const std::string path =
+        (dir && *dir ? std::string(dir) + "/" : std::string()) + st.text_arg(0) + (v == "shot" ? ".png" : ".txt");
+    if (v == "shot") {
+      QScreen* screen = QGuiApplication::primaryScreen();
+      if (!screen || !screen->grabWindow(0).save(QString::fromStdString(path), "PNG"))
+        step_fault(st, "the screen could not be saved as " + path);
+    } else {
+      std::ofstream out(path, std::ios::binary);
+      out << screen_report();
+      if (!out) step_fault(st, "the report could not be written to " + path);
+    }
+    log_.add(v, path);
   } else if (v == "windows") {
     // Where each window stands, for a test to check against the screen: "geometry TITLE |
     // frame x,y,w,h | screen x,y,w,h", and "cut TITLE | TEXT" for each label, button or group

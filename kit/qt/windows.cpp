@@ -202,6 +202,25 @@ void add_menu(int32_t window, std::map<int32_t, QAction*>& acts, QMenu* menu, QM
   }
 }
 
+// The toolbar button of a command that the window's menu has: an action of its own, so that
+// its picture never stands in the menu bar in place of the entry's word. It follows the
+// entry's state (greyed, checked) and sends the entry's command.
+QAction* toolbar_twin(int32_t window, int32_t command, QAction* entry, QObject* owner) {
+  auto* a = new QAction(entry->text(), owner);
+  auto follow = [a, entry] {
+    a->setEnabled(entry->isEnabled());
+    a->setCheckable(entry->isCheckable());
+    a->setChecked(entry->isChecked());
+  };
+  follow();
+  QObject::connect(entry, &QAction::changed, a, follow);
+  QObject::connect(a, &QAction::triggered, [window, command, a] {
+    if (a->isCheckable()) a->setChecked(!a->isChecked());  // check marks are the program's
+    post_menu(window, command);
+  });
+  return a;
+}
+
 // Places the window's toolbars: position 1 in the top row, 4 in a row below it, 2 left, 3 right.
 void arrange(QMainWindow* frame, WinState& w) {
   for (int p = 1; p <= win::toolbar_positions; ++p)
@@ -323,14 +342,21 @@ void put_toolbar(int32_t window, int32_t position, int32_t toolbar) {
     bar->setFloatable(false);
     if (position == 2 || position == 3) bar->setOrientation(Qt::Vertical);
     auto& acts = actions_of(window);
+    QPixmap strip;
+    if (auto img = set.bitmaps.find(res->bitmap); res->bitmap != 0 && img != set.bitmaps.end())
+      strip.loadFromData(reinterpret_cast<const uchar*>(img->second.bytes.data()),
+                         static_cast<uint>(img->second.bytes.size()));
+    int piece = 0;
     for (const ToolbarButton& b : res->buttons) {
       if (b.separator) {
         bar->addSeparator();
         continue;
       }
       QAction* a = nullptr;
-      if (auto it = acts.find(b.command); it != acts.end()) {
+      if (auto it = acts.find(b.command); it != acts.end() && it->second->property("kit_toolbar_only").toBool()) {
         a = it->second;
+      } else if (it != acts.end()) {
+        a = toolbar_twin(window, b.command, it->second, bar);
       } else {
         a = new QAction(frame);
         const int32_t cmd = b.command;
@@ -352,8 +378,10 @@ void put_toolbar(int32_t window, int32_t position, int32_t toolbar) {
         px.loadFromData(reinterpret_cast<const uchar*>(img->second.bytes.data()),
                         static_cast<uint>(img->second.bytes.size()));
         a->setIcon(QIcon(px));
-        a->setIconVisibleInMenu(false);
+      } else if (const int side = strip.height(); side > 0 && (piece + 1) * side <= strip.width()) {
+        a->setIcon(QIcon(strip.copy(piece * side, 0, side, side)));
       }
+      ++piece;
       bar->addAction(a);
       w.buttons[pi][b.command] = a;
     }
@@ -391,6 +419,21 @@ std::string toolbar_contents(int32_t window, int32_t position) {
     out += "\n";
   }
   return out;
+}
+
+bool menu_entry_shows_picture(int32_t window, int32_t command) {
+  QAction* a = find_action(window, command);
+  return !a->icon().isNull() && a->isIconVisibleInMenu();
+}
+
+int32_t toolbar_picture_colour(int32_t window, int32_t position, int32_t command) {
+  if (position < 1 || position > toolbar_positions) return -1;
+  auto& buttons = state_of(window).buttons[static_cast<std::size_t>(position)];
+  auto it = buttons.find(command);
+  if (it == buttons.end() || !it->second || it->second->icon().isNull()) return -1;
+  const QImage img = it->second->icon().pixmap(16, 16).toImage();
+  const QColor c = img.pixelColor(img.width() / 2, img.height() / 2);
+  return c.red() | c.green() << 8 | c.blue() << 16;
 }
 
 void command_enable(int32_t window, int32_t command, bool on) { find_action(window, command)->setEnabled(on); }
@@ -431,7 +474,7 @@ int32_t open_drawing_window(const ChildSpec& spec) {
       usage_error("dialog " + std::to_string(spec.pane_dialog) + " is not in the resources");
     if (im.dialogs.count(spec.pane_dialog)) usage_error("dialog " + std::to_string(spec.pane_dialog) + " is already loaded");
   }
-  const int32_t handle = im.next_child++;
+  const int32_t handle = im.next_drawing++;
   auto* w = new DrawWindow(handle);
   w->setWindowTitle(qs(spec.title));
   QWidget* body_area = nullptr;  // what goes beside the pane, or is the whole inside
@@ -464,8 +507,7 @@ int32_t open_drawing_window(const ChildSpec& spec) {
   st().wins[handle] = WinState{};
   if (!spec.status.empty()) window_status_parts(handle, spec.status);
   w->resize(spec.width > 0 ? spec.width : 600, spec.height > 0 ? spec.height : 400);
-  w->move(spec.x, spec.y);
-  w->show();
+  im.show_child_window(w, spec.x != 0 || spec.y != 0 ? QPoint(spec.x, spec.y) : im.next_child_place());
   be().log().add("window", "open " + std::to_string(handle) + " " + spec.title);
   return handle;
 }
@@ -503,11 +545,7 @@ void window_status_parts(int32_t handle, const std::vector<int32_t>& widths) {
   DrawWindow* w = child(handle);
   for (auto* l : w->status_labels) delete l;
   w->status_labels.clear();
-  for (int32_t part : widths) {
-    auto* l = new QLabel;
-    w->statusBar()->addWidget(l, std::max(1, part / 100));
-    w->status_labels.push_back(l);
-  }
+  for (int32_t part : widths) w->status_labels.push_back(add_status_part(w->statusBar(), part));
 }
 
 namespace {

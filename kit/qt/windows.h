@@ -29,6 +29,12 @@ int32_t toolbar_at(int32_t window, int32_t position);
 // when checked, " hidden" when not shown; separators as "-".
 std::string toolbar_contents(int32_t window, int32_t position);
 
+// What a person sees of a command's pictures: whether its menu entry shows a picture, and
+// the colour (0xBBGGRR) at the middle of its button's picture at `position` (-1: the button
+// shows no picture, only its word).
+bool menu_entry_shows_picture(int32_t window, int32_t command);
+int32_t toolbar_picture_colour(int32_t window, int32_t position, int32_t command);
+
 // A command's state in a window: its menu entry and its toolbar buttons together.
 void command_enable(int32_t window, int32_t command, bool on);
 bool command_is_enabled(int32_t window, int32_t command);

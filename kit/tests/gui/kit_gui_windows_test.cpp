@@ -10,6 +10,12 @@
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include <QCoreApplication>
+#include <QMenuBar>
+
+#include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
+#include "kit/qt/windows.h"
 #include "kit/tests/model3d_fixture.h"
 #include "runtime/errors.h"
 
@@ -146,6 +152,54 @@ TEST_F(KitWindows, ButtonsShareTheirCommandsState) {
   EXPECT_EQ(script_fault("toolbar 40106\n"), "script line 1: toolbar button 40106 is greyed");
   res::play_script("toolbar 40109\n");
   EXPECT_EQ(next_input().value1, 40109);
+}
+
+// A button's picture is the button's: the menu bar keeps the entry's word even for an entry
+// of the bar itself, while greying still reaches both. A strip gives the buttons its
+// pictures in order (a separator takes none, a button's own picture wins).
+TEST_F(KitWindows, ToolbarPicturesStayOnTheButtons) {
+  namespace win = kit::qt::win;
+  res::open_main_window("3D", 30002, 800, 600);
+  res::put_toolbar(0, 1, 30109);
+  EXPECT_FALSE(win::menu_entry_shows_picture(0, 40041));
+  EXPECT_EQ(kit::qt::Backend::instance().menu_text(40041), "Exit 3D OpenGL Model");
+  EXPECT_NE(win::toolbar_picture_colour(0, 1, 40041), -1);
+  res::command_enable(0, 40041, false);
+  EXPECT_EQ(res::toolbar_contents(0, 1), "#40041 Leave the 3-D view greyed\n");
+  EXPECT_EQ(script_fault("toolbar 40041\n"), "script line 1: toolbar button 40041 is greyed");
+  res::command_enable(0, 40041, true);
+  res::command_check(0, 40041, true);
+  EXPECT_EQ(res::toolbar_contents(0, 1), "#40041 Leave the 3-D view [x]\n");
+  res::play_script("toolbar 40041\n");
+  kit::Message m = next_input();
+  EXPECT_EQ(m.value1, 40041);
+  EXPECT_TRUE(res::command_is_checked(0, 40041));  // the program's to change
+
+  res::put_toolbar(0, 4, 30110);
+  EXPECT_EQ(win::toolbar_picture_colour(0, 4, 40050), 0x0000FF);
+  EXPECT_EQ(win::toolbar_picture_colour(0, 4, 40051), win::toolbar_picture_colour(0, 1, 40041));
+  EXPECT_EQ(win::toolbar_picture_colour(0, 4, 40054), 0xFF0000);
+  EXPECT_FALSE(win::menu_entry_shows_picture(0, 40054));
+}
+
+// Menu help stands in the first status part only while a drop-down shows the entry, or, for
+// an entry of the bar itself, while the pointer is on the bar; then the program's text is back.
+TEST_F(KitWindows, MenuHelpGivesThePartBack) {
+  res::open_main_window("3D", 30002, 800, 600);
+  res::put_toolbar(0, 1, 30109);
+  res::status_bar_parts({5000, 5000});
+  res::status_bar_text(1, "job.pcr");
+  for (kit::Message m; res::poll_message(m);) {
+  }
+  res::play_script("hover 40050\n");
+  EXPECT_THROW(res::wait_message(), fio::ProgramStop);
+  EXPECT_EQ(res::status_bar_contents(1), "Draw the wires only");
+  res::play_script("hover 40041\n");
+  EXPECT_THROW(res::wait_message(), fio::ProgramStop);
+  EXPECT_EQ(res::status_bar_contents(1), "Leave the 3-D view");
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(kit::qt::Backend::instance().impl().main->menuBar(), &leave);
+  EXPECT_EQ(res::status_bar_contents(1), "job.pcr");
 }
 
 TEST_F(KitWindows, CursorShapesPerWindow) {

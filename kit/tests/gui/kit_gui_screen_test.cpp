@@ -1,0 +1,225 @@
+// The kit's windows on a real screen: Xvfb at 1600 x 1000 with a window manager (openbox,
+// through scripts/with-window-manager) and the xcb platform. What a person sees is checked on
+// the screen itself: child windows in front of the main window and within the screen, the
+// menu bar in the desktop's colours whatever ground the program draws on, a message box
+// centred over its window, a dialog's title whole, and a first picture that shows the window.
+// Elsewhere (the offscreen platform) every case is skipped.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "kit/front_res/front_res.h"
+#include "kit/front_res/front_windows.h"
+#include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
+#include "kit/qt/item_windows.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n"
+         "leak:libGLX_mesa.so\nleak:libgallium\nleak:swrast_dri.so\nleak:libLLVM\n";
+}
+
+const kit::ResourceSet& kit_gui_windows_test_resources();
+
+namespace {
+
+namespace res = kit::res;
+
+struct Seen {
+  std::string title;
+  QRect frame;
+  bool front = false;
+};
+
+// The kit's report of the screen (the script's `screen` step).
+struct Report {
+  QRect screen;
+  std::vector<Seen> windows;
+  std::map<std::string, std::pair<QColor, QColor>> menubars;  // paper, ink
+  const Seen* find(const std::string& title) const {
+    for (const Seen& w : windows)
+      if (w.title == title) return &w;
+    return nullptr;
+  }
+};
+
+// Plays the script to its end, taking whatever messages the windows send meanwhile.
+void play_all() {
+  kit::Message m;
+  while (!res::script_finished()) res::wait_message_for(10, m);
+}
+
+QColor colour_of(const std::string& rgb) {
+  int r = 0, g = 0, b = 0;
+  char c1 = 0, c2 = 0;
+  std::istringstream in(rgb);
+  in >> r >> c1 >> g >> c2 >> b;
+  return QColor(r, g, b);
+}
+
+class KitScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    res::start(kit_gui_windows_test_resources());
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs xvfb-run with the xcb platform";
+    dir_ = std::filesystem::absolute("kit_screen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir_);
+    setenv("KIT_SHOT_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override { res::finish(); }
+
+  Report report() {
+    res::play_script("screen now\n");
+    play_all();
+    Report r;
+    std::ifstream in(dir_ / "now.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream s(line);
+      std::string what;
+      s >> what;
+      if (what == "screen") {
+        int x, y, w, h;
+        s >> x >> y >> w >> h;
+        r.screen = QRect(x, y, w, h);
+        continue;
+      }
+      const auto q1 = line.find('"'), q2 = line.find('"', q1 + 1);
+      const std::string title = line.substr(q1 + 1, q2 - q1 - 1);
+      std::istringstream rest(line.substr(q2 + 1));
+      std::string key;
+      if (what == "window") {
+        int x, y, w, h;
+        std::string where;
+        rest >> key >> x >> y >> w >> h >> where;
+        r.windows.push_back({title, QRect(x, y, w, h), where == "front"});
+      } else if (what == "menubar") {
+        std::string paper, ink;
+        rest >> key >> paper >> key >> ink;
+        r.menubars[title] = {colour_of(paper), colour_of(ink)};
+      }
+    }
+    return r;
+  }
+
+  std::filesystem::path dir_;
+};
+
+// Child windows of every kind come up in front of the main window and within the screen: a
+// GL window, a text window, and a drawing window asked for past the screen's bottom edge.
+// Each is looked at as it opens (a later one may cover an earlier one).
+TEST_F(KitScreen, ChildWindowsInFrontAndWithinTheScreen) {
+  res::open_main_window("Main of the test", 30001);
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto [mw, mh] = res::main_window_size();
+  EXPECT_EQ(mw, avail.width() * 8 / 10);
+  EXPECT_EQ(mh, avail.height() * 8 / 10);
+  auto seen_in_front = [&](const std::string& title) {
+    const Report r = report();
+    ASSERT_EQ(r.screen, avail);
+    const Seen* w = r.find(title);
+    ASSERT_NE(w, nullptr) << title;
+    EXPECT_TRUE(r.screen.contains(w->frame)) << title << " at " << w->frame.x() << "," << w->frame.y() << " "
+                                             << w->frame.width() << "x" << w->frame.height();
+    EXPECT_TRUE(w->front) << title;
+  };
+  seen_in_front("Main of the test");
+  res::open_gl_window("A 3-D view", 500, 400);
+  seen_in_front("A 3-D view");
+  res::open_child_window("Listing", 400);
+  seen_in_front("Listing");
+  res::ChildWindow low;
+  low.title = "Low window";
+  low.x = 2;
+  low.y = avail.height() - 385;
+  low.width = 600;
+  low.height = 400;
+  res::open_drawing_window(low);
+  seen_in_front("Low window");
+  EXPECT_EQ(report().find("Low window")->frame.x(), 2);
+}
+
+// The drawing area's ground is the program's; the menu bar keeps the desktop's colours, so a
+// program that draws on black still shows readable words there.
+TEST_F(KitScreen, MenuBarKeepsItsColoursOnABlackGround) {
+  res::open_main_window("Black ground", 30001, 700, 500);
+  kit::qt::items::set_main_background(0);
+  const Report r = report();
+  ASSERT_TRUE(r.menubars.count("Black ground"));
+  const auto [paper, ink] = r.menubars.at("Black ground");
+  EXPECT_GT(paper.lightness(), 150) << paper.name().toStdString();
+  EXPECT_LT(ink.lightness(), 100) << ink.name().toStdString();
+}
+
+// A picture taken at once after the window opened shows the window, not the empty screen.
+TEST_F(KitScreen, FirstShotShowsTheNewWindow) {
+  res::open_main_window("Shot at once", 30001, 700, 500);
+  res::play_script("shot first\n");
+  play_all();
+  QImage shot((dir_ / "first.png").c_str());
+  ASSERT_FALSE(shot.isNull());
+  int black = 0, all = 0;
+  const QRect f = QRect(res::main_window_position().first, res::main_window_position().second, 700, 500);
+  for (int y = f.top() + 30; y < f.bottom(); y += 10)
+    for (int x = f.left() + 5; x < f.right(); x += 10, ++all) black += shot.pixelColor(x, y) == Qt::black;
+  EXPECT_LT(black, all / 10);
+}
+
+// A box a person answers stands centred over its window; a dialog comes up centred over the
+// window it belongs to, within the screen, wide enough for its whole title.
+TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
+  res::open_main_window("Owner", 30001, 1200, 700);
+  res::place_main_window(15, 15);
+  QRect box;
+  QTimer::singleShot(700, [&box] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) return;
+    box = w->frameGeometry();
+    static_cast<QMessageBox*>(w)->done(QMessageBox::Ok);
+  });
+  res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_info, 1, "The data file was not found.", "Error Message");
+  ASSERT_FALSE(box.isNull()) << "no box came up";
+  res::play_script("wait\n");  // lets the window manager's moves arrive
+  play_all();
+  const QRect owner(res::main_window_position().first, res::main_window_position().second, 1200, 700);
+  EXPECT_LE(std::abs(box.center().x() - owner.center().x()), 20) << box.center().x() << " " << owner.center().x();
+  EXPECT_LE(std::abs(box.center().y() - owner.center().y()), 40) << box.center().y() << " " << owner.center().y();
+}
+
+// A label shows the ground the program gives it, as an edit does; the dialog is wide enough
+// for its whole title in the window manager's bold face.
+TEST_F(KitScreen, FieldGroundsAndWholeTitles) {
+  res::open_main_window("Owner", 30001, 900, 600);
+  res::load_dialog(170);
+  res::put_colours(1701, 0x000000, 0x00FFFF);
+  res::put_colours(1702, 0x000000, 0xFF8000);
+  res::show_dialog(res::Show::Modeless);
+  res::play_script("wait\n");
+  play_all();
+  auto& dialogs = kit::qt::Backend::instance().impl().dialogs;
+  for (auto [field, ground] : {std::pair{1701, QColor(255, 255, 0)}, std::pair{1702, QColor(0, 128, 255)}}) {
+    const QImage look = dialogs.at(170).widgets.at(field)->grab().toImage();
+    EXPECT_EQ(look.pixelColor(look.width() - 3, look.height() / 2), ground) << field;
+  }
+  QWidget* d = dialogs.at(170).window;
+  QFont bold = d->font();
+  bold.setBold(true);
+  EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 60);
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(avail.contains(d->frameGeometry()));
+}
+
+}  // namespace
