@@ -1,8 +1,8 @@
 """Tool-bar pictures of the Fourier-map program nelvin, drawn with Pillow (Debian's python3-pil),
 run with /usr/bin/python3: New, Open, Save, Orvast Program (a sum sign over a wave), Output
-Fourier (a listing) and Help, 16 x 16 pixels each on a transparent ground, as the tool bar's
-buttons are. Plot and Quit keep their words: they are items of the menu bar itself, which shows
-a command's picture in place of its word. Writes density_maps/resources/icons/nelvin_*.png."""
+Fourier (a listing), Plot (contour lines), Help and Quit, 16 x 16 pixels each on a transparent
+ground, as the tool bar's buttons are. Plot and Quit are also items of the menu bar itself,
+which keeps their words. Writes density_maps/resources/icons/nelvin_*.png."""
 import math
 import os
 
@@ -57,7 +57,20 @@ def help_(d):
     d.point([(7, 12), (8, 12)], fill=PAPER)
 
 
-ICONS = {"new": new, "open": open_, "save": save, "orvast": orvast, "output": output, "help": help_}
+def plot(d):
+    # Contour lines of a density peak.
+    for r, colour in ((6, BLUE), (4, GREEN), (2, RED)):
+        d.ellipse([8 - r - 1, 8 - r, 8 + r + 1, 8 + r], outline=colour)
+
+
+def quit_(d):
+    d.rectangle([2, 1, 10, 14], fill=(200, 160, 110), outline=INK)
+    d.line([(8, 8), (15, 8)], fill=RED, width=2)
+    d.polygon([(12, 5), (15, 8), (12, 11)], fill=RED)
+
+
+ICONS = {"new": new, "open": open_, "save": save, "orvast": orvast, "output": output, "help": help_, "plot": plot,
+         "quit": quit_}
 
 
 def main():
