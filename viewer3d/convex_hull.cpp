@@ -358,7 +358,8 @@ void chull3D(const Hull_Points& points, const Rgba& colour, bool draw_edges, con
     gl.End();
   });
   if (!draw_edges) return;
-  gl.PushAttrib(LIGHTING_BIT);
+  // The edges' colour and width are theirs: what is drawn after the hull keeps its own.
+  gl.PushAttrib(LIGHTING_BIT | CURRENT_BIT | LINE_BIT);
   gl.Disable(LIGHTING);
   gl.LineWidth(edge_width);
   gl.Color3f(edge_colour[0], edge_colour[1], edge_colour[2]);

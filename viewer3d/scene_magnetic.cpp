@@ -190,7 +190,8 @@ void Build_Moment_Lists(Scene_Magnetic_Atom& m) {
               gl.Materialfv(glc::FRONT_AND_BACK, glc::AMBIENT_AND_DIFFUSE, m.envelope_colour.data());
               if (m.edges) {
                 gl.CallList(envelope_list(i + 1));
-                gl.PushAttrib(glc::LIGHTING_BIT);
+                // The edges' colour and width stay with them (the axes drawn later keep theirs).
+                gl.PushAttrib(glc::LIGHTING_BIT | glc::CURRENT_BIT | glc::LINE_BIT);
                 gl.Disable(glc::LIGHTING);
                 gl.Color4fv(m.edge_colour.data());
                 gl.CallList(uint32_t(b + 2 * (i + 1)));

@@ -158,7 +158,7 @@ TEST_F(Hull, TheCallsOfOneTetrahedron) {
   const std::string& d = rec().dump;
   EXPECT_EQ(d.rfind("Materialfv FRONT_AND_BACK AMBIENT_AND_DIFFUSE 0.2 0.4 0.6 1\nBegin 0x4\nNormal3f ", 0), 0u)
       << d;
-  const auto edges = d.find("PushAttrib 0x40\nDisable LIGHTING\nLineWidth 2.5\nColor3f 1 1 0\nBegin LINES\n");
+  const auto edges = d.find("PushAttrib 0x45\nDisable LIGHTING\nLineWidth 2.5\nColor3f 1 1 0\nBegin LINES\n");
   ASSERT_NE(edges, std::string::npos) << d;
   EXPECT_EQ(count(d, "Normal3f"), 4);
   EXPECT_EQ(count(d, "Vertex3f"), 4 * 3 + 6 * 2);

@@ -190,7 +190,7 @@ TEST_F(Magnetic, ArrowsAndEnvelopes) {
   EXPECT_NEAR(az[0], 0, 1e-3);
   EXPECT_NEAR(az[1], 90, 1e-3);
   EXPECT_NEAR(std::abs(az[2]), 180, 1e-3);
-  EXPECT_NE(hn.find("PushAttrib 0x40\nDisable LIGHTING\nColor4fv 0 0 0 1\nCallList " +
+  EXPECT_NE(hn.find("PushAttrib 0x45\nDisable LIGHTING\nColor4fv 0 0 0 1\nCallList " +
                     std::to_string(hm.display_list + 2) + "\nPopAttrib\n"),
             std::string::npos);
 }
