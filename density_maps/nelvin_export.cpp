@@ -83,7 +83,7 @@ gfx::DrawList Draw_Fourier_Hard_Copy(int32_t width, int32_t height) {
 void Print_Fourier_Picture() {
   const auto [w, h] = page_size(true);
   const gfx::DrawList list = Draw_Fourier_Hard_Copy(w, h);
-  if (!res::print_picture(list, w, h)) murv::Show_Error_Box("The picture could not be printed");
+  if (!res::print_picture(list, w, h)) murv::Show_Error_Box(res::print_problem("The picture"));
 }
 
 void Export_Fourier_Picture(bool metafile) {

@@ -207,9 +207,7 @@ void Print_Fourier_File() {
     murv::Show_Error_Box("A text file is printed on the printer only");
     return;
   }
-  if (!res::print_text_file(name))
-    murv::Show_Error_Box("The file " + name + " could not be printed: no print spooler (lp) is installed, or it "
-                         "refused the file");
+  if (!res::print_text_file(name)) murv::Show_Error_Box(res::print_problem("The file " + name));
 }
 
 }  // namespace nelvin

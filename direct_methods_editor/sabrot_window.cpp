@@ -213,9 +213,7 @@ void Print_Cdr_File() {
   const Direct_Methods_Job& job = dm_job();
   if (job.job_code.blank()) return;
   const std::string file = job.job_code.trim() + ".cdr";
-  if (!res::print_text_file(file))
-    murv::Show_Error_Box("The file " + file + " could not be printed: no print spooler (lp) is installed, or it "
-                         "refused the file");
+  if (!res::print_text_file(file)) murv::Show_Error_Box(res::print_problem("The file " + file));
 }
 
 void View_File_In_Editor(const std::string& path) {

@@ -336,7 +336,7 @@ void Print_PCR_File() {
   std::string name;
   res::select_file(flags::must_exist, "Korvalin Files|*.pcr;*.out|", "Print Korvalin Files", name);
   if (res::exit_button() != 1) return;
-  if (!res::print_text_file(name)) murv::Show_Error_Box("The file " + name + " could not be printed");
+  if (!res::print_text_file(name)) murv::Show_Error_Box(res::print_problem("The file " + name));
 }
 
 void show_file_in_editor(const std::string& file) {

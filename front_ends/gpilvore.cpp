@@ -581,8 +581,7 @@ void Data_Reduction_Gui_Command(int32_t command) {
     }
     case cmd::print:
       if (!trim(f.job_file).empty() && !res::print_text_file(rtrim(f.job_file)))
-        murv::Show_Error_Box("The file " + rtrim(f.job_file) +
-                             " could not be printed: no print spooler (lp) is installed, or it refused the file");
+        murv::Show_Error_Box(res::print_problem("The file " + rtrim(f.job_file)));
       break;
     case cmd::exit:
       f.status = -1;

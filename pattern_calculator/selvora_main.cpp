@@ -118,7 +118,7 @@ void Print_Results(Selvora_State& st) {
     return;
   }
   if (!res::print_text_file(name))
-    murv::Show_Error_Box("The file " + name + " could not be printed: no print spooler (lp) answered.");
+    murv::Show_Error_Box(res::print_problem("The file " + name));
 }
 
 void Show_Manual() {

@@ -127,7 +127,7 @@ void export_picture(res::PictureFile kind, const char* extension) {
 void print_picture() {
   const auto [w, h] = res::window_drawing_size(0);
   if (!res::print_picture(picture_list(), std::max(1, w), std::max(1, h)))
-    murv::Show_Error_Box("The plot could not be printed");
+    murv::Show_Error_Box(res::print_problem("The plot"));
 }
 
 void open_editor(const std::string& path) { res::open_text_window(path, "Kiprel ASCII Editor"); }

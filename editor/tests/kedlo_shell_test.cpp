@@ -36,6 +36,7 @@
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 #include "runtime/process.h"
+#include "kit/tests/stand_in_spooler.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
@@ -789,6 +790,7 @@ TEST_F(Kedlo, ReloadReadsAgainOrLeavesNoJob) {
 // The block buttons run their dialogs (a stand-in until each is built), Print hard-copies the
 // chosen file, About shows its texts.
 TEST_F(Kedlo, ButtonsPrintAndAbout) {
+  kit_test::StandInSpooler spooler;
   write("job.pcr", fixture("rt_single_profile.pcr"));
   int32_t refinement_runs = 0;
   kedlo::editor_dialogs().Dialog_Refinement = [&] { ++refinement_runs; };
@@ -798,6 +800,7 @@ TEST_F(Kedlo, ButtonsPrintAndAbout) {
   EXPECT_EQ(refinement_runs, 1);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Information Message | Sorry! This option is under construction!"}));
   EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{"job.pcr"}));
+  EXPECT_EQ(spooler.jobs().size(), 1u);
   EXPECT_EQ(res::log().of("file"), (std::vector<std::string>{"Print Korvalin Files | Korvalin Files|*.pcr;*.out| | 4"}));
 }
 

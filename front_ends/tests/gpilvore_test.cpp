@@ -25,6 +25,7 @@
 #include "runtime/clock.h"
 #include "runtime/line_reader.h"
 #include "runtime/process.h"
+#include "kit/tests/stand_in_spooler.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
@@ -438,6 +439,7 @@ TEST_F(Gpilvore, BrowseAndAKindOutsideTheList) {
 }
 
 TEST_F(Gpilvore, RunViewersAndPrint) {
+  kit_test::StandInSpooler spooler;
   // A blank code: the box, nothing started.
   run({}, "type 1002 \"t\"\ntype 1006 \"x\"\nmenu 40008\nanswer 1\nmenu 40007\n");
   EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message | The input file passed to Pilvore program was empty!"});
@@ -456,6 +458,7 @@ TEST_F(Gpilvore, RunViewersAndPrint) {
   EXPECT_NE(log.find("job.red"), std::string::npos) << log;
   EXPECT_NE(log.find("Pilvore Text Editor"), std::string::npos) << log;
   EXPECT_EQ(res::log().of("print"), std::vector<std::string>{"job.red"});
+  EXPECT_EQ(spooler.jobs().size(), 1u);
   // The manual with KORVALIN unset does nothing; with it, the html page of the suite.
   restart();
   run({}, "menu 40010\nmenu 40007\n");

@@ -569,27 +569,49 @@ void select_file(int32_t flags, const std::string& filter, const std::string& ti
 int32_t exit_button() { return state.exit_button; }
 void show_help(const std::string& path) { be().open_help(path); }
 
+namespace {
+int32_t print_error(qt::Backend::PrintResult r) {
+  switch (r) {
+    case qt::Backend::PrintResult::Printed: return no_error;
+    case qt::Backend::PrintResult::NoSpooler: return print_no_spooler;
+    case qt::Backend::PrintResult::NoFile:
+    case qt::Backend::PrintResult::SpoolerFailed: break;
+  }
+  return print_failed;
+}
+}  // namespace
+
 bool print_text_file(const std::string& path) {
-  const bool ok = be().print_text_file(path);
-  state.last_error = ok ? no_error : print_failed;
-  return ok;
+  be().log().add("print", path);
+  state.last_error = print_error(be().print_text_file(path));
+  return state.last_error == no_error;
 }
 
 bool print_picture(const gfx::DrawList& list, int32_t width, int32_t height) {
   be().log().add("print", "picture " + std::to_string(width) + " x " + std::to_string(height));
-  bool ok = true;
-  if (!be().scripted()) {
-    // The page goes to the spooler from a file of its own, removed once it is printed.
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    static int32_t serial = 0;
-    const std::string path =
-        (dir / ("korvalin-print-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ps")).string();
-    ok = !ec && gfx::save_file(path, gfx::write_postscript(list, false)) && be().print_text_file(path);
-    std::filesystem::remove(path, ec);
+  // The page goes to the spooler from a file of its own, removed once it is printed.
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  static int32_t serial = 0;
+  const std::string path =
+      (dir / ("korvalin-print-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ps")).string();
+  if (ec || !gfx::save_file(path, gfx::write_postscript(list, false))) {
+    state.last_error = print_failed;
+  } else {
+    state.last_error = print_error(be().print_text_file(path));
   }
-  state.last_error = ok ? no_error : print_failed;
-  return ok;
+  std::filesystem::remove(path, ec);
+  return state.last_error == no_error;
+}
+
+std::string print_problem(const std::string& what) {
+  if (state.last_error == print_no_spooler) {
+    std::string names;
+    for (const char* name : qt::print_spoolers) names += (names.empty() ? "" : " and ") + std::string(name);
+    return "Nothing can be printed: no print spooler is installed (looked for the commands " + names +
+           " on the PATH)";
+  }
+  return what + " could not be printed";
 }
 
 std::pair<int32_t, int32_t> hard_copy_page(bool printer) {

@@ -25,6 +25,7 @@ inline constexpr int32_t no_error = 0;
 inline constexpr int32_t bad_number = 3;       // a numeric field whose text does not read
 inline constexpr int32_t out_of_range = 4;     // a number outside its field's or column's range
 inline constexpr int32_t print_failed = 5;     // a hard copy that could not be made
+inline constexpr int32_t print_no_spooler = 6; // no print spooler is installed (see print_problem)
 inline constexpr int32_t command_failed = 13;  // a command that could not be started
 
 // A program's start (with its argc and argv) plays the script file that the environment
@@ -192,12 +193,18 @@ int32_t last_answer();
 void select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name);
 int32_t exit_button();
 void show_help(const std::string& path);
-// Hard copy of a text file; last_error() print_failed (and false) when it cannot be made.
+// Hard copy of a text file, sent to the system's print spooler (lp, else lpr); false when it
+// cannot be made: last_error() print_no_spooler when no spooler is installed, else
+// print_failed (the file cannot be read, or the spooler refused it).
 bool print_text_file(const std::string& path);
 // Hard copy of a picture: the drawing list as a PostScript page, printed as a text file is
-// (logged "print picture <width> x <height>"); last_error() print_failed (and false) when it
+// (logged "print picture <width> x <height>"); false, with last_error() as above, when it
 // cannot be made.
 bool print_picture(const gfx::DrawList& list, int32_t width, int32_t height);
+// What went wrong with the last print, for the program's error box: which spooler commands
+// were looked for when none is installed, else that `what` (a file or "the picture") could
+// not be printed.
+std::string print_problem(const std::string& what);
 // The hard-copy page in its driver's units: the printer's A4 landscape page in points, the
 // picture files' nominal page of 1600 x 1200 pixels.
 std::pair<int32_t, int32_t> hard_copy_page(bool printer);

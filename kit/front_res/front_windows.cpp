@@ -193,8 +193,9 @@ qt::Backend& be() { return qt::Backend::instance(); }
   usage_error("script line " + std::to_string(st.line) + ": " + what);
 }
 
-const char* const driver_words[] = {"printer", "postscript", "eps", "svg", "hpgl", "dxf",
-                                    "cgm",     "bmp",        "pcx", "png", "pdf"};
+const char* const driver_words[] = {"printer", "postscript", "eps", "svg", "hpgl", "dxf", "cgm",
+                                    "bmp",     "pcx",        "png", "pdf", "wmf",  "emf"};
+constexpr int32_t driver_count = int32_t(std::size(driver_words));
 const char* const paper_words[] = {"a4", "letter", "a3"};
 
 // A script's word for one of `words`: its index.
@@ -286,7 +287,7 @@ bool hard_copy_options(HardCopyOptions& o, const std::string& title) {
     const ScriptStep& st = be().take_answer("the hard-copy options \"" + title + "\"");
     if (st.int_arg(0) != 1) return false;
     HardCopyOptions got;
-    got.driver = static_cast<HardCopyDriver>(word_index(st, 1, driver_words, 11, "hard-copy driver"));
+    got.driver = static_cast<HardCopyDriver>(word_index(st, 1, driver_words, driver_count, "hard-copy driver"));
     got.file = st.text_arg(2);
     got.paper = static_cast<Paper>(word_index(st, 3, paper_words, 3, "paper"));
     const std::string turn = st.text_arg(4);

@@ -116,7 +116,7 @@ bool select_directory(const std::string& title, std::string& directory, bool cha
 // script answers `answer 1 DRIVER "file" PAPER ORIENTATION` with the words below, or `answer
 // 0`. Logged "hardcopy <title> | <driver> | <file> | <paper> | <orientation>" (the values
 // offered).
-enum class HardCopyDriver : int32_t { Printer, PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf };
+enum class HardCopyDriver : int32_t { Printer, PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf, Wmf, Emf };
 enum class Paper : int32_t { A4, Letter, A3 };
 struct HardCopyOptions {
   HardCopyDriver driver = HardCopyDriver::PostScript;
@@ -124,7 +124,7 @@ struct HardCopyOptions {
   Paper paper = Paper::A4;
   bool landscape = true;
 };
-const char* driver_word(HardCopyDriver d);  // printer postscript eps svg hpgl dxf cgm bmp pcx png pdf
+const char* driver_word(HardCopyDriver d);  // printer postscript eps svg hpgl dxf cgm bmp pcx png pdf wmf emf
 const char* paper_word(Paper p);            // a4 letter a3
 bool hard_copy_options(HardCopyOptions& options, const std::string& title = "Hard copy options");
 // A read-only text viewer that returns when it is closed (a script's `close` step closes

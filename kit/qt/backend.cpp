@@ -3,6 +3,7 @@
 // handler here only updates a field record or posts a message.
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "runtime/suite_paths.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -568,16 +569,24 @@ void Backend::open_help(const std::string& path) {
   if (!scripted_) os::open_document(path);
 }
 
-bool Backend::print_text_file(const std::string& path) {
-  log_.add("print", path);
-  if (!os::file_exists(path)) return false;
-  if (scripted_) return true;
+Backend::PrintResult Backend::print_text_file(const std::string& path) {
+  if (!os::file_exists(path)) return PrintResult::NoFile;
+  std::string spooler;
+  for (const char* name : print_spoolers)
+    if (!fio::find_program(name).empty()) {
+      spooler = name;
+      break;
+    }
+  if (spooler.empty()) return PrintResult::NoSpooler;
   // The spooler takes the file as one argument: no shell sees its name.
   os::CommandFlags flags;
   flags.wait = true;
+  flags.empty_input = true;
   int32_t status = 0;
-  const std::string line = "lp \"" + path + "\"";
-  return os::run_command(line, flags, &status, [this] { pump(); }) == os::command_ok && status == 0;
+  const bool sent = os::run_command(std::vector<std::string>{spooler, path}, flags, &status, [this] { pump(); }) ==
+                        os::command_ok &&
+                    status == 0;
+  return sent ? PrintResult::Printed : PrintResult::SpoolerFailed;
 }
 
 int32_t Backend::screen_height() const {

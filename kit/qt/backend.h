@@ -33,6 +33,9 @@ namespace file_flags {
 inline constexpr int32_t save = 1, prompt_on_overwrite = 2, must_exist = 4, change_directory = 8, directory = 16;
 }
 
+// The print spoolers looked for on the PATH, in this order.
+inline constexpr const char* print_spoolers[] = {"lp", "lpr"};
+
 class Backend {
  public:
   static Backend& instance();
@@ -188,9 +191,11 @@ class Backend {
   // The chosen name in `name` (which holds the starting name); false when cancelled.
   bool select_file(int32_t flags, const std::string& filter, const std::string& title, std::string& name);
   void open_help(const std::string& path);
-  // Hard copy of a text file: logged "print <file>"; under a script nothing is printed, else
-  // the file goes to the system's print spooler. False when the file cannot be read or sent.
-  bool print_text_file(const std::string& path);
+  // Hard copy of a text file (the caller logs it): the file goes to the system's print
+  // spooler (lp, else lpr, found on the PATH), scripted runs too, so a test can put a spooler
+  // of its own on the PATH. One of the results below.
+  enum class PrintResult { Printed, NoFile, NoSpooler, SpoolerFailed };
+  PrintResult print_text_file(const std::string& path);
   int32_t screen_height() const;
   int32_t screen_width() const;
 

@@ -48,18 +48,26 @@ struct Hard_Copy_Scope {
   }
 };
 
-// The chart drawn into a hard-copy target of the window's size and written as `kind`.
-bool write_chart(res::PictureFile kind, const std::string& file) {
+// The chart drawn into a hard-copy target of the window's size: its drawing list and size.
+struct Chart_Copy {
+  gfx::DrawList list;
+  int32_t width = 1, height = 1;
+};
+Chart_Copy draw_chart_copy() {
   const auto [ww, wh] = window_open() ? res::window_drawing_size(gg().window_handle)
                                       : std::pair<int32_t, int32_t>{Generic_Width, Generic_Height};
-  const int32_t w = std::max(1, ww), h = std::max(1, wh);
-  gfx::DrawList list;
-  {
-    Hard_Copy_Scope scope(w, h);
-    Redraw_Generic_Plot();
-    list = scope.g.current().list;
-  }
-  return res::save_picture(list, kind, file, w, h);
+  Chart_Copy c;
+  c.width = std::max(1, ww), c.height = std::max(1, wh);
+  Hard_Copy_Scope scope(c.width, c.height);
+  Redraw_Generic_Plot();
+  c.list = scope.g.current().list;
+  return c;
+}
+
+// The chart written as `kind`.
+bool write_chart(res::PictureFile kind, const std::string& file) {
+  const Chart_Copy c = draw_chart_copy();
+  return res::save_picture(c.list, kind, file, c.width, c.height);
 }
 
 void release_lists() {
@@ -188,21 +196,16 @@ int32_t Open_Generic_File() {
 
 void Print_Generic_Plot() {
   if (gg().nplots < 1) return;
-  const std::string os(startup.OS_Word.trimmed());
+  // The hard-copy options for the printer; the user may pick a file driver there instead.
   res::HardCopyOptions o;
-  if (os == "WIND") {
-    o.driver = res::HardCopyDriver::Printer;
-  } else {
-    // A print-out is a PostScript file on Linux and Mac.
-    o.driver = res::HardCopyDriver::PostScript;
-    o.file = "filename.ps";
-  }
+  o.driver = res::HardCopyDriver::Printer;
   if (!res::hard_copy_options(o)) return;
-  const std::string file = fio::trim(o.file);
   if (o.driver == res::HardCopyDriver::Printer) {
-    murv::Show_Error_Box("Printing pictures on the printer is not available: choose a file driver");
+    const Chart_Copy c = draw_chart_copy();
+    if (!res::print_picture(c.list, c.width, c.height)) murv::Show_Error_Box(res::print_problem("The plot"));
     return;
   }
+  const std::string file = fio::trim(o.file);
   if (file.empty()) {
     murv::Show_Error_Box("Incorrect Filename");
     return;

@@ -102,6 +102,8 @@ inline kit::res::PictureFile picture_kind(kit::res::HardCopyDriver d) {
     case D::Pcx: return P::Pcx;
     case D::Png: return P::Png;
     case D::Pdf: return P::Pdf;
+    case D::Wmf: return P::Wmf;
+    case D::Emf: return P::Emf;
     case D::Printer:
     case D::PostScript: break;
   }

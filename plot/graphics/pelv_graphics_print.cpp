@@ -1,5 +1,5 @@
 // Hard copies of the main window's picture: the print-out (a PostScript file on Linux and
-// Mac) and the graphic files of dialog 122. Both draw the picture of the present graphic mode
+// Mac, the printer on Windows) and the graphic files of dialog 122. Both draw the picture of the present graphic mode
 // again into the kit's hard-copy target, add the program banner and write the file.
 #include <algorithm>
 #include <string>
@@ -21,10 +21,10 @@ namespace res = kit::res;
 
 constexpr int32_t Hard_Copy_Target = 1;
 
-// The kit's drivers of the six choices of dialog 122; the Windows metafile has none here.
-constexpr res::HardCopyDriver Choice_Drivers[5] = {res::HardCopyDriver::PostScript, res::HardCopyDriver::Svg,
-                                                   res::HardCopyDriver::Png, res::HardCopyDriver::Dxf,
-                                                   res::HardCopyDriver::Cgm};
+// The kit's drivers of the six choices of dialog 122.
+constexpr res::HardCopyDriver Choice_Drivers[6] = {res::HardCopyDriver::PostScript, res::HardCopyDriver::Svg,
+                                                   res::HardCopyDriver::Png,        res::HardCopyDriver::Dxf,
+                                                   res::HardCopyDriver::Cgm,        res::HardCopyDriver::Wmf};
 
 // Leaves the hard-copy state however the drawing ends.
 struct Hard_Copy_Scope {
@@ -51,6 +51,10 @@ void write_hard_copy(const res::HardCopyOptions& o, const std::string& file) {
     Refresh_Graph();
     Draw_Program_Banner();
     list = scope.g.current().list;
+  }
+  if (o.driver == res::HardCopyDriver::Printer) {
+    if (!res::print_picture(list, w, h)) murv::Show_Error_Box(res::print_problem("The plot"));
+    return;
   }
   if (!res::save_picture(list, detail::picture_kind(o.driver), file, w, h))
     murv::Show_Error_Box("The picture could not be written to " + file);
@@ -87,12 +91,7 @@ void Print_Graph() {
   }
   if (!res::hard_copy_options(o)) return;
   const std::string file = fio::trim(o.file);
-  if (os == "WIND" && o.driver == res::HardCopyDriver::Printer) {
-    // The kit prints text files only; a picture goes to a file driver.
-    murv::Show_Error_Box("Printing pictures on the printer is not available: choose a file driver");
-    return;
-  }
-  if (file.empty()) {
+  if (o.driver != res::HardCopyDriver::Printer && file.empty()) {
     murv::Show_Error_Box("Incorrect Filename");
     return;
   }
@@ -102,11 +101,6 @@ void Print_Graph() {
 void Save_Graphic_File() {
   const int32_t choice = choose_graphic_format();
   if (choice < 1 || choice > 6) return;
-  if (choice == 6) {
-    // Chosen only on Windows, where the kit writes no metafile yet.
-    murv::Show_Error_Box("Windows metafiles cannot be written by this version");
-    return;
-  }
   res::HardCopyOptions o;
   o.driver = Choice_Drivers[choice - 1];
   o.file = "filename";

@@ -10,6 +10,7 @@
 #include "murvlib/murv_messages.h"
 #include "plot/pelv_3dmodel.h"
 #include "plot/pelv_graphics.h"
+#include "plot/pelv_graphics_detail.h"
 #include "plot/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/format.h"
@@ -29,24 +30,10 @@ constexpr int32_t Light_Elevation = 1258, Light_Rotation = 1259;
 constexpr int32_t Panel_Close = 1257, Panel_Picture = 1266;
 constexpr int32_t Hard_Copy_Target = 2;
 
-// The choices of dialog 122 in order, with their picture files; the Windows metafile has none.
-constexpr res::HardCopyDriver Choice_Drivers[5] = {res::HardCopyDriver::PostScript, res::HardCopyDriver::Svg,
-                                                   res::HardCopyDriver::Png, res::HardCopyDriver::Dxf,
-                                                   res::HardCopyDriver::Cgm};
-res::PictureFile picture_kind(res::HardCopyDriver d) {
-  switch (d) {
-    case res::HardCopyDriver::Svg: return res::PictureFile::Svg;
-    case res::HardCopyDriver::Png: return res::PictureFile::Png;
-    case res::HardCopyDriver::Bmp: return res::PictureFile::Bmp;
-    case res::HardCopyDriver::Pcx: return res::PictureFile::Pcx;
-    case res::HardCopyDriver::Dxf: return res::PictureFile::Dxf;
-    case res::HardCopyDriver::Cgm: return res::PictureFile::Cgm;
-    case res::HardCopyDriver::Eps: return res::PictureFile::Eps;
-    case res::HardCopyDriver::Hpgl: return res::PictureFile::Hpgl;
-    case res::HardCopyDriver::Pdf: return res::PictureFile::Pdf;
-    default: return res::PictureFile::PostScript;
-  }
-}
+// The choices of dialog 122 in order.
+constexpr res::HardCopyDriver Choice_Drivers[6] = {res::HardCopyDriver::PostScript, res::HardCopyDriver::Svg,
+                                                   res::HardCopyDriver::Png,        res::HardCopyDriver::Dxf,
+                                                   res::HardCopyDriver::Cgm,        res::HardCopyDriver::Wmf};
 
 // The model projected onto a hard-copy target with the program's banner, written as the file.
 void write_model(const res::HardCopyOptions& o, const std::string& file) {
@@ -60,15 +47,19 @@ void write_model(const res::HardCopyOptions& o, const std::string& file) {
   list = g.current().list;
   g.pop();
   g.drop_target(gfx::TargetKind::HardCopy, Hard_Copy_Target);
-  if (!res::save_picture(list, picture_kind(o.driver), file, std::max(1, w), std::max(1, h)))
+  if (o.driver == res::HardCopyDriver::Printer) {
+    if (!res::print_picture(list, std::max(1, w), std::max(1, h))) murv::Show_Error_Box(res::print_problem("The model"));
+    return;
+  }
+  if (!res::save_picture(list, detail::picture_kind(o.driver), file, std::max(1, w), std::max(1, h)))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }
 
-// The hard-copy options, then the file; a blank name is refused.
+// The hard-copy options, then the printer or the file; a blank file name is refused.
 void confirm_and_write(res::HardCopyOptions& o) {
   if (!res::hard_copy_options(o)) return;
   const std::string file = fio::trim(o.file);
-  if (file.empty()) {
+  if (o.driver != res::HardCopyDriver::Printer && file.empty()) {
     murv::Show_Error_Box("Incorrect Filename ");
     return;
   }
@@ -235,10 +226,7 @@ void Model3D_Save_Graphic() {
   int32_t choice = 0;
   for (int32_t c = 1; c <= 6; ++c)
     if (Graphic_Format_Radios[c - 1] == id) choice = c;
-  if (choice < 1 || choice > 5) {
-    if (choice == 6) murv::Show_Error_Box("Windows metafiles cannot be written by this version");
-    return;
-  }
+  if (choice < 1 || choice > 6) return;
   res::HardCopyOptions o;
   o.driver = Choice_Drivers[choice - 1];
   o.file = "filename";

@@ -11,6 +11,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include "kit/tests/stand_in_spooler.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/pelv_generic_graphics.h"
 #include "plot/pelv_graphics.h"
@@ -199,7 +200,22 @@ TEST_F(Generic_Mode, ExportPrintAndPreferences) {
   // A cancelled export writes nothing.
   EXPECT_EQ(command(pelv::Generic_Export_PS, "answer 0\n"), 0);
 
-  // Print: a PostScript file on Linux, named in the hard-copy options.
+  // Print: the hard-copy options for the printer, then the page goes to the spooler; a file
+  // driver chosen there writes the file instead.
+  {
+    kit_test::StandInSpooler spooler(scratch_->path("lp"), kit_test::StandInSpooler::Kind::Lp);
+    EXPECT_EQ(command(pelv::Generic_Print, "answer 1 printer \"\" a4 landscape\n"), 0);
+    EXPECT_EQ(res::log().of("hardcopy").back(), "Hard copy options | printer |  | a4 | landscape");
+    const auto jobs = spooler.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(kit_test::ghostscript_reads(jobs[0]));
+  }
+  {
+    kit_test::StandInSpooler none(scratch_->path("none"), kit_test::StandInSpooler::Kind::None);
+    EXPECT_EQ(command(pelv::Generic_Print, "answer 1 printer \"\" a4 landscape\nanswer 1\n"), 0);
+    EXPECT_EQ(res::log().of("box").back(), "Error Message | Nothing can be printed: no print spooler is installed "
+                                           "(looked for the commands lp and lpr on the PATH)");
+  }
   const std::string printed = scratch_->path("printed.ps");
   EXPECT_EQ(command(pelv::Generic_Print, "answer 1 postscript \"" + printed + "\" a4 landscape\n"), 0);
   EXPECT_EQ(scratch_->read("printed.ps").substr(0, 4), "%!PS");

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "kit/front_res/front_windows.h"
+#include "kit/tests/stand_in_spooler.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
 #include "plot/pelv_graphics.h"
@@ -285,7 +286,7 @@ TEST_F(Hard_Copy_Test, PrintWritesPostScriptOnLinuxAndRefusesBlankNames) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.dir()), fs::directory_iterator{}), 1);
 }
 
-TEST_F(Hard_Copy_Test, TheWindowsMetafileIsOfferedOnlyOnWindows) {
+TEST_F(Hard_Copy_Test, WindowsPrintsAndWritesMetafilesLinuxOffersNoMetafile) {
   play("check 1285\n");
   try {
     Save_Graphic_File();
@@ -297,17 +298,36 @@ TEST_F(Hard_Copy_Test, TheWindowsMetafileIsOfferedOnlyOnWindows) {
     res::select_dialog(Graphic_Format_Dialog);
     res::unload_dialog();
   }
+  // On Windows the metafile is written by the kit's writer; libwmf's reader takes it.
   startup.OS_Word = "WIND";
-  play("check 1285\nclick 1\nanswer 1\n");
+  const std::string wmf = dir_.path("plot.wmf");
+  play("check 1285\nclick 1\nanswer 1 wmf \"" + wmf + "\" a4 landscape\n");
   Save_Graphic_File();
   EXPECT_TRUE(res::script_finished());
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Windows metafiles cannot be written by this version"});
-  // The printer path asks for no file name; the kit cannot print pictures, a file driver can.
-  play("answer 1 printer \"\" a4 landscape\nanswer 1\n");
-  Print_Graph();
-  EXPECT_EQ(res::log().of("hardcopy"), std::vector<std::string>{"Hard copy options | printer |  | a4 | landscape"});
-  EXPECT_EQ(boxes(), std::vector<std::string>{
-                         "Error Message | Printing pictures on the printer is not available: choose a file driver"});
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(res::log().of("hardcopy"), std::vector<std::string>{"Hard copy options | wmf | filename | a4 | landscape"});
+  fio::ProcessOptions quiet;
+  quiet.empty_stdin = true;
+  EXPECT_TRUE(fio::start_process({"wmf2svg", "-o", dir_.path("plot.svg"), wmf}, quiet).ok());
+  EXPECT_NE(dir_.read("plot.svg").find("<svg"), std::string::npos);
+  // The printer path asks for no file name and sends the page to the spooler.
+  {
+    kit_test::StandInSpooler spooler(dir_.path("lp"), kit_test::StandInSpooler::Kind::Lp);
+    play("answer 1 printer \"\" a4 landscape\n");
+    Print_Graph();
+    EXPECT_EQ(res::log().of("hardcopy"), std::vector<std::string>{"Hard copy options | printer |  | a4 | landscape"});
+    EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+    const auto jobs = spooler.jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(kit_test::ghostscript_reads(jobs[0]));
+  }
+  {
+    kit_test::StandInSpooler none(dir_.path("none"), kit_test::StandInSpooler::Kind::None);
+    play("answer 1 printer \"\" a4 landscape\nanswer 1\n");
+    Print_Graph();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Nothing can be printed: no print spooler is installed "
+                                                "(looked for the commands lp and lpr on the PATH)"});
+  }
   const std::string path = dir_.path("windows.svg");
   play("answer 1 svg \"" + path + "\" a4 landscape\n");
   Print_Graph();

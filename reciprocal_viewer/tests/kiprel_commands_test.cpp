@@ -16,6 +16,7 @@
 #include "murvlib/tests/scratch_support.h"
 #include "reciprocal_viewer/kiprel.h"
 #include "reciprocal_viewer/tests/kiprel_test_support.h"
+#include "kit/tests/stand_in_spooler.h"
 
 namespace {
 
@@ -220,6 +221,7 @@ TEST_F(Viewer_Commands, PostScriptExportWritesTheViewShownAndAnUnwritableOneIsRe
 // texts in 2-D, the 3-D picture (its point and three axes) in 3-D; an unwritable name reported with the file kept; and
 // the print of either view recorded at the window's size.
 TEST_F(Viewer_Commands, MetafileExportAndPrintOfTheViewShown) {
+  kit_test::StandInSpooler spooler;
   open("hkl_ten_lines/job.cfl");
   run(cmd::export_emf);
   const std::string emf = scratch.read("hkl_ten_lines/job.emf");
@@ -238,6 +240,8 @@ TEST_F(Viewer_Commands, MetafileExportAndPrintOfTheViewShown) {
   const auto [w, h] = res::window_drawing_size(0);
   const std::string page = "picture " + std::to_string(w) + " x " + std::to_string(h);
   EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{page, page}));
+  ASSERT_EQ(spooler.jobs().size(), 2u);
+  EXPECT_TRUE(kit_test::ghostscript_reads(spooler.jobs()[1]));
 
   if (!kit::os::file_exists("/usr/bin/emf2svg-conv")) GTEST_SKIP() << "emf2svg-conv is not installed (scripts/install-deps)";
   for (const char* f : {"hkl_ten_lines/job", "geometry0_angles/job"}) {

@@ -32,6 +32,7 @@
 #include "runtime/clock.h"
 #include "runtime/edit.h"
 #include "runtime/process.h"
+#include "kit/tests/stand_in_spooler.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
@@ -425,11 +426,13 @@ TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
   EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/orvast.html"});
 
   // Print: the chooser, the options, the printer; a picture driver is refused.
+  kit_test::StandInSpooler spooler;
   restart();
   scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
   run({}, "menu 40028\nanswer 1 \"" + path("j.inp") + "\"\nanswer 1 printer \"\" a4 portrait\nmenu 40028\nanswer 1 \"" +
               path("j.inp") + "\"\nanswer 1 pdf \"x.pdf\" a4 portrait\nanswer 1\nmenu 40028\nanswer 0\nmenu 40024\n");
   EXPECT_EQ(res::log().of("print"), std::vector<std::string>{path("j.inp")});
+  EXPECT_EQ(spooler.jobs().size(), 1u);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | A text file is printed on the printer only"});
   EXPECT_EQ(choosers(), (std::vector<std::string>{"Print Fourier Files", "Print Fourier Files", "Print Fourier Files"}));
 }
@@ -1393,6 +1396,7 @@ TEST_F(Nelvin_Window, ExportsAndPrint) {
     if (!kit::test::installed(prog)) GTEST_SKIP() << prog << " is not installed (scripts/install-deps installs it)";
   write_map_cell(path("j.bin"), "j.inp", {6, 5, 8}, {4, 5, 6}, {90, 90, 90});
   nelvin::Nelvin_Program& p = program();
+  kit_test::StandInSpooler spooler;
   std::string print_size;
   run({}, "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40042\nanswer 1 \"" + path("map.old.eps") +
               "\"\nmenu 40041\nanswer 1 \"" + path("picture") + "\"\nmenu 40043\nanswer 1 \"" + path("sec.asc") +
@@ -1412,6 +1416,8 @@ TEST_F(Nelvin_Window, ExportsAndPrint) {
     if (f.rfind("Graphics File", 0) == 0) starts.push_back(f.substr(f.rfind(" | ") + 3));
   EXPECT_EQ(starts, (std::vector<std::string>{"j.ps", "j.wmf", "nelvin.asc", "nelvin.ps", "nelvin.ps", "nelvin.ps"}));
   EXPECT_EQ(res::log().of("print"), std::vector<std::string>{print_size});
+  ASSERT_EQ(spooler.jobs().size(), 1u);
+  EXPECT_TRUE(kit_test::ghostscript_reads(spooler.jobs()[0]));
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file " + path("none/x.ps") + " could not be written"});
   const std::string asc = murv_test::slurp(path("sec.asc"));
   EXPECT_EQ(asc.substr(0, 12), "Map of j.inp");

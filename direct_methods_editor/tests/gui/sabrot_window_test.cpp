@@ -25,6 +25,7 @@
 #include "runtime/clock.h"
 #include "runtime/process.h"
 #include "runtime/state_registry.h"
+#include "kit/tests/stand_in_spooler.h"
 
 // The platform's font and display libraries keep what they allocate until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -221,6 +222,7 @@ TEST_F(Sabrot_Window, ViewWindowOpensOnceAndClosesAlone) {
 // ---- commands --------------------------------------------------------------------------------
 
 TEST_F(Sabrot_Window, NewSaveAsNameThenPrintCloseAndOpen) {
+  kit_test::StandInSpooler spooler;
   scratch_->file("sub/", "");
   const std::string sub = (fs::path(home_) / "sub").string();
   std::vector<Shown> s = after_each(
@@ -237,6 +239,8 @@ TEST_F(Sabrot_Window, NewSaveAsNameThenPrintCloseAndOpen) {
   EXPECT_EQ(s[1].status[1], sub + "/");
   EXPECT_EQ(s[1].status[3], "new.b");
   EXPECT_EQ(res::log().of("print"), std::vector<std::string>{"new.b.cdr"});
+  ASSERT_EQ(spooler.jobs().size(), 1u);
+  EXPECT_EQ(slurp(spooler.jobs()[0]), written);
   // Close shows the empty job, then the no-job state.
   EXPECT_EQ(s[2].title, "");
   EXPECT_EQ(s[2].commands[0], false);

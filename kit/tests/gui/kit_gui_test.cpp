@@ -14,6 +14,7 @@
 #include "kit/gl/gl_api.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
+#include "kit/tests/stand_in_spooler.h"
 #include "murvlib/murv_messages.h"
 #include "runtime/errors.h"
 
@@ -623,18 +624,58 @@ TEST_F(KitGui, FileDialogDirectoriesAndTextHardCopy) {
                                       "Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 0",
                                       "Korvalin Files (PCR) | Korvalin Input File|*.pcr| | 8"}));
   fs::current_path(here);
+  fs::remove_all(dir);
+}
 
-  EXPECT_TRUE(res::print_text_file((dir / "jobs" / "si.pcr").string()));
-  EXPECT_EQ(res::last_error(), res::no_error);
-  EXPECT_FALSE(res::print_text_file((dir / "none.pcr").string()));
-  EXPECT_EQ(res::last_error(), res::print_failed);
-  EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{(dir / "jobs" / "si.pcr").string(), (dir / "none.pcr").string()}));
-  // A picture's hard copy: its page recorded with the size it was made at.
+// Hard copies go to the system's spooler, lp before lpr, scripted runs too; without either
+// the failure says which commands were looked for.
+TEST_F(KitGui, HardCopiesGoToTheSpooler) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kit_print_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string text = (dir / "si.pcr").string();
+  std::ofstream(text) << "COMM si\n";
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream o;
+    o << in.rdbuf();
+    return o.str();
+  };
   kit::gfx::DrawList picture;
-  picture.commands.push_back({});
-  EXPECT_TRUE(res::print_picture(picture, 842, 421));
-  EXPECT_EQ(res::last_error(), res::no_error);
-  EXPECT_EQ(res::log().of("print").back(), "picture 842 x 421");
+  kit::gfx::Graphics& g = res::graphics();
+  g.push(kit::gfx::TargetKind::HardCopy, 1, 842, 421);
+  g.current().list.clear();
+  g.units(0, 0, 1, 1);
+  g.line(0.1, 0.1, 0.9, 0.9);
+  picture = g.current().list;
+  g.pop();
+  g.drop_target(kit::gfx::TargetKind::HardCopy, 1);
+  for (auto kind : {kit_test::StandInSpooler::Kind::Lp, kit_test::StandInSpooler::Kind::Lpr}) {
+    const fs::path here = dir / (kind == kit_test::StandInSpooler::Kind::Lp ? "lp" : "lpr");
+    kit_test::StandInSpooler spooler(here, kind);
+    EXPECT_TRUE(res::print_text_file(text));
+    EXPECT_EQ(res::last_error(), res::no_error);
+    EXPECT_TRUE(res::print_picture(picture, 842, 421));
+    EXPECT_EQ(res::log().of("print").back(), "picture 842 x 421");
+    const auto jobs = spooler.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(slurp(jobs[0]), "COMM si\n");
+    EXPECT_EQ(slurp(jobs[1]).substr(0, 4), "%!PS");
+    EXPECT_TRUE(kit_test::ghostscript_reads(jobs[1]));
+    EXPECT_FALSE(res::print_text_file((dir / "none.pcr").string()));
+    EXPECT_EQ(res::last_error(), res::print_failed);
+    EXPECT_EQ(res::print_problem("The file none.pcr"), "The file none.pcr could not be printed");
+  }
+  {
+    kit_test::StandInSpooler none(dir / "none", kit_test::StandInSpooler::Kind::None);
+    EXPECT_FALSE(res::print_text_file(text));
+    EXPECT_EQ(res::last_error(), res::print_no_spooler);
+    EXPECT_FALSE(res::print_picture(picture, 842, 421));
+    EXPECT_EQ(res::last_error(), res::print_no_spooler);
+    EXPECT_EQ(res::print_problem("The picture"),
+              "Nothing can be printed: no print spooler is installed (looked for the commands lp and lpr on the PATH)");
+  }
   EXPECT_EQ(res::hard_copy_page(true), (std::pair<int32_t, int32_t>{842, 595}));
   fs::remove_all(dir);
 }
