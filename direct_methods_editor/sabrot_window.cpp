@@ -40,29 +40,6 @@ const fio::Registered_State registration{"sabrot::gui", fio::State_Scope::Progra
                                            command_error = 0;
                                          }};
 
-// Whether a bare program name can be started: an executable file of that name beside this
-// program or in a folder of PATH, where the start looks for it. Started in a terminal, a
-// missing program would otherwise only flash a window that closes at once.
-bool program_installed(const std::string& name) {
-  namespace fs = std::filesystem;
-  const auto executable = [](const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-  };
-  if (name.find('/') != std::string::npos) return executable(name);
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && executable(self.parent_path() / name)) return true;
-  const char* path = std::getenv("PATH");
-  for (std::string_view rest = path ? path : ""; !rest.empty();) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view dir = rest.substr(0, colon);
-    if (!dir.empty() && executable(fs::path(std::string(dir)) / name)) return true;
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-  }
-  return false;
-}
-
 constexpr std::string_view cdr_filter = "Bramo Input File (*.cdr)|*.cdr|";
 constexpr std::string_view lpt_filter = "Output Bramo File (*.lpt)|*.lpt|";
 constexpr std::string_view selector_title = "Select Bramo Files";
@@ -138,7 +115,8 @@ void save_job() {
 void run_bramo() {
   const Direct_Methods_Job& job = dm_job();
   if (job.job_code.blank()) return;
-  if (!on_windows() && !program_installed("bramo")) {
+  // Started in a terminal, a missing program would only flash a window that closes at once.
+  if (!on_windows() && fio::find_program("bramo").empty()) {
     murv::Show_Error_Box("The Bramo program (bramo) is not installed: it was found neither beside sabrot nor on "
                          "the PATH, so the job cannot be run");
     return;

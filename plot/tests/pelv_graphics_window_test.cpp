@@ -260,6 +260,7 @@ TEST_F(Hard_Copy_Test, PrintWritesPostScriptOnLinuxAndRefusesBlankNames) {
   EXPECT_EQ(res::log().of("hardcopy"),
             std::vector<std::string>{"Hard copy options | postscript | filename.ps | a4 | landscape"});
   EXPECT_EQ(murv_test::slurp(path).substr(0, 4), "%!PS");
+  EXPECT_TRUE(kit_test::ghostscript_reads(path));
 
   struct Case {
     const char* os;
