@@ -188,6 +188,7 @@ struct Vandrosk_State {
   std::ostream* bsr = nullptr;  // the listing
   std::ostream* kv = nullptr;   // the paste file
   std::ostream* con = nullptr;  // the console (standard output until a run names its own)
+  bool sites_left_out = false;  // the run wrote its results with some sites not analysed
   Vandrosk_State();
   void reset();
 };

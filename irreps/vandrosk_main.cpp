@@ -170,7 +170,37 @@ int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, 
   return Repr_Analysis_Main(args, con, keyboard, *record);
 }
 
+namespace {
+
+int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard, Vandrosk_State& vs);
+
+}  // namespace
+
+// A run that fails leaves the outputs of an earlier run of the job (.bsr, .kv) as they were:
+// its own partial ones give way to them, and the console says so.
 int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard, Vandrosk_State& vs) {
+  fio::run_guard::begin();
+  int status = 1;
+  try {
+    status = analysis_run(args, con, keyboard, vs);
+  } catch (...) {
+    (void)fio::run_guard::finish(false);
+    throw;
+  }
+  const std::vector<std::string> restored = fio::run_guard::finish(status == 0);
+  if (!restored.empty()) {
+    std::string names;
+    for (const std::string& n : restored) names += (names.empty() ? "" : ", ") + n;
+    con << " => The run did not end well: the outputs of the earlier run are left as they were: " << names << '\n';
+  } else if (status != 0 && vs.sites_left_out) {
+    fio::write(con, "(a,a)", " => End with sites not analysed ... Results in file: ", vs.listing_name);
+  }
+  return status;
+}
+
+namespace {
+
+int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard, Vandrosk_State& vs) {
   vs.reset();
   vs.con = &con;
   murv::set_epsg_default();
@@ -212,7 +242,7 @@ int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, 
     }
     if (j.atoms_given) {
       if (!analyse_sites(vs)) {
-        if (commit(bsr, kv, con, 0) == 0) fio::write(con, "(a,a)", " => End with sites not analysed ... Results in file: ", vs.listing_name);
+        vs.sites_left_out = commit(bsr, kv, con, 0) == 0;  // said once the older outputs are seen to
         return 1;
       }
     } else if (j.too_many_sites) {
@@ -229,5 +259,7 @@ int Repr_Analysis_Main(const std::vector<std::string>& args, std::ostream& con, 
   if (status == 0) fio::write(con, "(a,a)", " => Normal End ... Results in file: ", vs.listing_name);
   return status;
 }
+
+}  // namespace
 
 }  // namespace vdk

@@ -20,6 +20,7 @@ void Vandrosk_State::reset() {
   code = "";
   input_name = "";
   listing_name = "";
+  sites_left_out = false;
   job = Repr_Analysis_Job{};
   gk = Little_Group_Record{};
   irreps = Irreps_Record{};

@@ -1,14 +1,18 @@
 // Files written whole or not at all: the content goes to a temporary file beside the target,
-// and only a successful commit() renames it into place. An abandoned or failed write leaves
-// the old file untouched, so a failed run never truncates a user's control file or listing.
-// Errors come back as a Status whose message names the file; nothing is thrown. Also the
-// whole-file read that the line and record readers use.
+// and only a successful commit() flushes it to the disk (fsync) and renames it into place. An
+// abandoned or failed write leaves the old file untouched, so a failed run never truncates a
+// user's control file or listing. Errors come back as a Status whose message names the file;
+// nothing is thrown, and each failed commit is also noted for take_write_failures(). SIGTERM,
+// SIGINT and SIGHUP (when the program left them at their default) remove the temporary files
+// of the writes under way, put back the older outputs a run guard keeps, and then end the
+// program by the same signal. Also the whole-file read that the line and record readers use.
 #pragma once
 
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/status.h"
 
@@ -45,6 +49,9 @@ class AtomicFile {
 
   const std::string& path() const { return path_; }
   const std::string& temp_path() const { return temp_; }
+  // The file is replaced even while a run guard keeps older outputs (a control file, whose
+  // own rules decide when it is rewritten).
+  void outside_run_guard() { guarded_ = false; }
 
  private:
   std::ofstream out_;
@@ -52,7 +59,21 @@ class AtomicFile {
   std::string target_;  // the file replaced (links resolved)
   std::string temp_;
   Status status_;
+  bool guarded_ = true;
+  int slot_ = -1;  // where the signal handler finds the temporary file
 };
+
+// The older outputs of a run. Between begin() and finish(), a file that an AtomicFile replaces
+// is first kept under a hidden name beside it (its first older version only). finish(true)
+// drops what was kept; finish(false), for a run that failed, puts each older file back in
+// place of the run's partial one and returns their names. Files the run created new stay.
+namespace run_guard {
+void begin();
+std::vector<std::string> finish(bool run_good);
+}  // namespace run_guard
+
+// The messages of the commits that failed since the last call (each names its file).
+std::vector<std::string> take_write_failures();
 
 // Replaces (or creates) the file with the content, atomically.
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary = false);

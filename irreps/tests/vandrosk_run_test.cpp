@@ -12,6 +12,7 @@
 #include "irreps/vandrosk.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
+#include "runtime/process.h"
 
 namespace {
 
@@ -304,5 +305,32 @@ TEST(Listing, IrrepsTablesMatchTheGoldens) {
     EXPECT_EQ(irreps_section(*r.bsr), slurp(murv_test::data_path(golden))) << golden;
   }
 }
+
+#if defined(VANDROSK_PATH)
+// The program itself, run good and then on a damaged input in the same folder: each failed
+// run ends with status 1 and leaves the outputs of the good run byte for byte as they were.
+TEST(Program, FailedRunKeepsTheOutputsOfTheGoodRun) {
+  Scratch s;
+  const auto run = [&](const std::string& input) {
+    s.put("job.smb", input);
+    fio::ProcessOptions o;
+    o.stdout_path = s.path("run.log");
+    o.stderr_to_stdout = true;
+    o.empty_stdin = true;
+    const fio::ProcessResult r = fio::start_process({VANDROSK_PATH, "job"}, o);
+    return r.finished ? r.exit_code : -1;
+  };
+  ASSERT_EQ(run("SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe1 Fe 0.1 0.2 0.3\n"), 0) << s.read("run.log");
+  const std::string bsr = s.read("job.bsr"), kv = s.read("job.kv");
+  for (const char* damaged : {"SPGR P -1\n", "SPGR Q 9 9\nKVEC 0 0 0 GM\n", "SPGR P 1\nKVEC 0.5 x 0 GM\n"}) {
+    SCOPED_TRACE(damaged);
+    EXPECT_EQ(run(damaged), 1);
+    EXPECT_TRUE(contains(s.read("run.log"), "the outputs of the earlier run are left as they were: job.bsr, job.kv"))
+        << s.read("run.log");
+    EXPECT_EQ(s.read("job.bsr"), bsr);
+    EXPECT_EQ(s.read("job.kv"), kv);
+  }
+}
+#endif
 
 }  // namespace

@@ -3,6 +3,7 @@
 // The later stages are reached through the stage table, which the engine's build binds.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "murvlib/murv_string_utilities.h"  // findfmt_error_code, findfmt_messages
 #include "refinement/state/kv_arrays.h"
@@ -11,6 +12,7 @@
 #include "refinement/state/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/clock.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/registered_record.h"
 
@@ -151,6 +153,26 @@ void finish_run() {
   front().Units.close(Unit_Summary);
 }
 
+// The end of a run's writes: each write that failed is an error naming its file (the older
+// file of that name is left as it was, the status is 1), and a run that did not end well (a
+// stop, cycles ended in error, a model or a file not written) puts back the older outputs
+// of the same names that it replaced, so that partial outputs never take their place.
+void end_run_outputs(bool finished) noexcept {
+  try {
+    for (const std::string& m : fio::take_write_failures()) {
+      Write_Message_Line(" => ERROR: " + m + " (the older file of that name is left as it was)");
+      run().Exit_Status = 1;
+    }
+    const std::vector<std::string> restored = fio::run_guard::finish(finished && run().Exit_Status == 0);
+    if (restored.empty()) return;
+    std::string names;
+    for (const std::string& n : restored) names += (names.empty() ? "" : ", ") + n;
+    Write_Message_Line(" => The run did not end well: the outputs of the earlier run are left as they were: " + names);
+  } catch (...) {
+    (void)fio::run_guard::finish(false);
+  }
+}
+
 }  // namespace
 
 const fio::Registered_Record<RunStages> stages_record{"kv::stages", fio::State_Scope::Program};
@@ -189,6 +211,8 @@ void Write_Cpu_Time(int32_t mode) {
 
 void Run_One_Job(std::optional<int32_t> windowed) {
   reset_run_state();
+  (void)fio::take_write_failures();  // failures of earlier work are not this run's
+  fio::run_guard::begin();
   try {
     Write_Cpu_Time(1);
     open_listings_and_banner();
@@ -196,10 +220,13 @@ void Run_One_Job(std::optional<int32_t> windowed) {
     run_the_work();
     finish_run();
   } catch (...) {
-    // A stop keeps what the listings hold so far; the control file is left as it was.
+    // A stop closes what the listings hold so far; the control file is left as it was, and
+    // the older outputs come back in place of the partial ones.
     close_run_units();
+    end_run_outputs(false);
     throw;
   }
+  end_run_outputs(true);
 }
 
 void Write_Banner_And_Run() {
