@@ -73,6 +73,7 @@ void read_two_axis(PatternRead& r) {
     fio::add_target(t, a.Y(i, n));
   }
   read_layout(r, "(10(i2,f6.0))", t);
+  check_observed(r, a.Y.column(n).first(std::size_t(npts)), Observed::count);
   counter_variances(n, 1.0f);
   constant_step_abscissa(n);
 }
@@ -110,6 +111,7 @@ void read_dated_numor(PatternRead& r) {
     for (int32_t i = 1; i <= 10; ++i) fio::add_target(t, a.Y(10 * (line - 1) + i, n));
     read_layout(r, "(f7.3,9f6.0)", t);
   }
+  check_observed(r, a.Y.column(n).first(std::size_t(Dated_Points)), Observed::count);
   a.Y(1, n) = a.Y(2, n);
   a.Y(Dated_Points, n) = a.Y(Dated_Points - 1, n);
   Pattern_Controls& c = pat(n);
@@ -172,6 +174,7 @@ void read_set_numor(PatternRead& r) {
   int32_t bank = 0;
   read_layout(r, "(i10)", fio::make_targets(bank));
   d.Bank_No = bank;
+  check_observed(r, arrays().Y.column(n).first(std::size_t(npts)), Observed::count);
   counter_variances(n, 1.0f);
   constant_step_abscissa(n);
 }
@@ -221,6 +224,7 @@ void read_monitor_pairs(PatternRead& r) {
   if (npts < 1) intensity_file_error();
   d.NPTS(n) = npts;
   c.Thmax = c.Thmin + float(npts - 1) * c.Step;
+  check_observed(r, arrays().Y.column(n).first(std::size_t(npts)), Observed::count);
   counter_variances(n, d.VAR_RATIO(n));
   constant_step_abscissa(n);
 }

@@ -83,12 +83,7 @@ void read_scan_line(PatternRead& r) {
   }
 }
 
-// A count of the file refused: the file, its line and why; the run stops.
-[[noreturn]] void refuse_count(int32_t n, std::size_t line, const std::string& why) {
-  Write_Message_Line(" => Error in data file " + data_file_name(n) + " at line " + std::to_string(line) + ": " + why);
-  Stop_Warning_Box(" Error on Intensity file, check your instr parameter! ", 1);
-  throw fio::ProgramStop("", 1);  // not reached: the box stops
-}
+[[noreturn]] void refuse_count(int32_t n, std::size_t line, const std::string& why) { refuse_data_value(n, line, why); }
 
 // One count as written: a plain decimal number (a comma, a repeat count or any other text is
 // refused), finite, above -100000 (a small negative count of a subtracted background passes)

@@ -84,8 +84,9 @@ BankLine decode_bank_line(PatternRead& r, std::string_view line) {
 }
 
 // Reads nchan points from records of per_record points in the layout fmt; add puts the
-// targets of point i. A record that ends early or does not fit the layout ends the reading and
-// is given back for the next bank; returns the points of the records read whole.
+// targets of point i. A record that does not fit the layout (the next BANK line) is given
+// back; a bank that ends before its nchan points, at the end of the file or at such a record,
+// is cut short and refused, naming the line where it ends.
 int32_t read_points(PatternRead& r, std::string_view fmt, int32_t nchan, int32_t per_record,
                     const std::function<void(fio::InTargets&, int32_t)>& add) {
   int32_t done = 0;
@@ -102,6 +103,9 @@ int32_t read_points(PatternRead& r, std::string_view fmt, int32_t nchan, int32_t
     }
     done += m;
   }
+  if (done < nchan)
+    refuse_data_value(r.n, r.in.line_number(),
+                      "the bank ends after " + std::to_string(done) + " of its " + std::to_string(nchan) + " points");
   return done;
 }
 
@@ -131,6 +135,7 @@ void read_std_bank(PatternRead& r, const BankLine& b, float divisor) {
     });
   }
   check_too_few_points(n, npts);
+  check_observed(r, a.Y.column(n).first(std::size_t(npts)), Observed::count);
   d.NPTS(n) = npts;
   for (int32_t i = 1; i <= npts; ++i) {
     if (a.Y(i, n) <= Tiny) a.Y(i, n) = 1.0f;
@@ -153,6 +158,8 @@ void read_esd_bank(PatternRead& r, const BankLine& b, float divisor) {
     fio::add_target(t, a.VAR(i, n));
   });
   check_too_few_points(n, npts);
+  check_observed(r, a.Y.column(n).first(std::size_t(npts)), Observed::count);
+  check_observed(r, a.VAR.column(n).first(std::size_t(npts)), Observed::sigma);
   d.NPTS(n) = npts;
   float sum = 0.0f;
   for (int32_t i = 1; i <= npts; ++i) {
@@ -186,6 +193,9 @@ void read_alt_bank(PatternRead& r, const BankLine& b) {
     fio::add_target(t, a.VAR(i, n));
   });
   check_too_few_points(n, ralf ? m - 1 : m);
+  check_observed(r, a.TXV.column(n).first(std::size_t(m)), Observed::abscissa);
+  check_observed(r, a.Y.column(n).first(std::size_t(m)), Observed::count);
+  check_observed(r, a.VAR.column(n).first(std::size_t(m)), Observed::sigma);
   for (int32_t i = 1; i <= m; ++i) a.TXV(i, n) /= Tof_Divisor;
   float sum = 0.0f;
   if (ralf) {

@@ -56,9 +56,14 @@ void read_value(std::string_view text, T& target) {
 
 void listed(PatternRead& r, std::string_view label, float v) { fio::write(r.listing, "(a,f10.5)", label, v); }
 
-// VAR is the count, or 1 for a count at or below 1e-5.
-void counts_as_variances(int32_t n) {
+// VAR is the count, or 1 for a count at or below 1e-5; the counts (and abscissas, where the
+// file gives them) are checked first.
+void counts_as_variances(PatternRead& r, bool abscissas = false) {
+  const int32_t n = r.n;
   Refinement_Arrays& a = arrays();
+  const std::size_t m = std::size_t(std::max(data().NPTS(n), 0));
+  if (abscissas) check_observed(r, a.TXV.column(n).first(m), Observed::abscissa);
+  check_observed(r, a.Y.column(n).first(m), Observed::count);
   for (int32_t i = 1; i <= data().NPTS(n); ++i) a.VAR(i, n) = a.Y(i, n) > Tiny ? a.Y(i, n) : 1.0f;
 }
 
@@ -134,7 +139,7 @@ void Read_Jcp_File(PatternRead& r) {
       }
     }
   }
-  counts_as_variances(n);
+  counts_as_variances(r, true);
 }
 
 void Read_Udf_File(PatternRead& r) {
@@ -193,7 +198,7 @@ void Read_Udf_File(PatternRead& r) {
     if (!fio::read(std::string_view(line), fmt, a.Y.column(n).subspan(std::size_t(8 * full), std::size_t(rest))).ok())
       profile_read_error(int32_t(r.in.line_number()));
   }
-  counts_as_variances(n);
+  counts_as_variances(r);
   constant_step_abscissa(n);
 }
 
@@ -241,7 +246,7 @@ void Read_Csv_File(PatternRead& r) {
     }
   }
   // The column heading of the points, then at most the announced count of points; a list
-  // that ends early keeps the points read.
+  // that ends early (a file cut short) is refused.
   int32_t k = 0;
   if (next_record(r, line)) {
     const int32_t announced = d.NPTS(n);
@@ -257,10 +262,14 @@ void Read_Csv_File(PatternRead& r) {
       a.TXV(k, n) = x;
       a.Y(k, n) = y;
     }
+    if (k < announced)
+      refuse_data_value(n, r.in.line_number(),
+                        "the points end after " + std::to_string(k) + " of the " + std::to_string(announced) +
+                            " announced (No. of points)");
   }
   check_too_few_points(n, k);
   d.NPTS(n) = k;
-  counts_as_variances(n);
+  counts_as_variances(r, true);
 }
 
 namespace {
@@ -331,7 +340,7 @@ void Read_Xrdml_File(PatternRead& r) {
   c.Step = (c.Thmax - c.Thmin) / float(npts - 1);
   if (!fio::read_list(values, arrays().Y.column(n).first(std::size_t(npts))).ok())
     interrupted(std::string(xrdml) + "error reading the intensities");
-  counts_as_variances(n);
+  counts_as_variances(r);
   constant_step_abscissa(n);
 }
 

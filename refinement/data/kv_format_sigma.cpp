@@ -70,6 +70,8 @@ void read_sigma_lines(PatternRead& r) {
       a.VAR(first + k, n) = s[std::size_t(k)];
     }
   }
+  check_observed(r, a.Y.column(n).first(std::size_t(npts)), Observed::count);
+  check_observed(r, a.VAR.column(n).first(std::size_t(npts)), Observed::sigma);
   a.VAR(1, n) = a.VAR(1, n) * a.VAR(1, n);
   a.TXV(1, n) = c.Thmin;
   for (int32_t i = 2; i <= npts; ++i) {
@@ -166,10 +168,12 @@ void read_monitor_heading(PatternRead& r) {
   fio::write(r.listing, "(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", c.Thmin, c.Step, c.Thmax, m1, m2);
   std::span<float> y = a.Y.column(n).first(std::size_t(npts));
   if (!fio::read_list(r.in, y).ok()) intensity_file_error();
+  check_observed(r, y, Observed::count);
   std::span<float> var = a.VAR.column(n).first(std::size_t(npts));
   if (flag != 0) {
     r.listing << "   -> Standard deviations of Yi read from file \n\n";
     if (!fio::read_list(r.in, var).ok()) intensity_file_error();
+    check_observed(r, var, Observed::sigma);
     for (int32_t i = 0; i < npts; ++i) {
       if (y[std::size_t(i)] < 1.0e-4f) y[std::size_t(i)] = 1.0e-4f;
       const float v = var[std::size_t(i)] * var[std::size_t(i)];
@@ -208,6 +212,9 @@ void read_triplets(PatternRead& r) {
     fio::add_target(t, a.VAR(i, n));
   }
   read_layout(r, "(5(f7.2,1x,f8.1,1x,f5.1))", t);
+  check_observed(r, a.TXV.column(n).first(std::size_t(npts)), Observed::abscissa);
+  check_observed(r, a.Y.column(n).first(std::size_t(npts)), Observed::count);
+  check_observed(r, a.VAR.column(n).first(std::size_t(npts)), Observed::sigma);
   d.CONST_STEP(n) = 0;
   c.Thmin = a.TXV(1, n);
   c.Step = a.TXV(2, n) - a.TXV(1, n);
@@ -228,16 +235,24 @@ void read_sigma_blocks(PatternRead& r) {
   if (npts < 20) intensity_file_error();
   check_point_limit(npts);
   d.NPTS(n) = npts;
-  // An end of file inside a block leaves the points not read at intensity 0 and variance 1.
+  // A block of intensities, then one of standard deviations; a file that ends inside either
+  // is cut short and refused (its points would be taken as zero counts).
   std::span<float> y = a.Y.column(n).first(std::size_t(npts));
   std::fill(y.begin(), y.end(), 0.0f);
   std::vector<float> sigma(std::size_t(npts), 1.0f);
+  const auto cut_short = [&](const char* block) {
+    refuse_data_value(n, r.in.line_number(),
+                      std::string("the file ends inside the block of ") + block + " (" + std::to_string(npts) +
+                          " points announced)");
+  };
   fio::Status st = fio::read(r.in, "(10f8.0)", y);
-  if (!st.ok() && st.code != fio::iostat::end_of_file) intensity_file_error();
-  if (st.ok()) {
-    st = fio::read(r.in, "(10f8.0)", std::span<float>(sigma));
-    if (!st.ok() && st.code != fio::iostat::end_of_file) intensity_file_error();
-  }
+  if (st.code == fio::iostat::end_of_file) cut_short("intensities");
+  if (!st.ok()) intensity_file_error();
+  check_observed(r, y, Observed::count);
+  st = fio::read(r.in, "(10f8.0)", std::span<float>(sigma));
+  if (st.code == fio::iostat::end_of_file) cut_short("standard deviations");
+  if (!st.ok()) intensity_file_error();
+  check_observed(r, sigma, Observed::sigma);
   for (int32_t i = 1; i <= npts; ++i) {
     const float s = sigma[std::size_t(i - 1)];
     a.VAR(i, n) = s * s;
@@ -267,6 +282,8 @@ void read_counting_times(PatternRead& r) {
     fio::add_target(t, a.Y(i, n));
   }
   read_layout(r, "(5(f6.0,f10.0))", t);
+  check_observed(r, times.first(std::size_t(npts)), Observed::count);
+  check_observed(r, a.Y.column(n).first(std::size_t(npts)), Observed::count);
   float sum = 0.0f;
   for (int32_t i = 0; i < npts; ++i) {
     if (times[std::size_t(i)] < 1.0e-6f) {

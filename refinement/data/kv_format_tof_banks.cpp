@@ -99,6 +99,10 @@ int32_t read_bank_points(PatternRead& r, float& var_sum) {
     if (murv::findfmt_error_code != 0) profile_line_error();
     float x = 0, y = 0, s = 0;
     if (!fio::read_list(line, x, y, s).ok()) continue;
+    const std::size_t at = r.in.line_number();
+    check_observed(r, std::span<const float>(&x, 1), Observed::abscissa, at);
+    check_observed(r, std::span<const float>(&y, 1), Observed::count, at);
+    check_observed(r, std::span<const float>(&s, 1), Observed::sigma, at);
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < Tiny && y < Tiny && s < Tiny) break;
     ++k;

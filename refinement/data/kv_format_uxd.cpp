@@ -58,7 +58,7 @@ void read_key(PatternRead& r, std::string_view line, T& target) {
 }
 
 // The header up to the data-block keyword, echoed to the listing.
-UxdBlock read_uxd_header(PatternRead& r, float& step_time, bool& has_step_time) {
+UxdBlock read_uxd_header(PatternRead& r, float& step_time, bool& has_step_time, int32_t& step_count) {
   const int32_t n = r.n;
   Pattern_Controls& c = pat(n);
   for (;;) {
@@ -81,9 +81,13 @@ UxdBlock read_uxd_header(PatternRead& r, float& step_time, bool& has_step_time) 
         has_step_time = true;
       }
     } else if (s.starts_with("_STEPCOUNT")) {
-      // Only the limit test reads the count; one that cannot be read is passed over.
+      // The limit test reads the count, and a block that gives fewer points is cut short; a
+      // count that cannot be read is passed over.
       int32_t count = 0;
-      if (fio::read_list(key_value(s), count).ok()) check_point_limit(count);
+      if (fio::read_list(key_value(s), count).ok()) {
+        check_point_limit(count);
+        step_count = count;
+      }
     }
   }
 }
@@ -132,7 +136,8 @@ void Read_Uxd_File(PatternRead& r) {
   r.listing << "\n => Reading intensity in a UXD file, the heading of the file is written below:\n\n";
   float step_time = 1.0f;
   bool has_step_time = false;
-  const UxdBlock b = read_uxd_header(r, step_time, has_step_time);
+  int32_t step_count = 0;
+  const UxdBlock b = read_uxd_header(r, step_time, has_step_time, step_count);
   if (b.skip_line) uxd_line(r);
   // The separator and the fields a line comes from the first data line, which is read again.
   const std::string first = uxd_line(r);
@@ -151,6 +156,11 @@ void Read_Uxd_File(PatternRead& r) {
     if (!read_data_line(n, line, sep, fields, b, k)) break;
   }
   check_too_few_points(n, k, 1);
+  if (k < step_count)
+    refuse_data_value(n, r.in.line_number(),
+                      "the block ends after " + std::to_string(k) + " of its " + std::to_string(step_count) +
+                          " points (_STEPCOUNT)");
+  check_observed(r, a.Y.column(n).first(std::size_t(k)), Observed::count);
   d.NPTS(n) = k;
   c.Thmax = c.Thmin + float(k - 1) * c.Step;
   if (b.cps) {

@@ -135,12 +135,25 @@ float read_points(PatternRead& r, const XyOptions& o) {
   int32_t k = 0;
   fio::FStr<132> aline;
   fio::FStr<80> fmt;
+  // The values of the first point line: a later line without the sigma it gave (or the
+  // intensity) is cut short.
+  int32_t words = 0;
   for (int32_t line = 1; line <= dims().MaxPOINT; ++line) {
     murv::FindFMT(&r.in, aline, "fff", fmt);
     if (murv::findfmt_error_code == murv::findfmt_end_of_file) break;
     if (murv::findfmt_error_code != 0) profile_line_error();
+    const int32_t here = Count_Line_Words(fio::trim_view(aline.view()));
+    if (words == 0) words = here;
+    else if (here < std::min(words, int32_t(3)))
+      refuse_data_value(n, std::size_t(murv::findfmt_line_number),
+                        "the line holds " + std::to_string(here) + " of the " + std::to_string(words) +
+                            " values of the lines before it (a file cut short?)");
     float x = 0, y = 0, s = 0;
     if (!fio::read(aline.view(), fmt.trimmed(), x, y, s).ok()) profile_read_error(murv::findfmt_line_number);
+    const std::size_t at = std::size_t(murv::findfmt_line_number);
+    check_observed(r, std::span<const float>(&x, 1), Observed::abscissa, at);
+    check_observed(r, std::span<const float>(&y, 1), Observed::count, at);
+    check_observed(r, std::span<const float>(&s, 1), Observed::sigma, at);
     if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
     if (std::abs(x) < Tiny && y < Tiny && s < Tiny) break;
     ++k;

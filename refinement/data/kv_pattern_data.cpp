@@ -3,10 +3,16 @@
 // file, thinning, largest intensity, cleared profile, extrapolated abscissa). The checks and
 // stops the format readers share are here too.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "refinement/data/kv_pattern_data.h"
 #include "refinement/data/kv_pattern_formats.h"
@@ -110,6 +116,120 @@ void complete_pattern(int32_t n) {
   else if (npts == 1) a.TXV(2, n) = a.TXV(1, n) + pat(n).Step;
 }
 
+
+// The pattern being read, for the stops of its reader: each names the data file and its line.
+struct ReadingNow {
+  PatternRead* read = nullptr;
+  bool named = false;  // the stop's message named them already
+};
+ReadingNow& reading_now() {
+  static ReadingNow r;
+  return r;
+}
+
+// " => Error in data file F at line N: " and what (or that the file ended there), with the
+// pattern and its Ins: where the reading stopped.
+void name_reading_place(std::string_view what) {
+  ReadingNow& now = reading_now();
+  if (now.read == nullptr || now.named) return;
+  now.named = true;
+  PatternRead& r = *now.read;
+  const std::string why = r.in.at_end() ? "the file ends before the values the format reads" : std::string(what);
+  Write_Message_Line(" => Error in data file " + data_file_name(r.n) + " at line " + std::to_string(r.in.line_number()) +
+                     ": " + why + " (pattern " + std::to_string(r.n) + ", Ins=" + std::to_string(pat(r.n).Ins) + ")");
+}
+
+constexpr double Lowest_Count = -100000.0, Highest_Count = 2147483647.0, Largest_Abscissa = 1.0e8;
+
+const char* observed_name(Observed what) {
+  switch (what) {
+    case Observed::count: return "the count ";
+    case Observed::sigma: return "the standard deviation ";
+    default: return "the abscissa ";
+  }
+}
+
+bool in_range(double v, Observed what) {
+  if (!std::isfinite(v)) return false;
+  switch (what) {
+    case Observed::count: return v > Lowest_Count && v <= Highest_Count;
+    case Observed::sigma: return std::abs(v) <= Highest_Count;
+    default: return std::abs(v) < Largest_Abscissa;
+  }
+}
+
+const char* range_text(Observed what) {
+  switch (what) {
+    case Observed::count: return " is out of range (above -100000 and at most 2147483647)";
+    case Observed::sigma: return " is out of range (at most 2147483647)";
+    default: return " is out of range (below 1e8 in size)";
+  }
+}
+
+// The words of a data line as numbers: blanks, tabs, commas, semicolons, quotes and the angle
+// brackets and equal signs of tagged formats part them.
+bool is_separator(char ch) { return std::string_view(" \t\r,;\"'<>=").find(ch) != std::string_view::npos; }
+
+// A word that reads whole as a number giving value (or the same kind of non-finite value, or
+// a value beyond the range as the stored one is): where the value came from.
+bool word_gives(std::string_view word, float value, Observed what) {
+  std::string w(word);
+  char* end = nullptr;
+  const double v = std::strtod(w.c_str(), &end);
+  if (end == w.c_str() || *end != '\0') return false;
+  if (std::isnan(value)) return std::isnan(v);
+  if (float(v) == value) return true;
+  return !in_range(v, what) && std::isinf(value) && (v > 0) == (value > 0);
+}
+
+// The line among those the pattern read that holds the refused value, and the value as there
+// written; the reader's last line and the stored value when no word gives it.
+std::pair<std::size_t, std::string> locate_value(PatternRead& r, float value, Observed what) {
+  const std::size_t last = r.in.line_number();
+  for (std::size_t i = r.first_line + 1; i <= last; ++i) {
+    std::string text;
+    try {
+      text = r.in.record(i);
+    } catch (const std::out_of_range&) {
+      break;
+    }
+    for (std::size_t b = 0; b < text.size();) {
+      if (is_separator(text[b])) {
+        ++b;
+        continue;
+      }
+      std::size_t e = b;
+      while (e < text.size() && !is_separator(text[e])) ++e;
+      // Fixed fields can touch (a counter's digit before a count): the word's tails too.
+      const std::string_view word = std::string_view(text).substr(b, e - b);
+      for (std::size_t k = 0; k < word.size(); ++k)
+        if (word_gives(word.substr(k), value, what)) return {i, std::string(word.substr(k))};
+      b = e;
+    }
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(value));
+  return {last, buf};
+}
+
+// What every format stores, checked once more after its reader: a value that is not finite
+// (from a field the reader took without a check, or from a correction it applied) stops.
+void check_stored_points(PatternRead& r) {
+  const int32_t n = r.n, npts = data().NPTS(n);
+  if (npts < 1) return;
+  Refinement_Arrays& a = arrays();
+  const std::size_t m = std::size_t(npts);
+  for (auto [values, what] : {std::pair{a.Y.column(n).first(m), Observed::count},
+                              std::pair{a.VAR.column(n).first(m), Observed::sigma},
+                              std::pair{a.TXV.column(n).first(m), Observed::abscissa}})
+    for (const float v : values)
+      if (!std::isfinite(v)) {
+        const auto [line, text] = locate_value(r, v, what);
+        refuse_data_value(n, line, std::string(what == Observed::sigma ? "the variance " : observed_name(what)) + text +
+                                       " is not a finite number");
+      }
+}
+
 }  // namespace
 
 void Read_Pattern_Data(int32_t n) {
@@ -129,8 +249,20 @@ void Read_Pattern_Data(int32_t n) {
     Stop_Warning_Box(" => Data files of format Ins=" + fio::line("(i3)", f->instr) + " cannot be read by this build", 1);
     return;
   }
-  PatternRead r{n, in, listing, unit_stream(Unit_Summary)};
-  f->read(r);
+  PatternRead r{n, in, listing, unit_stream(Unit_Summary), in.line_number()};
+  reading_now() = {&r, false};
+  try {
+    f->read(r);
+    check_stored_points(r);
+  } catch (const fio::ProgramStop&) {
+    name_reading_place("the reading stopped there");
+    reading_now() = {};
+    throw;
+  } catch (...) {
+    reading_now() = {};
+    throw;
+  }
+  reading_now() = {};
   const Data_State& d = data();
   if (f->common_datt) write_datt_line(d.Numor(n), d.Bank_No, d.Tsample(n));
   guard.release();
@@ -181,13 +313,33 @@ void write_datt_line(int32_t numor, int32_t bank, float tsample) {
   fio::write(u->out(), "(a,i8,i4,f12.2)", "DATT ", numor, bank, tsample);
 }
 
+void check_observed(PatternRead& r, std::span<const float> values, Observed what, std::size_t line) {
+  for (const float v : values) {
+    if (in_range(v, what)) continue;
+    auto [at, text] = locate_value(r, v, what);
+    if (line != 0) at = line;
+    refuse_data_value(r.n, at,
+                      observed_name(what) + text + (std::isfinite(v) ? range_text(what) : " is not a finite number"));
+  }
+}
+
+void refuse_data_value(int32_t n, std::size_t line, const std::string& why) {
+  reading_now().named = true;
+  Write_Message_Line(" => Error in data file " + data_file_name(n) + " at line " + std::to_string(line) + ": " + why);
+  Stop_Warning_Box(" Error on Intensity file, check your instr parameter! ", 1);
+  throw fio::ProgramStop("", 1);  // not reached: the box stops
+}
+
 void intensity_file_error() {
+  name_reading_place("it does not hold what the format reads there");
   Stop_Warning_Box(" Error on Intensity file, check your instr parameter! ", 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops
 }
 
 void profile_line_error() {
   Write_Message_Line(" Error reading a profile DATA file:");
+  if (reading_now().read != nullptr) Write_Message_Line(" => Data file: " + data_file_name(reading_now().read->n));
+  reading_now().named = true;
   for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i)
     Write_Message_Line(murv::findfmt_messages.txt[std::size_t(i)].view());
   Stop_Warning_Box(" Program interrupted", 1);
@@ -196,6 +348,8 @@ void profile_line_error() {
 
 void profile_read_error(int32_t line) {
   Write_Message_Line(" Error reading a profile DATA file:");
+  if (reading_now().read != nullptr) Write_Message_Line(" => Data file: " + data_file_name(reading_now().read->n));
+  reading_now().named = true;
   Write_Message_Line(fio::line("(a,i6)", " => Please check the data file at line: ", line));
   Stop_Warning_Box(" Program interrupted", 1);
   throw fio::ProgramStop("", 1);

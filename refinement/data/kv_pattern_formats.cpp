@@ -75,7 +75,15 @@ std::string next_data_line(PatternRead& r) {
 }
 
 void read_layout(PatternRead& r, std::string_view fmt, std::span<const fio::InTarget> targets) {
-  if (!fio::read_items(r.in, fmt, targets).ok()) intensity_file_error();
+  const std::size_t from = r.in.line_number();
+  const fio::Status st = fio::read_items(r.in, fmt, targets);
+  if (st.ok()) return;
+  if (st.code == fio::iostat::end_of_file)
+    refuse_data_value(r.n, r.in.line_number(),
+                      "the file ends before the values its layout " + std::string(fmt) + " reads from line " +
+                          std::to_string(from + 1) + " on");
+  refuse_data_value(r.n, std::max(r.in.line_number(), from + 1),
+                    "the line does not fit the layout " + std::string(fmt));
 }
 
 void echo_heading_lines(PatternRead& r, int32_t count) {

@@ -4,11 +4,22 @@
 // program itself, eight at a time. None may crash (a signal, a sanitizer report, an uncaught
 // exception) or hang, and none may end normally (status 0) having lost the model (neither the
 // control file nor a .new written) or having printed a number that is not finite.
+//
+// Then the PbSO4 pattern in each data format, run once whole and then damaged in a copy of
+// that folder (a count made NaN, infinite, 3.4e38, -1e30; the file cut in the middle of a
+// line; the disk full for the outputs): each damage is refused with status 1 by a message that
+// names the data file and the line (or the file that could not be written), and the outputs
+// of the good run (.out, .prf, .sum, the control file) are left byte for byte as they were.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -58,6 +69,11 @@ struct Mutant {
   pid_t pid = -1;
   std::chrono::steady_clock::time_point start;
   fs::file_time_type pcr_time;
+  // A refusal expected: status 1, each text in the log, these files as they were.
+  std::vector<std::string> expect;
+  std::map<std::string, std::string> older;
+  rlim_t file_size_limit = RLIM_INFINITY;  // a disk that holds no file larger than this
+  bool keep = false;                       // the folder stays after a run that behaved
 };
 
 bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
@@ -86,6 +102,16 @@ std::string fault_of(const Mutant& m, const fio::ProcessResult& r, bool hung) {
   const std::string log = read_if(m.dir / "run.log");
   for (const char* crash : {"runtime error", "AddressSanitizer", "LeakSanitizer", "terminate called", "Format fault"})
     if (has(log, crash)) return std::string("crash: ") + crash + "\n" + log;
+  if (!m.expect.empty()) {
+    if (r.exit_code != 1) return "status " + std::to_string(r.exit_code) + " for a refusal\n" + log;
+    for (const std::string& e : m.expect)
+      if (!has(log, e.c_str())) return "no \"" + e + "\" in the log\n" + log;
+    for (const auto& [name, text] : m.older)
+      if (read_if(m.dir / name) != text) return name + " of the good run was not left as it was\n" + log;
+    for (const fs::directory_entry& e : fs::directory_iterator(m.dir))
+      if (e.path().extension() == ".tmp") return "temporary file left: " + e.path().filename().string();
+    return "";
+  }
   if (r.exit_code != 0) return r.exit_code == 1 ? "" : "status " + std::to_string(r.exit_code) + "\n" + log;
   // A normal end: the model was written, and nothing printed a number that is not finite.
   const std::string code = m.args[0];
@@ -100,6 +126,8 @@ std::string fault_of(const Mutant& m, const fio::ProcessResult& r, bool hung) {
   }
   return "";
 }
+
+std::vector<std::string> run_all(const std::vector<Mutant>& pending);
 
 TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
   kv_test::Temp_Dir scratch;
@@ -131,6 +159,12 @@ TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
     }
   }
   ASSERT_GE(pending.size(), 440u);
+  const std::vector<std::string> faults = run_all(pending);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults; the first:\n" << (faults.empty() ? "" : faults[0]);
+}
+
+// Runs the mutants through kv2k, Parallel_Runs at a time, each in its folder; the faults.
+std::vector<std::string> run_all(const std::vector<Mutant>& pending) {
   std::vector<Mutant> running;
   std::vector<std::string> faults;
   std::size_t next = 0;
@@ -145,9 +179,23 @@ TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
       o.stderr_to_stdout = true;
       const fs::path old = fs::current_path();
       fs::current_path(m.dir);
+      // The child inherits the limit (and SIGXFSZ ignored: a write beyond it fails, as on a
+      // full disk); this process takes its own limit back at once.
+      rlimit before{};
+      ::getrlimit(RLIMIT_FSIZE, &before);
+      if (m.file_size_limit != RLIM_INFINITY) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = m.file_size_limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
       const fio::ProcessResult r = fio::start_process(argv, o);
+      ::setrlimit(RLIMIT_FSIZE, &before);
       fs::current_path(old);
-      ASSERT_TRUE(r.status.ok()) << m.what;
+      if (!r.status.ok()) {
+        faults.push_back(m.what + ": not started");
+        continue;
+      }
       m.pid = r.pid;
       m.start = std::chrono::steady_clock::now();
       running.push_back(std::move(m));
@@ -170,12 +218,229 @@ TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
       if (!fault.empty())
         faults.push_back(m.what + ": " + fault + "\n--- " + m.damaged_name + ":\n" +
                          read_if(m.dir / m.damaged_name).substr(0, 4000));
-      else fs::remove_all(m.dir);
+      else if (!m.keep) fs::remove_all(m.dir);
       running.erase(running.begin() + std::ptrdiff_t(i));
     }
     if (!any) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(faults.empty()) << faults.size() << " faults; the first:\n" << (faults.empty() ? "" : faults[0]);
+  return faults;
+}
+
+// ---- the data formats ----
+
+// The PbSO4 pattern: 2920 counts from 10 degrees at a step of 0.05.
+std::vector<int> pbso4_counts() {
+  std::istringstream in(kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat"));
+  std::string first;
+  std::getline(in, first);
+  std::vector<int> y;
+  for (int v; in >> v;) y.push_back(v);
+  return y;
+}
+
+std::string printed(const char* fmt, double a, double b = 0, double c = 0) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  return buf;
+}
+
+// A data file of the pattern: its text, and where count Point stands (1-based line; 0-based
+// word of that line, words parted by blanks or a comma).
+struct FormatFile {
+  int ins;
+  std::string name, text;
+  std::size_t line = 0, word = 0;
+};
+constexpr std::size_t Point = 1234;
+
+FormatFile format_file(int ins) {
+  const std::vector<int> y = pbso4_counts();
+  const std::size_t n = y.size();
+  FormatFile f{ins, "pbso4.dat", ""};
+  std::string& t = f.text;
+  // count i at per_line a line from line first on, each word of stride words, the count the
+  // word at offset within its group.
+  const auto lines_of = [&](std::size_t first, std::size_t per_line, std::size_t stride, std::size_t offset,
+                            const std::function<std::string(std::size_t)>& item) {
+    for (std::size_t i = 0; i < n; ++i) t += item(i) + ((i + 1) % per_line == 0 || i + 1 == n ? "\n" : "");
+    f.line = first + Point / per_line;
+    f.word = stride * (Point % per_line) + offset;
+  };
+  const auto x = [](std::size_t i) { return 10.0 + 0.05 * double(i); };
+  switch (ins) {
+    case 0:
+      t = "10.000 0.050 155.95 PbSO4 in free format\n";
+      lines_of(2, 10, 1, 0, [&](std::size_t i) { return printed("%6.0f", y[i]); });
+      break;
+    case 1:  // (10(i2,f6.0)) after the range
+      t = "10.000 0.050 155.95\n";
+      lines_of(2, 10, 2, 1, [&](std::size_t i) { return printed(" 1%6.0f", y[i]); });
+      break;
+    case 5:  // three heading lines, the point count, the range, counts in free format
+      t = "PbSO4\nD1A\nmonitor heading\n 2920 295.0 295.0 0 0 0\n10.000 0.050 155.95\n";
+      lines_of(6, 10, 1, 0, [&](std::size_t i) { return printed("%8.0f", y[i]); });
+      break;
+    case 8: {  // two heading lines, the range, a block of counts and one of sigmas
+      t = "PbSO4\nsigma blocks\n10.000 0.050 155.95\n";
+      lines_of(4, 10, 1, 0, [&](std::size_t i) { return printed("%8.0f", y[i]); });
+      const std::size_t line = f.line, word = f.word;
+      lines_of(0, 10, 1, 0, [&](std::size_t i) { return printed("%8.2f", std::sqrt(double(y[i]))); });
+      f.line = line, f.word = word;
+      break;
+    }
+    case 9:  // a UXD block of counts, eight a line
+      f.name = "pbso4.uxd";
+      t = "; UXD\n_FILEVERSION=1\n_STEPTIME=1.0\n_STEPSIZE=0.050000\n_START=10.000000\n_2THETA=10.000000\n"
+          "_STEPCOUNT=2920\n_COUNTS\n";
+      lines_of(9, 8, 1, 0, [&](std::size_t i) { return printed("%9.0f", y[i]); });
+      break;
+    case 10:  // X, Y, sigma a line after a heading of six lines
+      t = "XYDATA\nPbSO4\nD1A\n\n\n\n";
+      lines_of(7, 1, 3, 1, [&](std::size_t i) { return printed("%10.4f %10.1f %8.2f", x(i), y[i], std::sqrt(double(y[i]))); });
+      break;
+    case 11:  // four heading lines, the range, (time, count) pairs, five a line
+      t = "PbSO4\nD1A\ncounting times\n\n10.000 0.050 155.95\n";
+      lines_of(6, 5, 2, 1, [&](std::size_t i) { return printed("%6.1f%10.0f", 1.0, y[i]); });
+      break;
+    case 12:  // a GSAS bank of standard counts in centidegrees
+      f.name = "pbso4.gsa";
+      t = "PbSO4 D1A\nBANK 1 2920 292 CONST 1000.00 5.00 0 0 STD\n";
+      lines_of(3, 10, 2, 1, [&](std::size_t i) { return printed(" 1%6.0f", y[i]); });
+      break;
+    default:  // 13: a comma-separated file
+      f.name = "pbso4.csv";
+      t = "[Measurement conditions]\nTitle 1,PbSO4\nData angle range,10.0000,155.9500\nScan step size,0.0500\n"
+          "No. of points,2920\n[Scan points]\nAngle,Intensity\n";
+      lines_of(8, 1, 2, 1, [&](std::size_t i) { return printed("%.4f,%.0f", x(i), y[i]); });
+  }
+  return f;
+}
+
+// The text with word `word` of line `line` (1-based) replaced by value, right-aligned in the
+// columns of the word and the blanks before it (so fixed fields keep their place; in a free
+// format at least one blank stays before it).
+std::string with_word(const std::string& text, std::size_t line, std::size_t word, const std::string& value,
+                      bool fixed) {
+  std::size_t at = 0;
+  for (std::size_t l = 1; l < line; ++l) at = text.find('\n', at) + 1;
+  const std::size_t end = text.find('\n', at);
+  std::string l = text.substr(at, end - at);
+  std::size_t b = 0, w = 0;
+  for (;; ++w) {
+    const std::size_t start = b;
+    b = l.find_first_not_of(" ,", b);
+    const std::size_t e = std::min(l.find_first_of(" ,", b), l.size());
+    if (w == word) {
+      const std::size_t from = l[start] == ',' ? start + 1 : start;
+      const std::size_t width = std::max(e - from, value.size() + (fixed || l[start] == ',' ? 0 : 1));
+      l.replace(from, e - from, std::string(width - value.size(), ' ') + value);
+      break;
+    }
+    b = e;
+  }
+  return text.substr(0, at) + l + text.substr(end);
+}
+
+// The job of format f: the example's control file with the format's Ins and one cycle.
+std::string format_job(const FormatFile& f) {
+  std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  const std::string ins_line = "   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1";
+  const std::size_t at = pcr.find(ins_line);
+  EXPECT_NE(at, std::string::npos);
+  pcr.replace(at + 28, 4, printed("%4.0f", f.ins));
+  pcr.replace(pcr.find(" 20  0.10  1.00"), 15, "  1  0.10  1.00");
+  return pcr;
+}
+
+const int Formats[] = {0, 1, 5, 8, 9, 10, 11, 12, 13};
+const char* const Kept_Outputs[] = {"pbso4.pcr", "pbso4.out", "pbso4.prf", "pbso4.sum"};
+
+TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
+  kv_test::Temp_Dir scratch;
+  // The good runs first: each format's job must end normally with its outputs.
+  std::vector<Mutant> good;
+  std::vector<FormatFile> files;
+  for (const int ins : Formats) {
+    FormatFile f = format_file(ins);
+    Mutant m;
+    m.dir = fs::path(scratch.dir()) / ("ins" + std::to_string(ins));
+    fs::create_directories(m.dir);
+    kv_test::write_text(m.dir / "pbso4.pcr", format_job(f));
+    kv_test::write_text(m.dir / f.name, f.text);
+    m.args = {"pbso4", f.name};
+    m.pcr_name = "pbso4.pcr";
+    m.damaged_name = f.name;
+    m.what = "Ins " + std::to_string(ins) + " good run";
+    m.keep = true;
+    m.pcr_time = fs::last_write_time(m.dir / m.pcr_name);
+    good.push_back(m);
+    files.push_back(std::move(f));
+  }
+  std::vector<std::string> faults = run_all(good);
+  ASSERT_TRUE(faults.empty()) << faults[0];
+  std::vector<Mutant> damaged;
+  for (std::size_t k = 0; k < good.size(); ++k) {
+    const FormatFile& f = files[k];
+    const fs::path base = good[k].dir;
+    ASSERT_TRUE(has(read_if(base / "run.log"), "Normal end")) << good[k].what << "\n" << read_if(base / "run.log");
+    std::map<std::string, std::string> older;
+    for (const char* name : Kept_Outputs) {
+      ASSERT_TRUE(fs::exists(base / name)) << good[k].what << ": " << name;
+      older[name] = kv_test::read_text(base / name);
+    }
+    const std::string at_line = "Error in data file " + f.name + " at line ";
+    const auto add = [&](const std::string& what, const std::string& text, std::vector<std::string> expect,
+                         rlim_t limit = RLIM_INFINITY) {
+      Mutant m = good[k];
+      m.dir = base.string() + "_" + std::to_string(damaged.size());
+      fs::create_directories(m.dir);
+      for (const fs::directory_entry& e : fs::directory_iterator(base))
+        if (e.path().filename() != "run.log") fs::copy_file(e.path(), m.dir / e.path().filename());
+      kv_test::write_text(m.dir / f.name, text);
+      m.what = "Ins " + std::to_string(f.ins) + ", " + what;
+      m.expect = std::move(expect);
+      m.older = older;
+      m.file_size_limit = limit;
+      m.keep = false;
+      damaged.push_back(std::move(m));
+    };
+    for (const char* value : {"NaN", "-Inf", "3.4e38", "-1e30"}) {
+      const bool finite = std::isfinite(std::strtod(value, nullptr));
+      std::vector<std::string> expect{at_line + std::to_string(f.line) + ": the count " + value + " is " +
+                                      (finite ? "out of range" : "not a finite number")};
+      // The X,Y,sigma lines go through the format finder, which refuses a word that is no number.
+      if (f.ins == 10 && !finite) expect = {"Data file: " + f.name, "at line: " + printed("%6.0f", double(f.line))};
+      add(std::string("count ") + value, with_word(f.text, f.line, f.word, value, f.ins == 1 || f.ins == 12), expect);
+    }
+    // Cut in the middle of the line of the damaged point.
+    std::size_t cut = 0;
+    for (std::size_t l = 1; l < f.line; ++l) cut = f.text.find('\n', cut) + 1;
+    cut += (f.text.find('\n', cut) - cut) / 2;
+    add("cut short", f.text.substr(0, cut), {at_line});
+  }
+  // A disk that takes files up to a size only: each output larger than that is refused naming
+  // it, and every output is left as the good run wrote it (the log of the run stays below).
+  // (The job's files: control file 4 KB, .sum 6 KB, .sym 6 KB, .out 56 KB, .prf 160 KB.)
+  for (const rlim_t limit : {rlim_t(5000), rlim_t(40000), rlim_t(100000)}) {
+    Mutant m = good[0];
+    m.dir = good[0].dir.string() + "_full_" + std::to_string(limit);
+    fs::create_directories(m.dir);
+    std::map<std::string, std::string> older;
+    for (const fs::directory_entry& e : fs::directory_iterator(good[0].dir))
+      if (e.path().filename() != "run.log") fs::copy_file(e.path(), m.dir / e.path().filename());
+    // The control file takes the refined model whatever else fails (its own rule).
+    for (const char* name : Kept_Outputs)
+      if (std::string_view(name) != "pbso4.pcr") m.older[name] = kv_test::read_text(good[0].dir / name);
+    m.what = "disk full at " + std::to_string(limit) + " bytes";
+    m.expect = {"ERROR: Cannot write file 'pbso4.", "outputs of the earlier run are left as they were"};
+    m.file_size_limit = limit;
+    m.keep = false;
+    damaged.push_back(std::move(m));
+  }
+  faults = run_all(damaged);
+  std::string which;
+  for (const std::string& f : faults) which += f.substr(0, f.find('\n')) + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << which << "the first:\n" << (faults.empty() ? "" : faults[0]);
 }
 
 #endif

@@ -303,12 +303,10 @@ TEST_F(DataFormats, SigmaBlocks) {
   EXPECT_EQ(npts(), 20);
   EXPECT_FLOAT_EQ(var(20), 25.0f);
   EXPECT_FLOAT_EQ(kv::data().VAR_RATIO(1), 0.5f);
-  // The end of the file inside the intensities: the rest are 0 with variance 1.
-  ASSERT_EQ(read_file(8, head + "5 0.1 6.9\n" + block(15, 50)), std::nullopt);
-  EXPECT_FLOAT_EQ(y(15), 50.0f);
-  EXPECT_FLOAT_EQ(y(16), 0.0f);
-  EXPECT_FLOAT_EQ(var(1), 1.0f);
-  EXPECT_FLOAT_EQ(var(20), 1.0f);
+  // The end of the file inside a block: a file cut short, refused (its points would be taken
+  // as zero counts).
+  EXPECT_EQ(read_file(8, head + "5 0.1 6.9\n" + block(15, 50)), Bad_File);
+  EXPECT_EQ(read_file(8, head + "5 0.1 6.9\n" + block(20, 50) + block(10, 5)), Bad_File);
   // 5, 0.1, 6.85 gives 19 points (the 1.005 rounding) and stops.
   EXPECT_EQ(read_file(8, head + "5 0.1 6.85\n" + block(20, 50)), Bad_File);
   EXPECT_EQ(read_file(8, head + "5 0.1 6.9\n" + block(10, 50) + "    abcd\n"),
