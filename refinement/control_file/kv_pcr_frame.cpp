@@ -24,7 +24,9 @@
 #include "refinement/control_file/kv_spr_file.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/state/kv_used_slots.h"
+#include "runtime/files.h"
 #include "runtime/list.h"
+#include "runtime/registered_record.h"
 #include "runtime/state_registry.h"
 
 namespace kv {
@@ -81,6 +83,14 @@ bool read_title() {
     return false;
   }
   runc().Pcr_Title = title;
+  // The title keeps 150 characters; a longer one is said so, as its rewrite keeps that many.
+  if (fio::LineReader* in = pcr_io().in; in != nullptr && in->line_number() >= 1) {
+    const std::size_t length = fio::len_trim(in->record(in->line_number()));
+    if (length > title.size())
+      Write_Message_Line(" => The title (line 1 of the control file) has " + std::to_string(length) +
+                         " characters: the first " + std::to_string(title.size()) +
+                         " are kept, and a rewrite of the file keeps those only");
+  }
   if (murv::l_case(title.view()).find("print_pcr") == std::string::npos) return true;
   fio::UnitTable& units = front().Units;
   if (!units.open(Unit_Pcr_Debug, Pcr_Debug_File, fio::OpenMode::Replace).ok()) return true;
@@ -119,7 +129,17 @@ bool read_npatt_line(std::string_view line) {
   }
   dims().npatt = n;
   std::vector<int32_t> flags(std::size_t(n), 1);
-  if (!fio::read_list(columns(line, Flags_First, Flags_Last), flags).ok()) flags.assign(std::size_t(n), 1);
+  // Flags not given (or text after them) leave 1; a flag "NaN" or "Infinity" is refused, not
+  // replaced by the default.
+  const std::string_view flag_text = columns(line, Flags_First, Flags_Last);
+  if (!fio::read_list(flag_text, flags).ok()) {
+    const std::string lower = murv::l_case(flag_text);
+    if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos) {
+      pcr_error({" => The flags of the patterns on the NPATT line must be whole numbers: 0 excludes, 1 refines"});
+      return false;
+    }
+    flags.assign(std::size_t(n), 1);
+  }
   // The writer gives each flag two columns (i2).
   for (int32_t p = 1; p <= n; ++p)
     if (flags[std::size_t(p - 1)] < -9 || flags[std::size_t(p - 1)] > 99) {
@@ -276,14 +296,56 @@ bool read_whole_file(std::optional<int32_t> mode) {
 
 // ---- the reading --------------------------------------------------------------------------------
 
-PcrReading::PcrReading() {
-  fio::Unit* in = front().Units.find(Unit_Pcr);
-  bind_pcr_input(in ? &in->in() : nullptr);
+namespace {
+
+const fio::Registered_Record<PcrTextForm> text_form_record{"kv::pcr_text_form", fio::State_Scope::Program};
+
+// The records of a control file whose text needs more than the line reader does: a UTF-8
+// byte-order mark before the title is dropped, and lone carriage returns (the line end of an
+// old Mac editor) end lines as line feeds do. Empty when the file reads as it stands.
+fio::LineReader& normalized_control_file() {
+  static fio::LineReader reader;
+  return reader;
 }
+
+// Notes the form of the file (for its rewrite) and gives the reader its records come from.
+fio::LineReader* control_file_records(fio::Unit* in) {
+  PcrTextForm& form = pcr_text_form();
+  form = {};
+  if (in == nullptr) return nullptr;
+  std::string bytes;
+  if (in->is_console() || !fio::read_file(in->name(), bytes).ok()) return &in->in();
+  form.bom = bytes.starts_with("\xEF\xBB\xBF");
+  std::size_t crlf = 0, lone_cr = 0, lone_lf = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? (++crlf, ++i) : ++lone_cr;
+    else if (bytes[i] == '\n') ++lone_lf;
+  }
+  if (lone_cr > crlf + lone_lf) form.line_end = "\r";
+  else if (crlf > lone_lf) form.line_end = "\r\n";
+  if (!form.bom && lone_cr == 0) return &in->in();
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = form.bom ? 3 : 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') text += bytes[i];
+    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += '\n';
+  }
+  fio::LineReader& r = normalized_control_file();
+  r = fio::LineReader::from_text(text, in->name());
+  r.set_unit_number(Unit_Pcr);
+  return &r;
+}
+
+}  // namespace
+
+PcrTextForm& pcr_text_form() { return text_form_record(); }
+
+PcrReading::PcrReading() { bind_pcr_input(control_file_records(front().Units.find(Unit_Pcr))); }
 
 PcrReading::~PcrReading() {
   if (pcr_io().debug) front().Units.close(Unit_Pcr_Debug);
   bind_pcr_input(nullptr);
+  normalized_control_file() = fio::LineReader();
 }
 
 std::function<void()>& pcr_reading_defaults() {
@@ -326,12 +388,15 @@ void read_range_lines() {
     if (r.Rpa != 2 && std::abs(c.Ls2) != Live_Plot) continue;
     PcrLine line;
     if (!pcr_text_line(line, PcrSkip::Bang)) continue;
-    // A range that is not finite ("NaN", "Infinity") is no range: the line is passed over as
-    // one that does not read.
+    // A line that does not read is passed over; a range that is not finite ("NaN",
+    // "Infinity") is refused, as it cannot be written back.
     float low = c.Range_Low, high = c.Range_High;
     int32_t which = r.Range_Pattern;
     (void)fio::read_list(line.view(), low, high, which);
-    if (!std::isfinite(low) || !std::isfinite(high)) continue;
+    if (!std::isfinite(low) || !std::isfinite(high)) {
+      pcr_error({" => The plot range of pattern" + pcr::i3(j) + " must be finite numbers"});
+      return;
+    }
     // A plot range beyond the line's field (f12.3) would not be written back: refused here.
     if (std::fabs(low) > Largest_Range || std::fabs(high) > Largest_Range) {
       pcr_error({" => The plot range of pattern" + pcr::i3(j) + " is beyond +/-99999999.999"});

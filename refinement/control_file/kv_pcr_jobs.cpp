@@ -4,6 +4,7 @@
 // windowed live plot and the sequential mode.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,11 @@ bool read_data_file_name(int32_t p) {
   if (ext.blank()) return true;
   const std::string file = name + std::string(ext.trimmed());
   if (pcr::file_exists(file)) return true;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    pcr_error({" The data file: " + file + " is a folder, not a file! -> Pattern#" + pcr::i3(p)});
+    return false;
+  }
   pcr_error({" The data file: " + file + " does not exist! -> Pattern#" + pcr::i3(p)});
   return false;
 }

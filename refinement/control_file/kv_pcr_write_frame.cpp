@@ -116,11 +116,25 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
   if (out.failed()) return false;
   const std::string name = pcr_destination_name();
   fio::AtomicFile file;
+  file.outside_run_guard();  // the model is kept whenever it was written, whatever the run's end
   if (!file.open(name).ok()) {
     writer_error("Error opening file: " + name);
     return false;
   }
-  file.stream() << out.text();
+  // In the form the file was read in: its byte-order mark and its line ends.
+  const PcrTextForm& form = pcr_text_form();
+  if (form.bom) file.stream() << "\xEF\xBB\xBF";
+  if (form.line_end == "\n") {
+    file.stream() << out.text();
+  } else {
+    const std::string_view text = out.text();
+    for (std::size_t b = 0; b < text.size();) {
+      const std::size_t e = std::min(text.find('\n', b), text.size());
+      file.stream() << text.substr(b, e - b);
+      if (e < text.size()) file.stream() << form.line_end;
+      b = e + 1;
+    }
+  }
   if (!file.commit().ok()) {
     writer_error("Error writing file: " + name);
     return false;

@@ -164,6 +164,13 @@ bool uses_phase(int32_t nopf, int32_t ph) {
   }
 }
 
+// Why the last file that stands under its name could not be opened (a folder, a file that
+// cannot be read), for the message of a data file none of whose names opened.
+std::string& unreadable_file_reason() {
+  static std::string reason;
+  return reason;
+}
+
 bool open_on(int32_t unit, const std::string& name, Access access) {
   Run_State& r = run();
   r.Run_File_Name = name;
@@ -171,7 +178,11 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
   if (access == Access::Existing_Old && !fio::file_exists(name)) return false;
   if (name.empty()) return false;
   const fio::Status st = front().Units.open(unit, name, open_mode(access));
-  if (!st.ok()) front().Units.close(unit);
+  if (!st.ok()) {
+    front().Units.close(unit);
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec) && unreadable_file_reason().empty()) unreadable_file_reason() = st.message;
+  }
   return st.ok();
 }
 
@@ -182,6 +193,11 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
   switch (pl.failure) {
     case Failure::Open_Error: Open_File_Error(run().Run_File_Unit); break;
     case Failure::Data_File:
+      // A name that stands but cannot be read says why; else none of the names exists.
+      if (!unreadable_file_reason().empty()) {
+        fail(" ==> The data file cannot be read: " + unreadable_file_reason() + " Unit:" + U2, Long_Message);
+        break;
+      }
       fail(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
                (p.dcode.empty() ? std::string(" ") : p.dcode) + " Unit:" + U2,
            Short_Message);
@@ -208,6 +224,7 @@ bool try_data_file(const Plan& pl, int32_t n) {
   static const char* const fallbacks[] = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
   fio::FStr<6>& ext = front().Data_File_Ext(n);
   std::vector<std::string> exts;
+  unreadable_file_reason().clear();
   exts.push_back(ext.blank() ? std::string(".dat") : ext.trim());
   for (const char* e : fallbacks) exts.push_back(e);
   for (const std::string& e : exts) {

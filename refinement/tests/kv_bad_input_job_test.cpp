@@ -3,9 +3,12 @@
 // and a status that tells a script the run failed, or runs to its end without printing a
 // number that is not finite; a model that could not be saved is said so, with status 1.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,102 @@ TEST(Bad_Input_Job, EditSavedDuringTheRunIsKept) {
   EXPECT_TRUE(has(dir.read("pbso4.new"), "! Current global Chi2"));
   EXPECT_TRUE(has(r.log, "The control file pbso4.pcr was changed during the run and is left as it is")) << r.log;
   EXPECT_TRUE(has(r.log, "Current parameters are saved in the file pbso4.new")) << r.log;
+}
+
+// The control file as another editor saves it: a byte-order mark, CRLF or lone CR line ends,
+// a title longer than the 150 characters the title keeps. The run reads it, says what it
+// cannot keep, and writes the model back in the file's own form.
+TEST(Bad_Input_Job, ControlFileFormsAreReadAndKeptOnRewrite) {
+  const std::string one_cycle = replaced(example("pbso4.pcr"), " 20  0.10  1.00", "  1  0.10  1.00");
+  const auto in_form = [](const std::string& text, const std::string& end) {
+    std::string s;
+    for (const char c : text) s += c == '\n' ? end : std::string(1, c);
+    return s;
+  };
+  const std::string long_title = std::string(170, 'T');
+  const struct Case {
+    const char* name;
+    std::string bom, end, title;
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF", "\n", ""},
+      {"CRLF line ends and a long title", "", "\r\n", long_title},
+      {"lone CR line ends", "", "\r", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pcr = one_cycle;
+    if (!c.title.empty()) pcr.replace(0, pcr.find('\n'), c.title);
+    Job job{c.bom + in_form(pcr, c.end)};
+    kv_test::Temp_Dir dir;
+    const Outcome r = run_job(dir, job);
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_TRUE(has(r.log, "Normal end")) << r.log;
+    const std::string saved = dir.read("pbso4.pcr");
+    EXPECT_NE(saved, job.pcr);  // the refined model was written back
+    EXPECT_TRUE(saved.starts_with(c.bom + (c.title.empty() ? "PbSO4" : c.title.substr(0, 150) + c.end))) << saved.substr(0, 200);
+    // Every line end is the file's own.
+    const std::string body = saved.substr(c.bom.size());
+    const std::size_t lf = std::count(body.begin(), body.end(), '\n'), cr = std::count(body.begin(), body.end(), '\r');
+    if (c.end == "\n") EXPECT_EQ(cr, 0u);
+    if (c.end == "\r\n") EXPECT_EQ(cr, lf);
+    if (c.end == "\r") EXPECT_EQ(lf, 0u);
+    if (!c.title.empty())
+      EXPECT_TRUE(has(r.log, "The title (line 1 of the control file) has 170 characters: the first 150 are kept")) << r.log;
+  }
+}
+
+// A folder where the data file should be is named as what it is.
+TEST(Bad_Input_Job, FolderAsDataFileIsNamedSo) {
+  {
+    kv_test::Temp_Dir dir;
+    fs::create_directories(fs::path(dir.dir()) / "data.dat");
+    dir.file("pbso4.pcr", example("pbso4.pcr"));
+    fio::ProcessOptions o;
+    o.stdout_path = "run.log";
+    o.stderr_to_stdout = true;
+    const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", "data.dat"}, o);
+    const std::string log = dir.read("run.log");
+    EXPECT_EQ(r.exit_code, 1) << log;
+    EXPECT_TRUE(has(log, "data.dat")) << log;
+    EXPECT_TRUE(has(log, "Is a directory") || has(log, "is a folder")) << log;
+    EXPECT_FALSE(has(log, "CODEFIL")) << log;
+  }
+}
+
+// SIGTERM or SIGINT in the middle of a run (its listings open as temporary files): the run
+// ends by that signal, no temporary file is left, and the outputs of an earlier good run
+// are byte for byte as they were.
+TEST(Bad_Input_Job, TerminatedRunLeavesNoTemporaryFileAndTheOldOutputs) {
+  const std::string one_cycle = replaced(example("pbso4.pcr"), " 20  0.10  1.00", "  1  0.10  1.00");
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    kv_test::Temp_Dir dir;
+    ASSERT_EQ(run_job(dir, Job{one_cycle}).status, 0);
+    std::map<std::string, std::string> older;
+    for (const char* name : {"pbso4.pcr", "pbso4.out", "pbso4.prf", "pbso4.sum"}) older[name] = dir.read(name);
+    // Thirty cycles whatever the shifts, so the run is still going when the signal comes.
+    const std::string long_run = replaced(older["pbso4.pcr"], "  1  0.10  1.00", " 30  0.00  1.00");
+    dir.file("pbso4.pcr", long_run);
+    older["pbso4.pcr"] = long_run;
+    fio::ProcessOptions o;
+    o.stdout_path = "run.log";
+    o.stderr_to_stdout = true;
+    o.wait = false;
+    const fio::ProcessResult started = fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, o);
+    ASSERT_TRUE(started.status.ok());
+    bool sent = false;
+    const fio::ProcessResult r = fio::wait_process(started.pid, [&] {
+      if (!sent && has(dir.read("run.log"), "Writing results for cycle       2")) {
+        ::kill(started.pid, sig);
+        sent = true;
+      }
+    }, 5);
+    ASSERT_TRUE(sent) << dir.read("run.log");
+    EXPECT_EQ(r.signal, sig) << dir.read("run.log");
+    for (const auto& [name, text] : older) EXPECT_EQ(dir.read(name), text) << name;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.dir()))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path().filename();
+  }
 }
 
 #endif
