@@ -161,7 +161,9 @@ std::string import_cif_lines(const std::vector<std::string>& lines) {
   for (int32_t i = 1; i <= atoms.natoms; ++i) {
     const murv::Atom_Site& a = atoms.atom(i);
     put_atom(i, a, cif_species(a.scatt_symbol.view()));
-    const int32_t mult = murv::get_multip_pos(a.x, g);
+    // Within the library's tolerance, as its CIF reader counts sites (coordinates kept).
+    murv::Vec3f x = a.x;
+    const int32_t mult = murv::site_multiplicity(x, g, kv::ph(1).Phase_Cell);
     kv::params().Atom_Values(i, kv::AS_Occ) = float(mult) * a.occ / float(general);
     if (fio::trim(a.thermal_type.view()) == "aniso") {
       kv::atom(i).N_t = 2;

@@ -135,8 +135,8 @@ void cutst(fio::CharSpan line, int32_t* rest_length = nullptr, fio::CharSpan wor
 void getword(std::string_view line, Text_List words, int32_t& count);
 
 // Reads every blank-separated word of line as a number: vet gets the real values, ivet the
-// integer parts. Clears string_error first. The numbers are built digit by digit in single
-// precision. At most min(vet.size(), ivet.size()) numbers are stored; a line with more sets
+// integer parts. Clears string_error first. Each real is the float nearest to the decimal
+// value, as the list-directed reader gives it. At most min(vet.size(), ivet.size()) numbers are stored; a line with more sets
 // string_error and returns with the numbers stored so far.
 void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet, int32_t& iv);
 
@@ -187,8 +187,8 @@ void number_lines(std::string_view filename, int32_t& n, fio::UnitTable* units =
 // array holds are stored; lines asked for beyond the end of the file are left blank.
 void reading_lines(std::string_view filename, int32_t nlines, Text_List lines, fio::UnitTable* units = nullptr);
 
-// Keyword readers: the first line of lines(n_ini..n_end) that holds the keyword (anywhere,
-// ignoring case) gives what follows the word containing it; n_ini becomes that line's number.
+// Keyword readers: the first line of lines(n_ini..n_end) whose first word begins with the
+// keyword (ignoring case) gives what follows that word; n_ini becomes that line's number.
 // Lines whose first non-blank character is "!" (except for read_key_strval) or the comment
 // character are skipped.
 

@@ -54,7 +54,7 @@ struct Space_Group;
 // The multiplicity of the site x in the group: the number of operators (centrings included)
 // over the number that map x within site_tolerance (angstrom, in the cell's metric) of itself,
 // the site test applied to the atom and its own images only. With move_to_site, x is moved
-// onto the mean of those images.
+// onto the mean of those images. A cell not yet set (no volume) gives the exact site test.
 int32_t site_multiplicity(Vec3f& x, const Space_Group& group, const Crystal_Cell& cell);
 
 // ==== A text file in memory ===================================================================

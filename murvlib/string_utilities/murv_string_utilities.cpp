@@ -4,6 +4,7 @@
 #include "murvlib/murv_string_utilities.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace murv {
@@ -102,7 +103,10 @@ using fio::is_digit;
 
 enum class NumberWord { ok, not_a_number, limits };
 
-// One upper-cased word as a number: the real built digit by digit and the integer part.
+// One upper-cased word as a number: the real and the integer part. The real is the nearest
+// float to the decimal value (as the list-directed reader gives it), so a number read here
+// and the same number typed in a dialog are the same float; only a value beyond the range
+// of a float keeps the digit-by-digit sum (infinite, or zero).
 NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
   const std::size_t n = w.size();
   const std::size_t first_e = w.find('E');
@@ -123,12 +127,14 @@ NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
 
   float sum = 0.0f;
   uint32_t ival = 0;  // wraps beyond nine digits rather than trapping
+  std::string digits;
   for (int64_t i = start; i <= mantissa_end; ++i) {
     const char c = w[static_cast<std::size_t>(i - 1)];
     if (is_digit(c)) {
       const int32_t d = c - '0';
       sum = sum + static_cast<float>(d) * powi(10.0f, static_cast<int32_t>(p));
       --p;
+      digits += c;
       if (i < point) ival = ival * 10u + static_cast<uint32_t>(d);
     } else if (c == '-') {
       return NumberWord::limits;
@@ -154,6 +160,15 @@ NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
   float r = negative ? -sum : sum;
   // A zero stays zero whatever its exponent (0 times an overflowing power would be NaN).
   if (expo > 0 && r != 0.0f) r = expo_negative ? r * (1.0f / powi(10.0f, expo)) : r * powi(10.0f, expo);
+  // The digits as an integer times a power of ten: those before the first point (the point
+  // - start of them) are whole, a later point is passed over as above.
+  if (!digits.empty()) {
+    const int64_t power = (point - start) - int64_t(digits.size()) + (expo_negative ? -int64_t(expo) : int64_t(expo));
+    const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(power);
+    float nearest = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), nearest);
+    if (ec == std::errc() && end == text.data() + text.size()) r = nearest;
+  }
   value = r;
   ivalue = negative ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
   return NumberWord::ok;

@@ -15,6 +15,8 @@ void strfile_refuse(std::string_view what, int32_t line) {
 int32_t site_multiplicity(Vec3f& x, const Space_Group& group, const Crystal_Cell& cell) {
   const int32_t n = group.multiplicity;
   if (n <= 0) return 0;
+  // Without a cell there are no distances to compare: the exact site test.
+  if (!(cell.Vol_cel > 0.0f)) return get_multip_pos(x, group);
   const double tol2 = double(structure_files_state.site_tolerance) * double(structure_files_state.site_tolerance);
   int32_t fixing = 0;
   std::array<double, 3> mean{};

@@ -1,8 +1,10 @@
 // Words, numbers and text helpers of the string utilities: cutting and splitting lines,
-// the digit-by-digit number reader, values with standard deviations, separator positions.
+// the number reader (nearest float), values with standard deviations, separator positions.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -161,24 +163,25 @@ TEST_F(Words, GetnumReadsWordsAsNumbers) {
   EXPECT_EQ(iv[1], 1);
 }
 
-TEST_F(Words, GetnumBuildsTheRealDigitByDigit) {
-  // Expected bits from an independent float32 model of the digit summation (numpy); the
-  // correctly rounded values (strtof) differ in the last bit for most of these.
-  struct Case {
-    const char* word;
-    uint32_t bits;
-  };
-  const Case cases[] = {
-      {"1.2345", 0x3F9E0418u},     {"3.14159", 0x40490FCEu}, {"6.02E23", 0x66FEF4FAu},
-      {"1.6E-19", 0x203CE509u},    {"9.87654321", 0x411E0651u}, {"0.1", 0x3DCCCCCDu},
-  };
-  for (const auto& c : cases) {
+TEST_F(Words, GetnumGivesTheNearestFloat) {
+  // The nearest float to the decimal value, as the list-directed reader (and strtof) gives
+  // it; a sum of the digits in single precision was one step off for most of these (3.905 one
+  // step above, so a structure read from its file and typed in a dialog differed).
+  for (const char* word : {"1.2345", "3.14159", "6.02E23", "1.6E-19", "9.87654321", "0.1", "3.905", "-0.375E+2",
+                           "123456789012", "1.17549435E-38"}) {
     float r[1];
     int32_t iv[1], n;
-    GETNUM(c.word, r, iv, n);
-    ASSERT_EQ(n, 1) << c.word;
-    EXPECT_EQ(bits(r[0]), c.bits) << c.word;
+    GETNUM(word, r, iv, n);
+    ASSERT_EQ(n, 1) << word;
+    EXPECT_EQ(bits(r[0]), bits(std::strtof(word, nullptr))) << word;
   }
+  // Beyond the range of a float: infinite, or zero.
+  float r[2];
+  int32_t iv[2], n;
+  GETNUM("1E50 1E-60", r, iv, n);
+  ASSERT_EQ(n, 2);
+  EXPECT_TRUE(std::isinf(r[0]));
+  EXPECT_EQ(r[1], 0.0f);
 }
 
 TEST_F(Words, GetnumFailures) {
@@ -229,7 +232,7 @@ TEST_F(Words, GetnumStdReadsValuesAndDeviations) {
   getnum_std("1.2345(12) 12(3) 0.50(5) -2.5(1)x", v, s, n);
   EXPECT_FALSE(string_error.failed);
   ASSERT_EQ(n, 4);
-  EXPECT_EQ(bits(v[0]), 0x3F9E0418u);
+  EXPECT_EQ(v[0], 1.2345f);  // the nearest float
   EXPECT_EQ(s[0], 12.0f / 10000.0f);
   EXPECT_EQ(v[1], 12.0f);
   EXPECT_EQ(s[1], 3.0f);

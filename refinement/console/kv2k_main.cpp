@@ -62,6 +62,11 @@ JobWords split_job_words(const std::string& text) {
     std::string ignored;
     w.third = leading_word(w.third, ignored);
   }
+  // "kv2k job lprompt": the word asks for the wait at the end; the data file is the job's own.
+  if (w.data == "lprompt" && w.third.empty()) {
+    w.third = w.data;
+    w.data.clear();
+  }
   if (std::size_t dot = extension_dot(w.code, false)) w.code.resize(dot - 1);
   return w;
 }

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "murvlib/murv_crystallographic_symmetry.h"  // get_multip_pos
+#include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_structure_files.h"  // site_multiplicity
 #include "murvlib/murv_scattering_tables.h"          // Get_Element_Cov_Radius
 #include "refinement/setup/kv_phase_setup.h"
 #include "refinement/setup/kv_setup_atoms_detail.h"
@@ -39,8 +40,10 @@ murv::Vec3f site_position(int32_t ph, int32_t a) {
 
 void set_site_multiplicity(int32_t ph, int32_t a, int32_t i) {
   const murv::Space_Group& g = kv::ph(ph).Phase_SpaceGroup;
-  const murv::Vec3f x = site_position(ph, a);
-  const int32_t m = murv::get_multip_pos(x, g);
+  // The site within the library's tolerance (as the structure-file readers take it), so an
+  // atom a hair off a special position counts as on it; its coordinates are kept as given.
+  murv::Vec3f x = site_position(ph, a);
+  const int32_t m = murv::site_multiplicity(x, g, kv::ph(ph).Phase_Cell);
   atom(a).Mult = m;
   const float occ = xl(a, AS_Occ);
   setup().Site_Occ_Factor(i) = (m > 0 && g.multiplicity > 0) ? occ / (float(m) / float(g.multiplicity)) : occ;

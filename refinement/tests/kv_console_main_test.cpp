@@ -62,6 +62,9 @@ TEST_F(ConsoleMain, CommandLines) {
        {file_list({"data.xrdml"}, "job") + End_Line}, ""},
       {{"job", "data", "lprompt"}, "\n", "job", "job", "data", "", 6, true,
        {file_list({"data"}, "job") + "  ==> Please press <Enter> to finish ...   =>  END\n"}, ""},
+      // The second word "lprompt" asks for the wait; it is no data file.
+      {{"job", "lprompt"}, "\n", "job", "job", "job", "", 6, true,
+       {file_list({"job"}, "job") + "  ==> Please press <Enter> to finish ...   =>  END\n"}, ""},
       {{"job", "data", "LPROMPT"}, "", "job", "job", "data", "", 34, false,
        {"    Korvalin log-output in file: LPROMPT.log\n"}, "LPROMPT.log"},
       {{"my job", "my data.dat", "lprompt"}, "\n", "my job", "my job", "my data", ".dat", 6, true,

@@ -402,5 +402,30 @@ TEST_F(SymmetryBlockTest, EverySettingAndItsWyckoffPositionsAgreeWithCctbx) {
   EXPECT_GT(orbits, 100);
 }
 
+// A site is counted within the library's tolerance (0.01 A between an atom and its image), as
+// the structure-file readers count it: an atom a hair off the mirror of P n m a (y = 1/4) has
+// the mirror's multiplicity; one clearly off it, and any atom before the cell is known, the
+// exact one.
+TEST_F(SymmetryBlockTest, SiteMultiplicityWithinTheLibraryTolerance) {
+  const struct Case {
+    float y;
+    bool with_cell;
+    int32_t mult;
+  } cases[] = {{0.25f, true, 4}, {0.2502f, true, 4}, {0.26f, true, 8}, {0.2502f, false, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "y " << c.y << (c.with_cell ? " with the cell" : " without a cell"));
+    restart();
+    start(1);
+    group_phase(1, "P n m a");
+    if (c.with_cell) cell(1, 8.48f, 5.40f, 6.96f);
+    ph(1).Nat = 1;
+    atom(1, "Pb", "PB", 0.19f, c.y, 0.17f);
+    open_sym();
+    kv::write_atom_tables(1);
+    EXPECT_EQ(kv::atom(1).Mult, c.mult);
+    EXPECT_FLOAT_EQ(kv::params().Atom_Values(1, 2), c.y);  // the coordinate is kept as given
+  }
+}
+
 }  // namespace
 }  // namespace kv_test
