@@ -45,6 +45,7 @@ struct FacadeState {
   int32_t next_dialog = first_dialog;
   int32_t modal_depth = 0;
   int32_t last_answer = 0;
+  bool unattended = false;
   std::vector<FontData> fonts;
   std::vector<int32_t> brushes;
   std::map<std::string, std::string> bitmap_bytes;  // by lower-case name

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <map>
 
 #include "kit/core/dialog_model.h"
@@ -15,6 +16,7 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/item_windows.h"
 #include "runtime/clock.h"
+#include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -440,6 +442,9 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t s
   int32_t answer = box_answer::ok;
   if (be().scripted()) {
     answer = be().take_answer("the box \"" + to_utf8(title) + "\"").int_arg(0);
+  } else if (S.unattended) {
+    std::cerr << to_utf8(fio::trim(title)) << ' ' << to_utf8(fio::trim(text)) << '\n';
+    throw fio::ProgramStop(to_utf8(text), 1);
   } else {
     const int32_t icon = (style & 0xF0) == box_style::stop          ? 1
                          : (style & 0xF0) == box_style::question    ? 2
@@ -453,6 +458,8 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t s
 }
 
 int32_t last_box_answer() { return S.last_answer; }
+void set_unattended(bool on) { S.unattended = on; }
+bool unattended() { return S.unattended; }
 
 bool choose_open_file(std::string& path, const std::string& caption, const std::string& start_dir,
                       const FileFilters& filters, int32_t flags) {
@@ -670,6 +677,7 @@ void finish() {
   S.tool_buttons.clear();
   S.modal_depth = 0;
   S.last_answer = 0;
+  S.unattended = false;
   S.fonts.clear();
   S.brushes.clear();
   S.bitmaps.clear();

@@ -4,6 +4,11 @@
 // includes no Qt header: the facade is all a program sees.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -514,6 +519,47 @@ TEST_F(KitItems, BoxesAndChoosersAreLoggedAndAnsweredByTheScript) {
   // A box without its answer fails at once.
   it::play_script("click 1\n");
   EXPECT_THROW(it::message_box("x", "y", 0), fio::ProgramStop);
+}
+
+// A program started with its command line plays the script file KIT_SCRIPT names, so a run
+// through the executable answers its boxes; started without one (in-process tests) it does not.
+TEST_F(KitItems, StartWithTheCommandLinePlaysTheScriptOfKitScript) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kit_items_script_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "steps.txt") << "answer 6\n";
+  char name[] = "tavimore";
+  char* argv[] = {name, nullptr};
+  ::setenv("KIT_SCRIPT", (dir / "steps.txt").c_str(), 1);
+  it::finish();
+  it::start();
+  EXPECT_FALSE(kit::qt::Backend::instance().scripted());
+  it::finish();
+  it::start(1, argv);
+  EXPECT_EQ(it::message_box("Continue ?", "Tavimore message: ", 36), it::box_answer::yes);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_THROW(it::message_box("Again ?", "Tavimore message: ", 36), fio::ProgramStop);
+  it::finish();
+  ::setenv("KIT_SCRIPT", (dir / "missing.txt").c_str(), 1);
+  EXPECT_THROW(it::start(1, argv), fio::ProgramStop);
+  ::unsetenv("KIT_SCRIPT");
+  fs::remove_all(dir);
+}
+
+// An unattended run stops at a box with status 1 instead of waiting; a script still answers.
+TEST_F(KitItems, AnUnattendedRunStopsAtABox) {
+  it::set_unattended(true);
+  try {
+    it::message_box("! Erroneous Tavimore format number !", "Tavimore message: ");
+    FAIL() << "the box waited";
+  } catch (const fio::ProgramStop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+  }
+  it::play_script("answer 1\n");
+  EXPECT_EQ(it::message_box("Continue ?", "Tavimore message: ", 36), 1);
+  it::finish();
+  it::start();
+  EXPECT_FALSE(it::unattended());
 }
 
 TEST_F(KitItems, TextWindowsShowAndTakeLinesAndForgetAUserClose) {
