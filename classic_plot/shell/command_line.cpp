@@ -251,7 +251,10 @@ void plot_from_cmd(bool ok) {
   p.sup = p.peak_search = p.background_search = false;
   s.modification_menus();
   p.run_Tavimore_by_command_line = by_command_line;
+  const bool unattended = it::unattended();
+  it::set_unattended(false);
   it::run_loop(p.fenetre_principale);
+  it::set_unattended(unattended);
 }
 
 void ligne_commande(const std::vector<std::string>& arguments) {
@@ -271,6 +274,9 @@ void ligne_commande(const std::vector<std::string>& arguments) {
       p.scroll_name.pgf = p.current_file_name;
     } else if (ends_with_nocase(name, ".cmd")) {
       p.run_tavimore_by_command_file = true;
+      // No user watches a command file: an error box ends the run with its message and
+      // status 1 instead of waiting for a click (PLOT hands the window to the user).
+      it::set_unattended(true);
       run_command_file(name);
       program_exit(0);
     } else {

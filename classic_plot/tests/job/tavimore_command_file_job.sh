@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program run as a user runs it with a command file as its only argument: it loads a
 # pattern whose name holds a blank, scales it, writes the XY, INSTRM=0, bitmap and
-# PostScript exports and ends without running the window or showing a box. The platform is the caller's (offscreen). Fails when the
+# PostScript exports and ends without running the window or showing a box; a command file
+# with an error ends with its message. The platform is the caller's (offscreen). Fails when the
 # program fails or a file is missing or not what the commands make.
 #   tavimore_command_file_job.sh PATH_TO_TAVIMORE PATTERN_FILE
 set -u
@@ -38,4 +39,18 @@ status=$?
 [ "$(head -c 2 'Run One.BMP')" = "BM" ] || fail "Run One.BMP is no bitmap"
 [ "$(head -c 4 'Run One.EPS')" = "%!PS" ] || fail "Run One.EPS is no PostScript file"
 [ ! -e last.pgf ] || fail "a command file that ran no plot window saved the plot"
+# An error of a command file ends the run with its message and status 1, without a box that
+# waits for a click; a test script still answers the box (the run then goes on to its end).
+printf 'FILE "Run One.xy"\n' >bad.cmd
+timeout 60 "$exe" bad.cmd >out.txt 2>&1
+status=$?
+[ "$status" -eq 1 ] || fail "the command file with a bad FILE line ended with status $status"
+grep -q "Error reading 'FILE' arguments in bad.cmd" out.txt || fail "the run did not say why it ended"
+printf 'answer 1\n' >answer.txt
+KIT_SCRIPT=answer.txt timeout 60 "$exe" bad.cmd >out.txt 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "the scripted answer to the error box did not let the run end ($status)"
+KIT_SCRIPT=none.txt timeout 60 "$exe" bad.cmd >out.txt 2>&1
+status=$?
+[ "$status" -eq 3 ] || fail "a box without the script's answer did not stop the scripted run ($status)"
 cd / && rm -rf "$work"
