@@ -112,22 +112,27 @@ void file_command(Command_run& run) {
   }
   p.current_file_name = name;
   bool error = false;
+  const int32_t before = p.Npat;
   lecture_fichier_cmd(format, error);
   if (p.Lecture_ok) run.loaded = true;
   if (error) {
     run.stop = true;
     return;
   }
-  const int32_t n = p.Npat >= 1 ? p.nombre_de_points(p.Npat) : 0;
+  // The pattern the later commands act on: the one loaded last, but of a refinement profile
+  // (observed, calculated, difference and reflection curves) the observed profile, so that
+  // the XY file holds the pattern and the plot spans its range, not that of the reflections.
+  const int32_t f = p.file_type.RIETVELD && p.Npat > before ? before + 1 : p.Npat;
+  const int32_t n = f >= 1 ? p.nombre_de_points(f) : 0;
   if (n >= 1) {
-    p.Theta_ini = p.Theta_fin = p.X(1, p.Npat);
+    p.Theta_ini = p.Theta_fin = p.X(1, f);
     for (int32_t i = 2; i <= n; ++i) {
-      p.Theta_ini = std::min(p.Theta_ini, p.X(i, p.Npat));
-      p.Theta_fin = std::max(p.Theta_fin, p.X(i, p.Npat));
+      p.Theta_ini = std::min(p.Theta_ini, p.X(i, f));
+      p.Theta_fin = std::max(p.Theta_fin, p.X(i, f));
     }
     p.zoom_Xmin = p.Theta_ini;
     p.zoom_Xmax = p.Theta_fin;
-    p.num_file_on_screen = p.Npat;
+    p.num_file_on_screen = f;
     // A single point has no step.
     p.Theta_step = n > 1 ? (p.Theta_fin - p.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
     p.first_file = 1;
