@@ -230,6 +230,14 @@ Next file_name(Pgf_reading& r) {
   Tavimore_params& p = r.p;
   if (r.n == 0) return font(r, p.legend_filename.font);
   if (!pattern_defined(r)) return Next::stop;
+  // The writer gives the file with its folder: a name that begins with a folder separator is
+  // taken whole, blanks included (a list read would end at its first "/" and leave it blank).
+  const std::string whole = fio::trim(fio::adjustl(r.value));
+  if (!whole.empty() && whole[0] == '/') {
+    p.current_file = whole.substr(whole.find_last_of('/') + 1);
+    p.data_file(r.n).name = whole;
+    return Next::go_on;
+  }
   listed(r.value, p.current_file);
   p.data_file(r.n).name = p.data_directory.trim() + p.current_file.trim();
   return Next::go_on;

@@ -343,8 +343,8 @@ TEST_F(PlotFiles, SavedPlotReadsBackAsItWas) {
   EXPECT_EQ(p.H_ref(1).hkl.trim(), "( 1 0 0)  1       20.0500 [d = 4.4250 A]");
   EXPECT_EQ(p.H_ref(2).hkl.trim(), "( 1 1 1)  2    (0.5,0,0)   [d = 4.4033 A]");
   EXPECT_FLOAT_EQ(p.Y(2, 5), 245.5f);
-  // A free-format read ends at the first "/": a name with a folder reads back blank.
-  EXPECT_EQ(p.data_file(4).name.trim(), "");
+  // A name with its folder reads back whole.
+  EXPECT_EQ(p.data_file(4).name.trim(), "/data/prf/pbso4.prf");
   EXPECT_EQ(p.data_file(4).title.trim(), "Bragg_position");
 }
 
@@ -405,6 +405,14 @@ TEST_F(PlotFiles, ReaderEdgeCases) {
          EXPECT_EQ(it::font_data(p.legend_filename.font).face, "Arial");
          EXPECT_EQ(it::font_data(p.legend_filename.font).style, fs::bold);
          EXPECT_EQ(p.data_file(1).name.trim(), "/data/run");
+       }},
+      // The writer's own line: the folder and the name, blanks and all.
+      {"a FILE NAME with its folder",
+       pgf("# >>>>>>>> PATTERN #: 1\n#        FILE NAME  : /home/me/run 12.dat\n#  NUMBER OF POINTS : 1\n#   DATA: X Y\n5 6\n"),
+       true, 0,
+       [&] {
+         EXPECT_EQ(p.data_file(1).name.trim(), "/home/me/run 12.dat");
+         EXPECT_EQ(p.current_file.trim(), "run 12.dat");
        }},
       {"a line is read to its 132nd character", pgf(one_block, "# MAIN LEGEND TEXT: " + long_title + "\n"), true, 0,
        [&] { EXPECT_EQ(p.legend_main.text.trim(), std::string(132 - 20, 'w')); }},
