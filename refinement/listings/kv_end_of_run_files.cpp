@@ -353,14 +353,9 @@ void write_sequential_file() {
                std::sqrt(std::fabs(php(j, 1).Cell_Volume(2))));
     fio::write(out, "(i6,a,2g18.8)", j, "    Weight_Fraction:", e.Weight_Fraction(j), e.Weight_Sigma(j));
   }
-  for (int32_t i = 1; i <= npar; ++i) {
-    float v = a.VALX(i), s = a.SVALX(i);
-    if (s > 2.0f * std::fabs(v)) {
-      s = std::fabs(v);
-      v = 0.0f;
-    }
-    fio::write(out, "(i6,a,2g18.8)", i, a.NAMPAR(i), v, s);
-  }
+  // The refined value and its deviation as they are, also where the deviation is larger than
+  // the value: the plot programs chart the series of values across the data files.
+  for (int32_t i = 1; i <= npar; ++i) fio::write(out, "(i6,a,2g18.8)", i, a.NAMPAR(i), a.VALX(i), a.SVALX(i));
   close_unit(Unit_Seq);
 }
 

@@ -276,8 +276,8 @@ TEST_F(EndOfRunTest, SymbolicNamesAndSequentialFile) {
   EXPECT_EQ(seq[4].size(), 14u + 25u * 19u);
   EXPECT_EQ(seq[5], "  260.0000     1026  270.0000     1027  280.0000     1028  290.0000     1029  300.0000     1030");
   EXPECT_EQ(seq[6], "GLOBAL_CHI_2       2.00000    ");
-  // 0.01 +/- 0.05: value 0, deviation 0.01; the listing keeps both.
-  EXPECT_EQ(seq[10], "     1Scale_ph1_pat1      " "     0.0000000    " "    0.99999998E-02");
+  // 0.01 +/- 0.05: the value and its deviation as refined, as the listing has them.
+  EXPECT_EQ(seq[10], "     1Scale_ph1_pat1      " "    0.99999998E-02" "    0.50000001E-01");
   EXPECT_EQ(seq[11], "     2Zero_pat1           " "   -0.50000000    " "    0.25000000    ");
   EXPECT_EQ(seq[12], seq[0]);
   EXPECT_EQ(seq[16].substr(0, 33), "PARVAL     7     10.0000     1001");
