@@ -143,6 +143,23 @@ contains
     end if
   end function
 
+  ! v in an F field of w columns with d decimals, or with fewer where it needs the columns;
+  ! asterisks only when not even no decimals fit.
+  function fitted(v, w, d) result(t)
+    real, intent(in) :: v
+    integer, intent(in) :: w, d
+    character(len=w) :: t
+    character(len=20) :: f
+    integer :: k
+    do k = d, 0, -1
+      write(f, '(a,i0,a,i0,a)') '(f', w, '.', k, ')'
+      write(t, f) v
+      if (t(1:1) /= '*') return
+    end do
+    write(f, '(a,i0,a,i0,a)') '(f', w, '.', d, ')'
+    write(t, f) v
+  end function
+
   subroutine hkl_of(c, h, k, l, kw)
     integer, intent(in) :: c
     integer, intent(out) :: h, k, l, kw
@@ -205,7 +222,9 @@ contains
         afmt = '(8(f7.0,1x))'
       end if
       write(17, '(a,f9.4)') '3111   1.0000', zero
-      write(17, '(2f8.3,f8.5,2i8)') thmax, thmin, step, 8, uni
+      write(17, '(3a,2i8)') fitted(thmax, 8, 3), fitted(thmin, 8, 3), fitted(step, 8, 5), 8, uni
+      ! Time of flight and energy: the zero alone in the places of the 2theta shift terms.
+      if (uni /= 0) sh = (/ zero + zeroi, 0.0, 0.0 /)
       write(17, '(i3,i7,5f10.5)') nph, npts, lam, sh
       if (nph <= 8) then
         write(17, '(16i5)') nref(1:nph), nvk(1:nph)
@@ -216,10 +235,14 @@ contains
       write(17, afmt) y
       write(17, afmt) yc
       write(17, '(8i10)') irefs
-      write(17, '(10f8.3)') pos
+      do j = 1, nrt
+        write(17, '(a)', advance='no') fitted(pos(j), 8, 3)
+        if (mod(j, 10) == 0 .or. j == nrt) write(17, '(a)') ''
+      end do
+      if (nrt == 0) write(17, '(a)') ''
       write(17, '(i8)') nex
       do e = 1, nex
-        write(17, '(2f8.2)') exlo(e), exhi(e)
+        write(17, '(2a)') fitted(exlo(e), 8, 2), fitted(exhi(e), 8, 2)
       end do
       if (nk /= 0) then
         do ph = 1, nph

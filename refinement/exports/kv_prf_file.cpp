@@ -13,6 +13,7 @@
 #include "refinement/exports/kv_profile_files.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
+#include "refinement/state/kv_fitted_field.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
@@ -240,9 +241,15 @@ void Write_Prf_Blocks(std::ostream& out, int32_t p, const PrfBlockParts& in) {
 
   fio::write(out, "(a)", in.title);
   fio::write(out, "(a,f9.4)", "3111   1.0000", in.zero);
-  fio::write(out, "(2f8.3,f8.5,2i8)", c.Thmax, c.Thmin, c.Step, 8, c.Uni);
-  const std::array<float, 3> sh =
-      in.cw_shifts ? std::array<float, 3>{gv(GS_Zero, p), gv(GS_SyCos, p), gv(GS_SySin, p)} : shift_values(p);
+  // Time-of-flight ranges and steps keep their 8 columns with fewer decimals.
+  out << fitted_f(c.Thmax, 8, 3) << fitted_f(c.Thmin, 8, 3) << fitted_f(c.Step, 8, 5)
+      << fio::line("(2i8)", 8, c.Uni) << '\n';
+  // The readers take the last two values as the cos and sin terms of the 2theta shift and
+  // take them off every x; a time-of-flight or energy pattern has only its zero there (its
+  // conversion constants would be read as angular shifts).
+  const std::array<float, 3> sh = in.cw_shifts || c.Uni == Uni_Cw
+                                      ? std::array<float, 3>{gv(GS_Zero, p), gv(GS_SyCos, p), gv(GS_SySin, p)}
+                                      : std::array<float, 3>{shift_values(p)[0], 0.0f, 0.0f};
   fio::write(out, "(i3,i7,5f10.5)", runc().Nph, npts, c.Lambda_Pair(1), c.Lambda_Pair(2), sh[0], sh[1], sh[2]);
   count_lines(out, p, 5, false);
 
@@ -260,11 +267,15 @@ void Write_Prf_Blocks(std::ostream& out, int32_t p, const PrfBlockParts& in) {
   items.clear();
   for (int32_t j = 1; j <= nrefl; ++j) fio::add_item(items, a.IREFS(j, p));
   fio::write_items(out, fio::format("(8i10)"), items);
-  items.clear();
-  for (int32_t j = 1; j <= nrefl; ++j) fio::add_item(items, a.REFS(j, 2, p));
-  fio::write_items(out, fio::format("(10f8.3)"), items);
+  // Ten positions a line, each 8 columns (time-of-flight positions with fewer decimals).
+  for (int32_t j = 1; j <= nrefl; ++j) {
+    out << fitted_f(a.REFS(j, 2, p), 8, 3);
+    if (j % 10 == 0 || j == nrefl) out << '\n';
+  }
+  if (nrefl == 0) out << '\n';
   fio::write(out, "(i8)", c.Nex);
-  for (int32_t e = 1; e <= std::min(c.Nex, IEXCL); ++e) fio::write(out, "(2f8.2)", c.Excl_Low(e), c.Excl_High(e));
+  for (int32_t e = 1; e <= std::min(c.Nex, IEXCL); ++e)
+    out << fitted_f(c.Excl_Low(e), 8, 2) << fitted_f(c.Excl_High(e), 8, 2) << '\n';
   if (in.vectors) {
     vector_lines(out);
     items.clear();

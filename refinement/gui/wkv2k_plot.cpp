@@ -130,10 +130,12 @@ std::string status_line(int32_t w) {
   const float temperature = kv::data().Tsample(w);
   const float chi2 = kv::cycle().Chi2_Pattern(w);
   fio::FStr<120> line;
+  // Three columns for the cycle, more when a search runs past cycle 999.
+  const std::string cycles = fio::edit_i(cycle, std::max<int32_t>(3, int32_t(std::to_string(cycle).size())));
   if (kv::runc().Cry == 3) line = fio::line("(a,i10,a,a)", "Function evaluations: ", cycle, "           ", name);
   else if (temperature > 1e-6f)
-    line = fio::line("(a,f8.2,a,i3,a,g10.3,a)", "Temperature: ", temperature, "    Cycle:", cycle, "     Chi2:", chi2, name);
-  else line = fio::line("(a,i3,a,g10.3,a)", "Cycle:", cycle, "     Chi2:", chi2, name);
+    line = fio::line("(a,f8.2,2a,a,g10.3,a)", "Temperature: ", temperature, "    Cycle:", cycles, "     Chi2:", chi2, name);
+  else line = fio::line("(2a,a,g10.3,a)", "Cycle:", cycles, "     Chi2:", chi2, name);
   return line.trim();
 }
 

@@ -16,6 +16,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
+#include "refinement/state/kv_fitted_field.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
@@ -400,8 +401,10 @@ void table_record(std::ostream& out, Variant v, const Refl& r, int32_t no, int32
                    r.Tk, r.Icr, imag, r.Iobs, r.sig, hwg, hwl, r.eta, r.d, corr);
       break;
     case Variant::C:
-      fio::write(out, "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", no, r.code, r.h, r.kk, r.l, r.mult, r.H,
-                 r.Tk, r.Icr, r.Iobs, r.sig, hwg, hwl, r.eta, r.d, al, be);
+      // d, alpha and beta keep a blank between them (beta reaches 100 and more at short d).
+      out << fio::line("(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3)", no, r.code, r.h, r.kk, r.l, r.mult, r.H,
+                       r.Tk, r.Icr, r.Iobs, r.sig, hwg, hwl, r.eta)
+          << fitted_f(r.d, 10, 6, true) << fitted_f(al, 10, 6, true) << fitted_f(be, 10, 6, true) << '\n';
       break;
     case Variant::D:
       fio::write(out, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", no, r.code, r.h, r.kk, r.l, r.mult,

@@ -264,9 +264,12 @@ TEST_F(GuiFixture, AxisTextsAndStatusLines) {
     float temperature;
     const char* x;
     const char* status;
+    int32_t cycle = 3;
   };
   const Case cases[] = {
       {0, 0, 0, "2Theta", "Cycle:  3     Chi2:  1.84    job.dat"},
+      // A search past cycle 999 widens the field instead of filling it with asterisks.
+      {0, 0, 0, "2Theta", "Cycle:1234     Chi2:  1.84    job.dat", 1234},
       {1, 0, 300, "TOF (usec)", "Temperature:   300.00    Cycle:  3     Chi2:  1.84    job.dat"},
       {2, 0, 0, "Energy (KeV)", "Cycle:  3     Chi2:  1.84    job.dat"},
       {7, 0, 0, nullptr, "Cycle:  3     Chi2:  1.84    job.dat"},
@@ -278,6 +281,7 @@ TEST_F(GuiFixture, AxisTextsAndStatusLines) {
     kv::pat(1).Uni = c.uni;
     kv::runc().Cry = c.cry;
     kv::data().Tsample(1) = c.temperature;
+    kv::cycle().Icyc = c.cycle;
     wkv2k::Set_Plot_Limits();
     wkv2k::Set_Plot_Frame();
     wkv2k::Draw_Live_Pattern();
