@@ -14,10 +14,12 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/exports/kv_cif_files.h"
+#include "refinement/exports/kv_scene_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
+#include "refinement/state/kv_given_groups.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
@@ -229,9 +231,22 @@ void Report::global_block(std::string_view title) {
 
 void Report::symmetry(int32_t f) {
   const murv::Space_Group& g = ph(f).Phase_SpaceGroup;
+  // A group built from the operators of the control file has no symbols of its own: the
+  // symbols are those of the group the control file names, when that builds.
+  std::string hm(g.hm_symbol.trimmed()), hall(g.hall_symbol.trimmed());
+  if (hm == "unknown" || hm.empty()) {
+    murv::Space_Group named;
+    murv::init_err_symm();
+    murv::Set_SpaceGroup(given_space_group(f), named);
+    const bool built = !murv::symmetry_error.failed && named.multiplicity == g.multiplicity;
+    murv::init_err_symm();
+    hm = built ? std::string(named.hm_symbol.trimmed()) : "?";
+    hall = built ? std::string(named.hall_symbol.trimmed()) : "?";
+  }
+  const auto quoted = [](const std::string& t) { return t == "?" ? t : "'" + t + "'"; };
   filled("_symmetry_cell_setting", 38, g.crystal_system.trimmed());
-  filled("_symmetry_space_group_name_H-M", 37, "'" + std::string(g.hm_symbol.trimmed()) + "'");
-  filled("_symmetry_space_group_name_Hall", 37, "'" + std::string(g.hall_symbol.trimmed()) + "'");
+  filled("_symmetry_space_group_name_H-M", 37, quoted(hm));
+  filled("_symmetry_space_group_name_Hall", 37, quoted(hall));
   blank();
   lines({"loop_", "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'"});
   const int32_t m = std::clamp<int32_t>(g.multiplicity, 0, int32_t(g.op_symbols.size()));
@@ -506,7 +521,9 @@ void Report::atom_sites(int32_t f, int32_t offset) {
       field(cif::value_text(val(a, AS_X + k), sigma));
     }
     std::string type = ".";
-    if (r.N_t == 0) {
+    // The ordinary magnetic atom line has no displacement kind: its B is isotropic.
+    const bool magnetic = std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5;
+    if (r.N_t == 0 || (magnetic && r.N_t == 1)) {
       const Refined b = refined(num(a, AS_Biso), val(a, AS_Biso));
       field(cif::value_text(b.value / Eight_Pi2, b.sigma / Eight_Pi2));
       type = "Uiso";
@@ -522,7 +539,8 @@ void Report::atom_sites(int32_t f, int32_t offset) {
     if (mult <= 0) mult = murv::get_multip_pos({val(a, AS_X), val(a, AS_Y), val(a, AS_Z)}, phase.Phase_SpaceGroup);
     const float s = (M > 0 && mult > 0) ? float(mult) / float(M) : 1.0f;
     field(cif::value_text(val(a, AS_Occ) / s / q, sigma_of(num(a, AS_Occ)) / s / q));
-    row = fio::trim(row) + " " + type + " " + std::string(r.Typ.view());
+    // A magnetic form-factor name ("MMN2") stands for its element.
+    row = fio::trim(row) + " " + type + " " + (magnetic ? scene::magnetic_element(r.Typ.view()) : std::string(r.Typ.view()));
     line(row);
   }
   if (codes().Aniso_Class(f) != 0 && any_aniso) {

@@ -7,6 +7,7 @@
 #include "refinement/exports/kv_scene_detail.h"
 #include "refinement/exports/kv_scene_files.h"
 #include "refinement/exports/kv_studio_magnetic.h"
+#include "refinement/state/kv_given_groups.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
@@ -60,7 +61,11 @@ void head_section(std::ostream& out, int32_t phase, int32_t mode) {
   fio::write(out, "(a)", File_Head);
   fio::write(out, "(a,a)", "!Title: ", f.Phase_Name);
   if (mode == Scene_Nuclear_Magnetic && f.Isy == -1) scene::genr_records(out, phase);
-  else fio::write(out, "(a,a)", "SPACEG ", f.Spg_Symbol);
+  else {
+    fio::FStr<20> group;
+    group = given_space_group(phase);
+    fio::write(out, "(a,a)", "SPACEG ", group);
+  }
   float cell[6];
   scene::phase_cell(phase, cell);
   scene::cell_and_box(out, cell, f.Cell_Info.view(), false);

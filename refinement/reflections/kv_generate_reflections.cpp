@@ -14,6 +14,7 @@
 #include "murvlib/murv_reflections_utilities.h"
 #include "refinement/reflections/kv_reflection_lists.h"
 #include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_given_groups.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
@@ -116,7 +117,10 @@ void work_space_group(int32_t p, int32_t ph, murv::Space_Group& work) {
     static constexpr std::string_view triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
     if (jbt == 1 || jbt == 5 || jbt == 10) {
       for (std::string_view t : triclinic)
-        if (f.Spg_Symbol == t) f.Spg_Symbol = std::string(t.substr(0, 1)) + " -1";
+        if (f.Spg_Symbol == t) {
+          keep_given_space_group(ph, f.Spg_Symbol.view());
+          f.Spg_Symbol = std::string(t.substr(0, 1)) + " -1";
+        }
     }
     build_group(f.Spg_Symbol.view(), work);
     laue_line(work.laue_class.view(), p);
