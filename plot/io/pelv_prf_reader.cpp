@@ -297,9 +297,13 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
                                     : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
   if (columns == 7) check(fio::read(line2, "(i3,i7,5f12.5)", n, npts, v[0], v[1], v[2], v[3], v[4]), header);
   else check(fio::read(line2, "(i3,i7,5f12.5,i5)", n, npts, v[0], v[1], v[2], v[3], v[4], flag), header);
+  // The x space: 2theta, time of flight (flag 1, or a seven-column line with dtt1 in the cos
+  // place) or energy (any other flag). Time of flight and energy lose only their zero.
   const bool tof = columns == 7 ? v[3] > 10.0f : flag == 1;
+  const bool energy = columns == 8 && flag != 0 && flag != 1;
+  const bool zero_only = tof || energy;
   const float zero = v[2], cos_term = v[3], sin_term = v[4];
-  pat.scattering_variable = tof ? "TOF" : "2theta";
+  pat.scattering_variable = tof ? "TOF" : energy ? "Energy" : "2theta";
   pat.lambda1 = tof ? v[3] : v[0];
   pat.lambda2 = tof ? v[4] : v[1];
   check_phases(n, header);
@@ -332,7 +336,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
   if (total_vectors(n) != 0) read_vectors(in, info, "Error reading propagation vectors");
   for (int32_t k = 1; k <= info.nexcl; ++k) {
     check(fio::read(in, "(2f14.5)", info.excl_min(k), info.excl_max(k)), "Error reading excluded regions");
-    const std::optional<bool> marker = tof ? std::optional<bool>(true) : std::nullopt;
+    const std::optional<bool> marker = zero_only ? std::optional<bool>(true) : std::nullopt;
     info.excl_min(k) -= Peak_Shift_Correction(info.excl_min(k), zero, cos_term, sin_term, marker);
     info.excl_max(k) -= Peak_Shift_Correction(info.excl_max(k), zero, cos_term, sin_term, marker);
   }
@@ -374,7 +378,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
 
   const int32_t kept = info.nrefl;
   const auto corrected = [&](float x) {
-    return tof ? x - zero : x - Peak_Shift_Correction(x, zero, cos_term, sin_term);
+    return zero_only ? x - zero : x - Peak_Shift_Correction(x, zero, cos_term, sin_term);
   };
   for (int32_t i = 1; i <= npts; ++i) pat.x(i) = corrected(pat.x(i));
   for (int32_t j = 1; j <= kept; ++j) info.ref_pos(j) = corrected(info.ref_pos(j));
@@ -411,8 +415,9 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
 
 float Peak_Shift_Correction(float x, float zero, float cos_term, float sin_term, std::optional<bool> tof) {
   if (tof.has_value()) return zero;
-  const float half = x * 0.5f;
-  return zero + cos_term * murv::cosd_sp(half) + sin_term * murv::sind_sp(half);
+  // The shift the refinement program puts on its 2theta positions: the cos term with the
+  // cosine of theta, the sin term with the sine of 2theta.
+  return zero + cos_term * murv::cosd_sp(x * 0.5f) + sin_term * murv::sind_sp(x);
 }
 
 int32_t Number_Of_Columns(std::string_view text) {

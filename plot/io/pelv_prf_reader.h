@@ -22,8 +22,9 @@ namespace pelv {
 void Read_PRF_File(std::string_view file_name, murv::Diffraction_Pattern& pat, Profile_Info& info, bool& error,
                    std::string& message);
 
-// The abscissa shift D(x) = zero + cos_term cos(x/2) + sin_term sin(x/2) (degrees), or the
-// zero alone for time-of-flight data (the marker given); a corrected abscissa is x - D(x).
+// The abscissa shift D(x) = zero + cos_term cos(x/2) + sin_term sin(x) (degrees), the shift
+// the refinement program applies to its 2theta positions, or the zero alone for time-of-flight
+// and energy data (the marker given); a corrected abscissa is x - D(x).
 float Peak_Shift_Correction(float x, float zero, float cos_term, float sin_term,
                             std::optional<bool> tof = std::nullopt);
 

@@ -68,8 +68,10 @@ class PrfReader : public ::testing::Test {
   std::string message_;
 };
 
+// The refinement program's 2theta shift: the cos term with cos(theta), the sin term with
+// sin(2theta).
 float shift(float x, float zero, float c, float s) {
-  return zero + c * murv::cosd_sp(0.5f * x) + s * murv::sind_sp(0.5f * x);
+  return zero + c * murv::cosd_sp(0.5f * x) + s * murv::sind_sp(x);
 }
 
 // The two-phase constant-wavelength pattern as its three layouts give it.
@@ -245,11 +247,16 @@ TEST_F(PrfReader, TimeOfFlightHeaders) {
   struct Case {
     std::string line2, scat_var;
     float lambda1, lambda2;
+    float x1 = 0.0f;  // the first point as read, where only the zero is taken off
   };
   const Case cases[] = {
-      {"  1     10     0.00000     0.00000    -1.25000  7000.00000    -3.10000", "TOF", 7000.0f, -3.1f},
+      {"  1     10     0.00000     0.00000    -1.25000  7000.00000    -3.10000", "TOF", 7000.0f, -3.1f, 3001.25f},
       {"  1     10     1.54000     1.54400    -1.25000     0.00000     0.00000", "2theta", 1.54f, 1.544f},
       {"  1     10     1.54000     1.54400    -1.25000  7000.00000    -3.10000    0", "2theta", 1.54f, 1.544f},
+      // Energy-dispersive data (flag 2) stay energies, less the zero; the two conversion
+      // constants are no angular shifts.
+      {"  1     10     1.54000     1.54400    -1.25000  7000.00000    -3.10000    2", "Energy", 1.54f, 1.544f,
+       3001.25f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line2);
@@ -257,6 +264,10 @@ TEST_F(PrfReader, TimeOfFlightHeaders) {
     EXPECT_EQ(pat_.scattering_variable.trim(), c.scat_var);
     EXPECT_FLOAT_EQ(pat_.lambda1, c.lambda1);
     EXPECT_FLOAT_EQ(pat_.lambda2, c.lambda2);
+    if (c.x1 != 0.0f) {
+      EXPECT_FLOAT_EQ(pat_.x(1), c.x1);
+      EXPECT_FLOAT_EQ(info_.excl_min(1), 3001.25f);
+    }
   }
   // A block-layout file whose first point lies above 180 is time of flight; its range is the
   // header's, uncorrected (the writer's own file overflows the step field, so it is given here).
@@ -385,7 +396,11 @@ TEST_F(PrfReader, ColumnsAndNames) {
   EXPECT_EQ(info_.file_name.trim(), "here.prf");
   EXPECT_TRUE(info_.file_dir.blank());
   EXPECT_FLOAT_EQ(pelv::Peak_Shift_Correction(60.0f, 0.1f, 0.2f, 0.3f, true), 0.1f);
-  EXPECT_NEAR(pelv::Peak_Shift_Correction(60.0f, 0.1f, 0.2f, 0.3f), 0.1 + 0.2 * std::cos(M_PI / 6) + 0.3 * 0.5, 1e-6);
+  EXPECT_NEAR(pelv::Peak_Shift_Correction(60.0f, 0.1f, 0.2f, 0.3f), 0.1 + 0.2 * std::cos(M_PI / 6) + 0.3 * std::sin(M_PI / 3),
+              1e-6);
+  // The sin term as the refinement program applies it: SySin 0.05 moves a peak at 160 degrees
+  // by 0.0171 degrees (sin 160), where sin 80 would take 0.0492 off.
+  EXPECT_NEAR(pelv::Peak_Shift_Correction(160.0f, 0.0f, 0.0f, 0.05f), 0.05 * std::sin(160.0 * M_PI / 180), 1e-6);
 }
 
 }  // namespace
