@@ -69,6 +69,14 @@ float variable_value(int32_t k, int32_t b, float* error = nullptr) {
   const int32_t start = s.seq_blocks[std::size_t(b - 1)][0];
   Words w;
   int32_t value_word = 3, error_word = 4;
+  if (k == variable_count()) {
+    // The run counter: the second word of the PARVAL line.
+    words_of(line_at(start + 4), w);
+    value_word = 2;
+    if (error) *error = 0.0f;
+    bool ok = false;
+    return detail::word_real(w[1].view(), ok);
+  }
   if (k == 1) {
     words_of(line_at(start + 4), w);
   } else if (k == 2) {
@@ -128,10 +136,17 @@ bool build_lists() {
     if (parameter_words(line_at(i), w) != 4) return !fail("Error reading the Plot Parameters!");
     s.seq_var_names.push_back(w[1]);
   }
+  // Last, the run counter of the series (the data file's number), the X of a series without
+  // temperatures.
+  s.seq_var_names.emplace_back("Run number");
   const std::size_t nv = s.seq_var_names.size();
   for (auto* l : {&s.seq_x_choice, &s.seq_y_choice, &s.seq_err_choice, &s.seq_mark_choice, &s.seq_legend_choice})
     l->assign(nv, 0);
-  s.seq_x_choice[0] = 1;
+  // X: the temperature, unless every block has the same one (none given: all 0).
+  bool temperatures_differ = false;
+  for (int32_t b = 2; b <= int32_t(s.seq_blocks.size()); ++b)
+    if (variable_value(1, b) != variable_value(1, 1)) temperatures_differ = true;
+  s.seq_x_choice[temperatures_differ ? 0 : nv - 1] = 1;
   s.seq_lists_ready = true;
   return true;
 }

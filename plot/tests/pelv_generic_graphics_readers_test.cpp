@@ -201,10 +201,13 @@ class Sequential_Results : public Generic_Readers {
 
 TEST_F(Sequential_Results, RunsOfTheRefinementProgramAsCurves) {
   const auto& s = generic_graphics;
-  // Chi-square with markers and a legend, X_Pb with error bars; Temperature is the X.
+  // Chi-square with markers and a legend, X_Pb with error bars. The runs carry no temperature
+  // (all 0), so the run counter is the X.
   ASSERT_FALSE(seq(series(), true, "click 1634 1,2\nclick 1634 4,2\nclick 1634 5,2\nclick 1634 1,8\n"
                                    "click 1634 3,8\nclick 1\n"));
-  ASSERT_EQ(s.seq_var_names.size(), 26u);
+  ASSERT_EQ(s.seq_var_names.size(), 27u);
+  EXPECT_EQ(s.seq_var_names[26], "Run number");
+  EXPECT_EQ(s.seq_x_choice[26], 1);
   EXPECT_EQ(s.seq_var_names[2], "R_Bragg(%)");
   EXPECT_EQ(s.seq_var_names[4], "Weight_Fraction");
   EXPECT_EQ(s.seq_var_names[5], "Zero_pat1");
@@ -214,7 +217,7 @@ TEST_F(Sequential_Results, RunsOfTheRefinementProgramAsCurves) {
   EXPECT_EQ(s.nplots, 2);
   EXPECT_EQ(s.npoints(1), 3);
   EXPECT_EQ(s.npoints(40), 3);
-  EXPECT_EQ(column(s.x_values, 2), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(column(s.x_values, 2), (std::vector<float>{0, 1, 2}));
   EXPECT_EQ(column(s.y_values, 1), (std::vector<float>{0.996110f, 1.02607f, 1.02615f}));
   EXPECT_EQ(column(s.e_values, 1), (std::vector<float>{0, 0, 0}));
   EXPECT_EQ(column(s.y_values, 2), (std::vector<float>{0.18756294f, 0.18754113f, 0.18754244f}));
@@ -230,7 +233,7 @@ TEST_F(Sequential_Results, OneXVariableOrTheBlockNumbers) {
   const std::string path = file("t.seq", series_text(3, 1, 2));
   // Temperature comes ticked; ticking chi-square unticks it.
   ASSERT_FALSE(seq(path, true, "click 1633 1,2\nclick 1634 1,6\nclick 1\n"));
-  EXPECT_EQ(s.seq_x_choice, (std::vector<int32_t>{0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(s.seq_x_choice, (std::vector<int32_t>{0, 1, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(column(s.x_values, 1), (std::vector<float>{1.5f, 2.5f, 3.5f}));
   EXPECT_EQ(column(s.y_values, 1), (std::vector<float>{1, 2, 3}));
   // Reopened on the kept lists: chi-square still ticked; a second click on it leaves no X,
@@ -308,8 +311,9 @@ TEST_F(Sequential_Results, ErrorsCancelAndTitles) {
   s.nplots = 7;
   ASSERT_TRUE(seq(path, false, "click 1634 1,6\nclick 2\n"));  // Cancel changes nothing
   EXPECT_EQ(s.nplots, 7);
-  // With two phases the parameters follow the six phase lines; only phase 1 is offered.
-  ASSERT_EQ(s.seq_var_names.size(), 7u);
+  // With two phases the parameters follow the six phase lines; only phase 1 is offered, and
+  // the run counter comes last.
+  ASSERT_EQ(s.seq_var_names.size(), 8u);
   EXPECT_EQ(s.seq_var_names[5], "Par1_ph1");
   // The tick given before Cancel stays in the lists; taken off, OK has no curve to draw.
   EXPECT_TRUE(seq(path, false, "click 1634 1,6\nclick 1\n"));
