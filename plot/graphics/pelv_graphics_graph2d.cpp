@@ -307,8 +307,9 @@ void draw_target(gfx::Graphics& g) {
   g.rectangle(400, 240, 800, 560);
 }
 
-// One entry a profile, shown or not: a line sample with a marker in the slot's colours and
-// the file name in the line colour.
+// One entry a shown profile, one below the other: a line sample with a marker in the slot's
+// colours and the file name in the line colour. A hidden profile has no entry (its curve is
+// not drawn either).
 void draw_legend(gfx::Graphics& g, int32_t n) {
   const Text_Style& t = plot_preferences.legend_text;
   if (t.position < 2 || t.position > 4 || profile_slots.nperfiles > Max_Legend_Profiles) return;
@@ -318,9 +319,11 @@ void draw_legend(gfx::Graphics& g, int32_t n) {
   g.font(font_family(t.font));
   g.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
   const std::size_t from = g.current().list.commands.size();
+  int32_t row = 0;
   for (int32_t k = 1; k <= n; ++k) {
+    if (k <= profile_slots.nperfiles && !profile_slots.Profile_Shown(k)) continue;
     const Profile_Style& st = plot_preferences.profile_styles((k - 1) % N_Profile_Styles + 1);
-    const double y = (0.8 - 0.02 * (k - 1)) * double(s.WinUnitsY);
+    const double y = (0.8 - 0.02 * row++) * double(s.WinUnitsY);
     g.colour_rgb(st.line_colour);
     g.line(x, y, x + sample, y);
     if (has_marker(st.marker_type)) {

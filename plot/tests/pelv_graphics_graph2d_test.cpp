@@ -170,9 +170,16 @@ TEST_F(Graph2D_Test, SlotsRepeatAfterTwelveAndTheLegendStopsAtThirtyTwo) {
   EXPECT_TRUE(has_text(l, "profile13.dat"));
   EXPECT_TRUE(has_text(l, "Plot multi file"));
 
-  // A hidden profile is not drawn but keeps its legend entry; with 33 profiles no legend.
+  // A hidden profile is neither drawn nor listed in the legend, whose next entries move up;
+  // with 33 profiles no legend.
   profile_slots.Profile_Shown(2) = false;
-  EXPECT_TRUE(of(full_picture(), gfx::CmdKind::Polyline, 2000).size() == 1u);
+  const gfx::DrawList hidden = full_picture();
+  EXPECT_TRUE(of(hidden, gfx::CmdKind::Polyline, 2000).empty());
+  EXPECT_FALSE(has_text(hidden, "profile2.dat"));
+  const std::vector<gfx::Command> before = of(l, gfx::CmdKind::Polyline, 2000), after = of(hidden, gfx::CmdKind::Polyline, 3000);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_DOUBLE_EQ(after.back().pts[0].y, before.back().pts[0].y);  // profile 3's sample in row 2
   for (int32_t k = 14; k <= 33; ++k) load(k, 4, 10, float(k));
   ASSERT_TRUE(Plot_ReMake_State());
   const gfx::DrawList many = full_picture();
