@@ -166,7 +166,8 @@ void lecture_fichier_ipc() {
     if (!p.Lecture_ok) return;
     if (v[0] < p.eps) break;
     if (!room_for(++n)) return;
-    store_point(n, v[0], v[14]);
+    // The peak fit writes the position first and d* second: the plot's X is d*.
+    store_point(n, v[1], v[14]);
     if (p.hkl_indices) store_label(n, h, k, l);
   }
   p.nombre_de_points(p.Npat) = n;
