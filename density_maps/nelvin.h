@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "density_maps/fourier_bin.h"
+#include "murvlib/fourier_bin.h"
 #include "murvlib/murv_atoms.h"
 #include "runtime/fstr.h"
 #include "runtime/line_reader.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "density_maps/fourier_bin.h"
 #include "density_maps/orvast.h"
+#include "murvlib/fourier_bin.h"
 #include "murvlib/murv_atoms.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_density_maps.h"

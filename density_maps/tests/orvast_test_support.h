@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "density_maps/fourier_bin.h"
 #include "density_maps/orvast.h"
+#include "murvlib/fourier_bin.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
 #include "runtime/clock.h"

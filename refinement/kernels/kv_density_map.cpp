@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "density_maps/fourier_bin.h"
+#include "murvlib/fourier_bin.h"
 #include "murvlib/murv_atoms.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_grid_export.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "density_maps/fourier_bin.h"
+#include "murvlib/fourier_bin.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/exports/kv_export_state.h"

@@ -1,5 +1,5 @@
 // Writer and reader of the binary map file; the record layout is in fourier_bin.h.
-#include "density_maps/fourier_bin.h"
+#include "murvlib/fourier_bin.h"
 
 #include <sstream>
 #include <string>
