@@ -4,8 +4,8 @@
 
 #include "direct_methods_editor/sabrot_job.h"
 #include "kit/core/os.h"
+#include "kit/core/selvora_os.h"
 #include "murvlib/murv_messages.h"
-#include "pattern_calculator/selvora_os.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
 

@@ -12,12 +12,12 @@
 
 #include "direct_methods_editor/sabrot_gui.h"
 #include "kit/core/os.h"
+#include "kit/core/selvora_os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"  // file_flags
 #include "murvlib/murv_messages.h"
-#include "pattern_calculator/selvora_os.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"

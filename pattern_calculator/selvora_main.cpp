@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "kit/core/os.h"
+#include "kit/core/selvora_os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"  // file_flags
 #include "murvlib/murv_messages.h"
-#include "pattern_calculator/selvora_os.h"
 #include "pattern_calculator/selvora_window.h"
 
 namespace selvora {

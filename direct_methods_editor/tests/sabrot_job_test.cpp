@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "direct_methods_editor/sabrot_job.h"
+#include "kit/core/selvora_os.h"
 #include "murvlib/murv_library.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
-#include "pattern_calculator/selvora_os.h"
 
 namespace {
 

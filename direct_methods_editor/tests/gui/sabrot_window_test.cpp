@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "direct_methods_editor/sabrot_gui.h"
+#include "kit/core/selvora_os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
@@ -21,7 +22,6 @@
 #include "murvlib/murv_library.h"
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
-#include "pattern_calculator/selvora_os.h"
 #include "runtime/clock.h"
 #include "runtime/process.h"
 #include "runtime/state_registry.h"

@@ -1,5 +1,5 @@
 // The operating-system word and separator, from the kit's query of the system.
-#include "pattern_calculator/selvora_os.h"
+#include "kit/core/selvora_os.h"
 
 #include "runtime/state_registry.h"
 
