@@ -13,7 +13,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/gl/renderer.h"
 #include "kit/tests/model3d_fixture.h"
-#include "plot/pelv_3dmodel.h"
+#include "plot/model3d/pelv_3dmodel.h"
 #include "plot/pelv_state.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <numeric>
 #include <vector>
 
-#include "plot/pelv_calculations.h"
-#include "plot/pelv_profile_slots.h"
+#include "plot/calculations/pelv_calculations.h"
 #include "plot/pelv_state.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 
 namespace {
 

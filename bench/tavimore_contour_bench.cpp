@@ -12,8 +12,8 @@
 #include "kit/core/pg_contour.h"
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/state_registry.h"
 

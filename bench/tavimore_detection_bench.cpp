@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "plot/pelv_detection.h"
+#include "plot/detection/pelv_detection.h"
 #include "plot/pelv_state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "murvlib/murv_diffractometer_geometry.h"
 #include "murvlib/murv_numor_data.h"
-#include "plot/pelv_detector2d.h"
+#include "plot/detector2d/pelv_detector2d.h"
 #include "plot/pelv_state.h"
 #include "runtime/state_registry.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "kit/front_res/front_res.h"
-#include "plot/pelv_generic_graphics.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
+#include "plot/generic_graphics/pelv_generic_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/state_registry.h"
 

@@ -10,8 +10,8 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/state_registry.h"
 

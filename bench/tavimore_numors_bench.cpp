@@ -14,8 +14,8 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_numor_data.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_io_files.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 
 namespace {

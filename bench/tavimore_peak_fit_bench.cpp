@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "murvlib/murv_optimization_lsq.h"
-#include "plot/pelv_peak_fit.h"
+#include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
 #include "runtime/state_registry.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/pelv_prf_reader.h"
+#include "plot/io/pelv_prf_reader.h"
 #include "plot/pelv_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plot/pelv_state.h"
-#include "plot/pelv_xspace.h"
+#include "plot/xspace/pelv_xspace.h"
 
 namespace {
 

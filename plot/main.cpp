@@ -2,7 +2,7 @@
 // window (status 0), or with a fault text and a non-zero status.
 #include <iostream>
 
-#include "plot/pelv_main.h"
+#include "plot/root_window/pelv_main.h"
 #include "runtime/program_main.h"
 #include "runtime/program_options.h"
 

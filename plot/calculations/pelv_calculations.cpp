@@ -2,15 +2,15 @@
 // Fourier smoothing, the efficiency and shift/multiplier files, sums and differences, the
 // corrections and transformations of x and y, the excluded regions and the list's order.
 // Data stay in single precision; the transforms' trigonometric recurrences run in double.
-#include "plot/pelv_calculations.h"
+#include "plot/calculations/pelv_calculations.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-#include "plot/pelv_profile_slots.h"
 #include "plot/pelv_state.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"

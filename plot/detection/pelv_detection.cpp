@@ -3,7 +3,7 @@
 // flat, peaks where it crosses zero downwards and shoulders from its shape, then the checks
 // against the background and the two result files. All arithmetic is in single precision,
 // as the thresholds were tuned in it.
-#include "plot/pelv_detection.h"
+#include "plot/detection/pelv_detection.h"
 
 #include <cmath>
 #include <string>

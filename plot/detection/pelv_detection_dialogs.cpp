@@ -8,8 +8,8 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
-#include "plot/pelv_detection.h"
-#include "plot/pelv_initialize.h"
+#include "plot/detection/pelv_detection.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

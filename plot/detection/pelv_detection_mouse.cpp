@@ -7,8 +7,8 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
-#include "plot/pelv_detection.h"
-#include "plot/pelv_graphics.h"
+#include "plot/detection/pelv_detection.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

@@ -11,9 +11,9 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_detector2d.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_io_files.h"
+#include "plot/detector2d/pelv_detector2d.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 #include "runtime/runtime.h"
 

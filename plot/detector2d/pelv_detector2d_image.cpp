@@ -14,8 +14,8 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_math_general.h"
-#include "plot/pelv_detector2d.h"
-#include "plot/pelv_graphics_detail.h"
+#include "plot/detector2d/pelv_detector2d.h"
+#include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/pelv_state.h"
 #include "runtime/runtime.h"
 

@@ -11,7 +11,7 @@
 #include "murvlib/murv_diffractometer_geometry.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_numor_data.h"
-#include "plot/pelv_detector2d.h"
+#include "plot/detector2d/pelv_detector2d.h"
 #include "plot/pelv_state.h"
 #include "runtime/runtime.h"
 

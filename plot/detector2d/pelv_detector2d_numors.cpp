@@ -14,9 +14,9 @@
 #include "murvlib/murv_diffractometer_geometry.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_numor_data.h"
-#include "plot/pelv_detector2d.h"
-#include "plot/pelv_preferences.h"
+#include "plot/detector2d/pelv_detector2d.h"
 #include "plot/pelv_state.h"
+#include "plot/preferences/pelv_preferences.h"
 #include "runtime/runtime.h"
 
 namespace pelv {

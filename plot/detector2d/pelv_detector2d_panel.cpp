@@ -11,7 +11,7 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_numor_data.h"
-#include "plot/pelv_detector2d.h"
+#include "plot/detector2d/pelv_detector2d.h"
 #include "plot/pelv_state.h"
 #include "runtime/runtime.h"
 

@@ -10,7 +10,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_density_maps.h"
-#include "plot/pelv_detector2d.h"
+#include "plot/detector2d/pelv_detector2d.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

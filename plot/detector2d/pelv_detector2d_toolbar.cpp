@@ -4,7 +4,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_detector2d.h"
+#include "plot/detector2d/pelv_detector2d.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

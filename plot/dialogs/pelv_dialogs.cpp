@@ -1,6 +1,6 @@
 // The profile-list dialogs: excluded regions (dialog 121 to insert, tree dialog 110 to look
 // at and delete them), delete (138), sort (142) and show (119).
-#include "plot/pelv_dialogs.h"
+#include "plot/dialogs/pelv_dialogs.h"
 
 #include <algorithm>
 #include <string>
@@ -9,10 +9,10 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_calculations.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_io_files.h"
+#include "plot/calculations/pelv_calculations.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 #include "runtime/format.h"
 

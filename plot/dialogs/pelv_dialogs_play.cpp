@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kit/front_res/front_res.h"
-#include "plot/pelv_dialogs.h"
-#include "plot/pelv_graphics.h"
+#include "plot/dialogs/pelv_dialogs.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

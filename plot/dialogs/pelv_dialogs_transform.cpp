@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "kit/front_res/front_res.h"
-#include "plot/pelv_calculations.h"
-#include "plot/pelv_dialogs.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
+#include "plot/calculations/pelv_calculations.h"
+#include "plot/dialogs/pelv_dialogs.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/format.h"
 

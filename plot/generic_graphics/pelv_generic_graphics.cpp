@@ -1,7 +1,7 @@
 // The generic graphics window: its start, message loop and commands, the title screen, the
 // print-out and the export of the chart to PostScript (or, where the kit writes them,
 // enhanced metafiles). The readers and the charts work on the same state.
-#include "plot/pelv_generic_graphics.h"
+#include "plot/generic_graphics/pelv_generic_graphics.h"
 
 #include <algorithm>
 #include <string>
@@ -10,11 +10,11 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_generic_graphics_detail.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_graphics_detail.h"
-#include "plot/pelv_preferences.h"
+#include "plot/generic_graphics/pelv_generic_graphics_detail.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/pelv_state.h"
+#include "plot/preferences/pelv_preferences.h"
 #include "runtime/fstr.h"
 
 namespace pelv {

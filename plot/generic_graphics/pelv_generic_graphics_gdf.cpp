@@ -8,8 +8,8 @@
 
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
-#include "plot/pelv_generic_graphics.h"
-#include "plot/pelv_generic_graphics_detail.h"
+#include "plot/generic_graphics/pelv_generic_graphics.h"
+#include "plot/generic_graphics/pelv_generic_graphics_detail.h"
 #include "plot/pelv_state.h"
 #include "runtime/list.h"
 

@@ -11,10 +11,10 @@
 #include "kit/core/pg.h"
 #include "kit/core/pg_charts.h"
 #include "kit/front_res/front_res.h"
-#include "plot/pelv_generic_graphics.h"
-#include "plot/pelv_generic_graphics_detail.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_graphics_detail.h"
+#include "plot/generic_graphics/pelv_generic_graphics.h"
+#include "plot/generic_graphics/pelv_generic_graphics_detail.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

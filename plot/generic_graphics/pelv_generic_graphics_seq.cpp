@@ -12,8 +12,8 @@
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
-#include "plot/pelv_generic_graphics.h"
-#include "plot/pelv_generic_graphics_detail.h"
+#include "plot/generic_graphics/pelv_generic_graphics.h"
+#include "plot/generic_graphics/pelv_generic_graphics_detail.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

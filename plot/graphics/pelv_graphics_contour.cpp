@@ -11,8 +11,8 @@
 #include "kit/core/pg_3d.h"
 #include "kit/core/pg_contour.h"
 #include "kit/front_res/front_res.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_graphics_detail.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

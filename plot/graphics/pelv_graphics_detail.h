@@ -12,7 +12,7 @@
 #include "kit/core/pg.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "plot/pelv_state.h"
 
 namespace pelv::detail {

@@ -10,8 +10,8 @@
 #include "kit/core/pg.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_graphics_detail.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/pelv_state.h"
 #include "runtime/errors.h"
 

@@ -3,7 +3,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

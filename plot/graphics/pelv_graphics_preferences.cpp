@@ -1,7 +1,7 @@
 // The defaults of the drawing preferences.
 #include <array>
 
-#include "plot/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "plot/pelv_state.h"
 
 namespace pelv {

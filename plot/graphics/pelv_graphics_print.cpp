@@ -7,9 +7,9 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_graphics_detail.h"
-#include "plot/pelv_initialize.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics_detail.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/fstr.h"
 

@@ -1,12 +1,12 @@
 // The reflections under the cursor. Each source remembers the list its box shows, so that
 // moves over the same reflections draw nothing; the box goes when the cursor leaves them.
-#include "plot/pelv_mousebehavior.h"
+#include "plot/graphics/pelv_mousebehavior.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "plot/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "runtime/errors.h"
 
 namespace pelv {

@@ -1,6 +1,6 @@
 // The HKL generation's computation: window limits to sin(theta)/lambda, the unique reflections
 // of the library, and their positions back in the x-space.
-#include "plot/pelv_hklgen.h"
+#include "plot/hklgen/pelv_hklgen.h"
 
 #include <cmath>
 #include <span>

@@ -7,11 +7,11 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_hklgen.h"
-#include "plot/pelv_io_files.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/hklgen/pelv_hklgen.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_root.h"
+#include "plot/root_window/pelv_win_root.h"
 
 namespace pelv {
 namespace {

@@ -1,6 +1,6 @@
 // The start-up configuration: the tables of each system, the settings-file names, and the
 // search of the suite's directory, the last working directory and the last refinement job.
-#include "plot/pelv_initialize.h"
+#include "plot/initialize/pelv_initialize.h"
 
 #include <string_view>
 

@@ -10,7 +10,7 @@
 #include "kit/qt/backend.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_io_files.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"

@@ -18,10 +18,10 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_numor_data.h"
 #include "murvlib/murv_pattern_files.h"
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_profile_slots.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_xspace.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/xspace/pelv_xspace.h"
 #include "runtime/fstr.h"
 
 namespace pelv {

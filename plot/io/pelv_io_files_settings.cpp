@@ -5,9 +5,9 @@
 
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_profile_slots.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"

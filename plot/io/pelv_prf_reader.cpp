@@ -2,7 +2,7 @@
 // runtime's edit-descriptor reader (implied decimals, blank fields read 0, a TAB is a one
 // character field skipped with 1x); the count records of the tabbed layout and the records of
 // the integrated-intensity layout are list-directed.
-#include "plot/pelv_prf_reader.h"
+#include "plot/io/pelv_prf_reader.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,7 +12,7 @@
 
 #include "kit/core/os.h"
 #include "murvlib/murv_math_general.h"
-#include "plot/pelv_profile_slots.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 #include "runtime/runtime.h"
 
 namespace pelv {

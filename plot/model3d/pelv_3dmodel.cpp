@@ -1,6 +1,6 @@
 // The 3-D model view: the surface of the profile grid with its axes and labels, the observer
 // and the light from their angles, and the child window's loop (menu, mouse, spin timer).
-#include "plot/pelv_3dmodel.h"
+#include "plot/model3d/pelv_3dmodel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_calculations.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_io_files.h"
+#include "plot/calculations/pelv_calculations.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 #include "runtime/fstr.h"
 #include "runtime/format.h"

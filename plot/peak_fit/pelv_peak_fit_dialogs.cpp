@@ -9,7 +9,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_peak_fit.h"
+#include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
 #include "runtime/format.h"
 

@@ -4,7 +4,7 @@
 // combination, found by Brent's method.
 #include <cmath>
 
-#include "plot/pelv_peak_fit.h"
+#include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
 #include "runtime/format.h"
 

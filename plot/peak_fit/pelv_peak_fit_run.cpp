@@ -11,8 +11,8 @@
 
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_optimization_lsq.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_peak_fit.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
 #include "runtime/files.h"
 

@@ -2,7 +2,7 @@
 // only; Apply moves it, with the values of the other controls, into plot_preferences and
 // redraws. The environment page's two boxes and the paths chosen with its choosers change the
 // live values at once; typed paths are read on Apply.
-#include "plot/pelv_preferences.h"
+#include "plot/preferences/pelv_preferences.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +14,10 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_io_files.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_qvprf.h"
+#include "plot/quick_view/pelv_win_qvprf.h"
 #include "runtime/errors.h"
 
 namespace pelv {

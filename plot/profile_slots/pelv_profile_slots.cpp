@@ -1,5 +1,5 @@
 // The profile slots: the list's reset and the record operations every other module uses.
-#include "plot/pelv_profile_slots.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 
 #include <algorithm>
 #include <numeric>

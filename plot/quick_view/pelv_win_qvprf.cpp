@@ -2,7 +2,7 @@
 // the readable ones, the rubber-band zoom, the hand-over of the file shown to the main window,
 // and the drawing of the file (observed, calculated and difference curves, reflection ticks,
 // excluded regions) into the window's own bitmap.
-#include "plot/pelv_win_qvprf.h"
+#include "plot/quick_view/pelv_win_qvprf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +14,12 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_graphics_detail.h"
-#include "plot/pelv_prf_reader.h"
-#include "plot/pelv_profile_slots.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics_detail.h"
+#include "plot/io/pelv_prf_reader.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_xspace.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/xspace/pelv_xspace.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
 

@@ -1,6 +1,6 @@
 // The plot program's main routine: the command line, the start-up in its fixed order, and the
 // message loop that hands each message to the handler of the window it belongs to.
-#include "plot/pelv_main.h"
+#include "plot/root_window/pelv_main.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +10,12 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_io_files.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_qvprf.h"
-#include "plot/pelv_win_root.h"
+#include "plot/quick_view/pelv_win_qvprf.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
 

@@ -1,6 +1,6 @@
 // The refinement program started from the plot program: the single run on a chosen control
 // file with its calculated profile read back, and the arguments of a sequential run.
-#include "plot/pelv_runs.h"
+#include "plot/root_window/pelv_runs.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,9 +10,9 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_prf_reader.h"
+#include "plot/io/pelv_prf_reader.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_root_commands.h"
+#include "plot/root_window/pelv_win_root_commands.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"

@@ -1,7 +1,7 @@
 // The root window's message handler: commands to the command tables (the exit command here),
 // mouse messages to the routine of the graphic mode and the mouse operation in progress,
 // expose and resize to the drawing, and the close request to the exit sequence.
-#include "plot/pelv_win_root.h"
+#include "plot/root_window/pelv_win_root.h"
 
 #include <string>
 
@@ -9,9 +9,9 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_io_files.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 #include "runtime/errors.h"
 #include "runtime/fstr.h"

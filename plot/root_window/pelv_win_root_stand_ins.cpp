@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/pelv_win_root.h"
+#include "plot/root_window/pelv_win_root.h"
 
 namespace pelv {
 

@@ -5,8 +5,8 @@
 
 #include "pelv_window_test_support.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_3dmodel.h"
-#include "plot/pelv_graphics.h"
+#include "plot/model3d/pelv_3dmodel.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "runtime/process.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_calculations.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_profile_slots.h"
+#include "plot/calculations/pelv_calculations.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 #include "runtime/format.h"
 
 namespace {

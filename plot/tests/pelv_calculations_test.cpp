@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_calculations.h"
+#include "plot/calculations/pelv_calculations.h"
 #include "plot/pelv_state.h"
 #include "runtime/line_reader.h"
 

@@ -6,8 +6,8 @@
 
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_detection.h"
-#include "plot/pelv_graphics.h"
+#include "plot/detection/pelv_detection.h"
+#include "plot/graphics/pelv_graphics.h"
 
 namespace {
 

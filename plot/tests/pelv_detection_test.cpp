@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_detection.h"
+#include "plot/detection/pelv_detection.h"
 #include "plot/pelv_state.h"
 
 namespace {

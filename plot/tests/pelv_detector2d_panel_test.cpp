@@ -17,8 +17,8 @@
 #include "murvlib/murv_numor_data.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_detector2d.h"
-#include "plot/pelv_graphics.h"
+#include "plot/detector2d/pelv_detector2d.h"
+#include "plot/graphics/pelv_graphics.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kit/front_res/front_windows.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_detector2d.h"
-#include "plot/pelv_graphics.h"
+#include "plot/detector2d/pelv_detector2d.h"
+#include "plot/graphics/pelv_graphics.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and without auto repeat, the speed while playing, the texts and progress of each frame, and
 // the flags and styles put back at the close.
 #include "pelv_window_test_support.h"
-#include "plot/pelv_dialogs.h"
-#include "plot/pelv_graphics.h"
+#include "plot/dialogs/pelv_dialogs.h"
+#include "plot/graphics/pelv_graphics.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "pelv_window_test_support.h"
-#include "plot/pelv_calculations.h"
-#include "plot/pelv_dialogs.h"
-#include "plot/pelv_graphics.h"
+#include "plot/calculations/pelv_calculations.h"
+#include "plot/dialogs/pelv_dialogs.h"
+#include "plot/graphics/pelv_graphics.h"
 
 namespace {
 

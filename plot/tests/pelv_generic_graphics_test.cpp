@@ -13,8 +13,8 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/tests/stand_in_spooler.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_generic_graphics.h"
-#include "plot/pelv_graphics.h"
+#include "plot/generic_graphics/pelv_generic_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
 #include "plot/pelv_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "pelv_window_test_support.h"
-#include "plot/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
 
 namespace {
 

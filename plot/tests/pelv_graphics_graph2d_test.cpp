@@ -9,8 +9,8 @@
 
 #include "kit/front_res/front_windows.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_win_root.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/errors.h"
 

@@ -5,7 +5,7 @@
 
 #include "kit/front_res/front_windows.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_graphics.h"
+#include "plot/graphics/pelv_graphics.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "kit/tests/stand_in_spooler.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_prf_reader.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_prf_reader.h"
 
 namespace {
 

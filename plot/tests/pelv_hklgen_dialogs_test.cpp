@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "pelv_window_test_support.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_hklgen.h"
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_win_root.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/hklgen/pelv_hklgen.h"
+#include "plot/io/pelv_io_files.h"
+#include "plot/root_window/pelv_win_root.h"
 
 namespace {
 

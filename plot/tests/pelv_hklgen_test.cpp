@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "plot/pelv_hklgen.h"
+#include "plot/hklgen/pelv_hklgen.h"
 #include "runtime/state_registry.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_initialize.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 #include "runtime/errors.h"
 

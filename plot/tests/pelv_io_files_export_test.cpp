@@ -10,7 +10,7 @@
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_io_files.h"
+#include "plot/io/pelv_io_files.h"
 
 namespace {
 

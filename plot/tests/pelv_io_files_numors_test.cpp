@@ -14,7 +14,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_numor_data.h"
-#include "plot/pelv_io_files.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 

@@ -14,8 +14,8 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_io_files.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 

@@ -10,7 +10,7 @@
 #include "console_tools/hoskarin.h"
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_io_files.h"
+#include "plot/io/pelv_io_files.h"
 #include "runtime/clock.h"
 
 namespace {

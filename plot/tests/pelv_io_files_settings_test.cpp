@@ -16,9 +16,9 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_io_files.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
 
 extern "C" const char* __lsan_default_suppressions() {

@@ -10,11 +10,11 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_main.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_root.h"
+#include "plot/root_window/pelv_main.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "plot/tests/pelv_program_test_support.h"
 
 namespace {

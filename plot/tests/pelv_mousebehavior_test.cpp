@@ -2,7 +2,7 @@
 // and the top of a generated mark, the limit of 28, and the decision to draw or erase the box.
 #include <gtest/gtest.h>
 
-#include "plot/pelv_mousebehavior.h"
+#include "plot/graphics/pelv_mousebehavior.h"
 #include "runtime/errors.h"
 #include "runtime/state_registry.h"
 

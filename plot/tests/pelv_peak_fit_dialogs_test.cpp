@@ -5,7 +5,7 @@
 
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_peak_fit.h"
+#include "plot/peak_fit/pelv_peak_fit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tof_profiles.h"
 #include "pelv_window_test_support.h"
-#include "plot/pelv_peak_fit.h"
+#include "plot/peak_fit/pelv_peak_fit.h"
 
 namespace {
 

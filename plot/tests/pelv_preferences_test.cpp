@@ -8,10 +8,10 @@
 
 #include "pelv_window_test_support.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_preferences.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
+#include "plot/preferences/pelv_preferences.h"
 #include "runtime/errors.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "murvlib/murv_math_general.h"
-#include "plot/pelv_prf_reader.h"
+#include "plot/io/pelv_prf_reader.h"
 #include "plot/pelv_state.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_profile_slots.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 
 namespace {
 

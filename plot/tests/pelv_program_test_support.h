@@ -19,10 +19,10 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_main.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_root.h"
+#include "plot/root_window/pelv_main.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "runtime/errors.h"
 
 #ifndef PELV_TEST_LSAN_SUPPRESSIONS_GIVEN

@@ -11,11 +11,11 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_main.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_qvprf.h"
+#include "plot/quick_view/pelv_win_qvprf.h"
+#include "plot/root_window/pelv_main.h"
 #include "plot/tests/pelv_window_test_support.h"
 
 namespace {

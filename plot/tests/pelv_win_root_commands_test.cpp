@@ -10,13 +10,13 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_pattern_files.h"
-#include "plot/pelv_calculations.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_peak_fit.h"
+#include "plot/calculations/pelv_calculations.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_root.h"
-#include "plot/pelv_xspace.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "plot/tests/pelv_window_test_support.h"
+#include "plot/xspace/pelv_xspace.h"
 #include "runtime/errors.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_root.h"
-#include "plot/pelv_win_root_commands.h"
+#include "plot/root_window/pelv_win_root.h"
+#include "plot/root_window/pelv_win_root_commands.h"
 #include "plot/tests/pelv_window_test_support.h"
 #include "runtime/process.h"
 

@@ -3,8 +3,8 @@
 // to the drawn axis, the reset, the failed zoom, and the turning with its limits.
 #include "pelv_window_test_support.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_win_root.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "runtime/errors.h"
 
 namespace {

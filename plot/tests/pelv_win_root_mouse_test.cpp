@@ -7,9 +7,9 @@
 
 #include "pelv_window_test_support.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_io_files.h"
-#include "plot/pelv_win_root.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "runtime/errors.h"
 
 namespace {

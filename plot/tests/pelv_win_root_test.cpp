@@ -12,10 +12,10 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_graphics.h"
-#include "plot/pelv_io_files.h"
+#include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_win_root.h"
+#include "plot/root_window/pelv_win_root.h"
 #include "plot/tests/pelv_window_test_support.h"
 #include "runtime/errors.h"
 

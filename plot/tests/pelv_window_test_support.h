@@ -11,7 +11,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
-#include "plot/pelv_initialize.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
 
 extern "C" const char* __lsan_default_suppressions() {

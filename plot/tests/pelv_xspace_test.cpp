@@ -15,10 +15,10 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
-#include "plot/pelv_initialize.h"
+#include "plot/initialize/pelv_initialize.h"
 #include "plot/pelv_state.h"
-#include "plot/pelv_xspace.h"
 #include "plot/tests/pelv_window_test_support.h"
+#include "plot/xspace/pelv_xspace.h"
 
 namespace {
 

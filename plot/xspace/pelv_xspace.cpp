@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kit/front_res/front_res.h"
-#include "plot/pelv_initialize.h"
-#include "plot/pelv_xspace.h"
+#include "plot/initialize/pelv_initialize.h"
+#include "plot/xspace/pelv_xspace.h"
 #include "runtime/fstr.h"
 
 namespace pelv {

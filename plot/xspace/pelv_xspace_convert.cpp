@@ -9,7 +9,7 @@
 
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
-#include "plot/pelv_xspace.h"
+#include "plot/xspace/pelv_xspace.h"
 #include "runtime/format.h"
 
 namespace pelv {
