@@ -14,7 +14,8 @@
 #include "kit/gl/renderer.h"
 #include "kit/tests/model3d_fixture.h"
 #include "plot/model3d/pelv_3dmodel.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_3dmodel_state.h"
+#include "plot/state/pelv_graphics_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plot/detection/pelv_detection.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detection_state.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "plot/generic_graphics/pelv_generic_graphics.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
 #include "runtime/state_registry.h"
 
 namespace {

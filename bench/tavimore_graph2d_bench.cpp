@@ -12,7 +12,9 @@
 #include "kit/qt/backend.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/state_registry.h"
 
 // The peer: Qt's painter, after the suite's headers (Qt's keywords are macros).

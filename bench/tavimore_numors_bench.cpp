@@ -16,7 +16,9 @@
 #include "murvlib/murv_numor_data.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 
 namespace {
 

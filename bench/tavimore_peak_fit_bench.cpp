@@ -10,7 +10,7 @@
 
 #include "murvlib/murv_optimization_lsq.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
 #include "runtime/state_registry.h"
 
 namespace {

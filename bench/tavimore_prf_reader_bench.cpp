@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "plot/io/pelv_prf_reader.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "plot/pelv_state.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace {
 

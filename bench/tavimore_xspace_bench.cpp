@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "plot/xspace/pelv_xspace.h"
 
 namespace {

@@ -9,8 +9,10 @@
 #include <limits>
 #include <utility>
 
-#include "plot/pelv_state.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"

@@ -10,7 +10,7 @@
 #include "plot/calculations/pelv_calculations.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 

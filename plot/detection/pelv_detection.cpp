@@ -9,7 +9,7 @@
 #include <string>
 
 #include "murvlib/murv_math_general.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detection_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 

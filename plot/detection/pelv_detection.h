@@ -2,7 +2,7 @@
 // of a profile inside an x window, found from the derivatives of a spline through it), the
 // dialogs that run it and fill the calculation lists, and the mouse edits of those lists.
 // The search itself uses no part of the kit; its parameters and error state live in
-// detection_state (pelv_state.h).
+// detection_state (state/pelv_detection_state.h).
 #pragma once
 
 #include <cstdint>

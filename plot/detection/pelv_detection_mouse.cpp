@@ -9,7 +9,12 @@
 #include "murvlib/murv_string_utilities.h"
 #include "plot/detection/pelv_detection.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_detection_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 
 namespace pelv {
 

@@ -1,7 +1,7 @@
 // The detector viewer ("2D mode"): a child window with the numor panel beside an image pane,
 // its own message loop, the contour images of detector frames and of sections of a
 // reciprocal-space grid, the omega scan and cross-section charts, and its toolbar. The state
-// it shares is Detector_Viewer_State (pelv_state.h).
+// it shares is Detector_Viewer_State (state/pelv_detector2d_state.h).
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "murvlib/murv_math_3d.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detector2d_state.h"
 
 namespace pelv {
 

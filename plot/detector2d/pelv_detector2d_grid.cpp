@@ -11,7 +11,7 @@
 #include "murvlib/murv_diffractometer_geometry.h"
 #include "murvlib/murv_numor_data.h"
 #include "plot/detector2d/pelv_detector2d.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detector2d_state.h"
 #include "runtime/runtime.h"
 
 namespace pelv {

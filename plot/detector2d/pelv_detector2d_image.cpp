@@ -16,7 +16,9 @@
 #include "murvlib/murv_math_general.h"
 #include "plot/detector2d/pelv_detector2d.h"
 #include "plot/graphics/pelv_graphics_detail.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_preferences_state.h"
 #include "runtime/runtime.h"
 
 namespace pelv {

@@ -12,7 +12,10 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_numor_data.h"
 #include "plot/detector2d/pelv_detector2d.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/runtime.h"
 
 namespace pelv {

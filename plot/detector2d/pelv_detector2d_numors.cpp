@@ -15,8 +15,11 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_numor_data.h"
 #include "plot/detector2d/pelv_detector2d.h"
-#include "plot/pelv_state.h"
 #include "plot/preferences/pelv_preferences.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
 #include "runtime/runtime.h"
 
 namespace pelv {

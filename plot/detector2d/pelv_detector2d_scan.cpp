@@ -11,7 +11,8 @@
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_density_maps.h"
 #include "plot/detector2d/pelv_detector2d.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_graphics_state.h"
 
 namespace pelv {
 namespace {

@@ -5,7 +5,8 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "plot/detector2d/pelv_detector2d.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_main_state.h"
 
 namespace pelv {
 namespace {

@@ -13,7 +13,8 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/format.h"
 
 namespace pelv {

@@ -6,7 +6,9 @@
 #include "kit/front_res/front_res.h"
 #include "plot/dialogs/pelv_dialogs.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_dialogs_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace pelv {
 namespace {

@@ -9,7 +9,9 @@
 #include "plot/dialogs/pelv_dialogs.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_io_files_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/format.h"
 
 namespace pelv {

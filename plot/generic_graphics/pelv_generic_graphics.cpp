@@ -13,8 +13,10 @@
 #include "plot/generic_graphics/pelv_generic_graphics_detail.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/graphics/pelv_graphics_detail.h"
-#include "plot/pelv_state.h"
 #include "plot/preferences/pelv_preferences.h"
+#include "plot/state/pelv_generic_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/fstr.h"
 
 namespace pelv {

@@ -2,7 +2,7 @@
 // own menu, toolbar and message loop that draws curves which are not diffraction patterns,
 // read from a generic data file (.gdf) or from the blocks of a sequential-results file
 // (.seq), as polyline, histogram, polar or pie charts. Its state is Generic_Graphics_State in
-// pelv_state.h.
+// state/pelv_generic_graphics_state.h.
 #pragma once
 
 #include <array>

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kit/core/graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_generic_graphics_state.h"
 
 namespace pelv::detail {
 

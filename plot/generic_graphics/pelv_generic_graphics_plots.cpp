@@ -15,7 +15,10 @@
 #include "plot/generic_graphics/pelv_generic_graphics_detail.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/graphics/pelv_graphics_detail.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_generic_graphics_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace pelv {
 namespace {

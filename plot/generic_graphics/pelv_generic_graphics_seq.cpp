@@ -14,7 +14,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "plot/generic_graphics/pelv_generic_graphics.h"
 #include "plot/generic_graphics/pelv_generic_graphics_detail.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_generic_graphics_state.h"
 
 namespace pelv {
 namespace {

@@ -13,7 +13,10 @@
 #include "kit/front_res/front_res.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/graphics/pelv_graphics_detail.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_xspace_state.h"
 
 namespace pelv {
 namespace {

@@ -13,7 +13,8 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_preferences_state.h"
 
 namespace pelv::detail {
 

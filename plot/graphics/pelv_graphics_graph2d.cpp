@@ -12,7 +12,12 @@
 #include "kit/front_res/front_windows.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/graphics/pelv_graphics_detail.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_prf_reader_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/errors.h"
 
 namespace pelv {

@@ -4,7 +4,13 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_prf_reader_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 
 namespace pelv {
 namespace {

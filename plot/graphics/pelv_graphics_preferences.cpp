@@ -2,7 +2,8 @@
 #include <array>
 
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace pelv {
 

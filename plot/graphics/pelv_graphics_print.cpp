@@ -10,7 +10,8 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
 #include "runtime/fstr.h"
 
 namespace pelv {

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_hklgen_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/errors.h"
 
 namespace pelv {

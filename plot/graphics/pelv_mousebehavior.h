@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+
 
 namespace pelv {
 

@@ -9,7 +9,8 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_reflections_utilities.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_xspace_state.h"
 
 namespace pelv {
 namespace {

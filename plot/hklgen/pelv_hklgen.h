@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/fstr.h"
 
 namespace pelv {

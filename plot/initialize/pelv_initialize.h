@@ -2,7 +2,7 @@
 // with the tool programs and program names of that system, the names of its settings files
 // (init_configure), then the suite and settings directories, the last working directory and
 // the last refinement job from the other programs' settings files (Init_Environment). The
-// fields live in pelv_state.h (Startup_Configuration).
+// fields live in state/pelv_initialize_state.h (Startup_Configuration).
 #pragma once
 
 #include <cstdint>

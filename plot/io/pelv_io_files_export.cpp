@@ -11,7 +11,7 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/numeric.h"

@@ -19,8 +19,11 @@
 #include "murvlib/murv_numor_data.h"
 #include "murvlib/murv_pattern_files.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_io_files_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "plot/xspace/pelv_xspace.h"
 #include "runtime/fstr.h"
 

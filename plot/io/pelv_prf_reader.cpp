@@ -13,6 +13,9 @@
 #include "kit/core/os.h"
 #include "murvlib/murv_math_general.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_prf_reader_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/runtime.h"
 
 namespace pelv {

@@ -3,7 +3,7 @@
 // with reflections after the points or beside them, or its integrated-intensity layout (line
 // 2 " Sin"), into one profile slot: the points and ranges into the pattern record, the
 // phases, reflections, propagation vectors and excluded regions into the profile record.
-// The working state, with the phase carried from one file to the next, is in pelv_state.h
+// The working state, with the phase carried from one file to the next, is in state/pelv_prf_reader_state.h
 // (Prf_Reader_State).
 #pragma once
 
@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+
 
 namespace pelv {
 

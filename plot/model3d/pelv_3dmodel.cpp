@@ -14,9 +14,12 @@
 #include "plot/calculations/pelv_calculations.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
-#include "runtime/fstr.h"
+#include "plot/state/pelv_3dmodel_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/format.h"
+#include "runtime/fstr.h"
 
 namespace pelv {
 namespace {

@@ -1,6 +1,6 @@
 // The 3-D model view of a profile series: the grid of the contour views as one shaded surface
 // in an OpenGL child window, turned with the mouse and the trackbar panels, lit, scaled,
-// smoothed, spun by a timer and saved or printed. The state is Model3D_State in pelv_state.h.
+// smoothed, spun by a timer and saved or printed. The state is Model3D_State in state/pelv_3dmodel_state.h.
 #pragma once
 
 #include <cstdint>

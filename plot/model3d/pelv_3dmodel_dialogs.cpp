@@ -12,7 +12,8 @@
 #include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/model3d/pelv_3dmodel.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_3dmodel_state.h"
+#include "plot/state/pelv_initialize_state.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
 

@@ -1,7 +1,7 @@
 // Peak fitting of the plot program: the instrumental resolution file's reader, the two
 // start-value dialogs (constant wavelength 170, time of flight 178), the two peak models the
 // Marquardt fit calls, the fit runs, and the listing and resolution files they write. The
-// models and the writers are free functions of the state in pelv_state.h (Fit_State,
+// models and the writers are free functions of the state in state/pelv_peak_fit_state.h (Fit_State,
 // Peak_Fit_State, Fit_IRF_Record) and need no window.
 #pragma once
 

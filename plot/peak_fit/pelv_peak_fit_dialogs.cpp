@@ -10,7 +10,7 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_messages.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
 #include "runtime/format.h"
 
 namespace pelv {

@@ -8,7 +8,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
 #include "runtime/list.h"
 
 namespace pelv {

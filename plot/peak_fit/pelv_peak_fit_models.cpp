@@ -9,7 +9,7 @@
 #include "murvlib/prof_finger.h"
 #include "murvlib/tof_profiles.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
 
 namespace pelv {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
 #include "runtime/format.h"
 
 namespace pelv {

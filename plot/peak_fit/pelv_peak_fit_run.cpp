@@ -13,7 +13,10 @@
 #include "murvlib/murv_optimization_lsq.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/files.h"
 
 namespace pelv {

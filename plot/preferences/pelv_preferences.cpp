@@ -16,8 +16,11 @@
 #include "murvlib/murv_messages.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
 #include "plot/quick_view/pelv_win_qvprf.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_qvprf_state.h"
 #include "runtime/errors.h"
 
 namespace pelv {

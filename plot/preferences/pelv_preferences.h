@@ -2,7 +2,7 @@
 // page chosen by the graphic mode, its own message loop, the working copy of the colours and
 // styles that Apply moves into the live preferences, the buttons that save and load the
 // preferences file, the environment page with its file and folder choosers, and the seven
-// graph pages with their immediate reactions. Its state is Preferences_State in pelv_state.h.
+// graph pages with their immediate reactions. Its state is Preferences_State in state/pelv_preferences_state.h.
 #pragma once
 
 #include <cstdint>

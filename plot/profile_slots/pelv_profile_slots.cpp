@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/errors.h"
 
 namespace pelv {

@@ -1,12 +1,13 @@
 // The record operations on the plot program's profile slots (the slot list itself is in
-// pelv_state.h): empty a record, deep-copy it, exchange two, sort the list by a key per slot,
-// and trim the point arrays of a freshly read pattern.
+// state/pelv_profile_slots_state.h): empty a record, deep-copy it, exchange two, sort the
+// list by a key per slot, and trim the point arrays of a freshly read pattern.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+
 
 namespace pelv {
 

@@ -1,7 +1,7 @@
 // The quick view: a small child window of the main window that leafs through the .prf files
 // of one directory, zooms into the file shown with a rubber band and hands that file over to
 // the main window. Its state, with the profile it shows outside the slots, is QuickView_State
-// in pelv_state.h.
+// in state/pelv_win_qvprf_state.h.
 #pragma once
 
 #include <cstdint>

@@ -13,9 +13,12 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
 #include "plot/quick_view/pelv_win_qvprf.h"
 #include "plot/root_window/pelv_win_root.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_win_qvprf_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
 

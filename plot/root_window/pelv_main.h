@@ -1,7 +1,7 @@
 // The main routine of the plot program tavimore-2006: the command line, the start-up (the
 // configuration, the preferences file, the root window with its menu, toolbar and status bar,
 // the file named on the command line) and the one message loop, which hands every message to
-// the handler of its window. Its state is Main_Loop_State in pelv_state.h.
+// the handler of its window. Its state is Main_Loop_State in state/pelv_main_state.h.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // mode and mouse operation, expose, resize and the exit sequence), the rule by which command
 // failures are reported, the handlers of the text-editor window and the clipboard dialog, and
 // the entry points of the mouse tools, the command tables and the HKL Gen dialog that the
-// handler calls. The handler's state is Root_Window_State in pelv_state.h.
+// handler calls. The handler's state is Root_Window_State in state/pelv_win_root_state.h.
 #pragma once
 
 #include <array>

@@ -13,9 +13,11 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/io/pelv_io_files.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
 #include "plot/root_window/pelv_win_root.h"
 #include "plot/root_window/pelv_win_root_commands.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_detection_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/fstr.h"
 #include "runtime/text.h"
 

@@ -19,13 +19,19 @@
 #include "plot/detection/pelv_detection.h"
 #include "plot/dialogs/pelv_dialogs.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/io/pelv_io_files.h"
 #include "plot/graphics/pelv_mousebehavior.h"
-#include "plot/pelv_state.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/root_window/pelv_win_root.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_hklgen_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/errors.h"
-#include "runtime/fstr.h"
 #include "runtime/format.h"
+#include "runtime/fstr.h"
 
 namespace pelv {
 namespace {

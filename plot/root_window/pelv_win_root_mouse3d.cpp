@@ -12,11 +12,14 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
 #include "plot/root_window/pelv_win_root.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/errors.h"
-#include "runtime/fstr.h"
 #include "runtime/format.h"
+#include "runtime/fstr.h"
 
 namespace pelv {
 namespace {

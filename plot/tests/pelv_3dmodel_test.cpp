@@ -3,10 +3,14 @@
 // and their dialogs, and leaving back to the main window's mode.
 #include <cmath>
 
-#include "pelv_window_test_support.h"
 #include "kit/front_res/front_windows.h"
-#include "plot/model3d/pelv_3dmodel.h"
+#include "pelv_window_test_support.h"
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/model3d/pelv_3dmodel.h"
+#include "plot/state/pelv_3dmodel_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/process.h"
 
 namespace {

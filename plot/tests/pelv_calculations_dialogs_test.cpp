@@ -9,6 +9,8 @@
 #include "plot/calculations/pelv_calculations.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/format.h"
 
 namespace {

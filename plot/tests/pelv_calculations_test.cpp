@@ -13,7 +13,8 @@
 
 #include "murvlib/tests/scratch_support.h"
 #include "plot/calculations/pelv_calculations.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/line_reader.h"
 
 namespace {

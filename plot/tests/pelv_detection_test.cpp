@@ -16,7 +16,7 @@
 
 #include "murvlib/tests/scratch_support.h"
 #include "plot/detection/pelv_detection.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detection_state.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "murvlib/murv_numor_data.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/detector2d/pelv_detector2d.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_detector2d_state.h"
 #include "runtime/state_registry.h"
 
 namespace {

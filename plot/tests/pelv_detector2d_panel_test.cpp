@@ -19,6 +19,9 @@
 #include "pelv_window_test_support.h"
 #include "plot/detector2d/pelv_detector2d.h"
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_main_state.h"
 
 namespace {
 

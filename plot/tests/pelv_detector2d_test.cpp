@@ -13,6 +13,11 @@
 #include "pelv_window_test_support.h"
 #include "plot/detector2d/pelv_detector2d.h"
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_preferences_state.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include "pelv_window_test_support.h"
 #include "plot/dialogs/pelv_dialogs.h"
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/state/pelv_dialogs_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace {
 

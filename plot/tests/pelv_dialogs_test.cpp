@@ -6,6 +6,9 @@
 #include "plot/calculations/pelv_calculations.h"
 #include "plot/dialogs/pelv_dialogs.h"
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_io_files_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/generic_graphics/pelv_generic_graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_generic_graphics_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 #include "runtime/errors.h"
 

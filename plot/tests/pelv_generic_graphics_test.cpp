@@ -15,7 +15,11 @@
 #include "murvlib/tests/scratch_support.h"
 #include "plot/generic_graphics/pelv_generic_graphics.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_generic_graphics_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 
 namespace {

@@ -8,10 +8,17 @@
 #include <sstream>
 
 #include "kit/front_res/front_windows.h"
+#include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/root_window/pelv_win_root.h"
-#include "murvlib/tests/scratch_support.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/errors.h"
 
 namespace {

@@ -15,6 +15,12 @@
 #include "pelv_window_test_support.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/io/pelv_prf_reader.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace {
 

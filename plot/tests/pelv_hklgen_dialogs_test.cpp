@@ -8,6 +8,12 @@
 #include "plot/hklgen/pelv_hklgen.h"
 #include "plot/io/pelv_io_files.h"
 #include "plot/root_window/pelv_win_root.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_hklgen_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_xspace_state.h"
 
 namespace {
 

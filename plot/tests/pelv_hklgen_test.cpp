@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "plot/hklgen/pelv_hklgen.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/state_registry.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "kit/qt/backend.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_initialize_state.h"
 #include "runtime/errors.h"
 
 extern "C" const char* __lsan_default_suppressions() {

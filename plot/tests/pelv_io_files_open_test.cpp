@@ -16,7 +16,11 @@
 #include "kit/qt/backend.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_io_files_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 
 namespace {

@@ -11,6 +11,12 @@
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
 #include "plot/io/pelv_io_files.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_detection_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/clock.h"
 
 namespace {

@@ -19,7 +19,10 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";

@@ -12,9 +12,13 @@
 #include "kit/qt/backend.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
 #include "plot/root_window/pelv_main.h"
 #include "plot/root_window/pelv_win_root.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_qvprf_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "plot/tests/pelv_program_test_support.h"
 
 namespace {

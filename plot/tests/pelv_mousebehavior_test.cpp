@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "plot/graphics/pelv_mousebehavior.h"
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_hklgen_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/errors.h"
 #include "runtime/state_registry.h"
 

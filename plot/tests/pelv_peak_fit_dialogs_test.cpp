@@ -6,6 +6,8 @@
 #include "murvlib/tests/scratch_support.h"
 #include "pelv_window_test_support.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
+#include "plot/state/pelv_peak_fit_state.h"
+#include "plot/state/pelv_win_root_state.h"
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "murvlib/tof_profiles.h"
 #include "pelv_window_test_support.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
+#include "plot/state/pelv_peak_fit_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 
 namespace {
 

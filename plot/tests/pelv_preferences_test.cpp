@@ -6,12 +6,18 @@
 #include <fstream>
 #include <memory>
 
-#include "pelv_window_test_support.h"
 #include "murvlib/tests/scratch_support.h"
+#include "pelv_window_test_support.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
 #include "plot/preferences/pelv_preferences.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_qvprf_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "runtime/errors.h"
 
 namespace {

@@ -14,7 +14,9 @@
 
 #include "murvlib/murv_math_general.h"
 #include "plot/io/pelv_prf_reader.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_prf_reader_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace {
 

@@ -9,8 +9,15 @@
 #include <vector>
 
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_hklgen_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_io_files_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_qvprf_state.h"
+#include "plot/state/pelv_win_root_state.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "kit/qt/backend.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
 #include "plot/root_window/pelv_main.h"
 #include "plot/root_window/pelv_win_root.h"
 #include "runtime/errors.h"

@@ -15,11 +15,14 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/graphics/pelv_graphics.h"
-#include "plot/pelv_state.h"
 #include "plot/root_window/pelv_runs.h"
 #include "plot/root_window/pelv_win_root.h"
 #include "plot/tests/pelv_window_test_support.h"
 #define PELV_TEST_LSAN_SUPPRESSIONS_GIVEN
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "plot/tests/pelv_program_test_support.h"
 #include "runtime/process.h"
 

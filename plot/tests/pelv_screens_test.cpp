@@ -25,7 +25,6 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/hklgen/pelv_hklgen.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
-#include "plot/pelv_state.h"
 #include "plot/quick_view/pelv_win_qvprf.h"
 #include "plot/preferences/pelv_preferences.h"
 #include "plot/root_window/pelv_win_root.h"
@@ -34,6 +33,20 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
 }
 #define PELV_TEST_LSAN_SUPPRESSIONS_GIVEN
+#include "plot/state/pelv_calculations_state.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_dialogs_state.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_hklgen_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_io_files_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_peak_fit_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_qvprf_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "plot/tests/pelv_program_test_support.h"
 
 namespace {

@@ -13,9 +13,14 @@
 #include "murvlib/tests/scratch_support.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
 #include "plot/quick_view/pelv_win_qvprf.h"
 #include "plot/root_window/pelv_main.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_qvprf_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 
 namespace {

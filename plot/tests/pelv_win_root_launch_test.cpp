@@ -9,9 +9,12 @@
 
 #include "kit/front_res/front_res.h"
 #include "murvlib/tests/scratch_support.h"
-#include "plot/pelv_state.h"
 #include "plot/root_window/pelv_win_root.h"
 #include "plot/root_window/pelv_win_root_commands.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 #include "runtime/process.h"
 

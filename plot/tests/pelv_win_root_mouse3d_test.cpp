@@ -1,10 +1,14 @@
 // The mouse in the contour map and the 3-D views, with synthetic messages at pixels computed
 // from the units of the map drawn: the read-out, the zoom by slot and by temperature, the cut
 // to the drawn axis, the reset, the failed zoom, and the turning with its limits.
-#include "pelv_window_test_support.h"
 #include "kit/front_res/front_windows.h"
+#include "pelv_window_test_support.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/root_window/pelv_win_root.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "runtime/errors.h"
 
 namespace {

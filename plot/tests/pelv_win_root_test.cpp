@@ -14,8 +14,12 @@
 #include "murvlib/tests/scratch_support.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/pelv_state.h"
 #include "plot/root_window/pelv_win_root.h"
+#include "plot/state/pelv_graphics_state.h"
+#include "plot/state/pelv_initialize_state.h"
+#include "plot/state/pelv_main_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 #include "runtime/errors.h"
 

@@ -12,7 +12,7 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_win_root_state.h"
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";

@@ -16,7 +16,9 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "plot/initialize/pelv_initialize.h"
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 #include "plot/xspace/pelv_xspace.h"
 

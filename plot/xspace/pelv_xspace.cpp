@@ -7,6 +7,9 @@
 
 #include "kit/front_res/front_res.h"
 #include "plot/initialize/pelv_initialize.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "plot/state/pelv_win_root_state.h"
+#include "plot/state/pelv_xspace_state.h"
 #include "plot/xspace/pelv_xspace.h"
 #include "runtime/fstr.h"
 

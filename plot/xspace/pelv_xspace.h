@@ -3,14 +3,15 @@
 // titles and X space menu marks, the conversions of one profile (every chain goes through d),
 // the check that a newly loaded profile can join the loaded ones, the dialogs that ask for
 // wavelengths and time-of-flight constants, and the X space command. The state is in
-// pelv_state.h (Xspace_State).
+// state/pelv_xspace_state.h (Xspace_State).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "plot/pelv_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+
 
 namespace pelv {
 

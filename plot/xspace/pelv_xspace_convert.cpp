@@ -9,6 +9,7 @@
 
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_messages.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "plot/xspace/pelv_xspace.h"
 #include "runtime/format.h"
 
