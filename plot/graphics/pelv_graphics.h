@@ -142,7 +142,4 @@ void Plot_Graph3D(int32_t n, float xmin, float xmax, float zmin, float zmax, flo
 // The grid as a shaded surface.
 void Plot_Graph3DSurf(float rotation, float elevation);
 
-// The routines still bound to stand-ins, by name; the list ends empty.
-std::vector<std::string> Graphics_Stand_Ins();
-
 }  // namespace pelv

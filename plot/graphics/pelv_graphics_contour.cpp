@@ -321,8 +321,6 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   Put_Window_Bitmap();
 }
 
-std::vector<std::string> Graphics_Stand_Ins() { return {}; }
-
 }  // namespace pelv
 
 namespace pelv::detail {

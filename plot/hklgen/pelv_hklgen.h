@@ -51,5 +51,7 @@ void HKL_Gen_Compute(bool& error, std::string& message);
 // The menu command "HKL Gen": the set-up, then dialog 156 opened modeless once (a second
 // command keeps the open dialog and its marks).
 void HKL_Gen_Command();
+// Messages of the modeless HKL Gen dialog 156.
+void HKL_Gen_Handler();
 
 }  // namespace pelv

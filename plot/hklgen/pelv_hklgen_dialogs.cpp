@@ -10,7 +10,6 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/hklgen/pelv_hklgen.h"
 #include "plot/io/pelv_io_files.h"
-#include "plot/root_window/pelv_win_root.h"
 #include "plot/state/pelv_calculations_state.h"
 #include "plot/state/pelv_graphics_state.h"
 #include "plot/state/pelv_hklgen_state.h"

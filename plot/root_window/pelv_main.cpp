@@ -11,6 +11,7 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/hklgen/pelv_hklgen.h"
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
 #include "plot/quick_view/pelv_win_qvprf.h"

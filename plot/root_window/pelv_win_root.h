@@ -1,8 +1,7 @@
 // The root window of the plot program: its message handler (commands, mouse routing by graphic
 // mode and mouse operation, expose, resize and the exit sequence), the rule by which command
 // failures are reported, the handlers of the text-editor window and the clipboard dialog, and
-// the entry points of the mouse tools, the command tables and the HKL Gen dialog that the
-// handler calls. The handler's state is Root_Window_State in state/pelv_win_root_state.h.
+// the entry points of the mouse tools and the command tables that the handler calls. The handler's state is Root_Window_State in state/pelv_win_root_state.h.
 #pragma once
 
 #include <array>
@@ -47,8 +46,7 @@ void Handle_Child_Close();
 void Handle_Modeless_Dialog();
 inline constexpr int32_t Clipboard_Field = 1264, Clipboard_Clear = 1266, Clipboard_Close = 1267;
 
-// ---- Entry points the handler calls, built by the mouse tools, the command tables and the
-// HKL generation (their stand-ins, which do nothing, are listed by Root_Stand_Ins).
+// ---- Entry points the handler calls, built by the mouse tools and the command tables.
 
 // The rows of the command tables for a command of the range above, other than exit.
 void Root_Command(int32_t command);
@@ -73,20 +71,5 @@ void Find_Pointed_Pattern(float x, float y, int32_t& slot);
 // above the text of the clipboard dialog 128 (loaded and shown when it is not), with a line
 // "---------" after the block.
 void Show_Clipboard_Values(int32_t count, const std::array<int32_t, 28>& numbers);
-// Messages of the modeless HKL Gen dialog 156.
-void HKL_Gen_Handler();
-
-// ---- Routines of other windows and dialogs that the command rows start; the stand-ins that
-// hold their place until they are built are listed by Root_Stand_Ins too.
-
-// The detector viewer and the 3-D model view: each runs its own loop and returns when the user
-// leaves it. The generic graphics window's Generic_Graphics_Main is in pelv_generic_graphics.h.
-void Detector2D_Main();
-void Model3D_Main();
-// Dialog 147: plays the loaded profiles one after the other.
-void Play_Profiles();
-
-// The entry points above still bound to stand-ins, by name; the list ends empty.
-std::vector<std::string> Root_Stand_Ins();
 
 }  // namespace pelv

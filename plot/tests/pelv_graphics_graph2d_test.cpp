@@ -441,15 +441,4 @@ TEST_F(Graph2D_Test, RebuildAndRedrawPutTheBitmapOfTheModeOnTheWindow) {
   EXPECT_EQ(bitmap.pixels[at], 235);
 }
 
-// The drawing routines and the root window's entry points still bound to stand-ins.
-TEST_F(Graph2D_Test, ViewsStillBoundToStandIns) {
-  std::vector<std::string> listed;
-  std::istringstream file(murv_test::slurp(std::string(KV_TEST_DATA) + "/stand_ins_bound.txt"));
-  for (std::string line; std::getline(file, line);)
-    if (!line.empty() && line[0] != '#') listed.push_back(line.substr(0, line.find(' ')));
-  std::vector<std::string> bound = Graphics_Stand_Ins();
-  for (const std::string& name : Root_Stand_Ins()) bound.push_back(name);
-  EXPECT_EQ(bound, listed);
-}
-
 }  // namespace
