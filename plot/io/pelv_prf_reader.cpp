@@ -334,7 +334,8 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
   allocate_reflections(info);
   const int32_t nrefl = info.nrefl;
   std::vector<int32_t> bragg(static_cast<std::size_t>(nrefl));
-  std::vector<std::array<int32_t, 3>> hkl(static_cast<std::size_t>(nrefl));
+  // h, k, l and the wavelength (the K column: 1 or 2; a file without it gives 1).
+  std::vector<std::array<int32_t, 4>> hkl(static_cast<std::size_t>(nrefl));
 
   if (total_vectors(n) != 0) read_vectors(in, info, "Error reading propagation vectors");
   for (int32_t k = 1; k <= info.nexcl; ++k) {
@@ -355,8 +356,8 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
             "Error reading profile for Prf=+3");
     for (int32_t j = 1; j <= nrefl; ++j) {
       auto& t = hkl[std::size_t(j - 1)];
-      check(fio::read(in, "(f12.4,37x,i8,2x,3i3,2x,i3)", info.ref_pos(j), bragg[std::size_t(j - 1)], t[0], t[1],
-                      t[2], info.ref_vk(j)),
+      check(fio::read(in, "(f12.4,37x,i8,2x,3i3,2x,2i3)", info.ref_pos(j), bragg[std::size_t(j - 1)], t[0], t[1],
+                      t[2], info.ref_vk(j), t[3]),
             "Error reading reflections for Prf=+3");
     }
   } else if (length == 52) {
@@ -364,9 +365,9 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
     for (int32_t i = 1; i <= npts; ++i) {
       if (i <= both) {
         auto& t = hkl[std::size_t(i - 1)];
-        check(fio::read(in, "(f12.4,4(1x,f8.0),1x,f12.4,1x,i8,2x,3i3,2x,i3)", pat.x(i), pat.y(i), pat.ycalc(i),
+        check(fio::read(in, "(f12.4,4(1x,f8.0),1x,f12.4,1x,i8,2x,3i3,2x,2i3)", pat.x(i), pat.y(i), pat.ycalc(i),
                         difference, pat.background(i), info.ref_pos(i), bragg[std::size_t(i - 1)], t[0], t[1], t[2],
-                        info.ref_vk(i)),
+                        info.ref_vk(i), t[3]),
               "Error reading profile for Prf=-3");
       } else {
         check(fio::read(in, "(f12.4,4(1x,f8.0))", pat.x(i), pat.y(i), pat.ycalc(i), difference, pat.background(i)),
@@ -401,7 +402,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
     }
     const auto& t = hkl[std::size_t(j - 1)];
     const int32_t p = prf_reader.last_phase;
-    info.ref_code(j) = Prf_Reflection_Code(t[0], t[1], t[2], p);
+    info.ref_code(j) = Prf_Reflection_Code(t[0], t[1], t[2], p, t[3] == 2 ? 2 : 1);
     float vec[3];
     info.ref_label(j) = Prf_Reflection_Label(t[0], t[1], t[2], p,
                                              label_vector(info, info.ref_vk(j), info.ref_phase(j), vec));
@@ -432,9 +433,9 @@ int32_t Number_Of_Columns(std::string_view text) {
   return n;
 }
 
-int32_t Prf_Reflection_Code(int32_t h, int32_t k, int32_t l, int32_t p) {
-  const int64_t code = int64_t(l + 128) + 256 * int64_t(k + 128) + 65536 * int64_t(h + 128) + 16777216 +
-                       int64_t(Phase_Factor) * p;
+int32_t Prf_Reflection_Code(int32_t h, int32_t k, int32_t l, int32_t p, int32_t wave) {
+  const int64_t code = int64_t(l + 128) + 256 * int64_t(k + 128) + 65536 * int64_t(h + 128) +
+                       16777216 * int64_t(wave) + int64_t(Phase_Factor) * p;
   return int32_t(code);
 }
 

@@ -33,9 +33,10 @@ float Peak_Shift_Correction(float x, float zero, float cos_term, float sin_term,
 // starts one.
 int32_t Number_Of_Columns(std::string_view text);
 
-// The packed reflection code (l+128) + 256 (k+128) + 65536 (h+128) + 2^24 + 2^27 p, and the
-// 60-character label " (h k l) ph:p" with ", nvk[kx ky kz]" when a vector is given.
-int32_t Prf_Reflection_Code(int32_t h, int32_t k, int32_t l, int32_t p);
+// The packed reflection code (l+128) + 256 (k+128) + 65536 (h+128) + 2^24 wave + 2^27 p (wave
+// the reflection's wavelength, 1 or 2), and the 60-character label " (h k l) ph:p" with
+// ", nvk[kx ky kz]" when a vector is given.
+int32_t Prf_Reflection_Code(int32_t h, int32_t k, int32_t l, int32_t p, int32_t wave = 1);
 std::string Prf_Reflection_Label(int32_t h, int32_t k, int32_t l, int32_t p, const float* vector = nullptr);
 
 }  // namespace pelv

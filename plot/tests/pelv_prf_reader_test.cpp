@@ -84,9 +84,10 @@ const char* const Labels[6] = {" (  1  0  0) ph: 1", " (  1  1  0) ph: 1", " (  
                                " ( -1  1  1) ph: 1", " (  1 -2  3) ph: 2, nvk[ 0.5000 0.0000 0.2500]",
                                " (  2  0  0) ph: 1"};
 
-// The block layout carries the writer's codes; the column layouts build theirs with 1 in bits
-// 24 to 26, where the writer's code of reflection 2 holds 2.
-void expect_common_cw2(const murv::Diffraction_Pattern& p, const pelv::Profile_Info& info, bool built_codes = false) {
+// The block layout carries the writer's codes; the column layouts build the same codes, the
+// wavelength in bits 24 to 26 from their K column (reflection 2 is one of the second
+// wavelength).
+void expect_common_cw2(const murv::Diffraction_Pattern& p, const pelv::Profile_Info& info) {
   EXPECT_EQ(p.title.trim(), lines_of(fixture("cw2_b.prf"))[0]);
   EXPECT_EQ(p.scattering_variable.trim(), "2theta");
   EXPECT_FLOAT_EQ(p.lambda1, 1.5406f);
@@ -109,7 +110,7 @@ void expect_common_cw2(const murv::Diffraction_Pattern& p, const pelv::Profile_I
   ASSERT_EQ(info.nrefl, 6);
   const int32_t phases[6] = {1, 1, 2, 1, 2, 1};
   for (int j = 1; j <= 6; ++j) {
-    EXPECT_EQ(info.ref_code(j), built_codes && j == 2 ? Codes[1] - 16777216 : Codes[j - 1]) << j;
+    EXPECT_EQ(info.ref_code(j), Codes[j - 1]) << j;
     EXPECT_EQ(info.ref_phase(j), phases[j - 1]) << j;
     EXPECT_EQ(info.ref_label(j).trim(), Labels[j - 1]) << j;
     EXPECT_EQ(info.ref_vk(j), j == 5 ? 1 : 0) << j;
@@ -137,7 +138,7 @@ TEST_F(PrfReader, ColumnLayoutsGiveTheBlockLayoutsCodesAndLabels) {
   for (const char* name : {"cw2_c.prf", "cw2_m.prf"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(read(fixture(name))) << message_;
-    expect_common_cw2(pat_, info_, true);
+    expect_common_cw2(pat_, info_);
     EXPECT_FLOAT_EQ(pat_.background(1), 75.0f);
     EXPECT_FLOAT_EQ(pat_.xmin, pat_.x(1));
     EXPECT_FLOAT_EQ(pat_.xmax, pat_.x(12));
@@ -145,6 +146,15 @@ TEST_F(PrfReader, ColumnLayoutsGiveTheBlockLayoutsCodesAndLabels) {
     EXPECT_NEAR(info_.ref_pos(1), 11.1969f - shift(11.1969f, Zero, SyCos, SySin), 2e-5);
     EXPECT_TRUE(pat_.x_allocated && pat_.y_allocated && pat_.ycalc_allocated && pat_.background_allocated);
     EXPECT_EQ(prf_reader.last_phase, 1);
+  }
+  // A reflection line without its K column is one of the first wavelength.
+  const std::pair<const char*, int> second_wave[] = {{"cw2_c.prf", 21}, {"cw2_m.prf", 9}};
+  for (const auto& [name, at] : second_wave) {
+    SCOPED_TRACE(name);
+    std::string line = lines_of(fixture(name))[std::size_t(at - 1)];
+    line.resize(line.size() - 3);
+    ASSERT_TRUE(read(edited(name, at, {line}))) << message_;
+    EXPECT_EQ(info_.ref_code(2), Codes[1] - 16777216);
   }
 }
 
