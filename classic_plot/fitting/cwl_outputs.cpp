@@ -34,16 +34,18 @@ void write_whole(const std::string& name, const std::string& text) {
         kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
 }
 
-std::string refined_input_file(const Cw_diffraction_pv& s, float chi2) {
-  Tavimore_params& p = tavimore_params();
+}  // namespace
+
+std::string cwl_fitting_input(const std::string& title, int32_t inst, int32_t npeak) {
+  const Cw_diffraction_pv& s = cw_diffraction_pv();
   const auto& pv = s.vs.pv;
   const auto& code = s.vs.code;
   std::string t;
   auto add = [&t](const std::string& l) { t += l + "\n"; };
-  add(" => TITLE: " + p.fichier_reduit.trim());
+  add(title);
   add("! Ang_init   Ang_fin  Nbac Npeak  Ncyc  Inte  Inst  Jobt  Cont Weight Corr Constr  Percent   IRF");
   // The file holds this one job: it announces no other.
-  add(fio::line("(2f10.4,9i6,1x,i6,3x,2i6)", s.ain, s.afin, s.n_ba, s.npeakx, s.c.icyc, s.inter, s.itype, s.jobtyp, 0,
+  add(fio::line("(2f10.4,9i6,1x,i6,3x,2i6)", s.ain, s.afin, s.n_ba, npeak, s.c.icyc, s.inter, inst, s.jobtyp, 0,
                 s.c.iw, s.c.corrmax, s.c.constr ? 1 : 0, fio::nint(s.c.percent), tavimore_params().create_IRF_file ? 1 : 0));
   add(fio::line("(2f12.6,a)", s.rla1, s.rla2, "  <=  Lambda1 & Lambda2"));
   add("!  Global Profile Parameters:");
@@ -53,13 +55,19 @@ std::string refined_input_file(const Cw_diffraction_pv& s, float chi2) {
   for (int32_t j = 1; j <= s.n_ba; ++j) add(fio::line("(2f14.4,i6)", s.bac_pos[j - 1], pv[8 + j], code[8 + j]));
   add("!  Reflection Parameters:");
   add("!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags ");
-  for (int32_t k = 1; k <= s.npeakx; ++k) {
+  for (int32_t k = 1; k <= npeak; ++k) {
     const int32_t f = s.n_ba + 10 + 4 * (k - 1) - 1;
     add(fio::line("(f14.6,f14.2,2f14.6,4i3)", pv[f], pv[f + 1], pv[f + 2], pv[f + 3], code[f], code[f + 1],
                   code[f + 2], code[f + 3]));
   }
-  add(fio::line("(a,g14.6)", "!  Chi2 = ", chi2));
   return t;
+}
+
+namespace {
+
+std::string refined_input_file(const Cw_diffraction_pv& s, float chi2) {
+  return cwl_fitting_input(" => TITLE: " + tavimore_params().fichier_reduit.trim(), s.itype, s.npeakx) +
+         fio::line("(a,g14.6)", "!  Chi2 = ", chi2) + "\n";
 }
 
 std::string plv_title(const Cw_diffraction_pv& s) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_state.h"
 #include "classic_plot/shell/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
@@ -91,38 +92,13 @@ void cwl_profile_simulation() {
     write_or_report(simulated_peak_file_name(k), peaks[k - 1]);
 }
 
-// The starting width of the written job: the mean over the peaks of each peak's FWHM at its
-// own position (its parameter block, its width shift included); 0 without peaks.
-static float mean_starting_width(int32_t npeak) {
-  if (npeak <= 0) return 0.0f;
-  float sum = 0;
-  for (int32_t k = 1; k <= npeak; ++k) {
-    const int32_t b = 12 + 4 * (k - 1);
-    float h = 0;
-    calcul_fwhm(pv(b), b, h);
-    sum += h;
-  }
-  return sum / static_cast<float>(npeak);
-}
-
+// The job as it stands when the parameter box is accepted, in the layout that the fit from an
+// input file reads back (the two background points and the kept peaks).
 void save_as_pelvora_cwl_file() {
   Tavimore_params& p = tavimore_params();
-  const Cw_diffraction_pv& s = cw_diffraction_pv();
-  const auto& code = s.vs.code;
   const int32_t kv_format = p.Npat >= 1 && p.Npat <= static_cast<int32_t>(p.KV_format.size()) ? p.KV_format(p.Npat) : 0;
-  std::string out = "TITLE: " + std::string(p.fichier_reduit.trim()) + "\n";
-  out += fio::line("(2f10.4,8i6)", s.ain, s.afin, p.npeak, s.c.icyc, 1, s.inter, kv_format, s.jobtyp, s.icont, 0) +
-         "\n";
-  out += fio::line("(8f12.6)", s.rla1, s.rla2, pv(10), pv(11), pv(2), pv(3), mean_starting_width(p.npeak), pv(8)) +
-         "\n";
-  out += fio::line("(24x,2i10,4i8)", code[9], code[10], code[1], code[2], 1, code[7]) + "\n";
-  for (int32_t k = 1; k <= p.npeak; ++k) {
-    const int32_t b = 12 + 4 * (k - 1);
-    out += fio::line("(f14.6,f14.2,2f14.6,4i3)", pv(b), pv(b + 1), pv(b + 2), pv(b + 3), code[b - 1], code[b],
-                     code[b + 1], code[b + 2]) +
-           "\n";
-  }
-  write_or_report("old_pelvora_CWL.pik", out);
+  write_or_report("old_pelvora_CWL.pik",
+                  cwl_fitting_input("TITLE: " + std::string(p.fichier_reduit.trim()), kv_format, p.npeak));
 }
 
 }  // namespace tvm

@@ -102,6 +102,10 @@ void plot_fit_cycle(int32_t cycle, int32_t n, std::span<const float> x, std::spa
 void cwl_dialog_box_pelvora_parameters();
 // Reads the profile file open on unit 1 into slots 1-5 (format 100).
 void lecture_fichier_plv();
+// The records of a fitting input file, as the fit from an input file reads them back: the
+// title line, the job line with the data code `inst` and `npeak` peaks, the wavelengths,
+// the nine global parameters, the background points and the peaks of the fit's vector.
+std::string cwl_fitting_input(const std::string& title, int32_t inst, int32_t npeak);
 // The refined input file filecode_PF.new and the profile file stem_PF.PLV of a job.
 void cwl_output_files(int32_t n_fit_points, const std::vector<float>& xx, const std::vector<float>& fobs,
                       const std::vector<float>& fcalc, int32_t data_format, float fit_result_chi2);

@@ -684,29 +684,39 @@ TEST_F(CwlJob, PercentIsWrittenRoundedHalfAwayFromZero) {
   }
 }
 
-TEST_F(CwlJob, StartingInputFileHoldsTheMeanOfThePeaksOwnWidths) {
+// The input file written when the parameter box is accepted is read back by the fit from an
+// input file into the same job: range, background, wavelengths, every parameter and flag.
+TEST_F(CwlJob, StartingInputFileReadsBackIntoTheSameJob) {
   murv_test::ScratchDir work("tvm_cwl_pik", true);
   tvm::Cw_diffraction_pv& s = model();
-  set_model(1, 2, {{20.0f, 1234567.891f, 0.1f, 0.0f}, {40.0f, 10.0f, 0.3f, 0.0f}});
+  set_model(4, 2, {{28.0f, 1234567.891f, 0.1f, 0.02f}, {31.0f, 10.0f, 0.3f, 0.0f}});
+  code(13) = 0, code(5) = 0;
   store().npeak = 2;
   store().fichier_reduit = "sample.dat";
-  s.ain = 19.0f, s.afin = 41.0f, s.c.icyc = 30;
-  float h1 = 0, h2 = 0;
-  tvm::calcul_fwhm(20.0f, 12, h1);
-  tvm::calcul_fwhm(40.0f, 16, h2);
+  s.ain = 20.0f, s.afin = 40.0f, s.c.icyc = 30;
   tvm::save_as_pelvora_cwl_file();
   const Lines f = lines_of(work.read("old_pelvora_CWL.pik"));
-  ASSERT_EQ(f.size(), 6u);
+  ASSERT_FALSE(f.empty());
   EXPECT_EQ(f[0], "TITLE: sample.dat");
-  EXPECT_EQ(f[1].substr(0, 32), "   19.0000   41.0000     2    30");
-  EXPECT_EQ(std::stof(f[2].substr(72, 12)), std::stof(fio::line("(f12.6)", (h1 + h2) / 2.0f)));
-  EXPECT_EQ(f[4].substr(14, 14), "    1234567.88");
+  const std::vector<float> values(s.vs.pv.begin(), s.vs.pv.begin() + 19);
+  const std::vector<int32_t> flags(s.vs.code.begin(), s.vs.code.begin() + 19);
+  const float rla1 = s.rla1, rla2 = s.rla2;
 
-  store().npeak = 0;
-  tvm::save_as_pelvora_cwl_file();
-  const Lines none = lines_of(work.read("old_pelvora_CWL.pik"));
-  ASSERT_EQ(none.size(), 4u);
-  EXPECT_EQ(std::stof(none[2].substr(72, 12)), 0.0f);
+  s.reset();
+  run(work.path("old_pelvora_CWL.pik"), false);
+  EXPECT_EQ(s.title.trim(), "TITLE: sample.dat");
+  EXPECT_EQ(s.n_ba, 2);
+  EXPECT_EQ(s.npeakx, 2);
+  EXPECT_EQ(s.c.icyc, 30);
+  EXPECT_EQ(s.jobtyp, 4);
+  EXPECT_FLOAT_EQ(s.ain, 20.0f);
+  EXPECT_FLOAT_EQ(s.afin, 40.0f);
+  EXPECT_FLOAT_EQ(s.rla1, rla1);
+  EXPECT_FLOAT_EQ(s.rla2, rla2);
+  for (std::size_t l = 0; l < values.size(); ++l) {
+    EXPECT_NEAR(s.vs.pv[l], values[l], 1.0e-6f * std::max(1.0f, std::fabs(values[l]))) << l + 1;
+    EXPECT_EQ(s.vs.code[l], l == 0 ? 0 : flags[l]) << l + 1;  // one wavelength: no ratio refined
+  }
 }
 
 }  // namespace
