@@ -114,7 +114,7 @@ void draw_markers(Surface& s, int32_t k) {
 
 // Refinement profiles shown as single-crystal data get markers only, unless the user chose.
 void single_crystal_defaults(Tavimore_params& p) {
-  if (p.step_file <= 0 || !p.KV_Xtal || p.modif_pattern_style || p.sup || !p.PRF_pattern.allocated()) return;
+  if (!p.KV_Xtal || p.modif_pattern_style || p.sup || !p.PRF_pattern.allocated()) return;
   for (int32_t k = 1; k <= 3 && k <= p.PRF_pattern.ubound(1); ++k) {
     p.PRF_pattern(k).style = 0;
     if (!p.modif_pattern_marker) {

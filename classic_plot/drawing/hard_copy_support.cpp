@@ -132,12 +132,11 @@ void select_style(int32_t k) {
   Tavimore_params& p = P();
   const Prof_fit_type_flags& t = p.prof_fit_type;
   const Pattern_features* whole = nullptr;
-  if (p.step_file >= 1) {
-    if (k <= 4 && (t.CIF || refinement_profile(t) || (t.XND && p.XND_hkl_exist))) whole = &p.PRF_pattern(k);
-    else if (k <= 3 && (t.Zadero || (t.XND && !p.XND_hkl_exist))) whole = &p.PRF_pattern(k);
-    else if (k <= 5 && p.file_type.PLV) whole = &p.PLV_pattern(k);
-    else if (p.file_type.MIC && !p.plot_linear_fit) whole = &p.MIC_pattern(k);
-  }
+  // As on the screen, in either drawing order.
+  if (k <= 4 && (t.CIF || refinement_profile(t) || (t.XND && p.XND_hkl_exist))) whole = &p.PRF_pattern(k);
+  else if (k <= 3 && (t.Zadero || (t.XND && !p.XND_hkl_exist))) whole = &p.PRF_pattern(k);
+  else if (k <= 5 && p.file_type.PLV) whole = &p.PLV_pattern(k);
+  else if (p.file_type.MIC && !p.plot_linear_fit) whole = &p.MIC_pattern(k);
   if (whole) {
     p.current_color = whole->color;
     p.current_type = whole->type;

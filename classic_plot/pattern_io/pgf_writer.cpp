@@ -324,11 +324,14 @@ std::string pgf_text(bool template_mode) {
   if (p.plot_in_positive_order) p.first_file = 1, p.step_file = 1, p.last_file = n;
   else p.first_file = n, p.step_file = -1, p.last_file = 1;
   const bool in_store = p.trace_pattern.allocated();
-  // Each block takes its pattern's folder and name into the store; the user's data folder
-  // and current file are what they were once the file is written.
+  // Each block takes its pattern's folder and name into the store; every block starts from
+  // the user's data folder and current file (a profile's curves name the folder of the
+  // profile in either order), and they are what they were once the file is written.
   const Text directory = p.data_directory, current = p.current_file;
   for (int32_t i = p.first_file; p.step_file > 0 ? i <= p.last_file : i >= p.last_file; i += p.step_file) {
     if (!in_store || i > p.trace_pattern.ubound(1)) continue;
+    p.data_directory = directory;
+    p.current_file = current;
     if (template_mode || drawn(p, i)) write_block(o, p, i, labels && i == p.Npat + 1, template_mode, lambda);
   }
   p.data_directory = directory;

@@ -30,20 +30,21 @@ void get_plot_features(int32_t i) {
   Tavimore_params& p = tavimore_params();
   if (!in_store(p.pattern, i)) return;
   const Prof_fit_type_flags& t = p.prof_fit_type;
-  const bool increasing = p.step_file > 0;
+  // The kinds of plot with styles of their own keep them whichever order the patterns are
+  // drawn in: the pattern number, not the walk, says which curve it is.
   const bool with_reflections = t.Korvalin || t.Rietan2000 || t.JANA2000_2006 || t.CIF || (t.XND && p.XND_hkl_exist);
   const bool without_reflections = t.Zadero || (t.XND && !p.XND_hkl_exist);
-  if (increasing && ((with_reflections && i < 5) || (without_reflections && i < 4))) {
+  if ((with_reflections && i < 5) || (without_reflections && i < 4)) {
     p.current_file = p.PRF_reduit;
     take_style(p, p.PRF_pattern(i));
     return;
   }
-  if (increasing && p.file_type.PLV && i < 6) {
+  if (p.file_type.PLV && i < 6) {
     p.current_file = p.fichier_reduit;
     take_style(p, p.PLV_pattern(i));
     return;
   }
-  if (increasing && p.file_type.MIC && !p.plot_linear_fit) {
+  if (p.file_type.MIC && !p.plot_linear_fit) {
     split_data_file_name(p, i);
     take_style(p, p.MIC_pattern(i));
     return;

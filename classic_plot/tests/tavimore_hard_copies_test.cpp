@@ -574,6 +574,11 @@ TEST_F(PostscriptCurves, ExcludedRegionsAndJanaGaps) {
   p.Y(2, 2) = 0;
   EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "   200.00   100.00 moveto",
                              "   400.00   200.00 lineto", "stroke"}));
+  // Drawn in decreasing order, the profile's curve keeps the profile's style.
+  p.pattern(1) = p.set_pattern(1) = {blue, 0, 0, 1, 2};
+  p.first_file = 1, p.step_file = -1;
+  EXPECT_EQ(curves(), (Lines{" 1.0 setlinewidth", " 1.00 0.00 0.00  setrgbcolor", "   200.00   100.00 moveto",
+                             "   400.00   200.00 lineto", "stroke"}));
 }
 
 
