@@ -8,6 +8,7 @@
 
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
@@ -249,6 +250,27 @@ TEST_F(XSpace, RefusedReturnToTwoThetaKeepsTheSpace) {
   done();
   EXPECT_EQ(xs(1), (std::vector<float>{3.0f, 2.0f}));
   EXPECT_EQ(p.X_space, 3);
+
+  // A single-crystal profile in sin(theta)/lambda whose wavelength is refused stays there,
+  // and the other spaces are then reached from it.
+  p.KV_Xtal = p.prof_fit_type.Korvalin = true;
+  p.wl = false;
+  curve(1, {0.1f, 0.25f}, 0.0f);
+  curve(2, {0.1f, 0.25f}, 0.0f);
+  p.X_space = 4;
+  script("click 4\nanswer 1\n");
+  tvm::rw_control(502, 0, 0, 0);
+  done();
+  EXPECT_EQ(xs(1), (std::vector<float>{0.1f, 0.25f}));
+  EXPECT_EQ(p.X_space, 4);
+  tvm::menu_definition();
+  script("");
+  tvm::rw_control(504, 0, 0, 0);
+  done();
+  EXPECT_EQ(p.X_space, 3);
+  ASSERT_EQ(xs(1).size(), 2u);
+  EXPECT_FLOAT_EQ(xs(1)[0], 5.0f);
+  EXPECT_FLOAT_EQ(xs(1)[1], 2.0f);
 }
 
 TEST_F(XSpace, TimeOfFlightRootsAndShiftHelpers) {
