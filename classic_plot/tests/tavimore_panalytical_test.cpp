@@ -111,16 +111,19 @@ TEST_F(Panalytical, Csv) {
 }
 
 TEST_F(Panalytical, Xrdml) {
-  const std::string head = "<?xml version=\"1.0\"?>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
-                           "<endPosition>10.5</endPosition>\n";
-  ASSERT_TRUE(load(file("a.xrdml", head + "<intensities unit=\"counts\">1 2 3 !\n4 5 !\n6</intensities>\n"), 13));
+  const std::string head = "<?xml version=\"1.0\"?>\n<dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+                           "<startPosition>10.0</startPosition>\n<endPosition>10.5</endPosition>\n</positions>\n";
+  // A well-formed document whose intensities run over three lines, each but the last ended
+  // by "!".
+  ASSERT_TRUE(load(file("a.xrdml", head + "<intensities unit=\"counts\">1 2 3 !\n4 5 !\n6</intensities>\n</dataPoints>\n"),
+                   13));
   const int32_t k = p.Npat;
   EXPECT_EQ(p.nombre_de_points(k), 6);
   EXPECT_FLOAT_EQ(p.Y(6, k), 6.0f);
   EXPECT_FLOAT_EQ(p.step, 0.1f);
   EXPECT_FLOAT_EQ(p.X(6, k), 10.5f);
   // One value: step 0.
-  ASSERT_TRUE(load(file("b.xrdml", head + "<intensities unit=\"counts\">7</intensities>\n"), 13));
+  ASSERT_TRUE(load(file("b.xrdml", head + "<intensities unit=\"counts\">7</intensities>\n</dataPoints>\n"), 13));
   EXPECT_EQ(p.step, 0.0f);
   EXPECT_EQ(p.nombre_de_points(p.Npat), 1);
   const struct {
