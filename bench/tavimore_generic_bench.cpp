@@ -1,11 +1,14 @@
 // The generic graphics mode on a large generic data file: 40 curves of 10,000 points each
 // (400,000 data lines), read with Read_GDF_File and drawn as a polyline chart into a target of
-// the window's 1000 x 600 pixels; the reading and the drawing are also measured apart.
+// the window's 1000 x 600 pixels; the reading and the drawing are also measured apart. The
+// reading's peer is a plain loop of std::from_chars over the same file's words.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "kit/front_res/front_res.h"
@@ -69,6 +72,34 @@ void BM_Generic_Read(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Curves * Points);
 }
 BENCHMARK(BM_Generic_Read)->Unit(benchmark::kMillisecond);
+
+// The file read whole and every blank-separated word of it read as a float where it is one.
+void BM_Generic_Read_FromChars(benchmark::State& state) {
+  data_file();
+  for (auto _ : state) {
+    std::ifstream in(data_file(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    const char* p = s.data();
+    const char* end = p + s.size();
+    int64_t numbers = 0;
+    float sum = 0.0f;
+    while (p < end) {
+      while (p < end && (*p == ' ' || *p == '\n')) ++p;
+      const char* stop = p;
+      while (stop < end && *stop != ' ' && *stop != '\n') ++stop;
+      float v = 0.0f;
+      const auto [q, ec] = std::from_chars(p, stop, v);
+      if (ec == std::errc() && q == stop) ++numbers, sum += v;
+      p = stop;
+    }
+    benchmark::DoNotOptimize(sum);
+    if (numbers < int64_t(Curves) * Points * 3) state.SkipWithError("numbers missing");
+  }
+  state.SetItemsProcessed(state.iterations() * Curves * Points);
+}
+BENCHMARK(BM_Generic_Read_FromChars)->Unit(benchmark::kMillisecond);
 
 void BM_Generic_Draw(benchmark::State& state) {
   start();

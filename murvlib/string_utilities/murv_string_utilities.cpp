@@ -4,8 +4,13 @@
 #include "murvlib/murv_string_utilities.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace murv {
 
@@ -103,39 +108,89 @@ using fio::is_digit;
 
 enum class NumberWord { ok, not_a_number, limits };
 
+// The digit-by-digit value of the mantissa digits of w (1-based positions start..end, the
+// point at position point), the powers of ten counted from the point.
+float digit_sum(std::string_view w, int64_t start, int64_t end, int64_t point) {
+  int64_t p = point - start - 1;
+  float sum = 0.0f;
+  for (int64_t i = start; i <= end; ++i) {
+    const char c = w[static_cast<std::size_t>(i - 1)];
+    if (!is_digit(c)) continue;
+    sum = sum + static_cast<float>(c - '0') * powi(10.0f, static_cast<int32_t>(p));
+    --p;
+  }
+  return sum;
+}
+
+// The nearest float to -digits * 10^power (the sign when negative); false when it is out of
+// the range of a float.
+bool nearest_float(bool negative, std::string_view digits, int64_t power, float& value) {
+  std::array<char, 96> small{};
+  std::string large;
+  char* text = small.data();
+  const std::size_t room = digits.size() + 24;
+  if (room > small.size()) {
+    large.resize(room);
+    text = large.data();
+  }
+  char* end = text;
+  if (negative) *end++ = '-';
+  end = std::copy(digits.begin(), digits.end(), end);
+  *end++ = 'e';
+  end = std::to_chars(end, text + room, power).ptr;
+  float nearest = 0.0f;
+  const auto [stop, ec] = std::from_chars(text, end, nearest);
+  if (ec != std::errc() || stop != end) return false;
+  value = nearest;
+  return true;
+}
+
+// The position of the first character from at on that is not a blank (the size when none
+// is): eight characters at a time through the blanks that pad a fixed-width line.
+std::size_t skip_blanks(std::string_view s, std::size_t at) {
+  constexpr uint64_t eight_blanks = 0x2020202020202020ull;
+  while (at + 8 <= s.size()) {
+    uint64_t v = 0;
+    std::memcpy(&v, s.data() + at, 8);
+    if (v != eight_blanks) break;
+    at += 8;
+  }
+  while (at < s.size() && s[at] == ' ') ++at;
+  return at;
+}
+
 // One upper-cased word as a number: the real and the integer part. The real is the nearest
 // float to the decimal value (as the list-directed reader gives it), so a number read here
 // and the same number typed in a dialog are the same float; only a value beyond the range
-// of a float keeps the digit-by-digit sum (infinite, or zero).
-NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
+// of a float keeps the digit-by-digit sum (infinite, or zero). Any word of digits, points,
+// minus signs and E (a plus sign right after the first E) is read: its digits in order,
+// the whole ones up to the first point, a later point or minus passed over or refused.
+NumberWord any_number_word(std::string_view w, float& value, int32_t& ivalue) {
+  constexpr std::size_t none = std::string_view::npos;
   const std::size_t n = w.size();
-  const std::size_t first_e = w.find('E');
+  std::size_t first_e = none, dot = none;
   for (std::size_t i = 0; i < n; ++i) {
     const char c = w[i];
+    if (c == 'E' && first_e == none) first_e = i;
+    if (c == '.' && dot == none) dot = i;
     if (is_digit(c) || c == '.' || c == '-' || c == 'E') continue;
-    if (c == '+' && first_e != std::string_view::npos && i == first_e + 1) continue;
+    if (c == '+' && first_e != none && i == first_e + 1) continue;
     return NumberWord::not_a_number;
   }
 
   // Positions below are 1-based, as the digit powers are counted from them.
   const bool negative = n > 0 && w[0] == '-';
   const int64_t start = negative ? 2 : 1;
-  const int64_t mantissa_end = first_e == std::string_view::npos ? int64_t(n) : int64_t(first_e);
-  const std::size_t dot = w.find('.');
-  const int64_t point = dot == std::string_view::npos ? mantissa_end + 1 : int64_t(dot) + 1;
-  int64_t p = point - start - 1;
+  const int64_t mantissa_end = first_e == none ? int64_t(n) : int64_t(first_e);
+  const int64_t point = dot == none ? mantissa_end + 1 : int64_t(dot) + 1;
 
-  float sum = 0.0f;
   uint32_t ival = 0;  // wraps beyond nine digits rather than trapping
-  std::string digits;
+  std::size_t count = 0;
   for (int64_t i = start; i <= mantissa_end; ++i) {
     const char c = w[static_cast<std::size_t>(i - 1)];
     if (is_digit(c)) {
-      const int32_t d = c - '0';
-      sum = sum + static_cast<float>(d) * powi(10.0f, static_cast<int32_t>(p));
-      --p;
-      digits += c;
-      if (i < point) ival = ival * 10u + static_cast<uint32_t>(d);
+      ++count;
+      if (i < point) ival = ival * 10u + static_cast<uint32_t>(c - '0');
     } else if (c == '-') {
       return NumberWord::limits;
     }
@@ -157,21 +212,43 @@ NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
     }
   }
 
+  ivalue = negative ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
+  // The digits as an integer times a power of ten: those before the first point (the point
+  // - start of them) are whole, a later point is passed over as above.
+  if (count > 0) {
+    std::string digits;
+    digits.reserve(count);
+    for (int64_t i = start; i <= mantissa_end; ++i)
+      if (is_digit(w[static_cast<std::size_t>(i - 1)])) digits += w[static_cast<std::size_t>(i - 1)];
+    const int64_t power = (point - start) - int64_t(count) + (expo_negative ? -int64_t(expo) : int64_t(expo));
+    if (nearest_float(negative, digits, power, value)) return NumberWord::ok;
+  }
+  const float sum = digit_sum(w, start, mantissa_end, point);
   float r = negative ? -sum : sum;
   // A zero stays zero whatever its exponent (0 times an overflowing power would be NaN).
   if (expo > 0 && r != 0.0f) r = expo_negative ? r * (1.0f / powi(10.0f, expo)) : r * powi(10.0f, expo);
-  // The digits as an integer times a power of ten: those before the first point (the point
-  // - start of them) are whole, a later point is passed over as above.
-  if (!digits.empty()) {
-    const int64_t power = (point - start) - int64_t(digits.size()) + (expo_negative ? -int64_t(expo) : int64_t(expo));
-    const std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(power);
-    float nearest = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), nearest);
-    if (ec == std::errc() && end == text.data() + text.size()) r = nearest;
-  }
   value = r;
-  ivalue = negative ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
   return NumberWord::ok;
+}
+
+// The same, reading a word in the usual form ([-]digits[.digits][E[+|-]digits], no longer
+// than a number is written) as it stands: that is the decimal value the digits make.
+NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
+  if (!w.empty() && w.size() <= 64) {
+    float v = 0.0f;
+    const char* end = w.data() + w.size();
+    const auto [stop, ec] = std::from_chars(w.data(), end, v);
+    // A finite value read to the end: no INF or NAN, whose letters are not number characters.
+    if (ec == std::errc() && stop == end && std::isfinite(v)) {
+      std::size_t i = w[0] == '-' ? 1 : 0;
+      uint32_t ival = 0;  // wraps beyond nine digits rather than trapping
+      for (; i < w.size() && is_digit(w[i]); ++i) ival = ival * 10u + static_cast<uint32_t>(w[i] - '0');
+      value = v;
+      ivalue = w[0] == '-' ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
+      return NumberWord::ok;
+    }
+  }
+  return any_number_word(w, value, ivalue);
 }
 
 }  // namespace
@@ -183,17 +260,27 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet
   std::fill(ivet.begin(), ivet.end(), 0);
   const std::size_t capacity = std::min(vet.size(), ivet.size());
 
-  std::string copy = fio::upper(line);
-  std::string word(copy.size(), ' ');
+  // Words are separated by blanks only; each is read upper-cased (E as the exponent letter).
+  std::array<char, 64> small{};
+  std::string large;
+  std::size_t at = 0;
   for (;;) {
-    int32_t rest = 0;
-    int32_t len = 0;
-    cutst(fio::CharSpan(copy), &rest, fio::CharSpan(word), &len);
-    if (len == 0) return;
+    at = skip_blanks(line, at);
+    if (at >= line.size()) return;
+    std::size_t stop = at;
+    while (stop < line.size() && line[stop] != ' ') ++stop;
+    const std::size_t len = stop - at;
+    char* word = small.data();
+    if (len > small.size()) {
+      large.resize(len);
+      word = large.data();
+    }
+    for (std::size_t i = 0; i < len; ++i) word[i] = fio::upper_char(line[at + i]);
+    at = stop;
 
     float value = 0.0f;
     int32_t ivalue = 0;
-    switch (number_from_word(std::string_view(word).substr(0, static_cast<std::size_t>(len)), value, ivalue)) {
+    switch (number_from_word(std::string_view(word, len), value, ivalue)) {
       case NumberWord::not_a_number:
         string_error.set("The variable cannot be computed as a number in GETNUM");
         return;
@@ -210,7 +297,6 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet
     vet[static_cast<std::size_t>(iv)] = value;
     ivet[static_cast<std::size_t>(iv)] = ivalue;
     ++iv;
-    if (rest == 0) return;
   }
 }
 

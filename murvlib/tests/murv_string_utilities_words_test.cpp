@@ -141,6 +141,8 @@ TEST_F(Words, GetnumReadsWordsAsNumbers) {
       {"E5 - 7E", {0.0f, -0.0f, 7.0f}, {0, 0, 7}},
       {"0E99 1E-99", {0.0f, 0.0f}, {0, 1}},  // zero never becomes NaN through its exponent
       {"", {}, {}},
+      // Words far apart and after them the blanks of a fixed-width line.
+      {"  7                         -8.25                                              ", {7.0f, -8.25f}, {7, -8}},
   };
   for (const auto& c : cases) {
     float r[4];
@@ -168,7 +170,9 @@ TEST_F(Words, GetnumGivesTheNearestFloat) {
   // it; a sum of the digits in single precision was one step off for most of these (3.905 one
   // step above, so a structure read from its file and typed in a dialog differed).
   for (const char* word : {"1.2345", "3.14159", "6.02E23", "1.6E-19", "9.87654321", "0.1", "3.905", "-0.375E+2",
-                           "123456789012", "1.17549435E-38"}) {
+                           "123456789012", "1.17549435E-38",
+                           // longer than any number is written: read digit by digit
+                           "0.0000000000000000000000000000000000000000000000000000000000000012345E61"}) {
     float r[1];
     int32_t iv[1], n;
     GETNUM(word, r, iv, n);
@@ -200,6 +204,9 @@ TEST_F(Words, GetnumFailures) {
       {"1E2.5", "Limits of digit variable exceeded in GETNUM", 0},
       {"1E--2", "Limits of digit variable exceeded in GETNUM", 0},
       {"1E2E3", "Limits of digit variable exceeded in GETNUM", 0},
+      {"INF", "The variable cannot be computed as a number in GETNUM", 0},
+      {"2 NAN", "The variable cannot be computed as a number in GETNUM", 1},
+      {"1\t2", "The variable cannot be computed as a number in GETNUM", 0},  // a tab is no blank
       {"1 2 3 4", "Dimension of arrays exceeded in GETNUM", 3},
   };
   for (const auto& c : cases) {

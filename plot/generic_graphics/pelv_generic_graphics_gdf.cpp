@@ -154,10 +154,11 @@ bool read_block(int32_t k, int32_t first, int32_t last) {
   for (int32_t i = 1; i <= n; ++i)
     if (at + i > s.line_count || !read_point(at + i, i, k, pie)) return !fail("Error reading data!");
   for (int32_t i = first + 1; i <= last - 1; ++i) {
-    const std::string word = fio::lower(head(i, 6));
-    if (word == "marker") s.show_marker(k) = -1;
-    if (word == "errbar") s.show_errbar(k) = -1;
-    if (word == "legend") s.show_legend(k) = -1;
+    const std::string_view word = head(i, 6);
+    if (word.size() != 6) continue;
+    if (fio::feq_nocase(word, "marker")) s.show_marker(k) = -1;
+    if (fio::feq_nocase(word, "errbar")) s.show_errbar(k) = -1;
+    if (fio::feq_nocase(word, "legend")) s.show_legend(k) = -1;
   }
   return true;
 }
