@@ -1,8 +1,10 @@
 // The console Fourier program's map synthesis: 20,000 reflections of P 1 21/c 1 spread over
-// the group's four operators with their Friedel mates into a 64^3 coefficient grid, the
-// FFT and the densities; and the 64^3 three-dimensional FFT alone.
+// the group's four operators with their Friedel mates into a 64^3 (and 128^3) coefficient
+// grid, the FFT and the densities; and the three-dimensional FFT of such a grid alone. The
+// peer is numpy's fftn of the same grids (tools/bench_orvast_peers.py).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -15,10 +17,9 @@
 
 namespace {
 
-constexpr int32_t n_grid = 64;
 constexpr int32_t n_reflections = 20000;
 
-void prepare_synthesis(orvast::Orvast_State& s, std::ostream& con) {
+void prepare_synthesis(orvast::Orvast_State& s, std::ostream& con, int32_t n_grid) {
   murv::reset_all();
   orvast::Init_Fourier_Variables(s);
   s.con = &con;
@@ -46,27 +47,34 @@ void prepare_synthesis(orvast::Orvast_State& s, std::ostream& con) {
   s.ins.Smax = 10.0f;
 }
 
-void BM_Synthesis64(benchmark::State& st) {
+void BM_Synthesis(benchmark::State& st) {
   std::ostringstream con;
   const auto s = std::make_unique<orvast::Orvast_State>();
-  prepare_synthesis(*s, con);
+  prepare_synthesis(*s, con, int32_t(st.range(0)));
   for (auto _ : st) {
     orvast::Fourier_FFT_Map(*s);
     benchmark::DoNotOptimize(s->grid.Rho_Max);
   }
   st.counters["reflections"] = double(s->grid.Nref_Used);
 }
-BENCHMARK(BM_Synthesis64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Synthesis)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
-void BM_FFT3D_64(benchmark::State& st) {
-  std::vector<fourier::Complex_SP> grid(std::size_t(n_grid) * n_grid * n_grid);
-  for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = {std::cos(0.731f * float(i % 977)), 0.5f};
+void BM_FFT3D(benchmark::State& st) {
+  const int32_t n_grid = int32_t(st.range(0));
+  std::vector<fourier::Complex_SP> start(std::size_t(n_grid) * n_grid * n_grid);
+  for (std::size_t i = 0; i < start.size(); ++i) start[i] = {std::cos(0.731f * float(i % 977)), 0.5f};
+  std::vector<fourier::Complex_SP> grid = start;
   int32_t ierr = 0;
   for (auto _ : st) {
+    // The same values every time: the inverse transform scales them down, and values worn
+    // down to subnormals would be slower to work with.
+    st.PauseTiming();
+    std::copy(start.begin(), start.end(), grid.begin());
+    st.ResumeTiming();
     fourier::FFT_3D(fourier::Complex_Grid_View::contiguous(grid.data(), n_grid, n_grid, n_grid), -1, ierr);
     benchmark::DoNotOptimize(grid.data());
   }
 }
-BENCHMARK(BM_FFT3D_64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FFT3D)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The three-dimensional power-of-two transform of the map programs. Each line is transformed
 // in place with natural input and bit-reversed output (one radix-2 pass when the exponent is
 // odd, then radix-4 passes whose twiddle factor is constant inside a group: group g of G
-// groups turns by exp(+2 pi i rev_G(g)/(4G))), and the three indices are put back in order in
-// one sweep at the end. Twiddles come from one quarter-wave sine table built for the largest
+// groups turns by exp(+2 pi i rev_G(g)/(4G))), then put back in natural order. Lines along the
+// second and third axes are transformed in batches side by side, in place when the grid is
+// contiguous. Twiddles come from one quarter-wave sine table built for the largest
 // size, without a trigonometric call per entry.
 #include <algorithm>
 #include <cmath>
@@ -69,30 +70,38 @@ struct Tables {
   std::vector<int32_t> reversal;
 };
 
-// One line of n = 2^m values at stride st (in complex elements of the work copy, as floats).
+// The lines of n = 2^m values along one axis, several side by side: value j of lane l is the
+// complex number at x + 2 (j st + l) (floats). Every lane goes through the same butterflies in
+// the same order as a line transformed alone, so its result does not depend on its neighbours.
 class LineTransform {
  public:
   LineTransform(const Tables& t, int32_t m) : t_(t), m_(m), n_(int64_t(1) << m) {}
 
-  void run(float* x, int64_t st) const {
+  void run(float* x, int64_t st, int64_t lanes) const {
     int64_t groups = 1;
     if (m_ % 2 == 1) {
-      radix2_pass(x, st);
+      radix2_pass(x, st, lanes);
       groups = 2;
     }
     for (int64_t span = n_ / groups; span >= 4; span /= 4, groups *= 4)
-      for (int64_t g = 0; g < groups; ++g) radix4_group(x, st, g, groups, span);
+      for (int64_t g = 0; g < groups; ++g) radix4_group(x, st, lanes, g, span);
   }
 
  private:
-  void radix2_pass(float* x, int64_t st) const {
+  void radix2_pass(float* x, int64_t st, int64_t lanes) const {
     const int64_t half = n_ / 2;
-    for (int64_t j = 0; j < half; ++j) {
+    // One line of neighbouring values: its values j run as the lanes.
+    const bool one_line = lanes == 1 && st == 1;
+    const int64_t count = one_line ? 1 : half;
+    if (one_line) lanes = half;
+    for (int64_t j = 0; j < count; ++j) {
       float* a = x + 2 * j * st;
       float* b = x + 2 * (j + half) * st;
-      const float ar = a[0], ai = a[1];
-      a[0] = ar + b[0], a[1] = ai + b[1];
-      b[0] = ar - b[0], b[1] = ai - b[1];
+      for (int64_t l = 0; l < 2 * lanes; l += 2) {
+        const float ar = a[l], ai = a[l + 1];
+        a[l] = ar + b[l], a[l + 1] = ai + b[l + 1];
+        b[l] = ar - b[l], b[l + 1] = ai - b[l + 1];
+      }
     }
   }
 
@@ -103,31 +112,43 @@ class LineTransform {
     c = t_.sine[std::size_t(t_.q - k)];
   }
 
-  void radix4_group(float* x, int64_t st, int64_t g, int64_t groups, int64_t span) const {
+  void radix4_group(float* x, int64_t st, int64_t lanes, int64_t g, int64_t span) const {
     const int64_t quarter = span / 4;
+    const int64_t q = 2 * quarter * st;
     float* base = x + 2 * g * span * st;
+    // One line of neighbouring values: its values j run as the lanes.
+    const bool one_line = lanes == 1 && st == 1;
+    const int64_t count = one_line ? 1 : quarter;
+    if (one_line) lanes = quarter;
     if (g == 0) {
-      for (int64_t j = 0; j < quarter; ++j) butterfly_plain(base + 2 * j * st, 2 * quarter * st);
+      for (int64_t j = 0; j < count; ++j) {
+        float* p0 = base + 2 * j * st;
+        for (int64_t l = 0; l < 2 * lanes; l += 2) combine(p0 + l, p0 + q + l, p0 + 2 * q + l, p0 + 3 * q + l);
+      }
       return;
     }
     if (g == 1) {
-      for (int64_t j = 0; j < quarter; ++j) butterfly_eighth(base + 2 * j * st, 2 * quarter * st);
+      for (int64_t j = 0; j < count; ++j) {
+        float* p0 = base + 2 * j * st;
+        for (int64_t l = 0; l < 2 * lanes; l += 2) butterfly_eighth(p0 + l, q);
+      }
       return;
     }
-    (void)groups;
     float c1, s1;
     twiddle(g, c1, s1);
     const float c2 = c1 * c1 - s1 * s1, s2 = 2.0f * c1 * s1;
     const float c3 = c2 * c1 - s2 * s1, s3 = c2 * s1 + s2 * c1;
-    for (int64_t j = 0; j < quarter; ++j) {
+    for (int64_t j = 0; j < count; ++j) {
       float* p0 = base + 2 * j * st;
-      float* p1 = p0 + 2 * quarter * st;
-      float* p2 = p1 + 2 * quarter * st;
-      float* p3 = p2 + 2 * quarter * st;
-      rotate(p1, c1, s1);
-      rotate(p2, c2, s2);
-      rotate(p3, c3, s3);
-      combine(p0, p1, p2, p3);
+      for (int64_t l = 0; l < 2 * lanes; l += 2) {
+        float* p1 = p0 + q + l;
+        float* p2 = p1 + q;
+        float* p3 = p2 + q;
+        rotate(p1, c1, s1);
+        rotate(p2, c2, s2);
+        rotate(p3, c3, s3);
+        combine(p0 + l, p1, p2, p3);
+      }
     }
   }
 
@@ -148,8 +169,6 @@ class LineTransform {
     p2[0] = br - di, p2[1] = bi + dr;
     p3[0] = br + di, p3[1] = bi - dr;
   }
-
-  static void butterfly_plain(float* p0, int64_t q) { combine(p0, p0 + q, p0 + 2 * q, p0 + 3 * q); }
 
   // Group 1 turns by pi/4: x1 by (1+i)/sqrt2, x2 by i, x3 by (-1+i)/sqrt2.
   static void butterfly_eighth(float* p0, int64_t q) {
@@ -182,23 +201,17 @@ std::vector<int64_t> index_reversal(int32_t m) {
   return r;
 }
 
-// Exchanges every element with the one at its bit-reversed position (p', q', r') when that
-// position comes later.
-void unscramble(std::vector<float>& w, const std::array<int64_t, 3>& n, const std::array<int32_t, 3>& m) {
-  const auto r1 = index_reversal(m[0]), r2 = index_reversal(m[1]), r3 = index_reversal(m[2]);
-  for (int64_t r = 0; r < n[2]; ++r)
-    for (int64_t q = 0; q < n[1]; ++q)
-      for (int64_t p = 0; p < n[0]; ++p) {
-        const int64_t here = p + n[0] * (q + n[1] * r);
-        const int64_t there = r1[std::size_t(p)] + n[0] * (r2[std::size_t(q)] + n[1] * r3[std::size_t(r)]);
-        if (there > here) {
-          std::swap(w[std::size_t(2 * here)], w[std::size_t(2 * there)]);
-          std::swap(w[std::size_t(2 * here + 1)], w[std::size_t(2 * there + 1)]);
-        }
-      }
+// Puts the values of the lanes back in natural order after their transform: value j and
+// value rev(j) change places.
+void unscramble_lanes(float* x, int64_t st, int64_t lanes, const std::vector<int64_t>& rev) {
+  for (int64_t j = 0; j < int64_t(rev.size()); ++j) {
+    const int64_t k = rev[std::size_t(j)];
+    if (k <= j) continue;
+    std::swap_ranges(x + 2 * j * st, x + 2 * j * st + 2 * lanes, x + 2 * k * st);
+  }
 }
 
-void copy_in(const Complex_Grid_View& g, std::vector<float>& w) {
+void copy_in(const Complex_Grid_View& g, float* w) {
   std::size_t k = 0;
   for (int64_t r = 0; r < g.n[2]; ++r)
     for (int64_t q = 0; q < g.n[1]; ++q)
@@ -208,7 +221,7 @@ void copy_in(const Complex_Grid_View& g, std::vector<float>& w) {
       }
 }
 
-void copy_out(const std::vector<float>& w, Complex_Grid_View& g) {
+void copy_out(const float* w, Complex_Grid_View& g) {
   std::size_t k = 0;
   for (int64_t r = 0; r < g.n[2]; ++r)
     for (int64_t q = 0; q < g.n[1]; ++q)
@@ -216,28 +229,41 @@ void copy_out(const std::vector<float>& w, Complex_Grid_View& g) {
         g.data[p * g.stride[0] + q * g.stride[1] + r * g.stride[2]] = Complex_SP(w[k], w[k + 1]);
 }
 
-// All lines along dimension d of the contiguous work copy. Lines of the second and third
-// dimensions are gathered into a contiguous buffer first, so that the passes run on
-// neighbouring values instead of one value per cache line.
-void transform_dimension(std::vector<float>& w, const std::array<int64_t, 3>& n, int32_t d, int32_t m,
-                         const Tables& t) {
+// All lines along dimension d of the contiguous grid w, each put back in natural order. The
+// lines of the second and third dimensions lie side by side, their values one stride apart:
+// they are transformed a few dozen at a time, which keeps a batch in the first-level cache
+// and lets the butterflies run over neighbouring values.
+// An inverse transform divides the values by the grid's size before the first axis, the
+// imaginary parts by its negative (scale: that size, 0 for none), and negates the imaginary
+// parts after the last axis, each line while it is in the cache.
+void transform_dimension(float* w, const std::array<int64_t, 3>& n, int32_t d, int32_t m, const Tables& t,
+                         float scale) {
   const LineTransform line(t, m);
+  const std::vector<int64_t> rev = index_reversal(m);
   const int64_t stride = d == 0 ? 1 : d == 1 ? n[0] : n[0] * n[1];
   const int64_t len = n[std::size_t(d)];
   const int64_t total = n[0] * n[1] * n[2];
   const int64_t block = stride * len;
-  std::vector<float> buf(stride > 1 ? std::size_t(2 * len) : 0);
-  for (int64_t start = 0; start < total; start += block)
-    for (int64_t off = 0; off < stride; ++off) {
-      float* x = w.data() + 2 * (start + off);
-      if (stride == 1) {
-        line.run(x, 1);
-        continue;
-      }
-      for (int64_t j = 0; j < len; ++j) buf[std::size_t(2 * j)] = x[2 * j * stride], buf[std::size_t(2 * j + 1)] = x[2 * j * stride + 1];
-      line.run(buf.data(), 1);
-      for (int64_t j = 0; j < len; ++j) x[2 * j * stride] = buf[std::size_t(2 * j)], x[2 * j * stride + 1] = buf[std::size_t(2 * j + 1)];
+  const int64_t batch = std::clamp<int64_t>(4096 / len, 4, 64);
+  for (int64_t start = 0; start < total; start += block) {
+    if (stride == 1) {
+      float* x = w + 2 * start;
+      if (scale != 0.0f)
+        for (int64_t k = 0; k < 2 * len; k += 2) x[k] /= scale, x[k + 1] /= -scale;
+      line.run(x, 1, 1);
+      unscramble_lanes(x, 1, 1, rev);
+      continue;
     }
+    for (int64_t off = 0; off < stride; off += batch) {
+      float* x = w + 2 * (start + off);
+      const int64_t lanes = std::min(batch, stride - off);
+      line.run(x, stride, lanes);
+      unscramble_lanes(x, stride, lanes, rev);
+      if (scale != 0.0f && d == 2)
+        for (int64_t j = 0; j < len; ++j)
+          for (int64_t l = 1; l < 2 * lanes; l += 2) x[2 * j * stride + l] = -x[2 * j * stride + l];
+    }
+  }
 }
 
 }  // namespace
@@ -254,7 +280,10 @@ void FFT_3D(Complex_Grid_View grid, int32_t direction, int32_t& ierr) {
   if (direction < fft_direction::inverse || direction > fft_direction::forward) return;
   const int32_t t_exp = std::max(*std::max_element(m.begin(), m.end()) - 2, 2);
   if (t_exp > max_table_exponent) return;
-  std::vector<float> work;
+  // A contiguous grid is transformed where it lies; another one in a contiguous copy.
+  const bool contiguous = grid.stride[0] == 1 && grid.stride[1] == n[0] && grid.stride[2] == n[0] * n[1];
+  const std::size_t size = std::size_t(2 * n[0] * n[1] * n[2]);
+  std::vector<float> copy;
   Tables t;
   try {
     t.q = 1 << t_exp;
@@ -264,21 +293,18 @@ void FFT_3D(Complex_Grid_View grid, int32_t direction, int32_t& ierr) {
       ierr = 0;
       return;
     }
-    work.resize(std::size_t(2 * n[0] * n[1] * n[2]));
+    if (!contiguous) copy.resize(size);
   } catch (const std::bad_alloc&) {
     return;  // nothing was touched
   }
   ierr = 0;
-  copy_in(grid, work);
+  // Complex values are pairs of floats (real part first) that may be addressed as such.
+  float* work = contiguous ? reinterpret_cast<float*>(grid.data) : copy.data();
+  if (!contiguous) copy_in(grid, work);
   const bool inverse = direction < 0;
   const float nn = float(n[0] * n[1] * n[2]);
-  if (inverse)
-    for (std::size_t k = 0; k < work.size(); k += 2) work[k] /= nn, work[k + 1] /= -nn;
-  for (int32_t d = 0; d < 3; ++d) transform_dimension(work, n, d, m[std::size_t(d)], t);
-  unscramble(work, n, m);
-  if (inverse)
-    for (std::size_t k = 1; k < work.size(); k += 2) work[k] = -work[k];
-  copy_out(work, grid);
+  for (int32_t d = 0; d < 3; ++d) transform_dimension(work, n, d, m[std::size_t(d)], t, inverse ? nn : 0.0f);
+  if (!contiguous) copy_out(work, grid);
 }
 
 }  // namespace fourier

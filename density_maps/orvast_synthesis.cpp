@@ -2,9 +2,12 @@
 // reflections spread over all operators of the group (each with its Friedel mate) into a
 // coefficient grid, FFT_3D with direction -1, and the densities
 //   rho(x) = Scale (1/V) [F000 + sum_h F(h) exp(-2 pi i h.x)].
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -63,15 +66,43 @@ class Coefficient_Grid {
 
  private:
   Complex_SP& at(const murv::Vec3i& h) {
-    const int64_t p = fio::modulo(h[0], n_[0]), q = fio::modulo(h[1], n_[1]), r = fio::modulo(h[2], n_[2]);
+    const int64_t p = index(h[0], n_[0]), q = index(h[1], n_[1]), r = index(h[2], n_[2]);
     return c_[std::size_t(p + int64_t(n_[0]) * (q + int64_t(n_[1]) * r))];
   }
+  // h modulo n, by a mask for the powers of two the transform takes.
+  static int32_t index(int32_t h, int32_t n) { return n > 0 && (n & (n - 1)) == 0 ? h & (n - 1) : fio::modulo(h, n); }
   std::array<int32_t, 3> n_;
   std::vector<Complex_SP> c_;
 };
 
+// cos and sin of -2 pi h.t, remembered for the last few values of h.t: the translations of
+// an operator are fractions with small denominators, so a few values of h.t come again and
+// again over a reflection list.
+class Phase_Turns {
+ public:
+  void of(float dot, float& c, float& s) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &dot, sizeof bits);
+    Entry& e = entries_[(bits ^ (bits >> 16) ^ (bits >> 23)) % entries_.size()];
+    if (!e.used || e.bits != bits) {
+      const float theta = float(double(dot) * minus_two_pi);
+      e = Entry{bits, std::cos(theta), std::sin(theta), true};
+    }
+    c = e.c, s = e.s;
+  }
+
+ private:
+  struct Entry {
+    uint32_t bits = 0;
+    float c = 1.0f, s = 0.0f;
+    bool used = false;
+  };
+  std::array<Entry, 256> entries_{};
+};
+
 // Every operator's image of one kept reflection.
-void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, float inv_v, Coefficient_Grid& grid) {
+void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, float inv_v, Coefficient_Grid& grid,
+            Phase_Turns& turns) {
   const Complex_SP c(r.aux2 * inv_v, r.aux3 * inv_v);
   const bool patterson = ins.Synthesis_Type == synthesis::patt_fobs || ins.Synthesis_Type == synthesis::patt_fcal;
   const murv::Space_Group& g = ins.SpG;
@@ -82,8 +113,8 @@ void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, floa
     if (!patterson) {
       const float dot = float(r.h[0]) * op.translation[0] + float(r.h[1]) * op.translation[1] +
                         float(r.h[2]) * op.translation[2];
-      const float theta = float(double(dot) * minus_two_pi);
-      const float ct = std::cos(theta), st = std::sin(theta);
+      float ct = 1.0f, st = 0.0f;
+      turns.of(dot, ct, st);
       cp = Complex_SP(c.real() * ct - c.imag() * st, c.real() * st + c.imag() * ct);
     }
     grid.store(hp, cp);
@@ -92,7 +123,13 @@ void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, floa
 
 void statistics(Rho_Grid& g) { murv::Calc_Rho_Statistics(g.Rho, g.Rho_Max, g.Rho_Min, g.Rho_Average, g.Rho_Sigma); }
 
+// The density array for the grid; one of the grid's size from a former synthesis is kept, as
+// every density is written after the transform.
 bool allocate_rho(Orvast_State& s, Rho_Grid& g, int32_t nx, int32_t ny, int32_t nz) {
+  const std::array<int32_t, 3> n{std::max(nx, 0), std::max(ny, 0), std::max(nz, 0)};
+  if (g.Rho.allocated() && g.Rho.lbound(1) == 1 && g.Rho.lbound(2) == 1 && g.Rho.lbound(3) == 1 &&
+      g.Rho.extent(1) == n[0] && g.Rho.extent(2) == n[1] && g.Rho.extent(3) == n[2])
+    return true;
   g.Rho.deallocate();
   try {
     g.Rho.allocate({fio::Bounds{1, std::max(nx, 0)}, fio::Bounds{1, std::max(ny, 0)}, fio::Bounds{1, std::max(nz, 0)}});
@@ -100,7 +137,6 @@ bool allocate_rho(Orvast_State& s, Rho_Grid& g, int32_t nx, int32_t ny, int32_t 
     fail(s, "Allocating memory for RHO array");
     return false;
   }
-  g.Rho.fill(0.0f);
   return true;
 }
 
@@ -121,16 +157,21 @@ void Fourier_FFT_Map(Orvast_State& s) {
   try {
     grid.emplace(g.Nx, g.Ny, g.Nz);
   } catch (const std::exception&) {
+    g.Rho.fill(0.0f);  // a failed synthesis leaves a map of zeros
     return fail(s, "Allocating memory for Re[RHO]");
   }
+  Phase_Turns turns;
   for (const murv::Hkl_Reflection& r : s.refl.list) {
     if (skipped(r, ins)) continue;
     ++g.Nref_Used;
-    expand(r, ins, inv_v, *grid);
+    expand(r, ins, inv_v, *grid, turns);
   }
   int32_t ierr = 0;
   fourier::FFT_3D(grid->view(), fourier::fft_direction::inverse, ierr);
-  if (ierr != 0) return fail(s, "The grid dimensions are not accepted by the FFT (powers of two from 8 to 1048576)");
+  if (ierr != 0) {
+    g.Rho.fill(0.0f);
+    return fail(s, "The grid dimensions are not accepted by the FFT (powers of two from 8 to 1048576)");
+  }
   const float n = float(int64_t(g.Nx) * g.Ny * g.Nz);
   const float f = g.Nref_Used > 0 ? ins.F000 * inv_v : 0.0f;
   const std::vector<Complex_SP>& c = grid->values();
