@@ -190,33 +190,49 @@ void Backend::Impl::menu_hovered(QAction* entry, const QString& help) {
   }
   if (!shown) return restore_status();
   if (!status_labels.empty()) status_labels.front()->setText(help);
-  else if (main) main->statusBar()->showMessage(help);
+  else if (QStatusBar* bar = own_status_bar(main)) bar->showMessage(help);
 }
 
 void Backend::Impl::restore_status() {
   if (!status_labels.empty() && !status_texts.empty()) status_labels.front()->setText(status_texts.front());
-  else if (main) main->statusBar()->clearMessage();
+  else if (QStatusBar* bar = own_status_bar(main)) bar->clearMessage();
 }
 
-QMargins Backend::Impl::frame_margins() const {
+QStatusBar* own_status_bar(QMainWindow* w) {
+  // QMainWindow::statusBar() would make one where the program has none, and the window's
+  // inside would shrink by the bar's height at the first hover (a 3-D picture jumps).
+  return w ? w->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QMargins Backend::Impl::frame_margins(bool* seen) const {
   for (QWidget* t : QApplication::topLevelWidgets()) {
     if (!t->isVisible()) continue;
     const QRect f = t->frameGeometry(), g = t->geometry();
-    if (f != g) return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    if (f == g) continue;
+    if (seen) *seen = true;
+    return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
   }
+  if (seen) *seen = false;
   return {4, 28, 4, 4};
 }
 
 void Backend::Impl::keep_on_screen(QWidget* w, QPoint at) {
   if (nominal_screen()) return w->move(at);
   const QRect s = available_screen(w);
-  const QMargins m = frame_margins();
+  bool framed = false;  // whether a window manager frames windows here
+  const QMargins m = frame_margins(&framed);
   const QSize room(s.width() - m.left() - m.right(), s.height() - m.top() - m.bottom());
   if (!room.isEmpty() && (w->width() > room.width() || w->height() > room.height()))
     w->resize(w->size().boundedTo(room));
   const int fw = w->width() + m.left() + m.right(), fh = w->height() + m.top() + m.bottom();
-  w->move(std::max(s.left(), std::min(at.x(), s.left() + s.width() - fw)),
-          std::max(s.top(), std::min(at.y(), s.top() + s.height() - fh)));
+  const QPoint corner(std::max(s.left(), std::min(at.x(), s.left() + s.width() - fw)),
+                      std::max(s.top(), std::min(at.y(), s.top() + s.height() - fh)));
+  // A move puts the frame's corner there while the window is not made yet (the window manager
+  // places the frame) and once its frame is known. In between (made for its transient
+  // parent, or just shown) the inside goes there and the title bar would stand above it, so
+  // the inside goes inside the frame that is to come.
+  const bool inside_only = framed && w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry();
+  w->move(inside_only ? corner + QPoint(m.left(), m.top()) : corner);
 }
 
 void Backend::Impl::centre_over(QWidget* w, QWidget* parent) {

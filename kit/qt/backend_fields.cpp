@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +41,24 @@ void fit_rows(QAbstractScrollArea* view, int32_t rows) {
   QFontMetrics fm(view->font());
   view->setFixedHeight(rows * (fm.height() + 2) + 2 * view->frameWidth() + 4);
 }
+
+// A grid asks for the room of all its columns but of at most `most_rows` rows: a grid that
+// the program fills with many rows (48 symmetry operators) scrolls them, and the dialog keeps
+// a height that fits the screen with the rest of its fields.
+class KitGrid : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  static constexpr int most_rows = 12;
+  QSize sizeHint() const override {
+    QSize s = QTableWidget::sizeHint();
+    if (rowCount() > most_rows) {
+      const int rows = verticalHeader()->defaultSectionSize() * most_rows;
+      const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
+      s.setHeight(std::min(s.height(), horizontalHeader()->height() + rows + bar + 2 * frameWidth()));
+    }
+    return s;
+  }
+};
 
 bool is_push_button(const Control& c) { return c.kind == ControlKind::Button; }
 
@@ -348,9 +367,9 @@ QWidget* Backend::Impl::build_field(LoadedDialog& ld, const Control& c, QWidget*
       break;
     }
     case ControlKind::Grid: {
-      auto* t = new QTableWidget(parent);
-      // The grid asks for the room of all its columns (and rows), so the dialog opens wide
-      // enough to show them; the screen bounds it at the first show.
+      auto* t = new KitGrid(parent);
+      // The grid asks for the room of all its columns (and of its first rows), so the dialog
+      // opens wide enough to show them; the screen bounds it at the first show.
       t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
       build_grid(ld, c, t);
       w = t;

@@ -144,8 +144,9 @@ struct Backend::Impl {
   // A dialog's first show: as large as its content asks, within the screen.
   void fit_to_content(QWidget* w);
   // Placement of top-level windows. The window manager's frame as seen on a window it
-  // manages (before any is managed: an allowance for a title bar and borders).
-  QMargins frame_margins() const;
+  // manages (before any is managed: an allowance for a title bar and borders); `seen` tells
+  // whether a managed window was there to measure.
+  QMargins frame_margins(bool* seen = nullptr) const;
   // The window sized and moved so that it lies with its frame within the available screen;
   // `at` is where its frame's top-left corner is wanted. The offscreen platform's screen is
   // only nominal: there windows are moved but never cut to it.
@@ -172,6 +173,8 @@ struct Backend::Impl {
 
 // A part of a status bar, `width` in 1/10000 of the bar's width: a box showing a text.
 QLabel* add_status_part(QStatusBar* bar, int32_t width);
+// The window's status bar where it has one, without making one.
+QStatusBar* own_status_bar(QMainWindow* w);
 
 // A dialog's GL drawing field: a surface showing what the program last drew into it with its
 // own GL calls (Backend::gl_field_show); mouse messages carry the dialog's number and

@@ -268,6 +268,13 @@ void Backend::place_main_window(int32_t left, int32_t top, bool on_top) {
   }
   const QMargins frame = handle->frameMargins();
   handle->setPosition(left + frame.left(), top + frame.top());
+  // Until the window manager has moved it (at most half a second): a box or dialog centred
+  // over the window right after would be centred over its old place.
+  waited.restart();
+  while (w->frameGeometry().topLeft() != QPoint(left, top) && waited.elapsed() < 500) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
 }
 
 std::pair<int32_t, int32_t> Backend::main_window_position() const {

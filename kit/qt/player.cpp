@@ -216,9 +216,9 @@ void log_windows(KitLog& log) {
     const std::string title = top->windowTitle().toStdString();
     log.add("geometry", title + " | frame " + rect_text(top->frameGeometry()) + " | screen " + rect_text(area));
     // A main window's status-bar texts, part by part.
-    if (auto* main = qobject_cast<QMainWindow*>(top)) {
+    if (QStatusBar* bar = own_status_bar(qobject_cast<QMainWindow*>(top))) {
       int part = 0;
-      for (QLabel* l : main->statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+      for (QLabel* l : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         log.add("status", title + " | " + std::to_string(++part) + " | " + l->text().toStdString());
     }
     // A text window's lines, as the user reads them.

@@ -194,9 +194,11 @@ TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   ASSERT_FALSE(box.isNull()) << "no box came up";
   res::play_script("wait\n");  // lets the window manager's moves arrive
   play_all();
-  const QRect owner(res::main_window_position().first, res::main_window_position().second, 1200, 700);
-  EXPECT_LE(std::abs(box.center().x() - owner.center().x()), 20) << box.center().x() << " " << owner.center().x();
-  EXPECT_LE(std::abs(box.center().y() - owner.center().y()), 40) << box.center().y() << " " << owner.center().y();
+  // Frame against frame: a box whose inside went where its frame belongs stood a title bar
+  // higher than the middle.
+  const QRect owner = kit::qt::Backend::instance().impl().main->frameGeometry();
+  EXPECT_LE(std::abs(box.center().x() - owner.center().x()), 6) << box.center().x() << " " << owner.center().x();
+  EXPECT_LE(std::abs(box.center().y() - owner.center().y()), 6) << box.center().y() << " " << owner.center().y();
 }
 
 // A label shows the ground the program gives it, as an edit does; the dialog is wide enough
@@ -220,6 +222,32 @@ TEST_F(KitScreen, FieldGroundsAndWholeTitles) {
   EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 60);
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(avail.contains(d->frameGeometry()));
+}
+
+// A dialog whose grid the program fills with many rows scrolls them: its frame fits the
+// screen with room to spare and stands centred over its window, title bar included. Shown
+// again after a hide, it comes back where it was (not a title bar's height lower or higher).
+TEST_F(KitScreen, ALongGridScrollsAndTheDialogKeepsItsPlace) {
+  res::open_main_window("Owner", 30001, 900, 600);
+  report();  // the window framed and placed first
+  res::load_dialog(175);
+  res::grid_rows(1750, 48);
+  res::show_dialog(res::Show::Modeless);
+  report();
+  auto& dialogs = kit::qt::Backend::instance().impl().dialogs;
+  QWidget* d = dialogs.at(175).window;
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect first = d->frameGeometry();
+  EXPECT_TRUE(avail.contains(first));
+  EXPECT_LT(first.height(), avail.height() * 6 / 10) << first.height();
+  EXPECT_GT(first.top(), avail.top()) << "the title bar lies on the screen's edge or above it";
+  const QRect owner = kit::qt::Backend::instance().impl().main->frameGeometry();
+  EXPECT_LE(std::abs(first.center().x() - owner.center().x()), 6) << first.center().x() << " " << owner.center().x();
+  EXPECT_LE(std::abs(first.center().y() - owner.center().y()), 6) << first.center().y() << " " << owner.center().y();
+  res::hide_dialog();
+  res::show_dialog(res::Show::Modeless);
+  report();
+  EXPECT_EQ(d->frameGeometry(), first);
 }
 
 }  // namespace

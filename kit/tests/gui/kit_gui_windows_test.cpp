@@ -11,7 +11,9 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
@@ -200,6 +202,23 @@ TEST_F(KitWindows, MenuHelpGivesThePartBack) {
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(kit::qt::Backend::instance().impl().main->menuBar(), &leave);
   EXPECT_EQ(res::status_bar_contents(1), "job.pcr");
+}
+
+// Where the program gave the window no status bar, pointing at entries and toolbar buttons
+// makes none: the window's inside keeps its height (a 3-D picture drawn there does not jump).
+TEST_F(KitWindows, MenuHelpMakesNoStatusBar) {
+  res::open_main_window("3D", 30002, 800, 600);
+  res::put_toolbar(0, 1, 30109);
+  QMainWindow* main = kit::qt::Backend::instance().impl().main;
+  for (kit::Message m; res::poll_message(m);) {
+  }
+  const int inside = main->centralWidget()->height();
+  res::play_script("hover 40050\nhover 40041\n");
+  for (kit::Message m; !res::script_finished();) res::wait_message_for(10, m);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(main->menuBar(), &leave);
+  EXPECT_EQ(main->findChild<QStatusBar*>(), nullptr);
+  EXPECT_EQ(main->centralWidget()->height(), inside);
 }
 
 TEST_F(KitWindows, CursorShapesPerWindow) {

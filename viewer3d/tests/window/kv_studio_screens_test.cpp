@@ -18,6 +18,24 @@ using kvs_test::Viewer;
 using kvs_test::data_file;
 namespace res = kit::res;
 
+// KIT_SHOT_DIR for one test: the run's own folder where it gives one, else the test's
+// scratch folder, given back at the end (that folder goes with the test, and a later test
+// must not write its pictures into a folder that is gone).
+class ShotFolder {
+ public:
+  explicit ShotFolder(const murv_test::ScratchDir& scratch) : own_(!std::getenv("KIT_SHOT_DIR")) {
+    if (own_) setenv("KIT_SHOT_DIR", scratch.dir().c_str(), 1);
+  }
+  ~ShotFolder() {
+    if (own_) unsetenv("KIT_SHOT_DIR");
+  }
+  ShotFolder(const ShotFolder&) = delete;
+  ShotFolder& operator=(const ShotFolder&) = delete;
+
+ private:
+  bool own_;
+};
+
 // Pixels near a colour (each channel within 60 of it, after lighting).
 int near_colour(const kit::gfx::Rgba& p, int r, int g, int b) {
   int n = 0;
@@ -28,7 +46,7 @@ int near_colour(const kit::gfx::Rgba& p, int r, int g, int b) {
 
 TEST_F(Viewer, ScreensOfTheWindowAndEveryDialog) {
   murv_test::ScratchDir scratch("kv_studio_screens");
-  if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", scratch.dir().c_str(), 1);
+  const ShotFolder shots(scratch);
   const std::string picture = scratch.path("nacl.png");
   std::string script = "shot kv_studio_main\n"
                        "press 1 300,200\nmove 340,220 left\nmove 380,260 left\nrelease 1 380,260\n"
@@ -62,7 +80,7 @@ TEST_F(Viewer, ScreensOfTheWindowAndEveryDialog) {
 // The splash picture, which a script passes at once, shown on its own for its picture.
 TEST_F(Viewer, ScreenOfTheSplash) {
   murv_test::ScratchDir scratch("kv_studio_splash");
-  if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", scratch.dir().c_str(), 1);
+  const ShotFolder shots(scratch);
   start();
   res::select_dialog(kvs::ctl::splash);
   res::show_dialog(res::Show::SemiModeless);
