@@ -1,11 +1,15 @@
 // The profile files kv2k writes for each job kind, opened in tavimore-2006 as a user opens
-// them (the file on the command line), exported as an XY file and pictured, in a scripted
-// headless run of the executable: the export holds every point of the file at the x the
-// program shows (less the zero, and for 2theta the shifts of the refinement), in the x space of
-// the job, with the observed intensities of the file.
+// them (the file on the command line), exported as an XY file, saved as an SVG picture and
+// pictured, in a scripted headless run of the executable: the export holds every point of the
+// file at the x the program shows (less the zero, and for 2theta the shifts of the
+// refinement), in the x space of the job, with the observed intensities of the file; the
+// picture shows the x legend of that space, the calculated profile of the file and a tick at
+// each reflection of each phase, one row a phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,139 @@ Xys read_xys(const std::string& text) {
   return r;
 }
 
+// What the SVG picture draws: its texts (anchor, position, content) and its polylines by colour.
+struct Svg {
+  struct Text {
+    float x = 0, y = 0;
+    bool rotated = false;
+    std::string anchor, content;
+  };
+  std::vector<Text> texts;
+  std::map<std::string, std::vector<std::vector<std::pair<float, float>>>> lines;
+
+  // The x legend: the lowest text that is centred, upright and no number.
+  std::string x_legend() const {
+    const Text* best = nullptr;
+    for (const Text& t : texts) {
+      if (t.rotated || t.anchor != "middle" || t.content.find_first_not_of("0123456789.-+E ") == std::string::npos)
+        continue;
+      if (!best || t.y > best->y) best = &t;
+    }
+    return best ? best->content : "";
+  }
+};
+
+// The value of attribute `name` in the element text `e`, "" when it has none.
+std::string attribute(const std::string& e, const std::string& name) {
+  const std::size_t at = e.find(" " + name + "=\"");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + name.size() + 3;
+  return e.substr(from, e.find('"', from) - from);
+}
+
+Svg read_svg(const std::string& text) {
+  Svg svg;
+  for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string e = text.substr(at, end - at);
+    if (e.rfind("<text ", 0) == 0) {
+      Svg::Text t;
+      std::istringstream place(attribute(e, "transform").substr(std::string("translate(").size()));
+      place >> t.x >> t.y;
+      t.rotated = attribute(e, "transform").find("rotate") != std::string::npos;
+      t.anchor = attribute(e, "text-anchor");
+      t.content = text.substr(end + 1, text.find('<', end) - end - 1);
+      svg.texts.push_back(t);
+    } else if (e.rfind("<polyline ", 0) == 0) {
+      std::vector<std::pair<float, float>> points;
+      std::istringstream in(attribute(e, "points"));
+      float x = 0, y = 0;
+      char comma = 0;
+      while (in >> x >> comma >> y) points.emplace_back(x, y);
+      svg.lines[attribute(e, "stroke")].push_back(points);
+    }
+  }
+  return svg;
+}
+
+// A straight-line fit value = a + b pixel, and its largest residual.
+struct Map {
+  double a = 0, b = 0, worst = 0;
+  double operator()(double pixel) const { return a + b * pixel; }
+};
+Map fit(const std::vector<std::pair<double, double>>& pixel_value) {
+  double n = double(pixel_value.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : pixel_value) sx += x, sy += y, sxx += x * x, sxy += x * y;
+  Map m;
+  m.b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  m.a = (sy - m.b * sx) / n;
+  for (const auto& [x, y] : pixel_value) m.worst = std::max(m.worst, std::fabs(m(x) - y));
+  return m;
+}
+
+// The x legend of each x space, the observed profile's markers (squares), the calculated
+// profile's line and the reflection ticks, as the program draws them by default.
+const std::map<std::string, std::string> X_Legends = {
+    {"2theta", "2theta (deg)"}, {"TOF", "TOF (\xC2\xB5sec)"}, {"Energy", "Energy"}};
+const char* const Observed_Colour = "#FF0000";
+const char* const Calculated_Colour = "#000000";
+const char* const Tick_Colour = "#008000";
+
+// The picture against the file: the pixel-to-data maps come from the observed markers (the
+// exported points), then the calculated line and the ticks are read through them.
+void expect_picture(const Svg& svg, const chain::Profile& p, const std::string& x_kind) {
+  EXPECT_EQ(svg.x_legend(), X_Legends.at(x_kind));
+  for (const char* colour : {Observed_Colour, Calculated_Colour, Tick_Colour})
+    ASSERT_TRUE(svg.lines.count(colour)) << "nothing drawn in " << colour;
+  const std::size_t n = p.x.size();
+  std::vector<std::pair<double, double>> xs, ys;
+  const auto& markers = svg.lines.at(Observed_Colour);
+  for (const auto& m : markers) {
+    if (m.size() != 5 || xs.size() == n) continue;
+    // The square's centre.
+    const auto [left, right] = std::minmax({m[0].first, m[1].first, m[2].first, m[3].first});
+    const auto [top, bottom] = std::minmax({m[0].second, m[1].second, m[2].second, m[3].second});
+    xs.emplace_back((double(left) + double(right)) / 2, p.shown(p.x[xs.size()]));
+    ys.emplace_back((double(top) + double(bottom)) / 2, p.yobs[ys.size()]);
+  }
+  ASSERT_EQ(xs.size(), n) << "a marker for every point";
+  const Map to_x = fit(xs), to_y = fit(ys);
+  const double px = std::fabs(to_x.b), py = std::fabs(to_y.b);  // one pixel in data units
+  EXPECT_LT(to_x.worst, 0.05 * px);
+  EXPECT_LT(to_y.worst, 0.05 * py);
+  // The calculated profile: one line through every point.
+  const std::vector<std::pair<float, float>>* line = nullptr;
+  for (const auto& l : svg.lines.at(Calculated_Colour))
+    if (!line || l.size() > line->size()) line = &l;
+  ASSERT_TRUE(line && line->size() == n) << "the calculated profile drawn through every point";
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_NEAR(to_x((*line)[i].first), p.shown(p.x[i]), 0.05 * px) << i;
+    EXPECT_NEAR(to_y((*line)[i].second), p.ycalc[i], 0.05 * py) << i;
+  }
+  // The ticks: one row a phase, top to bottom, a tick at each reflection inside the pattern.
+  std::map<float, std::vector<double>> rows;
+  for (const auto& t : svg.lines.at(Tick_Colour))
+    if (t.size() == 2 && t[0].first == t[1].first)
+      rows[std::min(t[0].second, t[1].second)].push_back(to_x(t[0].first));
+  const float low = p.shown(p.x.front()), high = p.shown(p.x.back());
+  std::map<int32_t, std::vector<double>> want;
+  for (const chain::Reflection& r : p.reflections) {
+    const float at = p.shown(r.position);
+    if (at >= low && at <= high) want[r.phase].push_back(at);
+  }
+  ASSERT_EQ(rows.size(), want.size()) << "one row of ticks a phase";
+  int32_t phase = 0;
+  for (auto& [top, ticks] : rows) {
+    std::vector<double>& w = want[++phase];
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    ASSERT_EQ(ticks.size(), w.size());
+    std::sort(ticks.begin(), ticks.end());
+    std::sort(w.begin(), w.end());
+    for (std::size_t k = 0; k < w.size(); ++k) EXPECT_NEAR(ticks[k], w[k], 0.05 * px) << k;
+  }
+}
+
 TEST(WholeChain, PlotProgramShowsEveryProfileInItsXSpace) {
   for (const chain::Job& job : chain::jobs()) {
     if (job.prf == 0) continue;
@@ -50,7 +187,8 @@ TEST(WholeChain, PlotProgramShowsEveryProfileInItsXSpace) {
     // A first start: the box that no preferences file was found; then the export, the picture
     // and Exit.
     const std::string script = "answer 1\nmenu 40209\nanswer 1 \"" + run.path("export.xys") +
-                               "\"\nshot picture\nmenu 40005\nanswer 1\n";
+                               "\"\nmenu 40044\ncheck 1021\nclick 1\nanswer 1 svg \"" + run.path("picture.svg") +
+                               "\" a4 landscape\nshot picture\nmenu 40005\nanswer 1\n";
     const int32_t status = chain::run_scripted(run, {TAVIMORE_2006_PATH, prf}, script, "plot.log");
     ASSERT_EQ(status, 0) << run.read("plot.log");
     const Xys xy = read_xys(run.read("export.xys"));
@@ -60,6 +198,7 @@ TEST(WholeChain, PlotProgramShowsEveryProfileInItsXSpace) {
       EXPECT_NEAR(xy.x[i], p.shown(p.x[i]), 2e-3f * std::max(1.0f, std::fabs(p.x[i]) / 1000.0f)) << i;
       EXPECT_NEAR(xy.y[i], p.yobs[i], 1e-3f * std::max(1.0f, std::fabs(p.yobs[i]))) << i;
     }
+    expect_picture(read_svg(run.read("picture.svg")), p, job.x_kind);
     const auto [w, h] = chain::png_size(run.read("picture.png"));
     EXPECT_GT(w, 100u);
     EXPECT_GT(h, 100u);
