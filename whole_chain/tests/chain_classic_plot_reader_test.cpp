@@ -1,9 +1,12 @@
 // The profile files kv2k writes for each job kind, read by the classic tavimore through a
-// command file (the file under format 101, its XY export and its bitmap) in a headless run of
-// the executable: the export holds the observed profile, not the reflections, every point at
-// the x the program shows, under the x legend of the job's x space, and the run ends by itself.
+// command file (the file under format 101, its XY export, its PostScript picture and its
+// bitmap) in a headless run of the executable: the export holds the observed profile, not the
+// reflections, every point at the x the program shows, under the x legend of the job's x
+// space; the picture draws the calculated profile of the file through every point; and the run
+// ends by itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -36,6 +39,66 @@ Xy read_xy(const std::string& text) {
   return r;
 }
 
+// The PostScript picture's point markers ("x y r 0 360 arc stroke") and lines (a moveto and
+// its linetos), each with the colour set before it.
+struct Picture {
+  std::vector<std::pair<float, float>> markers;  // of the first colour that draws them
+  std::map<std::string, std::vector<std::vector<std::pair<float, float>>>> lines;
+};
+
+Picture read_postscript(const std::string& text) {
+  Picture pic;
+  std::string colour, marker_colour;
+  std::vector<std::pair<float, float>>* line = nullptr;
+  for (const std::string& l : chain::lines_of(text)) {
+    std::istringstream in(l);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    if (w.size() == 4 && w[3] == "setrgbcolor") colour = w[0] + " " + w[1] + " " + w[2];
+    if (w.size() == 7 && w[5] == "arc" && w[6] == "stroke") {
+      if (marker_colour.empty()) marker_colour = colour;
+      if (colour == marker_colour) pic.markers.emplace_back(std::stof(w[0]), std::stof(w[1]));
+    }
+    if (w.size() == 3 && w[2] == "moveto") line = &pic.lines[colour].emplace_back();
+    if (line && w.size() >= 3 && (w[2] == "moveto" || w[2] == "lineto"))
+      line->emplace_back(std::stof(w[0]), std::stof(w[1]));
+    if (w.size() != 3) line = nullptr;
+  }
+  return pic;
+}
+
+// The straight line value = a + b coordinate through the pairs, least squares.
+std::pair<double, double> fit(const std::vector<std::pair<double, double>>& v) {
+  double n = double(v.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : v) sx += x, sy += y, sxx += x * x, sxy += x * y;
+  const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  return {(sy - b * sx) / n, b};
+}
+
+// The calculated profile of the picture against the file's, read through the maps from page
+// to data that the observed markers give (one marker a point).
+void expect_calculated_profile(const Picture& pic, const chain::Profile& p) {
+  const std::size_t n = p.x.size();
+  ASSERT_EQ(pic.markers.size(), n) << "a marker for every observed point";
+  std::vector<std::pair<double, double>> xs, ys;
+  for (std::size_t i = 0; i < n; ++i) {
+    xs.emplace_back(pic.markers[i].first, p.shown(p.x[i]));
+    ys.emplace_back(pic.markers[i].second, p.yobs[i]);
+  }
+  const auto [ax, bx] = fit(xs);
+  const auto [ay, by] = fit(ys);
+  const std::vector<std::pair<float, float>>* calc = nullptr;
+  for (const auto& [colour, lines] : pic.lines)
+    for (const auto& l : lines)
+      if (l.size() == n && (!calc || colour == "0.00 0.00 0.00")) calc = &l;
+  ASSERT_TRUE(calc) << "no line through every point";
+  // Page coordinates have two decimals: a tenth of a point in data units is the tolerance.
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_NEAR(ax + bx * double((*calc)[i].first), double(p.shown(p.x[i])), 0.1 * std::fabs(bx)) << i;
+    EXPECT_NEAR(ay + by * double((*calc)[i].second), double(p.ycalc[i]), 0.1 * std::fabs(by)) << i;
+  }
+}
+
 TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
   // The x legend of each x space.
   const std::map<std::string, std::string> legends = {
@@ -48,7 +111,7 @@ TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
     const std::string code = job.code, prf = code + ".prf";
     const chain::Profile p = chain::read_profile(run.read(prf));
     ASSERT_FALSE(p.x.empty());
-    run.file("job.cmd", "FILE \"" + prf + "\",101\nSAVE_AS_XY\nBITMAP\n");
+    run.file("job.cmd", "FILE \"" + prf + "\",101\nSAVE_AS_XY\nEPS\nBITMAP\n");
     ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_PATH, "job.cmd"}, "", "classic.log"), 0) << run.read("classic.log");
     const Xy xy = read_xy(run.read(code + "_prf.XY"));
     EXPECT_EQ(xy.legend, legends.at(job.x_kind));
@@ -57,6 +120,7 @@ TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
       EXPECT_NEAR(xy.x[i], p.shown(p.x[i]), 2e-3f * std::max(1.0f, std::fabs(p.x[i]) / 1000.0f)) << i;
       EXPECT_NEAR(xy.y[i], p.yobs[i], 0.5f + 1e-6f * std::fabs(p.yobs[i])) << i;  // whole counts
     }
+    expect_calculated_profile(read_postscript(run.read(code + ".EPS")), p);
     EXPECT_EQ(run.read(code + ".BMP").substr(0, 2), "BM");
   }
 }
