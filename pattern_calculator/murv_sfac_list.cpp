@@ -2,8 +2,15 @@
 // factors with M, thermal factors, phase sums) and per operator and reflection (h R, h . t),
 // prepared once, so that a pass costs only the phase sums and the sums over atoms, and a
 // change of a few atoms only their rows.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_scattering_tables.h"
@@ -143,18 +150,24 @@ void fill_form_factor_table(const Hkl_Reflection_List& reflections, const Atom_S
   if (!found.missing.empty()) {
     err_sfac.set("The Species " + found.missing + " was not found");
   } else {
+    // The exponentials depend on the species and the reflection only: worked out once per
+    // species at each reflection, then summed for each atom in the same order as alone.
     const int32_t nref = reflection_count(reflections);
+    std::vector<std::array<float, 4>> e(found.species.size());
     for (int32_t r = 1; r <= nref; ++r) {
       const float s2 = squared_s(reflections.ref(r));
+      for (std::size_t k = 0; k < found.species.size(); ++k)
+        for (std::size_t i = 0; i < 4; ++i) e[k][i] = std::exp(-found.species[k].b[i] * s2);
       for (int32_t j = 1; j <= atoms.natoms; ++j) {
-        const Sfac_Species& sp = found.species[std::size_t(found.index[std::size_t(j - 1)] - 1)];
+        const std::size_t k = std::size_t(found.index[std::size_t(j - 1)] - 1);
+        const Sfac_Species& sp = found.species[k];
         if (electrons) {
           float f = sp.z - sp.c - t.AFP(j);
-          for (std::size_t i = 0; i < 4; ++i) f -= sp.a[i] * std::exp(-sp.b[i] * s2);
+          for (std::size_t i = 0; i < 4; ++i) f -= sp.a[i] * e[k][i];
           t.AF0(j, r) = s2 > 0.0f ? f * mott / s2 : 0.0f;
         } else {
           float f = sp.c + t.AFP(j);
-          for (std::size_t i = 0; i < 4; ++i) f += sp.a[i] * std::exp(-sp.b[i] * s2);
+          for (std::size_t i = 0; i < 4; ++i) f += sp.a[i] * e[k][i];
           t.AF0(j, r) = f;
         }
       }
@@ -175,13 +188,54 @@ void Fill_Electron_Sfac_Table(const Hkl_Reflection_List& reflections, const Atom
   fill_form_factor_table(reflections, atoms, std::nullopt, true, unit);
 }
 
-void Calc_Sfac_Thermal_Table(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms) {
+namespace {
+
+// The distinct Biso values (told apart by their bits) of the listed atoms (1-based) and the
+// position of each atom's among them: atoms mostly share a few values, whose exponentials
+// at a reflection are then worked out once.
+struct Distinct_Biso {
+  std::vector<float> values;
+  std::vector<int32_t> of_atom;
+};
+
+Distinct_Biso distinct_biso(const Atom_Site_List& atoms, std::span<const int32_t> listed) {
+  Distinct_Biso d;
+  std::unordered_map<uint32_t, int32_t> seen;
+  d.of_atom.reserve(listed.size());
+  for (int32_t j : listed) {
+    const float b = atoms.atom(j).biso;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &b, sizeof bits);
+    const auto [it, added] = seen.try_emplace(bits, int32_t(d.values.size()));
+    if (added) d.values.push_back(b);
+    d.of_atom.push_back(it->second);
+  }
+  return d;
+}
+
+// occ exp(-Biso s^2) of the listed atoms at every reflection into Tj.
+void thermal_rows(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
+                  std::span<const int32_t> listed) {
   Sfac_List_Tables& t = sfac_state.list;
+  const Distinct_Biso d = distinct_biso(atoms, listed);
+  std::vector<float> e(d.values.size());
   const int32_t nref = reflection_count(reflections);
   for (int32_t r = 1; r <= nref; ++r) {
     const float s2 = squared_s(reflections.ref(r));
-    for (int32_t j = 1; j <= atoms.natoms; ++j) t.Tj(j, r) = atoms.atom(j).occ * std::exp(-atoms.atom(j).biso * s2);
+    for (std::size_t u = 0; u < e.size(); ++u) e[u] = std::exp(-d.values[u] * s2);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const int32_t j = listed[i];
+      t.Tj(j, r) = atoms.atom(j).occ * e[std::size_t(d.of_atom[i])];
+    }
   }
+}
+
+}  // namespace
+
+void Calc_Sfac_Thermal_Table(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms) {
+  std::vector<int32_t> every(std::size_t(std::max(atoms.natoms, 0)));
+  std::iota(every.begin(), every.end(), 1);
+  thermal_rows(reflections, atoms, every);
 }
 
 void Calc_Sfac_Hr_Tables(const Hkl_Reflection_List& reflections, const Space_Group& group) {
@@ -228,12 +282,37 @@ void atom_phase_sums(int32_t j, int32_t r, const Atom_Site& atom, std::span<cons
 
 void Calc_Sfac_Phase_Sums(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
                           const Space_Group& group) {
-  const int32_t nref = reflection_count(reflections), nop = reduced_ops(group);
+  Sfac_List_Tables& t = sfac_state.list;
+  const int32_t nref = reflection_count(reflections), nop = reduced_ops(group), nat = atom_count(atoms);
   const bool centric = group.centre_code == inversion_centre::at_origin;
+  // The coordinates (as the phase takes them, in double precision) and the kind of every atom,
+  // read once for all reflections; an anisotropic atom goes the general way.
+  std::vector<std::array<double, 3>> x(static_cast<std::size_t>(nat));
+  std::vector<char> aniso(static_cast<std::size_t>(nat));
+  for (int32_t j = 1; j <= nat; ++j) {
+    const Atom_Site& a = atoms.atom(j);
+    x[std::size_t(j - 1)] = {double(a.x[0]), double(a.x[1]), double(a.x[2])};
+    aniso[std::size_t(j - 1)] = is_aniso(a) ? 1 : 0;
+  }
   std::vector<Op_Terms> ops;
   for (int32_t r = 1; r <= nref; ++r) {
     reflection_ops(r, nop, ops);
-    for (int32_t j = 1; j <= atoms.natoms; ++j) atom_phase_sums(j, r, atoms.atom(j), ops, centric, true);
+    for (int32_t j = 1; j <= nat; ++j) {
+      if (aniso[std::size_t(j - 1)]) {
+        atom_phase_sums(j, r, atoms.atom(j), ops, centric, true);
+        continue;
+      }
+      const std::array<double, 3>& xj = x[std::size_t(j - 1)];
+      float a = 0.0f, b = 0.0f;
+      for (const Op_Terms& op : ops) {
+        const double d = op.hr_d[0] * xj[0] + op.hr_d[1] * xj[1] + op.hr_d[2] * xj[2] + op.ht;
+        const float phi = float(two_pi * d);
+        a += std::cos(phi);
+        if (!centric) b += std::sin(phi);
+      }
+      t.Aj(j, r) = a;
+      t.Bj(j, r) = b;
+    }
   }
 }
 
@@ -304,7 +383,6 @@ void Update_Sfac_List(Hkl_Reflection_List& reflections, const Atom_Site_List& at
                              std::to_string(atoms.natoms) + " atoms");
   const std::string word = what ? fio::cut_pad(u_case(what->substr(0, std::min<std::size_t>(2, what->size()))), 2)
                                 : std::string("CO");
-  Sfac_List_Tables& t = sfac_state.list;
   const int32_t nref = reflection_count(reflections), nop = reduced_ops(group);
   const bool centric = group.centre_code == inversion_centre::at_origin;
   if (word == "CO") {
@@ -314,10 +392,7 @@ void Update_Sfac_List(Hkl_Reflection_List& reflections, const Atom_Site_List& at
       for (int32_t j : changed) atom_phase_sums(j, r, atoms.atom(j), ops, centric, false);
     }
   } else if (word == "TH") {
-    for (int32_t r = 1; r <= nref; ++r) {
-      const float s2 = squared_s(reflections.ref(r));
-      for (int32_t j : changed) t.Tj(j, r) = atoms.atom(j).occ * std::exp(-atoms.atom(j).biso * s2);
-    }
+    thermal_rows(reflections, atoms, changed);
   }
   sums_by_radiation(reflections, atoms, group, mode);
 }

@@ -139,6 +139,53 @@ TEST_F(Sfac_List, UpdatesOfSomeAtoms) {
   EXPECT_THROW(Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{5}), fio::ProgramStop);
 }
 
+// Atoms sharing a species or a Biso get the values each would get alone: the thermal factor
+// occ exp(-Biso s^2) exactly, the scattering factor of its species (X-rays and electrons),
+// a "TH" update of one of the sharing atoms leaving the others as they were.
+TEST_F(Sfac_List, AtomsSharingSpeciesAndBiso) {
+  const std::vector<Atom_Spec> specs = {{"Fe1", "Fe", "", 0.1f, 0.2f, 0.3f, 0.5f},
+                                        {"Fe2", "Fe", "", 0.4f, 0.1f, 0.7f, 0.5f, 0.5f},
+                                        {"Fe3", "Fe", "", 0.6f, 0.3f, 0.2f, 1.7f},
+                                        {"O1", "O", "", 0.2f, 0.8f, 0.5f, 0.5f},
+                                        {"O2", "O", "", 0.9f, 0.6f, 0.1f, -0.0f}};
+  Atom_Site_List atoms = atom_list(specs);
+  const Space_Group group = group_of("P 21/c");
+  Hkl_Reflection_List list;
+  init_reflist(list, 3);
+  const Vec3i h[] = {{1, 0, 1}, {2, 1, 0}, {3, 2, 4}};
+  for (int32_t r = 1; r <= 3; ++r) list.ref(r).h = h[r - 1], list.ref(r).s = 0.1f * float(r);
+  for (const char* word : {"XRA", "ELE"}) {
+    SCOPED_TRACE(word);
+    Sfac_Of_List(atoms, group, list, word, 1.54f);
+    ASSERT_FALSE(err_sfac.failed) << err_sfac.text();
+    const Sfac_List_Tables& t = sfac_state.list;
+    for (int32_t r = 1; r <= 3; ++r) {
+      const float s2 = list.ref(r).s * list.ref(r).s;
+      for (int32_t j = 1; j <= atoms.natoms; ++j)
+        EXPECT_EQ(t.Tj(j, r), atoms.atom(j).occ * std::exp(-atoms.atom(j).biso * s2)) << j << " " << r;
+      EXPECT_EQ(t.AF0(1, r), t.AF0(2, r));
+      EXPECT_EQ(t.AF0(1, r), t.AF0(3, r));
+      EXPECT_EQ(t.AF0(4, r), t.AF0(5, r));
+      EXPECT_NE(t.AF0(1, r), t.AF0(4, r));
+    }
+    std::vector<float> single;
+    for (const Atom_Spec& spec : specs) {
+      Setup_Sfac_List(list, atom_list({spec}), group, word, 1.54f);
+      for (int32_t r = 1; r <= 3; ++r) single.push_back(sfac_state.list.AF0(1, r));
+    }
+    Setup_Sfac_List(list, atoms, group, word, 1.54f);
+    for (int32_t j = 1; j <= atoms.natoms; ++j)
+      for (int32_t r = 1; r <= 3; ++r) EXPECT_EQ(t.AF0(j, r), single[std::size_t(3 * (j - 1) + r - 1)]) << j << " " << r;
+  }
+  Sfac_Of_List(atoms, group, list, "XRA", 1.54f);
+  const float fe1 = sfac_state.list.Tj(1, 2);
+  atoms.atom(2).biso = 0.9f;
+  Update_Sfac_List(list, atoms, group, std::vector<int32_t>{2}, "TH", "XRA");
+  EXPECT_EQ(sfac_state.list.Tj(1, 2), fe1);
+  const float s2 = list.ref(2).s * list.ref(2).s;
+  EXPECT_EQ(sfac_state.list.Tj(2, 2), 0.5f * std::exp(-0.9f * s2));
+}
+
 // The sums read their radiation word as the preparation does; one of no radiation computes
 // nothing and, for a preparation, is an error that leaves the records as they were.
 TEST_F(Sfac_List, RadiationWordsAndFailedPreparations) {
