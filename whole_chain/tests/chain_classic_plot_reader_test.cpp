@@ -2,8 +2,8 @@
 // command file (the file under format 101, its XY export, its PostScript picture and its
 // bitmap) in a headless run of the executable: the export holds the observed profile, not the
 // reflections, every point at the x the program shows, under the x legend of the job's x
-// space; the picture draws the calculated profile of the file through every point; and the run
-// ends by itself.
+// space (integrated intensities: the calculated against the observed values); the picture
+// draws the calculated profile of the file through every point; and the run ends by itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,25 +102,38 @@ void expect_calculated_profile(const Picture& pic, const chain::Profile& p) {
 TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
   // The x legend of each x space.
   const std::map<std::string, std::string> legends = {
-      {"2theta", "2 Theta (deg.)"}, {"TOF", "t.o.f. (microsec.)"}, {"Energy", "Energy (Kev)"}};
+      {"2theta", "2 Theta (deg.)"}, {"TOF", "t.o.f. (microsec.)"}, {"Energy", "Energy (Kev)"}, {"mono", "F2obs"}};
   for (const chain::Job& job : chain::jobs()) {
     if (job.prf == 0) continue;
     SCOPED_TRACE(job.name);
     const chain::Run run(job);
     ASSERT_EQ(run.status(), 0) << run.read("kv2k.log");
     const std::string code = job.code, prf = code + ".prf";
-    const chain::Profile p = chain::read_profile(run.read(prf));
-    ASSERT_FALSE(p.x.empty());
+    // The points the program shows: a profile's (x less its shifts, Yobs), or the reflections
+    // of integrated intensities (Gobs, Gcalc: the plot of the calculated against the observed
+    // values, the one a command file gets).
+    const bool integrated = std::string(job.x_kind) == "mono";
+    chain::Profile p;
+    std::vector<float> x, y;
+    if (integrated) {
+      const chain::Integrated r = chain::read_integrated(run.read(prf));
+      x = r.gobs, y = r.gcalc;
+    } else {
+      p = chain::read_profile(run.read(prf));
+      for (const float v : p.x) x.push_back(p.shown(v));
+      y = p.yobs;
+    }
+    ASSERT_FALSE(x.empty());
     run.file("job.cmd", "FILE \"" + prf + "\",101\nSAVE_AS_XY\nEPS\nBITMAP\n");
     ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_PATH, "job.cmd"}, "", "classic.log"), 0) << run.read("classic.log");
     const Xy xy = read_xy(run.read(code + "_prf.XY"));
     EXPECT_EQ(xy.legend, legends.at(job.x_kind));
-    ASSERT_EQ(xy.x.size(), p.x.size());
-    for (std::size_t i = 0; i < p.x.size(); ++i) {
-      EXPECT_NEAR(xy.x[i], p.shown(p.x[i]), 2e-3f * std::max(1.0f, std::fabs(p.x[i]) / 1000.0f)) << i;
-      EXPECT_NEAR(xy.y[i], p.yobs[i], 0.5f + 1e-6f * std::fabs(p.yobs[i])) << i;  // whole counts
+    ASSERT_EQ(xy.x.size(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      EXPECT_NEAR(xy.x[i], x[i], 2e-3f * std::max(1.0f, std::fabs(x[i]) / 1000.0f)) << i;
+      EXPECT_NEAR(xy.y[i], y[i], 0.5f + 1e-6f * std::fabs(y[i])) << i;  // whole counts
     }
-    expect_calculated_profile(read_postscript(run.read(code + ".EPS")), p);
+    if (!integrated) expect_calculated_profile(read_postscript(run.read(code + ".EPS")), p);
     EXPECT_EQ(run.read(code + ".BMP").substr(0, 2), "BM");
   }
 }

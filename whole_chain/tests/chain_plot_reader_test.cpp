@@ -4,7 +4,8 @@
 // file at the x the program shows (less the zero, and for 2theta the shifts of the
 // refinement), in the x space of the job, with the observed intensities of the file; the
 // picture shows the x legend of that space, the calculated profile of the file and a tick at
-// each reflection of each phase, one row a phase.
+// each reflection of each phase, one row a phase. Integrated intensities are shown and
+// exported against sin(theta)/lambda.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,16 +115,17 @@ Map fit(const std::vector<std::pair<double, double>>& pixel_value) {
 
 // The x legend of each x space, the observed profile's markers (squares), the calculated
 // profile's line and the reflection ticks, as the program draws them by default.
-const std::map<std::string, std::string> X_Legends = {
-    {"2theta", "2theta (deg)"}, {"TOF", "TOF (\xC2\xB5sec)"}, {"Energy", "Energy"}};
+const std::map<std::string, std::string> X_Legends = {{"2theta", "2theta (deg)"},
+                                                       {"TOF", "TOF (\xC2\xB5sec)"},
+                                                       {"Energy", "Energy"},
+                                                       {"mono", "sin(theta)/lambda"}};
 const char* const Observed_Colour = "#FF0000";
 const char* const Calculated_Colour = "#000000";
 const char* const Tick_Colour = "#008000";
 
 // The picture against the file: the pixel-to-data maps come from the observed markers (the
 // exported points), then the calculated line and the ticks are read through them.
-void expect_picture(const Svg& svg, const chain::Profile& p, const std::string& x_kind) {
-  EXPECT_EQ(svg.x_legend(), X_Legends.at(x_kind));
+void expect_picture(const Svg& svg, const chain::Profile& p) {
   for (const char* colour : {Observed_Colour, Calculated_Colour, Tick_Colour})
     ASSERT_TRUE(svg.lines.count(colour)) << "nothing drawn in " << colour;
   const std::size_t n = p.x.size();
@@ -182,8 +184,20 @@ TEST(WholeChain, PlotProgramShowsEveryProfileInItsXSpace) {
     ASSERT_EQ(run.status(), 0) << run.read("kv2k.log");
     const std::string prf = std::string(job.code) + ".prf";
     ASSERT_TRUE(run.has(prf));
-    const chain::Profile p = chain::read_profile(run.read(prf));
-    ASSERT_FALSE(p.x.empty());
+    // The points the program shows: a profile's (x less its shifts, Yobs), or the reflections
+    // of integrated intensities (sin(theta)/lambda, Gobs).
+    const bool integrated = std::string(job.x_kind) == "mono";
+    chain::Profile p;
+    std::vector<float> x, y;
+    if (integrated) {
+      const chain::Integrated r = chain::read_integrated(run.read(prf));
+      x = r.stl, y = r.gobs;
+    } else {
+      p = chain::read_profile(run.read(prf));
+      for (const float v : p.x) x.push_back(p.shown(v));
+      y = p.yobs;
+    }
+    ASSERT_FALSE(x.empty());
     // A first start: the box that no preferences file was found; then the export, the picture
     // and Exit.
     const std::string script = "answer 1\nmenu 40209\nanswer 1 \"" + run.path("export.xys") +
@@ -193,12 +207,14 @@ TEST(WholeChain, PlotProgramShowsEveryProfileInItsXSpace) {
     ASSERT_EQ(status, 0) << run.read("plot.log");
     const Xys xy = read_xys(run.read("export.xys"));
     EXPECT_EQ(xy.variable, job.x_kind);
-    ASSERT_EQ(xy.x.size(), p.x.size());
-    for (std::size_t i = 0; i < p.x.size(); ++i) {
-      EXPECT_NEAR(xy.x[i], p.shown(p.x[i]), 2e-3f * std::max(1.0f, std::fabs(p.x[i]) / 1000.0f)) << i;
-      EXPECT_NEAR(xy.y[i], p.yobs[i], 1e-3f * std::max(1.0f, std::fabs(p.yobs[i]))) << i;
+    ASSERT_EQ(xy.x.size(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      EXPECT_NEAR(xy.x[i], x[i], 2e-3f * std::max(1.0f, std::fabs(x[i]) / 1000.0f)) << i;
+      EXPECT_NEAR(xy.y[i], y[i], 1e-3f * std::max(1.0f, std::fabs(y[i]))) << i;
     }
-    expect_picture(read_svg(run.read("picture.svg")), p, job.x_kind);
+    const Svg svg = read_svg(run.read("picture.svg"));
+    EXPECT_EQ(svg.x_legend(), X_Legends.at(job.x_kind));
+    if (!integrated) expect_picture(svg, p);
     const auto [w, h] = chain::png_size(run.read("picture.png"));
     EXPECT_GT(w, 100u);
     EXPECT_GT(h, 100u);

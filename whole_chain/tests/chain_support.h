@@ -28,9 +28,9 @@ struct Job {
   const char* folder;             // its regular files are copied, relative to the repository root
   const char* code;               // the job code: code.pcr, code.prf, code1.kvs, code.cif
   std::vector<std::string> args;  // kv2k's arguments
-  int32_t prf;                    // the Prf item: 3 or -3, 0 no profile file
+  int32_t prf;                    // the Prf item: 3 or -3 (1: integrated intensities), 0 no profile file
   bool cif;                       // Rpa -1: the structure CIF (and the powder CIF)
-  const char* x_kind;             // the plot programs' scattering variable: "2theta", "TOF", "Energy"
+  const char* x_kind;             // the plot programs' scattering variable: "2theta", "TOF", "Energy", "mono"
   const char* space_group;        // of phase 1, as the control file gives it
 };
 
@@ -48,7 +48,7 @@ inline const std::vector<Job>& jobs() {
        "P 4/m m m"},
       {"Two_Phases", "refinement/tests/data/whole_jobs/two_phases", "mix", {"mix", "mix.dat"}, -3, true, "2theta",
        nullptr},
-      {"Single_Crystal", "refinement/tests/data/whole_jobs/sxtal", "sx", {"sx", "sx1.int"}, 0, true, nullptr, nullptr},
+      {"Single_Crystal", "refinement/tests/data/whole_jobs/sxtal", "sx", {"sx", "sx1.int"}, 1, true, "mono", nullptr},
       // No profile, reflection, microstructure or distance file kept per data file; no wait.
       {"Sequential", "refinement/tests/data/whole_jobs/sequential", "seq", {"seq", "seq", "seq", "1", "2", "nnnnn", "n"},
        0, false, nullptr, nullptr},
@@ -157,6 +157,24 @@ struct Profile {
     return float(double(v) - (double(zero) + double(cos_term) * std::cos(t / 2) + double(sin_term) * std::sin(t)));
   }
 };
+
+// The integrated-intensity layout: one reflection a record after the headings line.
+struct Integrated {
+  std::vector<float> stl, gobs, gcalc;  // sin(theta)/lambda, observed and calculated values
+};
+inline Integrated read_integrated(const std::string& text) {
+  Integrated r;
+  const std::vector<std::string> l = lines_of(text);
+  for (std::size_t i = 2; i < l.size(); ++i) {
+    std::istringstream s(l[i]);
+    float stl = 0, gobs = 0, gcalc = 0;
+    if (!(s >> stl >> gobs >> gcalc)) continue;
+    r.stl.push_back(stl);
+    r.gobs.push_back(gobs);
+    r.gcalc.push_back(gcalc);
+  }
+  return r;
+}
 
 // Reads the tabbed layouts (Prf 3 and -3).
 inline Profile read_profile(const std::string& text) {
