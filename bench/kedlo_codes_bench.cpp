@@ -13,6 +13,7 @@
 #include <string>
 
 #include "editor/kedlo_code_dialogs.h"
+#include "editor/kedlo_codes_walk.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
