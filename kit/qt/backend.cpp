@@ -151,12 +151,39 @@ void Backend::Impl::wait_until_managed(QWidget* w) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
+namespace {
+// Centres a box again when its window still moves or grows while the box is up (at start-up
+// the window manager places the window and its content settles while the box is shown).
+class FollowOwner : public QObject {
+ public:
+  FollowOwner(Backend::Impl& impl, QWidget* box, QWidget* owner) : QObject(box), impl_(impl), box_(box), owner_(owner) {
+    owner->installEventFilter(this);
+  }
+  ~FollowOwner() override {
+    if (owner_) owner_->removeEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && owner_ && box_->isVisible())
+      QTimer::singleShot(0, box_, [this] {
+        if (owner_) impl_.centre_over(box_, owner_);
+      });
+    return false;
+  }
+
+ private:
+  Backend::Impl& impl_;
+  QWidget* box_;
+  QPointer<QWidget> owner_;
+};
+}  // namespace
+
 void Backend::Impl::centre_when_shown(QWidget* box, QWidget* parent) {
   // At start-up only once the window manager has placed that window; with the box's own
   // size, which it takes when it is shown.
   if (parent && parent->isVisible()) wait_until_managed(parent);
   QPointer<QWidget> over(parent);
   QTimer::singleShot(0, box, [this, box, over] { centre_over(box, over); });
+  if (parent) new FollowOwner(*this, box, parent);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,14 +50,24 @@ class KitGrid : public QTableWidget {
  public:
   using QTableWidget::QTableWidget;
   static constexpr int most_rows = 12;
+  // Squeezed by its dialog, it still shows its first rows whole (up to three).
+  static constexpr int least_rows = 3;
   QSize sizeHint() const override {
     QSize s = QTableWidget::sizeHint();
-    if (rowCount() > most_rows) {
-      const int rows = verticalHeader()->defaultSectionSize() * most_rows;
-      const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
-      s.setHeight(std::min(s.height(), horizontalHeader()->height() + rows + bar + 2 * frameWidth()));
-    }
+    if (rowCount() > most_rows) s.setHeight(std::min(s.height(), height_of(most_rows)));
     return s;
+  }
+  QSize minimumSizeHint() const override {
+    QSize s = QTableWidget::minimumSizeHint();
+    s.setHeight(std::max(s.height(), height_of(std::min(rowCount(), least_rows))));
+    return s;
+  }
+
+ private:
+  int height_of(int rows) const {
+    const int header = horizontalHeader()->isVisible() ? horizontalHeader()->sizeHint().height() : 0;
+    const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
+    return header + rows * verticalHeader()->defaultSectionSize() + bar + 2 * frameWidth();
   }
 };
 
@@ -132,7 +143,13 @@ QWidget* Backend::Impl::build_text_field(DialogState& d, const Control& c, QWidg
     return t;
   }
   auto* e = new QLineEdit(parent);
-  if (c.width > 0) e->setMinimumWidth(QFontMetrics(e->font()).averageCharWidth() * std::min(c.width, 80));
+  // `width` characters of the texts these fields hold, mostly numbers: a digit is wider than
+  // the font's average letter, and a field of 70 characters cut its matrix of nine numbers.
+  if (c.width > 0) {
+    const QFontMetrics fm(e->font());
+    e->setMinimumWidth(std::max(fm.averageCharWidth(), fm.horizontalAdvance('0')) * std::min(c.width, 80) +
+                       2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
+  }
   QObject::connect(e, &QLineEdit::textEdited, [this, &d, id](const QString& t) {
     if (!filling) d.field(id).text = ss(t);
   });
@@ -256,7 +273,11 @@ void Backend::Impl::refresh_text(Field& f, QWidget* w) {
     return;
   }
   auto* e = static_cast<QLineEdit*>(w);
-  if (e->text() != qs(f.text)) e->setText(qs(f.text));
+  if (e->text() != qs(f.text)) {
+    e->setText(qs(f.text));
+    // A text longer than the field shows its beginning (the cursor would stand at its end).
+    if (!e->hasFocus()) e->setCursorPosition(0);
+  }
   e->setReadOnly(f.state == FieldState::ReadOnly);
 }
 

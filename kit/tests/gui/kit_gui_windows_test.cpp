@@ -11,7 +11,9 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QTableWidget>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -219,6 +221,28 @@ TEST_F(KitWindows, MenuHelpMakesNoStatusBar) {
   QCoreApplication::sendEvent(main->menuBar(), &leave);
   EXPECT_EQ(main->findChild<QStatusBar*>(), nullptr);
   EXPECT_EQ(main->centralWidget()->height(), inside);
+}
+
+// Texts as a person reads them: an edit `width` characters wide holds that many digits; a
+// longer text put by the program shows its beginning; a grid squeezed by its dialog still
+// shows its first three rows whole.
+TEST_F(KitWindows, EditTextsAndGridRowsShowWhole) {
+  auto& dialogs = kit::qt::Backend::instance().impl().dialogs;
+  res::load_dialog(170);
+  res::put_text(1702, "-1.2345");
+  res::show_dialog(res::Show::Modeless);
+  auto* edit = static_cast<QLineEdit*>(dialogs.at(170).widgets.at(1702));
+  EXPECT_GE(edit->contentsRect().width(), edit->fontMetrics().horizontalAdvance("012345"));
+  res::put_text(1702, "0.5000  0.0000  -0.2500");
+  EXPECT_EQ(edit->cursorPosition(), 0);
+  res::hide_dialog();
+  res::load_dialog(175);
+  res::show_dialog(res::Show::Modeless);
+  QWidget* d = dialogs.at(175).window;
+  auto* grid = static_cast<QTableWidget*>(dialogs.at(175).widgets.at(1750));
+  d->resize(d->width(), 60);
+  QCoreApplication::processEvents();
+  EXPECT_GE(grid->viewport()->height(), 3 * grid->rowHeight(0)) << grid->height();
 }
 
 TEST_F(KitWindows, CursorShapesPerWindow) {
