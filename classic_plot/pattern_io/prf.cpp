@@ -246,10 +246,30 @@ void phases_from_levels(int32_t reflections) {
       if (std::fabs(level[static_cast<std::size_t>(ph)] - p.Y(j, 4)) <= 0.1f) p.H_ref(j).i_phase = ph;
 }
 
+// Why the last layout reader refused the file, when it says more than the layout's name.
+std::string& refusal() {
+  static std::string text;
+  return text;
+}
+
 void layout_message(const char* which) {
   Tavimore_params& p = P();
-  p.info_box = it::message_box("Error reading the " + reading::file_name() + which, "Tavimore warning!");
+  const std::string why = refusal().empty() ? std::string() : ": " + refusal();
+  p.info_box = it::message_box("Error reading the " + reading::file_name() + which + why, "Tavimore warning!");
   p.Lecture_ok = false;
+}
+
+// A file that ends before the points or reflections its header announces is refused: the
+// missing points would be drawn as zeros at x = 0.
+void ends_inside(const char* what) {
+  refusal() = std::string("the file ends inside its ") + what;
+  P().Lecture_ok = false;
+}
+bool complete(int32_t read, int32_t announced, const char* what) {
+  if (read >= announced) return true;
+  refusal() = "the file ends after " + std::to_string(read) + " of its " + std::to_string(announced) + " " + what;
+  P().Lecture_ok = false;
+  return false;
 }
 
 }  // namespace
@@ -282,6 +302,7 @@ void lecture_fichier_prf() {
     }
     return;
   }
+  refusal().clear();
   std::string line1, line2;
   if (!get_line(line1, "Error reading first line !")) return;
   line1 = title_of(line1);
@@ -359,7 +380,9 @@ void lecture_fichier_prf_1() {
   fio::InTargets obs, calc, codes, positions;
   for (int32_t i = 1; i <= p.npts; ++i) fio::add_target(obs, p.Y(i, 1)), fio::add_target(calc, p.Y(i, 2));
   if (!get_targets("(8(F7.0,1X))", "Error reading observed pattern: scale factor problem ?", obs)) return;
+  if (at_end()) return ends_inside("observed pattern");
   if (!get_targets("(8(F7.0,1X))", "Error reading calculated pattern: scale factor problem ?", calc)) return;
+  if (at_end()) return ends_inside("calculated pattern");
   for (int32_t j = 1; j <= R; ++j) fio::add_target(codes, p.H_ref(j).code);
   if (R > 0 && !get_targets("(8I10)", "Error reading reflexion codes", codes)) return;
   for (int32_t j = 1; j <= R; ++j) {
@@ -507,12 +530,15 @@ void lecture_fichier_prf_3() {
     // The file carries no more reflections than points.
     p.nombre_de_points(4) = stored;
   }
+  int32_t points = first_point_line - 1;
   for (int32_t i = first_point_line; i <= p.npts; ++i) {
     const fio::Status s =
         fio::read(unit1(), "(F12.4,4(A,F8.0))", p.X(i, 1), sep, p.Y(i, 1), sep, p.Y(i, 2), sep, unused1, sep, unused2);
     if (s.code < 0) break;
     point(i);
+    points = i;
   }
+  if (!complete(points, p.npts, "points")) return;
   if (form == 46) {
     for (int32_t j = 1; j <= R; ++j) {
       Reflection& r = p.H_ref(j);
@@ -527,6 +553,7 @@ void lecture_fichier_prf_3() {
       label_reflection(j, h, k, l);
       stored = j;
     }
+    if (!complete(stored, R, "reflections")) return;
     p.nombre_de_points(4) = R;
   }
   p.Lecture_ok = true;

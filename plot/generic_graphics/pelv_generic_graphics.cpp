@@ -209,7 +209,7 @@ void Print_Generic_Plot() {
   }
   const std::string file = fio::trim(o.file);
   if (file.empty()) {
-    murv::Show_Error_Box("Incorrect Filename");
+    murv::Show_Error_Box("Incorrect Filename: no file name was given");
     return;
   }
   if (!write_chart(detail::picture_kind(o.driver), file))

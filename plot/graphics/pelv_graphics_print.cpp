@@ -93,7 +93,7 @@ void Print_Graph() {
   if (!res::hard_copy_options(o)) return;
   const std::string file = fio::trim(o.file);
   if (o.driver != res::HardCopyDriver::Printer && file.empty()) {
-    murv::Show_Error_Box("Incorrect Filename");
+    murv::Show_Error_Box("Incorrect Filename: no file name was given");
     return;
   }
   write_hard_copy(o, file);
@@ -108,7 +108,7 @@ void Save_Graphic_File() {
   if (!res::hard_copy_options(o)) return;
   const std::string file = fio::trim(o.file);
   if (file.empty()) {
-    murv::Show_Error_Box("Incorrect Filename ");
+    murv::Show_Error_Box("Incorrect Filename: no file name was given");
     return;
   }
   write_hard_copy(o, file);

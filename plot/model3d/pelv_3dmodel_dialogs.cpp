@@ -61,7 +61,7 @@ void confirm_and_write(res::HardCopyOptions& o) {
   if (!res::hard_copy_options(o)) return;
   const std::string file = fio::trim(o.file);
   if (o.driver != res::HardCopyDriver::Printer && file.empty()) {
-    murv::Show_Error_Box("Incorrect Filename ");
+    murv::Show_Error_Box("Incorrect Filename: no file name was given");
     return;
   }
   write_model(o, file);

@@ -108,12 +108,14 @@ bool read_run_profile(const std::string& code) {
   }
   ++s.nperfiles;
   std::string prf = code + ".prf";
-  if (!kit::os::file_exists(prf)) prf = code + "_1.prf";
+  if (!kit::os::file_exists(prf) && kit::os::file_exists(code + "_1.prf")) prf = code + "_1.prf";
   bool error = true;
   std::string message;
+  detector_runs.last_profile_file = prf;
   Read_PRF_File(prf, s.Profiles(s.nperfiles), s.Profiles_Info(s.nperfiles), error, message);
   if (!error) return true;
-  murv::Show_Error_Box(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+  murv::Show_Error_Box(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found: " + prf
+                                                         : "Unknown PRF Format: " + prf + " (" + fio::trim(message) + ")");
   --s.nperfiles;
   return false;
 }
@@ -146,6 +148,7 @@ Refinement_Command Refinement_Command_Line(const std::string& executable, const 
 void Run_Korvalin_Job(bool& status) {
   status = true;
   Detector_Runs_State& r = detector_runs;
+  r.last_profile_file.clear();
   std::string chosen = r.last_pcr_file.trim();
   res::select_file(kit::qt::file_flags::must_exist | kit::qt::file_flags::change_directory, "Input PCR File|*.pcr;*.new|",
                    "Korvalin Program", chosen);

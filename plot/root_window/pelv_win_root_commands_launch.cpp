@@ -90,7 +90,9 @@ void refinement_run() {
   bool error = true;
   Run_Korvalin_Job(error);
   if (error) {
-    murv::Show_Error_Box("Error loading PRF file ...");
+    const std::string& prf = detector_runs.last_profile_file;
+    murv::Show_Error_Box(prf.empty() ? "Error loading PRF file ... (no refinement was run)"
+                                     : "Error loading PRF file " + prf);
   } else {
     Set_Mode_Single();
     s.ProfilePRFloaded = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/fstr.h"
@@ -69,6 +70,8 @@ struct Detector_Runs_State {
   // The control file and the data file of the last refinement run, proposed to the next one.
   fio::FStr<512> last_pcr_file;
   fio::FStr<512> last_data_file;
+  // The calculated-profile file the last run was to write ("" when no run was started).
+  std::string last_profile_file;
   void reset() { *this = Detector_Runs_State{}; }
 };
 inline Detector_Runs_State detector_runs;

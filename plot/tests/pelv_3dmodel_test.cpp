@@ -236,8 +236,10 @@ TEST_F(Model3D_Test, DialogsOfTheMenu) {
       {40062, "type 1308 \"5.5\"\nclick 1\nanswer 1\n", {"Error Message | Invalid value. Try again."}},
       {40062, "type 1310 \"0.1\"\nclick 1\nanswer 1\n", {"Error Message | Invalid value. Try again."}},
       {40062, "type 1308 \"2\"\ntype 1310 \"0.2\"\nclick 1\n", {}},
-      {40032, "click 1\nanswer 1 postscript \"\" a4 landscape\nanswer 1\n", {"Error Message | Incorrect Filename "}},
-      {40039, "answer 1 postscript \" \" a4 landscape\nanswer 1\n", {"Error Message | Incorrect Filename "}},
+      {40032, "click 1\nanswer 1 postscript \"\" a4 landscape\nanswer 1\n",
+       {"Error Message | Incorrect Filename: no file name was given"}},
+      {40039, "answer 1 postscript \" \" a4 landscape\nanswer 1\n",
+       {"Error Message | Incorrect Filename: no file name was given"}},
       {40078, "click 1\n", {}},
       {40066, "click 1\n", {}},
   };

@@ -275,9 +275,10 @@ TEST_F(Hard_Copy_Test, PrintWritesPostScriptOnLinuxAndRefusesBlankNames) {
     std::vector<std::string> boxes;
   };
   const Case cases[] = {
-      {"LINU", Print_Graph, "answer 1 postscript \" \" a4 landscape\nanswer 1\n", {"Error Message | Incorrect Filename"}},
+      {"LINU", Print_Graph, "answer 1 postscript \" \" a4 landscape\nanswer 1\n",
+       {"Error Message | Incorrect Filename: no file name was given"}},
       {"MACO", Save_Graphic_File, "click 1\nanswer 1 postscript \"\" a4 landscape\nanswer 1\n",
-       {"Error Message | Incorrect Filename "}},
+       {"Error Message | Incorrect Filename: no file name was given"}},
       {"UNKN", Print_Graph, "answer 1\n", {"Error Message | Error detecting the Operating System"}},
       {"LINU", Save_Graphic_File, "click 2\n", {}},
       {"LINU", Print_Graph, "answer 0\n", {}},

@@ -154,14 +154,14 @@ TEST_F(Refinement_Runs, ProfileFailures) {
   // Nothing written.
   unsetenv("STAND_IN_SUFFIX");
   EXPECT_TRUE(run("answer 1 \"" + path + "\"\nanswer 1"));
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | PRF File not found"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | PRF File not found: job.prf"});
   EXPECT_EQ(profile_slots.nperfiles, 0);
   // Something that is no calculated profile.
   const std::string bad = scratch_->file("bad.txt", "IGOR\n");
   setenv("STAND_IN_SOURCE", bad.c_str(), 1);
   setenv("STAND_IN_SUFFIX", ".prf", 1);
   EXPECT_TRUE(run("answer 1 \"" + path + "\"\nanswer 1"));
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Unknown PRF Format"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Unknown PRF Format: job.prf (ERROR: file type IGOR)"});
   EXPECT_EQ(profile_slots.nperfiles, 0);
 }
 
@@ -216,7 +216,7 @@ TEST_F(Refinement_Runs, RootWindowAroundTheRun) {
   // A cancelled choice ends with the caller's box and the empty window.
   play("answer 0\nanswer 1");
   send(40135);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Error loading PRF file ..."});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Error loading PRF file ... (no refinement was run)"});
   EXPECT_EQ(profile_slots.nperfiles, 0);
   EXPECT_EQ(pelv::Graphic_Mode(), "none");
 }
