@@ -2,6 +2,7 @@
 // the widgets' state copied back into the records, the boxes' buttons and callbacks, and the
 // item constructors.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kit/core/dialog_model.h"
@@ -182,6 +183,59 @@ void item_control(const DialogItem& it, int32_t pos, Control& c, int32_t& w, int
   }
 }
 
+// The room a text needs in its control, in dialog units: the text measured in the dialogs'
+// font with the control's own margin (a check box's or radio's mark, a button's bevel).
+int32_t text_room(const Control& c) {
+  const int32_t text = be().text_dialog_units(c.caption);
+  switch (c.kind) {
+    case ControlKind::Label: return text + 2;
+    case ControlKind::Check:
+    case ControlKind::Radio: return text + 20;
+    case ControlKind::Button: return text + 6;
+    default: return 0;
+  }
+}
+
+// Where the control's text must stop: at the nearest control that begins to its right on
+// its row, or at the dialog's right edge (none when the dialog takes its size from its
+// items).
+int32_t text_limit(const DialogRes& res, const Control& c, int32_t dialog_right) {
+  int32_t limit = dialog_right;
+  for (const Control& d : res.controls) {
+    if (&d == &c || d.kind == ControlKind::Group || d.at[0] <= c.at[0]) continue;
+    const bool same_row = d.at[1] < c.at[1] + c.at[3] && c.at[1] < d.at[1] + d.at[3];
+    if (same_row) limit = std::min(limit, d.at[0]);
+  }
+  return limit;
+}
+
+// Positions given by the program are dialog units of the fonts it was written for, and the
+// dialogs' font here may need more of them for a text. A label, check box, radio or button
+// whose text does not fit takes the room up to the next control on its row (or the
+// dialog's edge); when even that is too little, every x and width of the dialog grows by
+// one factor (at most half as much again), so the arrangement stays and no text is cut.
+// `width` is the dialog's width when the program gave one, else 0; returns it grown.
+int32_t widen_for_texts(DialogRes& res, int32_t width) {
+  constexpr int32_t unbounded = 1 << 20;
+  const int32_t right = width > 0 ? width - 4 : unbounded;
+  double factor = 1.0;
+  for (Control& c : res.controls) {
+    if (c.caption.empty()) continue;
+    const int32_t need = text_room(c);
+    const int32_t limit = text_limit(res, c, right);
+    if (c.at[0] + need <= limit) {
+      c.at[2] = std::max(c.at[2], need);
+      continue;
+    }
+    factor = std::max(factor, static_cast<double>(need) / std::max(1, limit - c.at[0]));
+  }
+  factor = std::min(factor, 1.5);
+  if (factor <= 1.0) return width;
+  auto grown = [factor](int32_t v) { return static_cast<int32_t>(std::ceil(v * factor)); };
+  for (Control& c : res.controls) c.at[0] = grown(c.at[0]), c.at[2] = grown(c.at[2]);
+  return width > 0 ? grown(width) : 0;
+}
+
 // The item array as a dialog of the core's model, laid out in dialog units: an item
 // without x and y goes below the previous one; a group frame's items go inside it.
 DialogRes build_dialog(const DialogItems& items, std::size_t count, const std::string& title,
@@ -216,7 +270,9 @@ DialogRes build_dialog(const DialogItems& items, std::size_t count, const std::s
     next_y = it.kind == item_kind::group ? y + 11 : y + h + 3;
     if (it.kind == item_kind::group) next_x = x + 6;
   }
-  res.width = at.width > 0 ? at.width : right + 7;
+  const int32_t width = widen_for_texts(res, at.width);
+  for (const Control& c : res.controls) right = std::max(right, c.at[0] + c.at[2]);
+  res.width = width > 0 ? width : right + 7;
   res.height = at.height > 0 ? at.height : bottom + 7;
   return res;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -194,6 +195,12 @@ std::string cut_text(QWidget* w) {
     if (l->wordWrap() || l->text().isEmpty()) return {};
     text = l->text();
     need = l->sizeHint().width();
+  } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+    // A push button's size hint holds the style's least width; what the user reads is its
+    // text (and picture) within the bevel.
+    if (b->text().isEmpty()) return {};
+    text = b->text();
+    need = b->fontMetrics().horizontalAdvance(text) + 6 + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     if (b->text().isEmpty()) return {};
     text = b->text();
@@ -205,7 +212,19 @@ std::string cut_text(QWidget* w) {
   } else {
     return {};
   }
-  return w->width() < need ? text.toStdString() : std::string();
+  if (w->width() < need) return text.toStdString();
+  // A text that runs under a control placed over it on its row is cut as well.
+  if (auto* l = qobject_cast<QLabel*>(w); l && w->parentWidget()) {
+    const int shown = l->fontMetrics().horizontalAdvance(text);
+    const int left = (l->alignment() & Qt::AlignRight) ? w->x() + w->width() - shown : w->x();
+    const QRect ink(left, w->y(), shown, w->height());
+    for (QObject* o : w->parentWidget()->children()) {
+      auto* other = qobject_cast<QWidget*>(o);
+      if (!other || other == w || !other->isVisible() || qobject_cast<QGroupBox*>(other)) continue;
+      if (other->x() > w->x() && other->geometry().intersects(ink)) return text.toStdString();
+    }
+  }
+  return {};
 }
 
 void log_windows(KitLog& log) {

@@ -415,6 +415,42 @@ TEST_F(KitItems, ItemsArePlacedBelowThePreviousOneOrWhereTheyAreGiven) {
   EXPECT_FALSE(it::window_exists(box));
 }
 
+// Dialog units given for other fonts: a text that needs more room than its item has takes
+// the free room on its row, or the whole dialog widens; it never runs under the next item.
+TEST_F(KitItems, TextsKeepClearOfTheNextItemOnTheirRow) {
+  struct Case {
+    const char* name;
+    DialogItems items;
+    int32_t text, next;  // the item with the text, the item that follows on its row (0: none)
+  };
+  const Case cases[] = {
+      {"label squeezed by its field",
+       {it::item(kind::text, "gamma (deg):", 100, 32, 100), it::text_field("", "90.000", 150, 32, 50),
+        it::item(kind::ok, "", 66, 54, 30)},
+       1, 2},
+      {"check box with free room",
+       {it::item(kind::check, "Refine the zero shift too", 10, 10, 40), it::item(kind::ok, "", 10, 30)},
+       1, 0},
+  };
+  auto& be = kit::qt::Backend::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogItems d = c.items;
+    it::Window box = it::dialog_box(d, "Room", {}, true);
+    const auto text = be.field_look(box, c.text);
+    EXPECT_GE(text.width, text.wanted_width);
+    if (c.next != 0) {
+      EXPECT_LE(text.x + text.wanted_width, be.field_look(box, c.next).x);
+    }
+    const auto [w, h] = be.dialog_size(box);
+    for (int32_t i = 1; i <= static_cast<int32_t>(d.size()); ++i) {
+      const auto f = be.field_look(box, i);
+      EXPECT_LE(f.x + f.width, w) << "item " << i;
+    }
+    it::destroy_window(box);
+  }
+}
+
 TEST_F(KitItems, ScrollBarCallbacksRewriteTheirLabelWhileOpen) {
   DialogItems d(3);
   d[0] = it::item(kind::scroll_bar, "", 0, 0, 120);
