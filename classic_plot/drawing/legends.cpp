@@ -3,7 +3,9 @@
 // curve's marker and line, and the reflection labels above the curves.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/mapping.h"
@@ -48,6 +50,22 @@ void write_pieces(Surface& s, const Legend_item& l, const std::vector<Piece>& pi
     s.text(piece.text, x, l.position_Y, l.color);
     x += s.text_extent(piece.text).first;
   }
+}
+
+// A centred title wider than the surface would lose both its ends: it takes a smaller size
+// of its font, one that leaves a margin at each side. The sizes made are kept for the next
+// redraws.
+int32_t fitted_font(Surface& s, int32_t font, const std::string& title) {
+  constexpr double widest = 0.96;
+  const double width = s.text_extent(title).first;
+  if (font == 0 || width <= widest) return font;
+  const kit::items::FontData d = kit::items::font_data(font);
+  const int32_t points = std::max(6, static_cast<int32_t>(std::floor(d.points * widest / width)));
+  if (points >= d.points) return font;
+  static std::map<std::pair<int32_t, int32_t>, int32_t> made;
+  int32_t& smaller = made[{font, points}];
+  if (smaller == 0) smaller = kit::items::make_font(d.face, points, d.style, d.angle);
+  return smaller;
 }
 
 // Whether the trimmed legend is the start of a standard one.
@@ -116,6 +134,8 @@ void display_legendes(Surface& s) {
   if (const std::string title = p.legend_main.text.trim(); !title.empty()) {
     Legend_item l = p.legend_main;
     if (l.position_X < 0.0f) {
+      use_font(s, l.font);
+      l.font = fitted_font(s, l.font, title);
       use_font(s, l.font);
       l.position_X = static_cast<float>((1.0 - s.text_extent(title).first) / 2.0);
     }

@@ -164,15 +164,20 @@ bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
       break;
     case 103:
     case 104:
-    case 106:
+    case 106: {
+      // Set before the read: the layout of the tic rows that ends it depends on the kind
+      // (Zadero and XND files without reflections keep a data curve in pattern 4).
+      bool& kind =
+          format == 103 ? p.prof_fit_type.Rietan2000 : format == 104 ? p.prof_fit_type.Zadero : p.prof_fit_type.XND;
+      kind = true;
       if (format == 103) s.lecture_fichier_rietan2000_pat();
       else if (format == 104) s.lecture_fichier_zadero_gra();
       else s.lecture_fichier_xnd();
       profile_flags(format);
-      (format == 103 ? p.prof_fit_type.Rietan2000 : format == 104 ? p.prof_fit_type.Zadero : p.prof_fit_type.XND) =
-          true;
+      kind = true;
       book(3);
       break;
+    }
     case 105:
       s.lecture_fichier_cif_profile_nb_pattern();
       if (p.Lecture_ok) {

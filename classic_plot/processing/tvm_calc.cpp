@@ -54,7 +54,12 @@ void offset_calc(const std::string& axis, float offset, int32_t n) {
 
 void position_y3y4() {
   Tavimore_params& p = tavimore_params();
-  if (p.Npat < 3) return;
+  // The readers call this before they book their curves (Npat still counts only the first),
+  // so the curve store itself must hold the observed, calculated and difference curves.
+  const int32_t slots = p.nombre_de_points.allocated() && p.Y.allocated()
+                            ? std::min(p.nombre_de_points.ubound(1), p.Y.ubound(2))
+                            : 0;
+  if (slots < 3) return;
   float ymin = 1.0e9f, ymax = -1.0e9f;
   for (int32_t n = 1; n <= 2; ++n)
     for (int32_t i = 1; i <= std::min(p.nombre_de_points(1), p.nombre_de_points(n)); ++i) {
@@ -83,7 +88,7 @@ void position_y3y4() {
     p.Y(i, 3) = p.Y(i, 1) - p.Y(i, 2) + p.decalage_difference;
   }
   const bool tics = (p.prof_fit_type.XND && p.XND_hkl_exist) || (!p.KV_Xtal && !p.prof_fit_type.Zadero);
-  if (!tics || p.Npat < 4 || p.nombre_de_points(4) <= 0 || p.tics_space.shift == 0) return;
+  if (!tics || slots < 4 || p.nombre_de_points(4) <= 0 || p.tics_space.shift == 0) return;
   for (int32_t k = 1; k <= p.nombre_de_points(4); ++k) {
     const int32_t phase = p.H_ref.allocated() && k <= static_cast<int32_t>(p.H_ref.ubound(1)) ? p.H_ref(k).i_phase : 1;
     p.Y(k, 4) = phase <= 1 ? ymin - range / p.tics_space.shift
