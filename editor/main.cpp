@@ -1,9 +1,12 @@
 // The control-file editor kedlo.
+#include <iostream>
+
 #include "editor/kedlo_code_dialogs.h"
 #include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_imports.h"
 #include "editor/kedlo_refine.h"
 #include "editor/kedlo_state.h"
+#include "runtime/errors.h"
 #include "runtime/program_options.h"
 
 namespace {
@@ -22,5 +25,7 @@ int main(int argc, char** argv) {
   kedlo::bind_refinement_dialog();
   kedlo::bind_import_commands();
   kedlo::bind_program_starts();
-  return fio::finish_program(usage, kedlo::Editor_Main(argc, argv));
+  // A stop of the kit (a test script that ends while a box waits) or of the engine ends the
+  // editor with its status and message, not with an uncaught exception.
+  return fio::finish_program(usage, fio::run_main([&] { return kedlo::Editor_Main(argc, argv); }, std::cerr));
 }

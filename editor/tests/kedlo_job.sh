@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The editor run as a user runs it, through its executable on a real display, on a control
 # file that is not there: the box names the file, and afterwards neither the title bar nor
-# the status bar names a job; the window stands wholly on the screen.
-#   kedlo_job.sh PATH_TO_KEDLO
+# the status bar names a job; the window stands wholly on the screen. On the example's job,
+# the refinement program is run from the menu and the question that follows it takes its
+# answer; a script that ends at that question stops the editor with its status and message.
+#   kedlo_job.sh PATH_TO_KEDLO PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
+kv2k="$2"
+example="$3"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
 start_work
 export HOME="$work"
@@ -14,5 +18,17 @@ expect_log "box Error Message | The required input file wasn't found: nosuch.pcr
 expect_windows_on_screen
 grep -q '^geometry Editor of PCR Files | ' log.txt || fail "the title bar names a job: $(grep '^geometry ' log.txt)"
 expect_no_log "status Editor of PCR Files | 1 | nosuch"
+
+cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
+export PATH="$(dirname "$kv2k"):$PATH"
+run_case "run, then reload" $'menu 40013\nanswer 1\nwindows\nmenu 40005' pbso4.pcr
+expect_status 0
+expect_log "command kv2k pbso4 "
+expect_log "box  | Re-load PCR File?"
+[ -f pbso4.prf ] || fail "the refinement program did not run on the job"
+grep -q '^geometry Editor of PCR Files - pbso4 | ' log.txt || fail "the job is not open after the reload"
+run_case "script ends at the question" "menu 40013" pbso4.pcr
+expect_status 3
+grep -q 'test script exhausted while the box "" waits for an answer' out.txt || fail "the stop was not said"
 finish_work
-echo "kedlo named the missing file and opened no job"
+echo "kedlo named the missing file, ran the job and stopped at the end of its script"
