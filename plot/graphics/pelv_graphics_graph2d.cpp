@@ -193,11 +193,26 @@ void placed_text(gfx::Graphics& g, int32_t position, float y, const std::string&
   g.justify(gfx::Justify::Left);
 }
 
+// A title longer than the room beside its place is written smaller, so that both its ends
+// stay on the window: a character is `char_width` (the size in thousandths) of the window
+// wide, with a tenth kept free for wide letters.
+double title_scale(const std::string& title, const Text_Style& t) {
+  const Graphics_State& s = graphics_state;
+  const double mid = 0.5 * double(s.FrameLeft + s.FrameRight);
+  const double room = t.position == 2 ? 1.0 - double(s.FrameLeft)
+                      : t.position == 4 ? double(s.FrameRight)
+                                        : 2.0 * std::min(mid, 1.0 - mid);
+  const double width = double(title.size()) * double(t.size) / 1000.0;
+  if (width <= 0.0) return 1.0;
+  return std::min(1.0, 0.9 * room / width);
+}
+
 void draw_title(gfx::Graphics& g, pg::Plot& plot, int32_t n) {
   const Text_Style& t = plot_preferences.title_text;
   if (t.position == 1) return;
   whole_window(g);
-  use_text(g, plot, t);
+  if (const double scale = title_scale(plot_title(n), t); scale < 1.0) detail::use_text_scaled(g, plot, t, scale);
+  else use_text(g, plot, t);
   const std::size_t from = g.current().list.commands.size();
   placed_text(g, t.position, graphics_state.FrameTop * graphics_state.WinUnitsY + 0.5f * Milli_To_Unit2(t.size) *
                                                                                     graphics_state.WinUnitsY,

@@ -93,7 +93,9 @@ void start_up(int argc, char** argv) {
   res::start(tavimore_resources(), argc, argv);
   res::bind_window_messages();
   init_configure();
-  int32_t width = c.Main_Width, height = c.Main_Height;
+  // Without a size of the user's (command line or preferences) the window takes 80 % of the
+  // screen: the built-in 800 x 500 leaves a large screen empty and hides toolbar buttons.
+  int32_t width = 0, height = 0;
   if (nargs > 2) {
     width = Command_Line_Size(argument(argc, argv, 2), c.Main_Width);
     height = Command_Line_Size(argument(argc, argv, 3), c.Main_Height);
