@@ -4,9 +4,12 @@
 // reflections, every point at the x the program shows, under the x legend of the job's x
 // space (integrated intensities: the calculated against the observed values); the picture
 // draws the calculated profile of the file through every point; and the run ends by itself.
+// The results file of the sequential run is opened from the window and saved as a plot file
+// that holds every refined value of every run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -99,15 +102,93 @@ void expect_calculated_profile(const Picture& pic, const chain::Profile& p) {
   }
 }
 
+// The results of a sequential run (code.seq): per block, GLOBAL_CHI_2 and the numbered lines
+// of the refined parameters "     1Zero_pat1   value   deviation" (the number runs into the
+// name).
+struct Seq_Results {
+  int32_t numpar = 0, nphase = 0;
+  std::map<std::string, std::vector<std::pair<float, float>>> values;  // per name, one a block
+};
+
+Seq_Results read_seq(const std::string& text) {
+  Seq_Results r;
+  for (const std::string& l : chain::lines_of(text)) {
+    std::istringstream in(l);
+    std::string word;
+    in >> word;
+    float v = 0, e = 0;
+    if (word == "NUMPAR") in >> r.numpar;
+    if (word == "NPHASE") in >> r.nphase;
+    if (word == "GLOBAL_CHI_2" && in >> v) r.values[word].emplace_back(v, 0.0f);
+    std::istringstream rest(l.size() > 6 ? l.substr(6) : "");
+    std::string name;
+    if (l.size() > 6 && l.substr(0, 6).find_first_not_of(' ') != std::string::npos &&
+        l.substr(0, 6).find_first_not_of(" 0123456789") == std::string::npos && rest >> name >> v >> e &&
+        name.back() != ':')  // the phase lines (R_Bragg(%): ...) are curves of another name
+      r.values[name].emplace_back(v, e);
+  }
+  return r;
+}
+
+// The curves of a .pgf file: per title, its points (x, y, sigma).
+std::map<std::string, std::vector<std::array<float, 3>>> read_pgf(const std::string& text) {
+  std::map<std::string, std::vector<std::array<float, 3>>> curves;
+  std::vector<std::array<float, 3>>* curve = nullptr;
+  for (const std::string& l : chain::lines_of(text)) {
+    const std::string title = "#            TITLE  : ";
+    if (l.rfind(title, 0) == 0) curve = &curves[fio::trim(l.substr(title.size()))];
+    if (l.empty() || l[0] == '#' || !curve) continue;
+    std::istringstream in(l);
+    std::array<float, 3> point{};
+    if (in >> point[0] >> point[1]) {
+      in >> point[2];
+      curve->push_back(point);
+    }
+  }
+  return curves;
+}
+
+// A sequential run's results opened as a user opens them (the toolbar button, the file, the
+// background kept and every curve ticked), saved as a .pgf file: each refined value of each
+// block with its deviation, and the chi-square of each block.
+void expect_sequential_results(const chain::Run& run, const std::string& code) {
+  const Seq_Results seq = read_seq(run.read(code + ".seq"));
+  const int32_t curves = 1 + 4 * seq.nphase + seq.numpar;  // chi2, four a phase, the parameters
+  std::string script = "toolbar 919\nanswer 1 \"" + run.path(code + ".seq") + "\"\nclick 3\n";
+  for (int32_t k = 1; k <= curves; ++k) script += "check " + std::to_string(k) + " 1\n";
+  script += "click " + std::to_string(curves + 5) + "\nmenu 126\nanswer 1 \"" + run.path("seq.pgf") +
+            "\"\nanswer 1\nmenu 16385\nanswer 6\n";
+  ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_PATH}, script, "classic.log"), 0) << run.read("classic.log");
+  const auto shown = read_pgf(run.read("seq.pgf"));
+  ASSERT_EQ(int32_t(seq.values.size()), 1 + seq.numpar);
+  for (const auto& [name, blocks] : seq.values) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(shown.count(name));
+    const auto& points = shown.at(name);
+    ASSERT_EQ(points.size(), blocks.size());
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      EXPECT_NEAR(points[b][1], blocks[b].first, std::max(1e-7f, 1e-6f * std::fabs(blocks[b].first))) << b;
+      if (name != "GLOBAL_CHI_2") {
+        EXPECT_NEAR(points[b][2], blocks[b].second, std::max(1e-7f, 1e-6f * blocks[b].second)) << b;
+      }
+    }
+  }
+}
+
 TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
   // The x legend of each x space.
   const std::map<std::string, std::string> legends = {
       {"2theta", "2 Theta (deg.)"}, {"TOF", "t.o.f. (microsec.)"}, {"Energy", "Energy (Kev)"}, {"mono", "F2obs"}};
   for (const chain::Job& job : chain::jobs()) {
-    if (job.prf == 0) continue;
+    const bool sequential = job.args.front() == "seq";  // kv2k's sequential mode
+    if (job.prf == 0 && !sequential) continue;
     SCOPED_TRACE(job.name);
     const chain::Run run(job);
     ASSERT_EQ(run.status(), 0) << run.read("kv2k.log");
+    if (sequential) {
+      expect_sequential_results(run, job.code);
+      continue;
+    }
     const std::string code = job.code, prf = code + ".prf";
     // The points the program shows: a profile's (x less its shifts, Yobs), or the reflections
     // of integrated intensities (Gobs, Gcalc: the plot of the calculated against the observed
