@@ -1,9 +1,9 @@
 // The three-dimensional power-of-two transform of the map programs. Each line is transformed
 // in place with natural input and bit-reversed output (one radix-2 pass when the exponent is
 // odd, then radix-4 passes whose twiddle factor is constant inside a group: group g of G
-// groups turns by exp(+2 pi i rev_G(g)/(4G))), then put back in natural order. Lines along the
-// second and third axes are transformed in batches side by side, in place when the grid is
-// contiguous. Twiddles come from one quarter-wave sine table built for the largest
+// groups turns by exp(+2 pi i rev_G(g)/(4G))), then put back in natural order. Lines are
+// transformed in batches side by side: those of the second and third axes where they lie (in
+// place when the grid is contiguous), those of the first axis in a small buffer. Twiddles come from one quarter-wave sine table built for the largest
 // size, without a trigonometric call per entry.
 #include <algorithm>
 #include <cmath>
@@ -245,15 +245,32 @@ void transform_dimension(float* w, const std::array<int64_t, 3>& n, int32_t d, i
   const int64_t total = n[0] * n[1] * n[2];
   const int64_t block = stride * len;
   const int64_t batch = std::clamp<int64_t>(4096 / len, 4, 64);
-  for (int64_t start = 0; start < total; start += block) {
-    if (stride == 1) {
-      float* x = w + 2 * start;
-      if (scale != 0.0f)
-        for (int64_t k = 0; k < 2 * len; k += 2) x[k] /= scale, x[k + 1] /= -scale;
-      line.run(x, 1, 1);
-      unscramble_lanes(x, 1, 1, rev);
-      continue;
+  if (stride == 1) {
+    // Lines of the first axis lie one after the other: a few at a time are turned into lanes
+    // side by side in a buffer, transformed, and turned back.
+    const int64_t lines = total / len;
+    const int64_t rows = std::min<int64_t>(16, lines);
+    std::vector<float> buf(std::size_t(2 * rows * len));
+    for (int64_t first = 0; first < lines; first += rows) {
+      const int64_t lanes = std::min(rows, lines - first);
+      float* x = w + 2 * first * len;
+      for (int64_t l = 0; l < lanes; ++l)
+        for (int64_t j = 0; j < len; ++j) {
+          float re = x[2 * (l * len + j)], im = x[2 * (l * len + j) + 1];
+          if (scale != 0.0f) re /= scale, im /= -scale;
+          buf[std::size_t(2 * (j * lanes + l))] = re, buf[std::size_t(2 * (j * lanes + l) + 1)] = im;
+        }
+      line.run(buf.data(), lanes, lanes);
+      unscramble_lanes(buf.data(), lanes, lanes, rev);
+      for (int64_t l = 0; l < lanes; ++l)
+        for (int64_t j = 0; j < len; ++j) {
+          x[2 * (l * len + j)] = buf[std::size_t(2 * (j * lanes + l))];
+          x[2 * (l * len + j) + 1] = buf[std::size_t(2 * (j * lanes + l) + 1)];
+        }
     }
+    return;
+  }
+  for (int64_t start = 0; start < total; start += block) {
     for (int64_t off = 0; off < stride; off += batch) {
       float* x = w + 2 * (start + off);
       const int64_t lanes = std::min(batch, stride - off);
