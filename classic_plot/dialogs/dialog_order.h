@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm::dlg {

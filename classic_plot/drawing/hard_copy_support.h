@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "runtime/fstr.h"
 
 namespace tvm::hard_copy {

@@ -11,7 +11,7 @@
 #include "classic_plot/drawing/mapping.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 
 namespace tvm::mapping {
 

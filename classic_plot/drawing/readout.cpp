@@ -6,7 +6,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/surface.h"
 #include "classic_plot/shell/menu_module.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"

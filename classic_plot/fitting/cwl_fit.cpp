@@ -10,11 +10,11 @@
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_profiles.h"
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"

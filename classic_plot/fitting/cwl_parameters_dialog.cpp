@@ -11,7 +11,7 @@
 #include "classic_plot/dialogs/dialog_order.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_profiles.h"
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/fstr.h"
 

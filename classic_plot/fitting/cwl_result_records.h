@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 
 namespace tvm {
 

@@ -9,11 +9,11 @@
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_result_records.h"
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tch_solver.h"
 #include "classic_plot/processing/processing.h"
 #include "classic_plot/shell/math.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"

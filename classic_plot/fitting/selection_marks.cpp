@@ -2,7 +2,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/surface.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 
 namespace tvm {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {

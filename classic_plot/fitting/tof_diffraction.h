@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "kit/front_items/drawing.h"
 #include "murvlib/murv_optimization_lsq.h"
 #include "runtime/fstr.h"

@@ -12,7 +12,7 @@
 #include "classic_plot/launch/tvm_mcmy.h"
 #include "classic_plot/launch/tvm_treo.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "classic_plot/processing/hkl_gen_module.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "runtime/list.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "classic_plot/launch/launch_state.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"

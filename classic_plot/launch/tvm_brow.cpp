@@ -4,7 +4,7 @@
 
 #include "classic_plot/launch/launcher.h"
 #include "classic_plot/launch/tvm_appl.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"

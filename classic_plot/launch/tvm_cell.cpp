@@ -10,7 +10,7 @@
 #include "classic_plot/launch/indexing_inputs.h"
 #include "classic_plot/launch/lomerine_module.h"
 #include "classic_plot/shell/macros.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "runtime/format.h"
 
 namespace tvm {

@@ -12,7 +12,7 @@
 #include "classic_plot/launch/launch_state.h"
 #include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/shell/os_services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
 

@@ -15,7 +15,7 @@
 #include "classic_plot/shell/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start_values.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"

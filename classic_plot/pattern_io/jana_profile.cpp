@@ -12,7 +12,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"

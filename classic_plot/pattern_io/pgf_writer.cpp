@@ -5,11 +5,11 @@
 #include <sstream>
 #include <vector>
 
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/pattern_io/pgf_state.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/shell/macros.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/text_items.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"

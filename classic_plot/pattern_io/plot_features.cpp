@@ -3,7 +3,7 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 
 namespace tvm {
 

@@ -11,7 +11,7 @@
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"

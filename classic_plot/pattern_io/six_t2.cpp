@@ -14,7 +14,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"

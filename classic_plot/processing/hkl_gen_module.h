@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "runtime/fstr.h"
 

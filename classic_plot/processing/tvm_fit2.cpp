@@ -11,7 +11,7 @@
 #include "classic_plot/drawing/surface.h"
 #include "classic_plot/processing/linear_fit.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_math_general.h"
 #include "runtime/edit.h"

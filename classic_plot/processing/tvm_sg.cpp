@@ -6,7 +6,7 @@
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/processing.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_reflections_utilities.h"

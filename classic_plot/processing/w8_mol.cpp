@@ -6,7 +6,7 @@
 
 #include "classic_plot/processing/processing.h"
 #include "classic_plot/processing/weight_module.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "classic_plot/launch/launcher.h"
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 
 namespace tvm {
 

@@ -15,7 +15,7 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/list.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm::cmd {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 
 namespace tvm {
 

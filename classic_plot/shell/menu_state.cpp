@@ -10,7 +10,7 @@
 
 #include "classic_plot/shell/menu_module.h"
 #include "classic_plot/shell/menus.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"

@@ -6,7 +6,7 @@
 
 #include "classic_plot/shell/menu_module.h"
 #include "classic_plot/shell/menu_tables.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {

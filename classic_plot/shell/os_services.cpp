@@ -7,7 +7,7 @@
 #include "classic_plot/launch/launch_state.h"
 #include "classic_plot/launch/launcher.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"

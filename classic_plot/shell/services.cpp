@@ -2,7 +2,7 @@
 #include "classic_plot/shell/services.h"
 
 #include "classic_plot/dialogs/dialogs.h"
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/launch/indexing_inputs.h"
 #include "classic_plot/launch/tvm_appl.h"
@@ -26,7 +26,7 @@
 #include "classic_plot/shell/command_line.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/start_values.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 
 namespace tvm {
 

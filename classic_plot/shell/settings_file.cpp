@@ -11,7 +11,7 @@
 
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/start_values.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/text_items.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 #include "runtime/line_reader.h"
 
 namespace tvm {

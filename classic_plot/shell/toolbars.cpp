@@ -5,7 +5,7 @@
 #include "classic_plot/shell/menu_module.h"
 #include "classic_plot/shell/menu_tables.h"
 #include "classic_plot/shell/menus.h"
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 
 // The pictures embedded by the resource compiler (classic_plot/resources/tavimore.kres).

@@ -6,7 +6,7 @@
 #include "classic_plot/dialogs/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/hard_copies.h"
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/tests/tavimore_test_support.h"

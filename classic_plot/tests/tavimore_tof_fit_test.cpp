@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
-#include "classic_plot/fitting/fit_state.h"
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 #include "runtime/array.h"
 #include "runtime/items.h"  // fio::Logical, the flags of flag arrays
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 
 namespace tvm {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 
 namespace tvm {
 

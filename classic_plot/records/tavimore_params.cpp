@@ -1,6 +1,6 @@
 // The store instance, the paths and limits found at start, and the allocation of the
 // pattern arrays with the failure report that ends the program.
-#include "classic_plot/shell/tavimore_params.h"
+#include "classic_plot/records/tavimore_params.h"
 
 #include <algorithm>
 #include <filesystem>

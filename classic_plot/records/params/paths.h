@@ -1,7 +1,7 @@
 // Paths and file names found at start and kept through the run.
 #pragma once
 
-#include "classic_plot/shell/tvm_records.h"
+#include "classic_plot/records/tvm_records.h"
 
 namespace tvm {
 

@@ -10,14 +10,14 @@
 #include <functional>
 #include <string>
 
-#include "classic_plot/drawing/drawing_state.h"
-#include "classic_plot/shell/params/limits.h"
-#include "classic_plot/shell/params/options.h"
-#include "classic_plot/shell/params/paths.h"
-#include "classic_plot/shell/params/pattern_arrays.h"
-#include "classic_plot/shell/params/plot_state.h"
-#include "classic_plot/shell/params/reading_state.h"
-#include "classic_plot/shell/params/window_state.h"
+#include "classic_plot/records/drawing_state.h"
+#include "classic_plot/records/params/limits.h"
+#include "classic_plot/records/params/options.h"
+#include "classic_plot/records/params/paths.h"
+#include "classic_plot/records/params/pattern_arrays.h"
+#include "classic_plot/records/params/plot_state.h"
+#include "classic_plot/records/params/reading_state.h"
+#include "classic_plot/records/params/window_state.h"
 
 namespace tvm {
 
