@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/services.h"

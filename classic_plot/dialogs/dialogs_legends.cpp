@@ -3,7 +3,7 @@
 #include <array>
 
 #include "classic_plot/dialogs/dialog_order.h"
-#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"

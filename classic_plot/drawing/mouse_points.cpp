@@ -14,7 +14,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/macros.h"
 #include "classic_plot/shell/math.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -5,7 +5,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/surface.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"

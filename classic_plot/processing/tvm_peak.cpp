@@ -14,7 +14,7 @@
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/processing/peak_search.h"
 #include "classic_plot/shell/math.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -9,7 +9,7 @@
 #include "classic_plot/processing/background.h"
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/math.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -5,7 +5,7 @@
 
 #include "classic_plot/shell/log_window.h"
 #include "classic_plot/shell/macros.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "runtime/list.h"
 
 namespace tvm::cmd {

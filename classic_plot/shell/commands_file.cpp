@@ -10,7 +10,7 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/macros.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 #include <vector>
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/os_services.h"
 
 namespace tvm {

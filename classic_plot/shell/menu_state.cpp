@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 
 namespace tvm {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menu_tables.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -2,7 +2,7 @@
 // program's own loaded into their bitmap sets first, and swapped on the main window.
 #include <string>
 
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menu_tables.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/records/tavimore_params.h"

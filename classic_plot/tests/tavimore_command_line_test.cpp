@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classic_plot/shell/command_line.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/records/fit_state.h"

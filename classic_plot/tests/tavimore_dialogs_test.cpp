@@ -3,7 +3,7 @@
 // texts, the allocation message), then each dialog's items, stored values, click_on_ok, log
 // lines and redraw.
 #include "classic_plot/dialogs/dialog_order.h"
-#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"

@@ -13,7 +13,7 @@
 #include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/shell/commands.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/tests/tavimore_test_support.h"

@@ -3,7 +3,7 @@
 // propagation-vector suffixes, position parts and heights.
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/surface.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 
 namespace {

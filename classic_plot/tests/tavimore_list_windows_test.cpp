@@ -11,7 +11,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/shell/settings_file.h"

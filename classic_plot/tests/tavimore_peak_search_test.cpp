@@ -10,7 +10,7 @@
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/processing/peak_search.h"
 #include "classic_plot/shell/commands.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"

@@ -3,7 +3,7 @@
 // built-once box keeps.
 #include <array>
 
-#include "classic_plot/dialogs/dialog_state.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/tests/tavimore_test_support.h"

@@ -2,7 +2,7 @@
 // names, the program's own files with their comment lines, the store rebuilt for 1000
 // curves of 1000 points, and the files it refuses.
 #include "classic_plot/pattern_io/readers.h"
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 

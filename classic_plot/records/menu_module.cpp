@@ -1,6 +1,6 @@
 // The one instance of the menu, toolbar and status-bar records, and the lookup of a menu
 // item by its command number.
-#include "classic_plot/shell/menu_module.h"
+#include "classic_plot/records/menu_module.h"
 
 #include <stdexcept>
 #include <string>
