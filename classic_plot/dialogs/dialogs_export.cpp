@@ -3,7 +3,7 @@
 // plot a microstructure file draws, and the modeless box shown while a file is read.
 #include <string>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "runtime/edit.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <utility>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"

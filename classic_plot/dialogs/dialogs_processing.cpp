@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/shell/services.h"

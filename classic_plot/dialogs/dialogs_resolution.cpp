@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"

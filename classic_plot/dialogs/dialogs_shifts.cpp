@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"

@@ -3,7 +3,7 @@
 // flight or an energy. None converts anything: the callers go on when the flag is set.
 #include <string>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "runtime/fstr.h"

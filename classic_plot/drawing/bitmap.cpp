@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/drawing/hard_copy_support.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 
 namespace tvm {
 

@@ -7,7 +7,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/mapping.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/os_services.h"
 #include "runtime/format.h"
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"

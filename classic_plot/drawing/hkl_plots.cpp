@@ -9,7 +9,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/list_windows.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -10,7 +10,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/drawing/hard_copy_support.h"
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

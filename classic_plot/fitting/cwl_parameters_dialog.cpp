@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_profiles.h"
 #include "classic_plot/records/fit_state.h"

@@ -12,7 +12,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tch_solver.h"
 #include "classic_plot/processing/processing.h"
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/math.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"

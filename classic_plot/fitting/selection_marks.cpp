@@ -1,7 +1,7 @@
 #include "classic_plot/fitting/selection_marks.h"
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/tavimore_params.h"
 
 namespace tvm {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/launch/lomerine_module.h"
 #include "classic_plot/launch/tvm_cell.h"
 #include "classic_plot/launch/tvm_dv06.h"

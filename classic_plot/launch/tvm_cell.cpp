@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/launch/indexing_inputs.h"
 #include "classic_plot/launch/lomerine_module.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/format.h"
 

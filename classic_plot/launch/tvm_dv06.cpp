@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/launch/indexing_inputs.h"
 #include "classic_plot/launch/launch_state.h"
 #include "classic_plot/launch/tvm_text.h"

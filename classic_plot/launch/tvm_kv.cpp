@@ -11,7 +11,7 @@
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/launch/tvm_text.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start_values.h"

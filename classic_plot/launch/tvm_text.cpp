@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classic_plot/launch/launch_state.h"
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

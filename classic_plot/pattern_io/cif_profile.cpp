@@ -11,7 +11,7 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/readers.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

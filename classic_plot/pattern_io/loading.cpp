@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/readers.h"
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"

@@ -11,7 +11,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/plot_files.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/text_items.h"

@@ -8,7 +8,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/pattern_io/pgf_state.h"
 #include "classic_plot/pattern_io/plot_files.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/text_items.h"
 #include "kit/core/os.h"

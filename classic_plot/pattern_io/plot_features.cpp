@@ -1,7 +1,7 @@
 // The current style of a pattern: which style array its kind of plot uses, and for plain
 // data files which parts of the style the user changed and which come from the settings.
 #include "classic_plot/pattern_io/plot_files.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 

@@ -7,7 +7,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"

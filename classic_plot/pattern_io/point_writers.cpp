@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/writers.h"
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

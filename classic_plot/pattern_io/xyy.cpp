@@ -10,7 +10,7 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/shell/command_steps.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/records/tavimore_params.h"

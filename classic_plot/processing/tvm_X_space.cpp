@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"

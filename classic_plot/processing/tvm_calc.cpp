@@ -6,13 +6,13 @@
 #include <limits>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/integration.h"
 #include "classic_plot/processing/x_space.h"
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/math.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "classic_plot/processing/background.h"
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/linear_fit.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

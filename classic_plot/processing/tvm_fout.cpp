@@ -5,8 +5,8 @@
 #include <string>
 
 #include "classic_plot/processing/peak_search.h"
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/processing.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"

@@ -10,7 +10,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/processing/integration.h"
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -11,7 +11,7 @@
 #include "classic_plot/fitting/tch_solver.h"
 #include "classic_plot/processing/irf_state.h"
 #include "classic_plot/processing/processing.h"
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/math.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

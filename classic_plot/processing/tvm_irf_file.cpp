@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/processing/irf_state.h"
 #include "classic_plot/processing/processing.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "kit/front_items/drawing.h"
 #include "runtime/fstr.h"

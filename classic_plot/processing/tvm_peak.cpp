@@ -10,10 +10,10 @@
 #include <span>
 #include <string>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/processing/peak_search.h"
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/background.h"
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/processing.h"
 #include "runtime/edit.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/errors.h"

@@ -13,7 +13,7 @@
 #include "classic_plot/sequential/seq_detail.h"
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/shell/command_steps.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

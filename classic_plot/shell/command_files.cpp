@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classic_plot/shell/command_line.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "runtime/list.h"
 

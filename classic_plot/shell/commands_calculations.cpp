@@ -8,7 +8,7 @@
 #include "classic_plot/processing/integration.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/list.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 
 namespace tvm {
 

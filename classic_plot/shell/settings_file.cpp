@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/text_items.h"

@@ -2,7 +2,7 @@
 // line, then the main window and the kit's loop, which calls the command routine.
 #include "classic_plot/shell/start.h"
 
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

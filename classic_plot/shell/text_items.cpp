@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

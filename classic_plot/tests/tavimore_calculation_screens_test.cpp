@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/background.h"
 #include "classic_plot/processing/integration.h"
 #include "classic_plot/processing/linear_fit.h"

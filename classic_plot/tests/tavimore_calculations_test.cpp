@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/integration.h"
 #include "classic_plot/processing/x_space.h"
 #include "classic_plot/shell/settings_file.h"

@@ -2,7 +2,7 @@
 // of emptied fields, reads that stop at the first failure, Cancel, built-once records, field
 // texts, the allocation message), then each dialog's items, stored values, click_on_ok, log
 // lines and redraw.
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/shell/commands.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/macros.h"
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/macros.h"
+#include "classic_plot/utilities/math.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/line_reader.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/core/graphics.h"

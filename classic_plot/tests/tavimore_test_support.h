@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

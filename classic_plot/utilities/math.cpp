@@ -1,5 +1,5 @@
 // The module `math`: clamped spline, derivative, smoothing and exchange sort.
-#include "classic_plot/shell/math.h"
+#include "classic_plot/utilities/math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The log window and file, the start-up screen and the closing procedure of the main window.
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"

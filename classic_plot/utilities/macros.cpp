@@ -1,13 +1,13 @@
 // The module `macros`: line parsing, text editing, number formats, colours, file names and
 // the reading-state helpers.
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/macros.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
-#include "classic_plot/shell/log_window.h"
+#include "classic_plot/utilities/log_window.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"

@@ -1,6 +1,6 @@
 // The plot's drawing surface: each call goes to the kit surface and, when recording, into
 // the text record.
-#include "classic_plot/drawing/surface.h"
+#include "classic_plot/utilities/surface.h"
 
 #include <cstdio>
 

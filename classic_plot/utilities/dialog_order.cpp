@@ -1,12 +1,12 @@
 // The common order of the dialogs and the small pieces they share.
-#include "classic_plot/dialogs/dialog_order.h"
+#include "classic_plot/utilities/dialog_order.h"
 
 #include <algorithm>
 #include <new>
 
 #include "classic_plot/records/dialog_state.h"
-#include "classic_plot/shell/log_window.h"
-#include "classic_plot/shell/macros.h"
+#include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/fstr.h"
 #include "runtime/edit.h"
