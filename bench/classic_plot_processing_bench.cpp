@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "classic_plot/processing/x_space.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"

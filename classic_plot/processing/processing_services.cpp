@@ -1,5 +1,5 @@
 // The crystallographic tools bound in the program's services table.
-#include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/shell/services.h"
 
 namespace tvm {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "classic_plot/utilities/dialog_order.h"
-#include "classic_plot/processing/x_space.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"
 

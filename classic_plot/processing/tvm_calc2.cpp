@@ -2,7 +2,7 @@
 // pattern, and the rate is one minus the background's share of the intensity inside it.
 #include <string>
 
-#include "classic_plot/processing/background.h"
+#include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "classic_plot/processing/peak_search.h"
+#include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"

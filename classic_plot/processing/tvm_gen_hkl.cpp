@@ -9,7 +9,7 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/hkl_gen_module.h"
-#include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "kit/core/os.h"

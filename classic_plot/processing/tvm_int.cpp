@@ -9,7 +9,7 @@
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/processing/integration.h"
+#include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

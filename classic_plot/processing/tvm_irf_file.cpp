@@ -10,7 +10,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/processing/irf_state.h"
-#include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "kit/front_items/drawing.h"

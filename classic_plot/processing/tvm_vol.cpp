@@ -6,7 +6,7 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/hkl_gen_module.h"
-#include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 #include "runtime/edit.h"
 
 namespace tvm {

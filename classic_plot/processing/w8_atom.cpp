@@ -1,5 +1,5 @@
 // The element table of the molecular-weight calculator, filled from tables/element_weights.cpp.
-#include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/processing/weight_module.h"
 
 namespace tvm {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/processing/weight_module.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/processing/integration.h"
+#include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/utilities/macros.h"

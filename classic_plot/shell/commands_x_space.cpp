@@ -1,7 +1,7 @@
 // The X space menu's cases (501-512): wavelength, conversions and microstructure plots.
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
-#include "classic_plot/processing/x_space.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {

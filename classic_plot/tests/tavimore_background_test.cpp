@@ -4,7 +4,7 @@
 // curve 1 inside the drawn background.
 #include <cmath>
 
-#include "classic_plot/processing/background.h"
+#include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "classic_plot/utilities/surface.h"
-#include "classic_plot/processing/background.h"
-#include "classic_plot/processing/integration.h"
-#include "classic_plot/processing/linear_fit.h"
-#include "classic_plot/processing/x_space.h"
+#include "classic_plot/processing/tvm_subg.h"
+#include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/processing/tvm_fit2.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"

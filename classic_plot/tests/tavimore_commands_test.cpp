@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "classic_plot/processing/integration.h"
+#include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/os_services.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "classic_plot/processing/linear_fit.h"
+#include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/shell/settings_file.h"
 #include "classic_plot/shell/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"

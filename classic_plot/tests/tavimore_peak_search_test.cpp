@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
-#include "classic_plot/processing/peak_search.h"
+#include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"

@@ -11,7 +11,7 @@
 #include "classic_plot/fitting/cw_diffraction_pv.h"
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/irf_state.h"
-#include "classic_plot/processing/processing.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/processing/weight_module.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/settings_file.h"

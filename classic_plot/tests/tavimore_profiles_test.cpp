@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "classic_plot/pattern_io/profiles.h"
-#include "classic_plot/processing/x_space.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "classic_plot/processing/x_space.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/settings_file.h"
