@@ -9,6 +9,7 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/cwl_profiles.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/utilities/log_window.h"
@@ -40,10 +41,6 @@ namespace {
 const std::string dashes36(36, '-');
 const char* const banner_program = "                  --- PROGRAM: PELVORA ---";
 const char* const banner_author = "             Korvalin Suite peak profile fitting";
-
-void log(const std::string& text) {
-  if (tavimore_params().log_file) write_log_file(fio::FStr<256>(text).trim());
-}
 
 // Opens a result file: its old content when it exists (to append), else empty; new tells
 // which it was.
@@ -110,14 +107,6 @@ void open_output_files(Cw_diffraction_pv& s, Cwl_fit_state& st) {
   st.out.open = true;
 }
 
-std::string job_title() {
-  Tavimore_params& p = tavimore_params();
-  if (p.fit_from_pik) return p.fichier_reduit.trim();
-  const int32_t k = p.num_file_on_screen;
-  if (k >= 1 && k <= static_cast<int32_t>(p.data_file.size())) return std::string(p.data_file(k).title.view());
-  return std::string(256, ' ');
-}
-
 // The job header of the listing, and its log form.
 void write_job_header(Cw_diffraction_pv& s, Fit_output_file& out, const std::string& title) {
   Tavimore_params& p = tavimore_params();
@@ -138,16 +127,16 @@ void write_job_header(Cw_diffraction_pv& s, Fit_output_file& out, const std::str
   out.add(" => 2Theta range, peaks and cycles read");
   for (const auto& v : values) out.add(v);
   if (!p.log_file) return;
-  log(" ");
-  log(" ");
-  log(std::string(12, ' ') + dashes36);
-  log(banner_program);
-  log(banner_author);
-  log("                 (version 4.0 December 2003)");
-  log(std::string(12, ' ') + dashes36);
-  log(" => TITLE: " + title);
-  log(" => 2Theta range, peaks and cycles read");
-  for (const auto& v : values) log(v);
+  fit_log(" ");
+  fit_log(" ");
+  fit_log(std::string(12, ' ') + dashes36);
+  fit_log(banner_program);
+  fit_log(banner_author);
+  fit_log("                 (version 4.0 December 2003)");
+  fit_log(std::string(12, ' ') + dashes36);
+  fit_log(" => TITLE: " + title);
+  fit_log(" => 2Theta range, peaks and cycles read");
+  for (const auto& v : values) fit_log(v);
 }
 
 // The cycle-listing window, opened once and kept.
@@ -335,8 +324,8 @@ void refine(Cw_diffraction_pv& s, Cwl_fit_state& st) {
     if (s.c.reached) {
       if (!p.run_tavimore_by_command_file) {
         p.info_box = it::message_box(" Convergence Reached! ", "Tavimore message: profile fitting ");
-        log(" => Profile fitting:  Convergence Reached !");
-        log(" ");
+        fit_log(" => Profile fitting:  Convergence Reached !");
+        fit_log(" ");
       }
       if (!p.pelvora_again && p.nb_angular_ranges < static_cast<int32_t>(p.ALOW.size())) {
         ++p.nb_angular_ranges;
@@ -364,8 +353,8 @@ void finish_job(Cw_diffraction_pv& s, Cwl_fit_state& st, int32_t& failure) {
   services().cwl_plv_output_window(st.fit_result_chi2, st.n_fit_points);
   close_all(st);
   if (tavimore_params().create_IRF_file) {
-    log(" Create IRF file  :");
-    log("  > fit_file_name : " + p.fit_file_name.trim());
+    fit_log(" Create IRF file  :");
+    fit_log("  > fit_file_name : " + p.fit_file_name.trim());
     const std::string name = p.fit_file_name.trim();
     if (name.find('.') != std::string::npos)
       p.info_box = it::message_box(cwl_file_stem(name) + "_PF.IRF FILE has been created", "Tavimore message:");
@@ -382,11 +371,11 @@ void cwl_profile_fitting(int32_t& failure) {
   Tavimore_params& p = tavimore_params();
   s.c.reached = false;
   s.filecode = cwl_file_stem(p.fit_file_name.trim());
-  log("");
-  log(" > fit_file_name : " + p.fit_file_name.trim());
-  log(" > file_code     : " + s.filecode.trim());
+  fit_log("");
+  fit_log(" > fit_file_name : " + p.fit_file_name.trim());
+  fit_log(" > file_code     : " + s.filecode.trim());
   open_output_files(s, st);
-  const std::string title = job_title();
+  const std::string title = fit_job_title();
   write_job_header(s, st.out, title);
   s.npeakx = p.npeak;
   open_cycle_window(title);
@@ -399,7 +388,7 @@ void cwl_profile_fitting(int32_t& failure) {
   set_nampar(s.n_ba, p.npeak);
   const Parameter_lines lines = starting_parameters(s, refined);
   for (const auto& l : lines.listing) st.out.add(l);
-  for (const auto& l : lines.logged) log(l);
+  for (const auto& l : lines.logged) fit_log(l);
 
   if (s.jobtyp == 3 || s.jobtyp == 4) {
     cwl_profile_simulation();
@@ -413,7 +402,7 @@ void cwl_profile_fitting(int32_t& failure) {
     p.info_box = it::message_box(" => No data point in the range " + fio::line("(f10.4,a,f10.4)", s.ain, " - ", s.afin) +
                                      " of " + p.fit_file_name.trim(),
                                  "Tavimore message: Profile fitting procedure");
-    log(" => No data point in the fitting range !");
+    fit_log(" => No data point in the fitting range !");
     close_all(st);
     return;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/fit_input.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/utilities/macros.h"
@@ -27,17 +28,11 @@ struct Job_line {
           irf = 0;
 };
 
-bool read_title(Fit_input_reader& in, std::string& title) {
-  if (!in.next(title)) return false;
-  if (title.size() > 132) title.resize(132);
-  return true;
-}
-
 // The first pass: title and the first eight values of the job line, then the format code.
 bool check_input_file(const std::string& path, Job_line& j) {
   Fit_input_reader in;
   std::string title;
-  if (!in.open(path) || !read_title(in, title)) {
+  if (!in.open(path) || !read_fit_title(in, title)) {
     box("! read title: unknown format !");
     return false;
   }
@@ -48,24 +43,18 @@ bool check_input_file(const std::string& path, Job_line& j) {
   return true;
 }
 
-// A refusal of the job at the input file's current line; the file is closed by the caller.
-void refuse_job(const std::string& name, std::size_t line, const std::string& what) {
-  box(" ! Wrong PIK file format: " + what + " (" + name + ", line " + std::to_string(line) + ") !");
-  tavimore_params().click_on_ok = false;
-}
-
 // Reads one job into the fit's module state; false (with its message) when the job is
 // refused, and nothing is refined.
 bool read_job(Fit_input_reader& in, const std::string& name) {
   Cw_diffraction_pv& s = cw_diffraction_pv();
   Tavimore_params& p = tavimore_params();
   std::string title;
-  if (!read_title(in, title)) return refuse_job(name, in.line(), "the file ends before the job"), false;
+  if (!read_fit_title(in, title)) return refuse_fit_job(name, in.line(), "the file ends before the job");
   s.title = title;
   Job_line j;
   if (!in.values(j.ang_init, j.ang_fin, j.nbac, j.npeak, j.ncyc, j.inte, j.inst, j.jobt, j.cont, j.weight, j.corr,
                  j.constr, j.percent, j.irf))
-    return refuse_job(name, in.line(), "incomplete job line"), false;
+    return refuse_fit_job(name, in.line(), "incomplete job line");
   s.ain = j.ang_init, s.afin = j.ang_fin;
   s.n_ba = j.nbac;
   s.npeakx = j.npeak;
@@ -86,23 +75,23 @@ bool read_job(Fit_input_reader& in, const std::string& name) {
     box(" ! WARNING: too many background parameters !");
     return false;
   }
-  if (s.n_ba < 1) return refuse_job(name, in.line(), "no background point"), false;
-  if (s.npeakx < 1) return refuse_job(name, in.line(), "no peak"), false;
-  if (s.npeakx > max_cwl_peaks) return refuse_job(name, in.line(), "more than 100 peaks"), false;
+  if (s.n_ba < 1) return refuse_fit_job(name, in.line(), "no background point");
+  if (s.npeakx < 1) return refuse_fit_job(name, in.line(), "no peak");
+  if (s.npeakx > max_cwl_peaks) return refuse_fit_job(name, in.line(), "more than 100 peaks");
   auto& pv = s.vs.pv;
   auto& code = s.vs.code;
   for (int32_t k = 1; k <= 9; ++k)
-    if (!in.values(pv[k - 1], code[k - 1])) return refuse_job(name, in.line(), "global parameter"), false;
+    if (!in.values(pv[k - 1], code[k - 1])) return refuse_fit_job(name, in.line(), "global parameter");
   if (pv[1] > 1.0e-6f || pv[2] > 1.0e-6f) s.asymmetry_on = true;
   for (int32_t b = 1; b <= s.n_ba; ++b)
     if (!in.values(s.bac_pos[b - 1], pv[8 + b], code[8 + b]))
-      return refuse_job(name, in.line(), "background point"), false;
+      return refuse_fit_job(name, in.line(), "background point");
   if (s.ain > s.bac_pos[0]) s.ain = s.bac_pos[0];
   if (s.afin < s.bac_pos[s.n_ba - 1]) s.afin = s.bac_pos[s.n_ba - 1];
   for (int32_t k = 1; k <= s.npeakx; ++k) {
     const int32_t f = s.n_ba + 10 + 4 * (k - 1) - 1;
     if (!in.values(pv[f], pv[f + 1], pv[f + 2], pv[f + 3], code[f], code[f + 1], code[f + 2], code[f + 3]))
-      return refuse_job(name, in.line(), "peak record"), false;
+      return refuse_fit_job(name, in.line(), "peak record");
   }
   if (s.jobtyp == 2 || s.jobtyp == 4) pv[0] = 0, code[0] = 0;
   return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
@@ -26,12 +27,6 @@ std::string global_label(int32_t k) {
   std::string name = names[k - 2];
   name.resize(25, ' ');
   return " <= " + name + "&    \"  ";
-}
-
-void write_whole(const std::string& name, const std::string& text) {
-  if (!fio::write_file_atomic(name, text).ok())
-    tavimore_params().info_box =
-        kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
 }
 
 }  // namespace
@@ -118,9 +113,9 @@ void cwl_output_files(int32_t n_fit_points, const std::vector<float>& xx, const 
   Cw_diffraction_pv& s = cw_diffraction_pv();
   const int32_t itype = s.itype;
   s.itype = data_format;
-  write_whole(s.filecode.trim() + "_PF.new", refined_input_file(s, fit_result_chi2));
+  write_fit_file(s.filecode.trim() + "_PF.new", refined_input_file(s, fit_result_chi2));
   s.itype = itype;
-  write_whole(cwl_profile_file_name(tavimore_params().fit_file_name.trim()), profile_file(s, n_fit_points, xx, fobs, fcalc));
+  write_fit_file(cwl_profile_file_name(tavimore_params().fit_file_name.trim()), profile_file(s, n_fit_points, xx, fobs, fcalc));
 }
 
 }  // namespace tvm

@@ -10,6 +10,7 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/cwl_profiles.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/services.h"
@@ -101,26 +102,17 @@ Parameter_box build_box(int32_t npeak) {
   return b;
 }
 
-// Keeps the peaks for which keep(k) holds, in order, each with its values, flags and picked
-// width.
-template <typename Keep>
-int32_t compact_peaks(int32_t npeak, Keep keep) {
-  int32_t kept = 0;
-  for (int32_t k = 1; k <= npeak; ++k) {
-    if (!keep(k)) continue;
-    ++kept;
-    if (kept == k) continue;
-    for (int32_t j = 0; j < 4; ++j) {
-      pv(12 + 4 * (kept - 1) + j) = pv(12 + 4 * (k - 1) + j);
-      code(12 + 4 * (kept - 1) + j) = code(12 + 4 * (k - 1) + j);
-    }
-    auto& picked = cw_diffraction_pv().fwhm1;
-    picked[static_cast<std::size_t>(kept - 1)] = picked[static_cast<std::size_t>(k - 1)];
+// OK: the fields into the fit's vector; false at the first field that does not read.
+// Carries peak `from`'s values, flags and picked width to position `to`.
+void move_peak(int32_t to, int32_t from) {
+  for (int32_t j = 0; j < 4; ++j) {
+    pv(12 + 4 * (to - 1) + j) = pv(12 + 4 * (from - 1) + j);
+    code(12 + 4 * (to - 1) + j) = code(12 + 4 * (from - 1) + j);
   }
-  return kept;
+  auto& picked = cw_diffraction_pv().fwhm1;
+  picked[static_cast<std::size_t>(to - 1)] = picked[static_cast<std::size_t>(from - 1)];
 }
 
-// OK: the fields into the fit's vector; false at the first field that does not read.
 bool read_box(Parameter_box& b, int32_t npeak) {
   Tavimore_params& p = store();
   Cw_diffraction_pv& s = cw_diffraction_pv();
@@ -207,7 +199,8 @@ void cwl_dialog_box_pelvora_parameters() {
     for (int32_t k = 1; k <= npeak; ++k) kept += ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]) ? 1 : 0;
     int32_t n = npeak;
     if (kept > 0 && kept < npeak) {
-      n = compact_peaks(npeak, [&](int32_t k) { return ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]); });
+      n = compact_fit_peaks(
+          npeak, [&](int32_t k) { return ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]); }, move_peak);
       p.npeak = n, p.pelvora_selected_point = 2 * n + 2;
     }
     // Peaks on or beyond the range's ends are dropped.
@@ -221,7 +214,7 @@ void cwl_dialog_box_pelvora_parameters() {
       refuse(" !! No reflexions in the angular range !!", p.log_file, "Tavimore warning:");
       p.npeak = 0;
     } else if (in < n) {
-      p.npeak = compact_peaks(n, inside);
+      p.npeak = compact_fit_peaks(n, inside, move_peak);
       p.pelvora_selected_point = 2 * p.npeak + 2;
     }
     const bool one = s.rla1 < p.eps || s.rla2 < p.eps || pv(1) < p.eps;

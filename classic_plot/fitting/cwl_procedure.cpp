@@ -35,9 +35,6 @@ Cwl_selection_state& cwl_selection_state() {
 
 namespace {
 
-namespace event {
-inline constexpr int32_t left_click = 512, right_click = 2048, move = 4096;
-}
 inline constexpr int32_t max_selected_peaks = 15;
 inline constexpr int32_t profile_fitting_item = 612, reload_item = 613;
 inline constexpr int32_t red = 255;
@@ -45,10 +42,6 @@ inline constexpr int32_t red = 255;
 Tavimore_params& P() { return tavimore_params(); }
 float& pv(int32_t k) { return cw_diffraction_pv().vs.pv[static_cast<std::size_t>(k - 1)]; }
 int32_t& code(int32_t k) { return cw_diffraction_pv().vs.code[static_cast<std::size_t>(k - 1)]; }
-
-void prompt(const std::string& text) {
-  if (it::window_exists(P().fenetre_principale)) it::show_status_text(1, text);
-}
 
 // The background line through the two background clicks; two clicks at one abscissa give
 // the flat line of the first.
@@ -103,20 +96,20 @@ void left_click(const it::MouseEvent& e) {
   if (k == 1) {
     s.ain = x, pv(10) = y, s.bac_pos[0] = x;
     st.converted = 0;  // a new selection: none of its peaks has been converted yet
-    prompt("Mouse: Left : select right background / Right: cancel");
+    selection_prompt("Mouse: Left : select right background / Right: cancel");
   } else if (k == 2) {
     s.afin = x, pv(11) = y, s.bac_pos[1] = x;
-    prompt("Mouse: Left : select intensity / Right: cancel");
+    selection_prompt("Mouse: Left : select intensity / Right: cancel");
     background_line(st);
   } else if (k == 2 * n + 3) {
-    if (!p.peak_search) prompt("Mouse: Left : select Fwhm / Right: cancel");
+    if (!p.peak_search) selection_prompt("Mouse: Left : select Fwhm / Right: cancel");
     pv(12 + 4 * n) = x;
     pv(13 + 4 * n) = y - (st.slope * x + st.intercept);
   } else if (k == 2 * n + 4) {
     const float fwhm = 2.0f * std::fabs(x - pv(12 + 4 * n));
     pv(14 + 4 * n) = fwhm;
     s.fwhm1[static_cast<std::size_t>(n)] = fwhm;
-    prompt("Mouse: Left : select intensity / Right: cancel");
+    selection_prompt("Mouse: Left : select intensity / Right: cancel");
   }
   draw_click(k, n, x, y);
   if (k == 2 * n + 4) ++p.npeak;
@@ -151,7 +144,7 @@ void convert_picks() {
 
 void right_click() {
   Tavimore_params& p = P();
-  prompt("");
+  selection_prompt("");
   if (p.npeak < 1) {
     p.pelvora_calcul = false, p.pelvora_again = false;
     cmd::set_item(profile_fitting_item, 0);
@@ -201,11 +194,6 @@ void automatic_settings() {
   for (int32_t k : {10, 11, 8, first, first + 1, first + 2}) code(k) = 1;
 }
 
-void close_window(int32_t& w) {
-  if (it::window_exists(w)) it::destroy_window(w);
-  w = 0;
-}
-
 // The fitted profile of a file or peak-search job, loaded as the plot.
 void load_fitted_profile() {
   Tavimore_params& p = P();
@@ -243,8 +231,8 @@ void file_branch() {
     }
   }
   if (failure != 0) {
-    close_window(p.reading_data_box);
-    close_window(p.tmp_window);
+    close_fit_window(p.reading_data_box);
+    close_fit_window(p.tmp_window);
     return;
   }
   load_fitted_profile();
@@ -259,17 +247,7 @@ std::string cwl_profile_file_name(const std::string& fit_file_name) {
 
 int32_t cwl_pelvora_proc(const it::MouseEvent& e) {
   cw_diffraction_pv().n_ba = 2;
-  switch (e.code) {
-    case event::left_click: left_click(e); break;
-    case event::right_click: right_click(); break;
-    case event::move: {
-      const auto [x, y] = it::to_portions(e.window, e.x, e.y);
-      affichage_coordonnees(static_cast<float>(x), static_cast<float>(y));
-      break;
-    }
-    default: break;
-  }
-  return 0;
+  return selection_mouse_proc(e, left_click, right_click);
 }
 
 void cwl_pelvora_procedure(const std::string& argument) {
@@ -290,7 +268,7 @@ void cwl_pelvora_procedure(const std::string& argument) {
     cwl_selection_state().converted = p.npeak;
     if (p.add_peaks) {
       services().new_status();
-      prompt("Mouse: Left: select intensity / Right: Valid & cancel");
+      selection_prompt("Mouse: Left: select intensity / Right: Valid & cancel");
       break;
     }
     if (p.npeak > 0 && p.pelvora_calcul) {
@@ -309,8 +287,8 @@ void cwl_pelvora_procedure(const std::string& argument) {
     p.pelvora_again = false;
     services().new_status();
     p.npeak = 0;
-    prompt("");
-    close_window(p.IRF_IRESO_window);
+    selection_prompt("");
+    close_fit_window(p.IRF_IRESO_window);
     break;
   }
   cmd::set_item(reload_item, 0);

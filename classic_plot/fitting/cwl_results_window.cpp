@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/cwl_result_records.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tch_solver.h"
@@ -41,11 +42,6 @@ constexpr float ln2 = 0.69314718f;
 constexpr float smallest_voigt_fwhm = 1.0e-6f;
 
 void show(const std::string& line) { it::append_line(tavimore_params().pelvora_text_window, fio::trim(line)); }
-
-std::string stem_of(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(0, dot);
-}
 
 // The TCH split of a pseudo-Voigt of FWHM h and mixing eta; false when a root search fails.
 bool split(float h, float eta, float& hg, float& hl) {
@@ -273,7 +269,7 @@ void cwl_plv_output_window(float fit_result_chi2, int32_t n_fit_points) {
   Cwl_fit_state& st = cwl_fit_state();
   Tavimore_params& p = tavimore_params();
   const std::string fit = p.fit_file_name.trim();
-  s.filecode = stem_of(fit);
+  s.filecode = name_before_dot(fit);
   open_report_window();
   std::vector<Cwl_peak_result> peaks;
   report_head(s);
@@ -298,13 +294,13 @@ void cwl_plv_output_window(float fit_result_chi2, int32_t n_fit_points) {
       const bool ok = intrinsic_components(st.ipc);
       close_result_file(st.ipc);
       if (!ok) return;
-      p.info_box = it::message_box(stem_of(fit) + "_PF.IPC FILE has been created", "Tavimore message:");
+      p.info_box = it::message_box(name_before_dot(fit) + "_PF.IPC FILE has been created", "Tavimore message:");
     } else if (p.X_space != 1) {
       p.info_box = it::message_box("!! Data are not angular dispersive: IRF corrections can not be performed !!",
                                    "Tavimore message:");
     }
   }
-  const std::string stem = stem_of(p.fichier_reduit.trim());
+  const std::string stem = name_before_dot(p.fichier_reduit.trim());
   show(" ");
   show(" Output files:");
   for (const char* t : {"_PF.new:  input file with refined parameters", "_PF.out:  summary of the fitting procedure",

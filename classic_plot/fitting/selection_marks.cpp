@@ -3,6 +3,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "kit/front_items/front_items.h"
 
 namespace tvm {
 
@@ -31,6 +32,31 @@ float draw_selection_click(Surface& sf, Selection_Click kind, float x, float y, 
     case Selection_Click::Other: break;
   }
   return bottom;
+}
+
+int32_t selection_mouse_proc(const kit::items::MouseEvent& e, void (*left)(const kit::items::MouseEvent&),
+                             void (*right)()) {
+  constexpr int32_t left_click = 512, right_click = 2048, move = 4096;
+  switch (e.code) {
+    case left_click: left(e); break;
+    case right_click: right(); break;
+    case move: {
+      const auto [x, y] = kit::items::to_portions(e.window, e.x, e.y);
+      affichage_coordonnees(static_cast<float>(x), static_cast<float>(y));
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+void selection_prompt(const std::string& text) {
+  if (kit::items::window_exists(tavimore_params().fenetre_principale)) kit::items::show_status_text(1, text);
+}
+
+void close_fit_window(int32_t& w) {
+  if (kit::items::window_exists(w)) kit::items::destroy_window(w);
+  w = 0;
 }
 
 }  // namespace tvm

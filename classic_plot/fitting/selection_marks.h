@@ -1,7 +1,12 @@
-// The marks the peak fits' mouse selections draw over the plot (gone at the next redraw).
+// What the peak fits' mouse selections share: the marks they draw over the plot (gone at
+// the next redraw), the mouse procedure's dispatch, the status-bar prompt and the closing of
+// the windows a fit opened.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "kit/front_items/drawing.h"
 
 namespace tvm {
 
@@ -18,5 +23,16 @@ enum class Selection_Click { First_Background, Second_Background, Peak_Top, Othe
 // bar's base pixel (the frame's bottom for other clicks).
 float draw_selection_click(Surface& sf, Selection_Click kind, float x, float y, float slope, float intercept,
                            float& first_px, float& first_py);
+
+// The mouse procedure of a selection: a left click goes to `left`, a right click to
+// `right`, a move shows the cursor's coordinates in the status bar; always 0.
+int32_t selection_mouse_proc(const kit::items::MouseEvent& e, void (*left)(const kit::items::MouseEvent&),
+                             void (*right)());
+
+// The selection's prompt in the first field of the main window's status bar.
+void selection_prompt(const std::string& text);
+
+// Destroys window w when it exists and forgets it.
+void close_fit_window(int32_t& w);
 
 }  // namespace tvm

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/fit_input.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
@@ -30,27 +31,11 @@ const std::string dashes = std::string(12, ' ') + std::string(36, '-') + " ";
 
 Tavimore_params& P() { return tavimore_params(); }
 void box(const std::string& text) { P().info_box = it::message_box(text, "Tavimore message: "); }
-void log(const std::string& text) {
-  if (P().log_file) write_log_file(fio::FStr<256>(text).trim());
-}
-
-// A refusal of the job at the input file's current line; the file is closed by the caller.
-bool refuse_job(const std::string& name, std::size_t line, const std::string& what) {
-  box(" ! Wrong PIK file format: " + what + " (" + name + ", line " + std::to_string(line) + ") !");
-  P().click_on_ok = false;
-  return false;
-}
 
 struct Job_line {
   float tof_init = 0, tof_fin = 0, percent = 0;
   int32_t nbac = 0, npeak = 0, ncyc = 0, inst = 0, jobt = 0, cont = 0, weight = 0, corr = 0, constr = 0;
 };
-
-bool read_title(Fit_input_reader& in, std::string& title) {
-  if (!in.next(title)) return false;
-  if (title.size() > 132) title.resize(132);
-  return true;
-}
 
 // Reads one job into the state; counts are checked before any record is stored, so that a
 // refused job leaves nothing half-read.
@@ -58,20 +43,20 @@ bool read_job(Fit_input_reader& in, const std::string& name) {
   Tof_diffraction& s = state();
   Tavimore_params& p = P();
   std::string title;
-  if (!read_title(in, title)) return refuse_job(name, in.line(), "the file ends before the job");
+  if (!read_fit_title(in, title)) return refuse_fit_job(name, in.line(), "the file ends before the job");
   Job_line j;
   if (!in.values(j.tof_init, j.tof_fin, j.nbac, j.npeak, j.ncyc, j.inst, j.jobt, j.cont, j.weight, j.corr, j.constr,
                  j.percent))
-    return refuse_job(name, in.line(), "incomplete job line");
+    return refuse_fit_job(name, in.line(), "incomplete job line");
   float dtt1 = 0;
-  if (!in.values(dtt1)) return refuse_job(name, in.line(), "no d to T.O.F. coefficient");
+  if (!in.values(dtt1)) return refuse_fit_job(name, in.line(), "no d to T.O.F. coefficient");
   if (j.nbac > max_tof_background) {
     box(" ! WARNING: too many background parameters !");
     return false;
   }
-  if (j.nbac < 1) return refuse_job(name, in.line(), "no background point");
-  if (j.npeak < 1) return refuse_job(name, in.line(), "no peak");
-  if (j.npeak > max_tof_peaks) return refuse_job(name, in.line(), "more than 80 peaks");
+  if (j.nbac < 1) return refuse_fit_job(name, in.line(), "no background point");
+  if (j.npeak < 1) return refuse_fit_job(name, in.line(), "no peak");
+  if (j.npeak > max_tof_peaks) return refuse_fit_job(name, in.line(), "more than 80 peaks");
   s.tof_title = title;
   s.TOF_init = j.tof_init, s.TOF_fin = j.tof_fin;
   s.Nbac = j.nbac, s.Npeak = j.npeak, p.npeak = j.npeak;
@@ -84,7 +69,7 @@ bool read_job(Fit_input_reader& in, const std::string& name) {
   auto& pv = s.tof_state.pv;
   auto& code = s.tof_state.code;
   for (int32_t k = 1; k <= 6; ++k)
-    if (!in.values(pv[k - 1], code[k - 1])) return refuse_job(name, in.line(), "global parameter");
+    if (!in.values(pv[k - 1], code[k - 1])) return refuse_fit_job(name, in.line(), "global parameter");
   for (int32_t b = 1; b <= s.Nbac; ++b)
     if (!in.values(s.tof_bkg_pos[b - 1], pv[5 + b], code[5 + b])) {
       box(" ! Wrong PIK file format !");
@@ -97,7 +82,7 @@ bool read_job(Fit_input_reader& in, const std::string& name) {
     const int32_t f = s.Nbac + 7 + 6 * (k - 1) - 1;
     if (!in.values(pv[f], pv[f + 1], pv[f + 2], pv[f + 3], pv[f + 4], pv[f + 5], code[f], code[f + 1], code[f + 2],
                    code[f + 3], code[f + 4], code[f + 5]))
-      return refuse_job(name, in.line(), "peak record");
+      return refuse_fit_job(name, in.line(), "peak record");
   }
   return true;
 }
@@ -111,14 +96,6 @@ void open_result(Fit_output_file& f, const std::string& name, bool append) {
 
 void close_all(Tof_diffraction& s) {
   for (Fit_output_file* f : {&s.out, &s.ref, &s.new_file}) close_result_file(*f);
-}
-
-std::string job_title() {
-  Tavimore_params& p = P();
-  if (p.fit_from_pik) return p.fichier_reduit.trim();
-  const int32_t k = p.num_file_on_screen;
-  if (k >= 1 && k <= static_cast<int32_t>(p.data_file.size())) return std::string(p.data_file(k).title.view());
-  return std::string(256, ' ');
 }
 
 void write_header(Tof_diffraction& s, const std::string& title) {
@@ -140,16 +117,16 @@ void write_header(Tof_diffraction& s, const std::string& title) {
   out.add("");
   out.add(" => TOF range, peaks and cycles read ");
   for (const auto& v : values) out.add(v);
-  log(" ");
-  log(" ");
-  log(dashes);
-  log("                   --- PROGRAM: TOF-Pelvora ---");
-  log("             Korvalin Suite peak profile fitting");
-  log("                 (version 0.1 January 2003) ");
-  log(dashes);
-  log(" => TITLE: " + title);
-  log(" => TOF range, peaks and cycles read ");
-  for (const auto& v : values) log(v);
+  fit_log(" ");
+  fit_log(" ");
+  fit_log(dashes);
+  fit_log("                   --- PROGRAM: TOF-Pelvora ---");
+  fit_log("             Korvalin Suite peak profile fitting");
+  fit_log("                 (version 0.1 January 2003) ");
+  fit_log(dashes);
+  fit_log(" => TITLE: " + title);
+  fit_log(" => TOF range, peaks and cycles read ");
+  for (const auto& v : values) fit_log(v);
 }
 
 void write_parameters(Tof_diffraction& s, int32_t refined) {
@@ -160,32 +137,32 @@ void write_parameters(Tof_diffraction& s, int32_t refined) {
                                        " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
   out.add("");
   out.add(" => Global parameters          Flag");
-  log(" => Global parameters        Flag");
+  fit_log(" => Global parameters        Flag");
   for (int32_t k = 0; k < 6; ++k) {
     out.add(fio::line("(a,f14.6,i3)", names[k], pv[k], code[k]));
-    log(fio::line("(a,f12.4,i3)", names[k], pv[k], code[k]));
+    fit_log(fio::line("(a,f12.4,i3)", names[k], pv[k], code[k]));
   }
   for (const char* l : {" => Background parameters", "      Scatt. Variable     Background  Flag"}) {
     if (l[1] == '=') out.add("");
     out.add(l);
-    log(l);
+    fit_log(l);
   }
   for (int32_t j = 1; j <= s.Nbac; ++j) {
     const std::string l = fio::line("(2f18.4,i4)", s.tof_bkg_pos[j - 1], pv[5 + j], code[5 + j]);
     out.add(l);
-    log(l);
+    fit_log(l);
   }
   const std::string head =
       "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags";
   out.add("");
   out.add(head);
   out.add("");
-  log(head);
+  fit_log(head);
   for (int32_t k = 1; k <= P().npeak; ++k) {
     const int32_t f = s.Nbac + 7 + 6 * (k - 1) - 1;
     out.add(fio::line("(f14.6,f14.2,4f14.6,5x,6i2)", pv[f], pv[f + 1], pv[f + 2], pv[f + 3], pv[f + 4], pv[f + 5], code[f],
                       code[f + 1], code[f + 2], code[f + 3], code[f + 4], code[f + 5]));
-    log(fio::line("(f14.4,f14.2,4f14.5,5x,6i2)", pv[f], pv[f + 1], pv[f + 2], pv[f + 3], pv[f + 4], pv[f + 5], code[f],
+    fit_log(fio::line("(f14.4,f14.2,4f14.5,5x,6i2)", pv[f], pv[f + 1], pv[f + 2], pv[f + 3], pv[f + 4], pv[f + 5], code[f],
                   code[f + 1], code[f + 2], code[f + 3], code[f + 4], code[f + 5]));
   }
   set_nampar(s.Nbac, P().npeak);
@@ -193,7 +170,7 @@ void write_parameters(Tof_diffraction& s, int32_t refined) {
   out.add("");
   out.add(total);
   out.add("");
-  log(total);
+  fit_log(total);
 }
 
 // The data of the job: the pattern already read (input-file road), the file of an earlier
@@ -285,8 +262,8 @@ void refine(Tof_diffraction& s) {
     if (s.tof_conditions.reached) {
       if (!p.run_tavimore_by_command_file)
         p.info_box = it::message_box(" Convergence Reached! ", "Tavimore message: Profile fitting ");
-      log(" => Profile fitting:  Convergence Reached !");
-      log(" ");
+      fit_log(" => Profile fitting:  Convergence Reached !");
+      fit_log(" ");
       if (!p.pelvora_again && p.nb_angular_ranges < static_cast<int32_t>(p.ALOW.size())) {
         ++p.nb_angular_ranges;
         p.ALOW(p.nb_angular_ranges) = s.TOF_init;
@@ -316,7 +293,7 @@ void tof_profile_fitting(int32_t& failure) {
   open_result(s.out, stem + "_PF.OUT", false);
   open_result(s.new_file, stem + "_PF.new", false);
   s.new_file.open = false;  // the refined input file is written whole by the output stage
-  const std::string title = job_title();
+  const std::string title = fit_job_title();
   write_header(s, title);
   s.Npeak = p.npeak;
   if (!it::window_exists(p.pelvora_chi2_window))
@@ -340,7 +317,7 @@ void tof_profile_fitting(int32_t& failure) {
     p.info_box = it::message_box(" => No data point in the range " +
                                      fio::line("(f12.3,a,f12.3)", s.TOF_init, " - ", s.TOF_fin) + " of " + name,
                                  "Tavimore message: Profile fitting procedure");
-    log(" => No data point in the fitting range !");
+    fit_log(" => No data point in the fitting range !");
     failure = 1;
     close_all(s);
     return;
@@ -375,7 +352,7 @@ void tof_profile_fitting_start(int32_t& failure) {
     Fit_input_reader in;
     std::string title;
     Job_line j;
-    if (!in.open(dir + name) || !read_title(in, title) ||
+    if (!in.open(dir + name) || !read_fit_title(in, title) ||
         !in.values(j.tof_init, j.tof_fin, j.nbac, j.npeak, j.ncyc, j.inst, j.jobt)) {
       box("! Unknown format !");
       p.click_on_ok = false;

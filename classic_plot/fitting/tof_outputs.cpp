@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tch_solver.h"
 #include "classic_plot/fitting/tof_diffraction.h"
@@ -30,11 +31,6 @@ Tavimore_params& P() { return tavimore_params(); }
 float pv(int32_t k) { return state().tof_state.pv[static_cast<std::size_t>(k - 1)]; }
 int32_t code(int32_t k) { return state().tof_state.code[static_cast<std::size_t>(k - 1)]; }
 int32_t first_of(int32_t k) { return state().Nbac + 7 + 6 * (k - 1); }
-
-void write_whole(const std::string& name, const std::string& text) {
-  if (!fio::write_file_atomic(name, text).ok())
-    P().info_box = it::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
-}
 
 // The parameter block shared by the refined input file and the report: the d-to-TOF line,
 // the global parameters, the background and the reflections.
@@ -61,12 +57,6 @@ std::vector<std::string> parameter_block() {
   return l;
 }
 
-// The stem of a name: up to its last "." (empty without one).
-std::string stem_of(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(0, dot);
-}
-
 // A time-of-flight fitting input file of the current values, as the input-file road reads
 // it. Its Inst is the refinement program's code of the pattern's format, so that reading it
 // back selects that format again.
@@ -90,14 +80,14 @@ std::string input_file_text(int32_t jobt, int32_t cont) {
 void save_as_pelvora_tof_file() {
   Tof_diffraction& s = state();
   s.Npeak = P().npeak;
-  write_whole("old_pelvora_TOF.pik", input_file_text(s.tof_jobt, 0));
+  write_fit_file("old_pelvora_TOF.pik", input_file_text(s.tof_jobt, 0));
 }
 
 int32_t profile_decimals(float ymax) {
   return ymax < 100.0f ? 4 : ymax < 1000.0f ? 3 : ymax < 10000.0f ? 2 : ymax < 100000.0f ? 1 : 0;
 }
 
-std::string tof_profile_file_name(const std::string& fit_file_name) { return stem_of(fio::trim(fit_file_name)) + "_TOF.prf"; }
+std::string tof_profile_file_name(const std::string& fit_file_name) { return name_before_dot(fio::trim(fit_file_name)) + "_TOF.prf"; }
 
 void tof_output_files(int32_t n, std::span<const float> xx, std::span<const float> fobs, std::span<const float> fcalc) {
   Tavimore_params& p = P();
@@ -107,7 +97,7 @@ void tof_output_files(int32_t n, std::span<const float> xx, std::span<const floa
   const std::string reduced = p.fichier_reduit.trim();
 
   // The refined input file: a job line with the job type 1 (it asks for the data file).
-  write_whole(code_stem + "_PF.new", input_file_text(1, s.Cont));
+  write_fit_file(code_stem + "_PF.new", input_file_text(1, s.Cont));
 
   // The profile file, tab-separated.
   float ymin = 1.0e9f, ymax = -1.0e9f;
@@ -133,7 +123,7 @@ void tof_output_files(int32_t n, std::span<const float> xx, std::span<const floa
     else
       prf += fio::line(short_form, xx[i], T, fobs[i], T, fcalc[i], T, diff, T, backa_tof(xx[i])) + "\n";
   }
-  write_whole(tof_profile_file_name(p.fit_file_name.trim()), prf);
+  write_fit_file(tof_profile_file_name(p.fit_file_name.trim()), prf);
 }
 
 void tof_plv_output_window(float chi2, int32_t n, std::span<const float> fobs, std::span<const float> fcalc,
@@ -142,7 +132,7 @@ void tof_plv_output_window(float chi2, int32_t n, std::span<const float> fobs, s
   Tof_diffraction& s = state();
   Cw_diffraction_pv& scratch = cw_diffraction_pv();
   n = std::min({n, static_cast<int32_t>(fobs.size()), static_cast<int32_t>(fcalc.size()), static_cast<int32_t>(wf.size())});
-  s.tof_file_code = stem_of(p.fit_file_name.trim());
+  s.tof_file_code = name_before_dot(p.fit_file_name.trim());
   if (!it::window_exists(p.pelvora_text_window))
     p.pelvora_text_window = it::open_text_window("Time of flight data profile refinement:", 0.5, 0.05, 0.45, 0.35,
                                                  it::text_window_style, 0, it::load_icon("tavimore_icon"));
@@ -215,7 +205,7 @@ void tof_plv_output_window(float chi2, int32_t n, std::span<const float> fobs, s
   show("!");
   show("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
   show(fio::line("(2f10.1,2x,f10.4,2x,g14.6)", rp, rwp, rexp, chi2));
-  const std::string stem = stem_of(p.fichier_reduit.trim());
+  const std::string stem = name_before_dot(p.fichier_reduit.trim());
   show(" ");
   show(" Output files:");
   show("    . " + stem + "_PF.new:  input file with refined parameters");
@@ -224,107 +214,15 @@ void tof_plv_output_window(float chi2, int32_t n, std::span<const float> fobs, s
   show("    . " + stem + "_TOF.prf:  calculated and observed profiles");
 }
 
-namespace {
-
-struct Curve_style {
-  int32_t color, type;
-  float size;
-  int32_t style;
-};
-constexpr Curve_style observed_style{255, 4, 1.5f, 0};
-constexpr Curve_style line_style{0, 1, 0.0f, 1};
-constexpr Curve_style difference_style{16711680, 1, 0.0f, 1};
-constexpr Curve_style marks_style{32768, 8, 2.5f, 0};
-
-void set_slot(int32_t slot, const std::string& title, int32_t points, const Curve_style& st) {
-  Tavimore_params& p = P();
-  p.trace_pattern(slot) = true;
-  p.nombre_de_points(slot) = points;
-  p.data_file(slot).title = title;
-  Pattern_features& f = p.pattern(slot);
-  f.color = st.color, f.type = st.type, f.size = st.size, f.style = st.style;
-}
-
-bool inside(float x) {
-  const Tof_diffraction& s = state();
-  return s.TOF_init < x && x < s.TOF_fin;
-}
-
-std::string point(float x, float y) { return fio::line("(2(2x,f12.5))", x, y) + "\n"; }
-
-}  // namespace
-
 void tof_fit_final_plot(std::span<const float> xx, std::span<const float> fobs, std::span<const float> fcalc, int32_t n,
                         int32_t failure) {
   Tavimore_params& p = P();
   Tof_diffraction& s = state();
-  Cwl_fit_state& st = cwl_fit_state();
   n = std::min({n, static_cast<int32_t>(xx.size()), static_cast<int32_t>(fobs.size()), static_cast<int32_t>(fcalc.size()),
                 p.X.extent(1)});
   s.tof_first_peak_par = s.Nbac + 7;
-  const int32_t screen = std::clamp(p.num_file_on_screen, 1, std::max(1, static_cast<int32_t>(p.data_file.size())));
-  const std::string head = "! TITLE: " + std::string(p.data_file(screen).title.view()) + "\n";
-  const std::string dir = p.data_directory.trim();
-  // Each fit's offsets follow its own observed range.
-  st.Yobs_mini = 1.0e9f, st.Yobs_maxi = -1.0e9f;
-  p.Npat = 1;
-  std::string dom = head;
-  for (int32_t i = 1; i <= n; ++i) {
-    p.X(i, 1) = xx[i - 1], p.Y(i, 1) = fobs[i - 1];
-    st.Yobs_mini = std::min(st.Yobs_mini, fobs[i - 1]);
-    st.Yobs_maxi = std::max(st.Yobs_maxi, fobs[i - 1]);
-    dom += point(xx[i - 1], fobs[i - 1]);
-  }
-  write_whole("tvm_fit.dom", dom);
-  p.Y_delta = st.Yobs_maxi - st.Yobs_mini;
-  set_slot(1, "Yobs", n, observed_style);
-  auto room = [&p] { return p.Npat + 1 != p.MaxCourbes && p.Npat + 1 <= p.X.extent(2); };
-  auto next_slot = [&](const std::string& file) {
-    ++p.Npat;
-    p.data_file(p.Npat).name = dir + file;
-    return fio::trim(dir + file);
-  };
-  const int32_t npeak = s.Npeak;
-  if (failure == 0) {
-    if (room()) {
-      const std::string path = next_slot("tvm_fit.cal");
-      std::string t = head + fio::line("(a,i2,a)", "! Calculated profile with ", npeak, npeak == 1 ? " peak" : " peaks") + "\n";
-      for (int32_t i = 1; i <= n; ++i) {
-        p.X(i, p.Npat) = xx[i - 1], p.Y(i, p.Npat) = fcalc[i - 1];
-        t += point(xx[i - 1], fcalc[i - 1]);
-      }
-      write_whole(path, t);
-      set_slot(p.Npat, "tvm_fit.cal", n, line_style);
-    }
-    if (room()) {
-      const std::string path = next_slot("obs_calc.xy");
-      std::string t = head + "! Yobs - Ycalc \n";
-      const int32_t calc = p.Npat - 1;
-      for (int32_t i = 1; i <= n; ++i) {
-        const float y = p.Y(i, 1) - p.Y(i, calc) + st.Yobs_mini - 0.2f * p.Y_delta;
-        p.X(i, p.Npat) = xx[i - 1], p.Y(i, p.Npat) = y;
-        t += point(xx[i - 1], y);
-      }
-      write_whole(path, t);
-      set_slot(p.Npat, "Yobs-Ycalc", n, difference_style);
-    }
-  }
-  if (room()) {
-    const std::string path = next_slot("peaks.xy");
-    st.last_file = p.Npat;
-    std::string t = head + "! peaks position\n";
-    const float mark = st.Yobs_mini - 0.1f * p.Y_delta;
-    for (int32_t k = 1; k <= npeak && k <= p.X.extent(1); ++k) {
-      const float x = pv(first_of(k));
-      if (!inside(x)) continue;
-      p.X(k, p.Npat) = x, p.Y(k, p.Npat) = mark;
-      t += point(x, mark);
-    }
-    write_whole(path, t);
-    set_slot(p.Npat, "peaks positions", npeak, marks_style);
-    p.modif_pattern_color = p.modif_pattern_marker = p.modif_pattern_style = p.modif_pattern_pen_width = true;
-  }
-  p.nb_pattern_to_plot = p.Npat;
+  fit_final_plot_curves(n, xx, fobs, fcalc, failure, {s.Npeak, [](int32_t k) { return pv(first_of(k)); }, s.TOF_init, s.TOF_fin},
+                        false);
 }
 
 void tof_plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,

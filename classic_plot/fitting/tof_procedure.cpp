@@ -14,6 +14,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/fitting/tof_diffraction.h"
@@ -32,9 +33,6 @@ namespace {
 namespace it = kit::items;
 using namespace tvm::dlg;
 
-namespace event {
-inline constexpr int32_t left_click = 512, right_click = 2048, move = 4096;
-}
 inline constexpr int32_t max_selected_peaks = 15;
 inline constexpr int32_t profile_fitting_item = 612, reload_item = 613;
 inline constexpr int32_t red = 255;
@@ -43,10 +41,6 @@ Tavimore_params& P() { return tavimore_params(); }
 float& pv(int32_t k) { return state().tof_state.pv[static_cast<std::size_t>(k - 1)]; }
 int32_t& code(int32_t k) { return state().tof_state.code[static_cast<std::size_t>(k - 1)]; }
 constexpr int32_t peak_first(int32_t k) { return 9 + 6 * (k - 1); }  // two background points
-
-void prompt(const std::string& text) {
-  if (it::window_exists(P().fenetre_principale)) it::show_status_text(1, text);
-}
 
 void draw_click(int32_t k, int32_t n, float x, float y) {
   Tavimore_params& p = P();
@@ -76,10 +70,10 @@ void left_click(const it::MouseEvent& e) {
   const int32_t k = ++p.pelvora_selected_point, n = p.npeak;
   if (k == 1) {
     s.TOF_init = x, pv(7) = y, s.tof_bkg_pos[0] = x;
-    prompt("Mouse: Left : select right background / Right: cancel");
+    selection_prompt("Mouse: Left : select right background / Right: cancel");
   } else if (k == 2) {
     s.TOF_fin = x, pv(8) = y, s.tof_bkg_pos[1] = x;
-    prompt("Mouse: Left: select intensity and position / Right: cancel");
+    selection_prompt("Mouse: Left: select intensity and position / Right: cancel");
     // Two clicks at one time of flight give the flat line of the first.
     s.bkg_slope = s.TOF_fin != s.TOF_init ? (pv(8) - pv(7)) / (s.TOF_fin - s.TOF_init) : 0.0f;
     s.bkg_intercept = pv(7) - s.TOF_init * s.bkg_slope;
@@ -93,7 +87,7 @@ void left_click(const it::MouseEvent& e) {
 
 void right_click() {
   Tavimore_params& p = P();
-  prompt("");
+  selection_prompt("");
   if (p.npeak < 1) {
     p.pelvora_calcul = false, p.pelvora_again = false;
     cmd::set_item(profile_fitting_item, 0);
@@ -126,11 +120,6 @@ void heights_to_intensities() {
   }
 }
 
-void close_window(int32_t& w) {
-  if (it::window_exists(w)) it::destroy_window(w);
-  w = 0;
-}
-
 void give_up() {
   Tavimore_params& p = P();
   p.add_peaks = p.load_irf_file = p.pelvora_calcul = false;
@@ -156,8 +145,8 @@ void direct_branch() {
     }
   }
   if (fit_error != 0) {
-    close_window(p.reading_data_box);
-    close_window(p.tmp_window);
+    close_fit_window(p.reading_data_box);
+    close_fit_window(p.tmp_window);
     return;
   }
   // The profile the output stage wrote, under its own name.
@@ -187,17 +176,7 @@ void show_box_until_read() {
 
 int32_t tof_pelvora_proc(const it::MouseEvent& e) {
   state().Nbac = 2;
-  switch (e.code) {
-    case event::left_click: left_click(e); break;
-    case event::right_click: right_click(); break;
-    case event::move: {
-      const auto [x, y] = it::to_portions(e.window, e.x, e.y);
-      affichage_coordonnees(static_cast<float>(x), static_cast<float>(y));
-      break;
-    }
-    default: break;
-  }
-  return 0;
+  return selection_mouse_proc(e, left_click, right_click);
 }
 
 void tof_pelvora_procedure() {
@@ -242,8 +221,8 @@ void tof_pelvora_procedure() {
       p.pelvora_again = false;
       services().new_status();
       p.npeak = 0;
-      prompt("");
-      close_window(p.IRF_IRESO_window);
+      selection_prompt("");
+      close_fit_window(p.IRF_IRESO_window);
       break;
     }
     if (p.load_irf_file && p.Lecture_ok && p.IRF_known) take_resolution_file();
@@ -335,20 +314,12 @@ Tof_box build_box(int32_t npeak) {
   return b;
 }
 
-// Keeps the peaks for which keep(k) holds, in order, each with its values and flags.
-template <typename Keep>
-int32_t compact_peaks(int32_t npeak, Keep keep) {
-  int32_t kept = 0;
-  for (int32_t k = 1; k <= npeak; ++k) {
-    if (!keep(k)) continue;
-    ++kept;
-    if (kept == k) continue;
-    for (int32_t j = 0; j < 6; ++j) {
-      pv(peak_first(kept) + j) = pv(peak_first(k) + j);
-      code(peak_first(kept) + j) = code(peak_first(k) + j);
-    }
+// Carries peak `from`'s values and flags to position `to`.
+void move_peak(int32_t to, int32_t from) {
+  for (int32_t j = 0; j < 6; ++j) {
+    pv(peak_first(to) + j) = pv(peak_first(from) + j);
+    code(peak_first(to) + j) = code(peak_first(from) + j);
   }
-  return kept;
 }
 
 void set_flags(bool add, bool load, bool calcul) {
@@ -418,7 +389,8 @@ void tof_dialog_box_pelvora_parameters() {
   for (int32_t k = 1; k <= npeak; ++k) kept += ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]) ? 1 : 0;
   int32_t n = npeak;
   if (kept > 0 && kept < npeak) {
-    n = compact_peaks(npeak, [&](int32_t k) { return ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]); });
+    n = compact_fit_peaks(
+        npeak, [&](int32_t k) { return ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]); }, move_peak);
     p.npeak = n, p.pelvora_selected_point = 2 * n + 2;
   }
   auto inside = [&](int32_t k) {
@@ -433,7 +405,7 @@ void tof_dialog_box_pelvora_parameters() {
     dlg::log(" ");
     p.npeak = 0;
   } else if (in < n) {
-    p.npeak = compact_peaks(n, inside);
+    p.npeak = compact_fit_peaks(n, inside, move_peak);
     p.pelvora_selected_point = 2 * p.npeak + 2;
   }
   s.Cont = 0;

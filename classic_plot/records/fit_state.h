@@ -97,6 +97,11 @@ struct Fit_cycle_peaks {
 // What plot_fit does, for the peaks of either kind of fit.
 void plot_fit_cycle(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,
                     std::span<const float> ycalc, const Fit_cycle_peaks& peaks);
+// What cwl_fit_final_plot does, for the n points and the peaks of either kind of fit; the
+// per-peak curves of the constant-wavelength sub-profiles when sub_profiles is set.
+void fit_final_plot_curves(int32_t n, std::span<const float> xx, std::span<const float> fobs,
+                           std::span<const float> fcalc, int32_t failure, const Fit_cycle_peaks& peaks,
+                           bool sub_profiles);
 // The starting-parameter box of a mouse-selected fit: leaves pelvora_calcul, add_peaks and
 // load_irf_file and the accepted values in the fit's vector.
 void cwl_dialog_box_pelvora_parameters();

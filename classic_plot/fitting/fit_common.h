@@ -1,0 +1,40 @@
+// What the constant-wavelength and the time-of-flight fits share besides the selection: the
+// title and the refusal of a job of a fitting input file, the title a job's files carry, the
+// fit's lines in the log file, the whole-file writes, the names' stems and the compaction of the peaks a parameter box keeps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "classic_plot/fitting/fit_input.h"
+
+namespace tvm {
+
+// The title record of the next job, cut to 132 characters; false at the end of the file.
+bool read_fit_title(Fit_input_reader& in, std::string& title);
+
+// Refuses the job at line `line` of the input file `name` with a message saying what is
+// wrong, and clears click_on_ok; false, for the reader to return. The caller closes the file.
+bool refuse_fit_job(const std::string& name, std::size_t line, const std::string& what);
+
+// The title of a job: the input file's reduced name for a job read from a file, else the
+// title of the pattern on screen (256 blanks when there is none).
+std::string fit_job_title();
+
+// A line of the fit in the log file, when the log file is kept.
+void fit_log(const std::string& text);
+
+// Writes a result or plot file whole (atomically); a failure shows a message naming it.
+void write_fit_file(const std::string& name, const std::string& text);
+
+// A file name up to its last "." (empty without one).
+std::string name_before_dot(const std::string& name);
+
+// Keeps the peaks 1..npeak for which keep(k) holds, in order: move(to, from) carries what a
+// peak holds from position `from` to the lower position `to`. Gives the count kept.
+int32_t compact_fit_peaks(int32_t npeak, const std::function<bool(int32_t)>& keep,
+                          const std::function<void(int32_t, int32_t)>& move);
+
+}  // namespace tvm
