@@ -9,7 +9,6 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
-#include "classic_plot/shell/services.h"
 
 namespace tvm {
 

@@ -350,7 +350,7 @@ void finish_job(Cw_diffraction_pv& s, Cwl_fit_state& st, int32_t& failure) {
     return;
   }
   cwl_output_files(st.n_fit_points, st.xx, st.fobs, st.fcalc, s.itype, st.fit_result_chi2);
-  services().cwl_plv_output_window(st.fit_result_chi2, st.n_fit_points);
+  cwl_plv_output_window(st.fit_result_chi2, st.n_fit_points);
   close_all(st);
   if (tavimore_params().create_IRF_file) {
     fit_log(" Create IRF file  :");
@@ -360,7 +360,7 @@ void finish_job(Cw_diffraction_pv& s, Cwl_fit_state& st, int32_t& failure) {
       p.info_box = it::message_box(cwl_file_stem(name) + "_PF.IRF FILE has been created", "Tavimore message:");
   }
   if (s.icont != 1 && !p.fit_from_pik && !p.peak_search && !p.run_tavimore_by_command_file)
-    services().cwl_fit_final_plot(st.n_fit_points, failure);
+    cwl_fit_final_plot(st.n_fit_points, failure);
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ bool run_reader(int32_t format, int32_t& counters) {
     case 9:
       if (p.BAXS_file.UXD) {
         p.file_type.UXD = true;
-        s.data_socabim("single");
+        data_socabim("single");
       } else if (p.BAXS_file.DQL) {
         p.file_type.DQL = true;
         s.data_baxs_dql();
@@ -175,21 +175,21 @@ bool run_reader(int32_t format, int32_t& counters) {
       for (int32_t i = k; i <= p.Npat; ++i) p.sigma(i) = true;
       return true;
     case 12:
-      s.data_cpi();
+      data_cpi();
       p.file_type.PELVORA = true;
       p.sigma(k) = true;
       return true;
     case 13: {
       const bool has_extension = !extension_of(p.current_file_name.view()).empty();
-      if (p.PAN_file.UDF) s.data_panalytical_udf();
-      else if (p.PAN_file.JCP) s.data_panalytical_jcp();
-      else if (p.PAN_file.CSV) s.data_panalytical_csv();
+      if (p.PAN_file.UDF) data_panalytical_udf();
+      else if (p.PAN_file.JCP) data_panalytical_jcp();
+      else if (p.PAN_file.CSV) data_panalytical_csv();
       else if (p.PAN_file.XRDML) {
-        s.data_panalytical_xrdml();
+        data_panalytical_xrdml();
         if (p.XRDML_line.allocated()) p.XRDML_line.deallocate();
         if (p.XRDML_intensities_line.allocated()) p.XRDML_intensities_line.deallocate();
       } else if (!has_extension) {
-        s.data_old_philips();
+        data_old_philips();
       } else {
         return false;
       }
@@ -212,8 +212,8 @@ bool run_reader(int32_t format, int32_t& counters) {
       p.file_type.PELVORA = true;
       return true;
     case 15:
-      if (p.RIGAKU_file.TXT) s.data_rigaku_txt();
-      else if (p.RIGAKU_file.ASC) s.data_rigaku_asc();
+      if (p.RIGAKU_file.TXT) data_rigaku_txt();
+      else if (p.RIGAKU_file.ASC) data_rigaku_asc();
       else return false;
       p.file_type.PELVORA = true;
       p.sigma(k) = true;
@@ -236,7 +236,7 @@ bool run_instrument_reader(int32_t format, int32_t& counters) {
   switch (format) {
     case 51:
       reinitialisation();
-      s.data_esrf_multi_analysers();
+      data_esrf_multi_analysers();
       p.file_type.ESRF_multi_anal = true;
       p.file_type.PELVORA = false;
       p.nb_pattern_to_plot = p.Npat;
@@ -247,7 +247,7 @@ bool run_instrument_reader(int32_t format, int32_t& counters) {
       const bool mpd = format == 53;
       if (p.MaxCourbes < (mpd ? 70 : 50)) redimension(mpd ? 75 : 80, mpd ? 2500 : 5000);
       if (mpd) {
-        s.read_mpd();
+        read_mpd();
         counters = 70;
         p.file_type.MPD = true;
       } else {
@@ -262,23 +262,23 @@ bool run_instrument_reader(int32_t format, int32_t& counters) {
       return true;
     }
     case 54:
-      s.data_g41_g61();
+      data_g41_g61();
       p.file_type.PELVORA = true;
       p.sigma(k) = true;
       return true;
     case 55:
-      s.read_6t1();
+      read_6t1();
       p.file_type.PELVORA = true;
       p.sigma(k) = true;
       return true;
     case 56:
       p.file_type.UXD = true;
-      s.data_socabim("multi");
+      data_socabim("multi");
       p.file_type.PELVORA = true;
       if (p.Npat >= 1) p.sigma(p.Npat) = true;
       return true;
     case 57:
-      s.read_6t2();
+      read_6t2();
       p.file_type.D6t2 = true;
       p.change_legende = true;
       p.data_single_crystal = true;

@@ -11,7 +11,6 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -65,7 +64,7 @@ int32_t range_points(float first, float last, float step) {
 int32_t within_limit(int32_t n) {
   Tavimore_params& p = tavimore_params();
   if (n <= p.MaxPoints) return n;
-  services().increase_maxpoints(p.MaxPoints);
+  increase_maxpoints(p.MaxPoints);
   return p.MaxPoints;
 }
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/text_items.h"
 #include "kit/front_items/front_items.h"
@@ -277,7 +277,7 @@ Next number_of_points(Pgf_reading& r) {
   if (np > p.MaxPoints) {
     const int32_t announced = np;
     np = p.MaxPoints;
-    services().increase_maxpoints(announced);
+    increase_maxpoints(announced);
     p.Lecture_ok = false;
   } else if (np <= 0) {
     np = 0;

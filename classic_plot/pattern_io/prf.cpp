@@ -693,7 +693,7 @@ void lecture_fichier_prf2() {
     int32_t n = 0;
     while (data_line(what, v)) {
       if (n >= p.MaxPoints) {
-        services().increase_maxpoints(n + 1);
+        increase_maxpoints(n + 1);
         continue;
       }
       ++n;
@@ -720,7 +720,7 @@ void lecture_fichier_prf2() {
       std::vector<float> v(2);
       while (data_line("Error reading \"X_ref    Ydiff\" line !", v)) {
         if (R >= std::min(p.MaxPoints, p.H_ref.extent(1))) {
-          services().increase_maxpoints(R + 1);
+          increase_maxpoints(R + 1);
           continue;
         }
         ++R;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "classic_plot/records/fit_state.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/readers.h"
@@ -127,7 +128,7 @@ bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
   read = true;
   switch (format) {
     case 100:
-      s.lecture_fichier_plv();
+      lecture_fichier_plv();
       profile_flags(100);
       p.file_type.PLV = true;
       p.prof_fit_type.Pelvora = true;
@@ -171,17 +172,17 @@ bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
           format == 103 ? p.prof_fit_type.Rietan2000 : format == 104 ? p.prof_fit_type.Zadero : p.prof_fit_type.XND;
       kind = true;
       if (format == 103) s.lecture_fichier_rietan2000_pat();
-      else if (format == 104) s.lecture_fichier_zadero_gra();
-      else s.lecture_fichier_xnd();
+      else if (format == 104) lecture_fichier_zadero_gra();
+      else lecture_fichier_xnd();
       profile_flags(format);
       kind = true;
       book(3);
       break;
     }
     case 105:
-      s.lecture_fichier_cif_profile_nb_pattern();
+      lecture_fichier_cif_profile_nb_pattern();
       if (p.Lecture_ok) {
-        s.lecture_fichier_cif_profile();
+        lecture_fichier_cif_profile();
         profile_flags(105);
         p.prof_fit_type.CIF = true;
         book(p.nombre_de_points(4) == 0 ? 2 : 3);
@@ -315,15 +316,9 @@ void lecture_fichier_binaire_gsas() {
 void bind_profile_services() {
   Services& s = services();
   s.lecture_rietveld_file.bind(lecture_rietveld_file);
-  s.dir_prf_files.bind(dir_prf_files);
   s.lecture_fichier_rietan2000_pat.bind(lecture_fichier_rietan2000_pat);
-  s.lecture_fichier_zadero_gra.bind(lecture_fichier_zadero_gra);
-  s.lecture_fichier_xnd.bind(lecture_fichier_xnd);
   s.lecture_fichier_jana2000_2006_prf.bind(lecture_fichier_jana2000_2006_prf);
-  s.lecture_fichier_cif_profile_nb_pattern.bind(lecture_fichier_cif_profile_nb_pattern);
   s.lecture_fichier_cif_profile.bind(lecture_fichier_cif_profile);
-  s.passage_tof_d_cif.bind(passage_tof_d_cif);
-  s.passage_d_tof_cif.bind(passage_d_tof_cif);
 }
 
 }  // namespace tvm

@@ -6,7 +6,6 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -63,7 +62,7 @@ void refuse(const std::string& text, const std::string& log_line) {
 }
 
 void too_many_points(int32_t count) {
-  services().increase_maxpoints(count);
+  increase_maxpoints(count);
   tavimore_params().Lecture_ok = false;
 }
 

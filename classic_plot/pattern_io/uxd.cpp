@@ -117,7 +117,7 @@ bool read_header(int32_t k, Data_kind& kind) {
       number_ok = number_after(line, p.nombre_de_points(k));
       if (p.nombre_de_points(k) > p.MaxPoints) {
         p.nombre_de_points(k) = p.MaxPoints;
-        services().increase_maxpoints(p.MaxPoints);
+        increase_maxpoints(p.MaxPoints);
       }
     } else if (starts(line, "_WL1")) number_ok = number_after(line, p.longueur_d_onde(k));
     else if (starts(line, "_TEMPERATURE")) number_ok = number_after(line, p.temperature(k));
@@ -204,7 +204,7 @@ void read_points(bool single, const Data_kind& kind, std::vector<float>& raw) {
     if (!line_values(line, sep, fields, kind.with_angle, raw)) break;
     if (static_cast<int32_t>(raw.size()) > p.MaxPoints) {
       raw.resize(static_cast<std::size_t>(p.MaxPoints));
-      services().increase_maxpoints(p.MaxPoints);
+      increase_maxpoints(p.MaxPoints);
       break;
     }
   }
@@ -372,7 +372,7 @@ void constant_time_normalization(const std::string& mode) {
     total += p.nombre_de_points(i);
     total_time += static_cast<double>(p.Moniteur(i)) * p.nombre_de_points(i);
   }
-  if (total > p.MaxPoints) return services().increase_maxpoints(total);
+  if (total > p.MaxPoints) return increase_maxpoints(total);
   if (total == 0 || total_time <= 0) {
     p.info_box = it::message_box("! No data points to normalise !", "Tavimore message: constant time normalization");
     return;

@@ -393,7 +393,6 @@ void run_kv_seq() {
 
 void bind_sequential_services() {
   Services& s = services();
-  s.forma.bind(forma);
   s.run_kv_seq.bind(run_kv_seq);
   s.select_kvseq_file.bind(select_kvseq_file);
   s.plot_following_hkl.bind(plot_following_hkl);

@@ -1,5 +1,7 @@
 // The command line: the words of the arguments, the format number from the extension or the
 // words, the load by the format's kind, and the plot window that runs until it is closed.
+#include "classic_plot/pattern_io/plot_files.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/shell/command_line.h"
 
 #include <filesystem>
@@ -215,7 +217,7 @@ void lecture_fichier_cmd(int32_t format, bool& error) {
     if (format == f.D6T2) p.file_type.D6t2 = true;
     s.lecture_fichier();
   } else if (format == -1) {
-    s.lecture_fichier_pgf("PGF");
+    lecture_fichier_pgf("PGF");
   } else if (format == -2) {
     s.lecture_fichier_xyy();
   } else if (format > f.MIC_end || format < -2) {
@@ -246,7 +248,7 @@ void plot_from_cmd(bool ok) {
     p.multi_pat = 1;
     p.index_prf = 1;
   } else if (p.file_type.RIETVELD) {
-    s.dir_prf_files();
+    dir_prf_files();
   }
   p.sup = p.peak_search = p.background_search = false;
   s.modification_menus();
