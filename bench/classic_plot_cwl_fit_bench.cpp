@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "murvlib/prof_finger.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/records/fit_state.h"
-#include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/os_services.h"

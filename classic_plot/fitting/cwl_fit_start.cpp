@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/fit_input.h"
 #include "classic_plot/records/fit_state.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -12,7 +12,7 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/shell/command_steps.h"

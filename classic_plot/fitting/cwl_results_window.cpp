@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/cwl_result_records.h"
 #include "classic_plot/records/fit_state.h"
-#include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/tavimore_params.h"

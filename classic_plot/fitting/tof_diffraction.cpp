@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "murvlib/tof_profiles.h"
 #include "runtime/format.h"
 

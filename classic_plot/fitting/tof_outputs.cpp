@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/records/fit_state.h"
-#include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/shell/os_services.h"
 #include "classic_plot/shell/services.h"

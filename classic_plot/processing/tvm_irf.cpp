@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
-#include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
+#include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/processing/irf_state.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/utilities/math.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "classic_plot/utilities/dialog_order.h"
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/irf_state.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/utilities/macros.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "classic_plot/utilities/dialog_order.h"
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"

@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_profiles.h"
 #include "classic_plot/fitting/cwl_result_records.h"
 #include "classic_plot/records/fit_state.h"
-#include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 #include "murvlib/prof_finger.h"

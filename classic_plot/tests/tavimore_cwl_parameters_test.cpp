@@ -3,7 +3,7 @@
 // wavelength job), and the other three ways out.
 #include <array>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 

@@ -10,7 +10,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/list_windows.h"
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/shell/start_values.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/records/menu_module.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <map>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/irf_state.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/shell/services.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tof_profiles.h"

@@ -1,10 +1,10 @@
 // Brent's root finder and the two TCH functions it solves, all in 32-bit reals.
-#include "classic_plot/fitting/tch_solver.h"
+#include "classic_plot/processing/tch_solver.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 

@@ -1,7 +1,7 @@
 // The constant-wavelength peak model: parameter names, the calculated intensity with its
 // analytic derivatives, the per-peak sub-profiles and the background line. All reals are
 // single precision, with the constants of degrees and radians written out.
-#include "classic_plot/fitting/cw_diffraction_pv.h"
+#include "classic_plot/processing/cw_diffraction_pv.h"
 
 #include <cmath>
 #include <string>
