@@ -8,7 +8,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/mapping.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "runtime/format.h"
 
 namespace tvm {

@@ -9,7 +9,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/mapping.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/edit.h"

@@ -15,7 +15,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"

@@ -11,7 +11,7 @@
 #include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"

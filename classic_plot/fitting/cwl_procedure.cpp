@@ -16,7 +16,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/shell/command_steps.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"

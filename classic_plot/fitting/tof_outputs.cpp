@@ -11,7 +11,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/fitting/tof_diffraction.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -3,7 +3,7 @@
 // file or address is one argument, so names with blanks reach the program whole.
 #include "classic_plot/launch/tvm_appl.h"
 
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"

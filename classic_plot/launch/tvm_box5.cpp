@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"

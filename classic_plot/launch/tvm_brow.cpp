@@ -2,7 +2,7 @@
 // pages: the suite's web pages and local manuals by key, any other key as an address.
 #include <array>
 
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"

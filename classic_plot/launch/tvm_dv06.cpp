@@ -9,9 +9,9 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/launch/indexing_inputs.h"
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/launch/tvm_text.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"

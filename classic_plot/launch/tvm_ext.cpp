@@ -6,14 +6,14 @@
 #include <fstream>
 #include <vector>
 
-#include "classic_plot/launch/launch_state.h"
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/records/launch_state.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/read_pcr.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"

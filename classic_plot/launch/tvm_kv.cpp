@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/launch/tvm_text.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classic_plot/launch/indexing_inputs.h"
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/format.h"
 

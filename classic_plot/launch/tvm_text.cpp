@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/utilities/log_window.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"

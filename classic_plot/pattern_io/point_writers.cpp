@@ -9,7 +9,7 @@
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/records/tvm_records.h"
 
 namespace tvm {

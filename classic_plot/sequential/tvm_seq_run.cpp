@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/sequential/seq_detail.h"
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/utilities/macros.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 
 namespace tvm {
 

@@ -1,9 +1,9 @@
 // The cases that start other programs: the refinement run, the indexing programs, the
 // user programs, a chosen program, script or command file, and the 3-D viewer. Each writes
 // its log line and calls its routine, which does its own redraw.
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/tvm_ext.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 

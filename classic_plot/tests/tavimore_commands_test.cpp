@@ -8,7 +8,7 @@
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/core/os.h"
 #include "murvlib/tests/scratch_support.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/launch/read_pcr.h"
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_ext.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "classic_plot/launch/indexing_inputs.h"
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/launch/lomerine_module.h"
 #include "classic_plot/launch/tvm_cell.h"
 #include "classic_plot/launch/tvm_dv06.h"

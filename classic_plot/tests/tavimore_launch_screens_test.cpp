@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_box5.h"
 #include "classic_plot/launch/tvm_text.h"

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "classic_plot/launch/launch_state.h"
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/records/launch_state.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/tvm_box5.h"
 #include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/core/os.h"
 #include "murvlib/tests/scratch_support.h"

@@ -3,7 +3,7 @@
 // or, without it, in the current directory; the waiting status is no request.
 #include <filesystem>
 
-#include "classic_plot/launch/launch_state.h"
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/launch/tvm_box5.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"

@@ -1,5 +1,5 @@
 // The launcher of every outside program of the plot program.
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/utilities/launcher.h"
 
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

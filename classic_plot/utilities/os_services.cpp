@@ -1,11 +1,11 @@
 // The operating-system services and small helpers.
-#include "classic_plot/shell/os_services.h"
+#include "classic_plot/utilities/os_services.h"
 
 #include <fstream>
 #include <vector>
 
-#include "classic_plot/launch/launch_state.h"
-#include "classic_plot/launch/launcher.h"
+#include "classic_plot/records/launch_state.h"
+#include "classic_plot/utilities/launcher.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
