@@ -10,9 +10,9 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/shell/start.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/qt/backend.h"
 

@@ -10,8 +10,8 @@
 
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_pattern_files.h"

@@ -9,8 +9,8 @@
 
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 

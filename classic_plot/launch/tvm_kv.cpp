@@ -14,7 +14,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"

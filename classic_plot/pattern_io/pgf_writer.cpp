@@ -10,7 +10,7 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
-#include "classic_plot/shell/text_items.h"
+#include "classic_plot/utilities/text_items.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"

@@ -10,7 +10,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
-#include "classic_plot/shell/text_items.h"
+#include "classic_plot/utilities/text_items.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"

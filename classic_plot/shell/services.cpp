@@ -22,10 +22,10 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/shell/menus.h"
-#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/shell/command_line.h"
 #include "classic_plot/shell/commands.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 
 namespace tvm {

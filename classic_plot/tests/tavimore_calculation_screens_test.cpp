@@ -11,8 +11,8 @@
 #include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/shell/menus.h"
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -9,8 +9,8 @@
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_X_space.h"
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -7,9 +7,9 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/list_windows.h"
-#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/shell/start.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -10,7 +10,7 @@
 #include "classic_plot/launch/tvm_ito.h"
 #include "classic_plot/launch/tvm_mcmy.h"
 #include "classic_plot/launch/tvm_treo.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -8,7 +8,7 @@
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_box5.h"
 #include "classic_plot/launch/tvm_text.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "classic_plot/processing/tvm_fit2.h"
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

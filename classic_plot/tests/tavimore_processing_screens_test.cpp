@@ -7,8 +7,8 @@
 
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -11,7 +11,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/start.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

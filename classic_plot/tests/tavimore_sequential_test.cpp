@@ -8,7 +8,7 @@
 
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/shell/menus.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"

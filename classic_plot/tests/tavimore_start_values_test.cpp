@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

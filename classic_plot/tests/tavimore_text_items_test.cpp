@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/shell/settings_file.h"
-#include "classic_plot/shell/start_values.h"
-#include "classic_plot/shell/text_items.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
+#include "classic_plot/utilities/text_items.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -1,6 +1,6 @@
 // The settings file: each section is searched from the top of the file; a section that is
 // missing, or whose header is a comment, leaves the defaults its step sets first.
-#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/utilities/settings_file.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
-#include "classic_plot/shell/text_items.h"
+#include "classic_plot/utilities/text_items.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"

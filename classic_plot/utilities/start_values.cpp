@@ -1,5 +1,5 @@
 // Start values of the store, the style copy, the reset and the launchers' two helpers.
-#include "classic_plot/shell/start_values.h"
+#include "classic_plot/utilities/start_values.h"
 
 #include <algorithm>
 #include <cctype>

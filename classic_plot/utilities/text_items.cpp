@@ -1,13 +1,13 @@
 // Text items: every reading of the settings file gives them their defaults and then the
 // file's colour, position and font lines.
-#include "classic_plot/shell/text_items.h"
+#include "classic_plot/utilities/text_items.h"
 
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/settings_file.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
