@@ -11,6 +11,7 @@
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/cwl_profiles.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
@@ -24,11 +25,6 @@
 namespace tvm {
 
 namespace it = kit::items;
-
-Cwl_fit_state& cwl_fit_state() {
-  static Cwl_fit_state s;
-  return s;
-}
 
 std::string cwl_file_stem(const std::string& fit_file_name) {
   const std::string name = fio::FStr<256>(fit_file_name).trim();

@@ -12,6 +12,7 @@
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/cwl_profiles.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/fstr.h"

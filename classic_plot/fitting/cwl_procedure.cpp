@@ -13,6 +13,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/shell/command_steps.h"
@@ -27,11 +28,6 @@
 namespace tvm {
 
 namespace it = kit::items;
-
-Cwl_selection_state& cwl_selection_state() {
-  static Cwl_selection_state s;
-  return s;
-}
 
 namespace {
 

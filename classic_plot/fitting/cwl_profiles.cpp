@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classic_plot/processing/cw_diffraction_pv.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -11,6 +11,7 @@
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/fit_input.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/utilities/log_window.h"

@@ -8,11 +8,11 @@
 
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"

@@ -55,4 +55,7 @@ std::string hkl_label(int32_t h, int32_t k, int32_t l);
 
 void bind_profile_services();
 
+// Reads the profile file open on unit 1 into slots 1-5 (format 100).
+void lecture_fichier_plv();
+
 }  // namespace tvm

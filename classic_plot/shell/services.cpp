@@ -2,6 +2,7 @@
 #include "classic_plot/shell/services.h"
 
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/launch/indexing_inputs.h"

@@ -10,6 +10,7 @@
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_profiles.h"
 #include "classic_plot/fitting/cwl_result_records.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/pattern_io/profiles.h"

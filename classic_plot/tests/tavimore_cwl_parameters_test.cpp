@@ -4,6 +4,7 @@
 #include <array>
 
 #include "classic_plot/processing/cw_diffraction_pv.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 

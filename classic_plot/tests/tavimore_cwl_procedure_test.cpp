@@ -10,6 +10,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"

@@ -6,6 +6,7 @@
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/hard_copies.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/pattern_io/profiles.h"

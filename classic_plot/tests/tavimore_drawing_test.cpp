@@ -11,6 +11,7 @@
 
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/menus.h"
