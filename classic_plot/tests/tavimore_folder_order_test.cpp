@@ -1,0 +1,126 @@
+// The classic plot program's folders include one another in one direction only: a folder's
+// files may include its own headers and those of the folders below it in Folder_Layers,
+// never one above it, so that a new back arrow fails here with the line that makes it. A new
+// folder takes its place in the layers, or the scan fails on it. The arrows that still run
+// up are listed in Known_Back_Arrows; each must still exist, so the list only shrinks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// From the bottom up; the folders of one layer may include each other.
+const std::vector<std::vector<std::string>> Folder_Layers = {
+    {"records", "utilities"}, {"pattern_io"}, {"processing"}, {"fitting"}, {"drawing"},
+    {"dialogs"},              {"launch"},     {"sequential"}, {"shell"}};
+
+int folder_rank(const std::string& folder) {
+  for (std::size_t i = 0; i < Folder_Layers.size(); ++i)
+    if (std::find(Folder_Layers[i].begin(), Folder_Layers[i].end(), folder) != Folder_Layers[i].end())
+      return static_cast<int>(i);
+  return -1;
+}
+
+// The routines still called through the services table: every folder below the shell
+// includes its header for them.
+const std::string Services_Header = "shell/services.h";
+
+// Includes that still run up, as "file (from classic_plot/) -> header": routines of the
+// drawing, the dialogs and the shell's command steps called from below them.
+const std::set<std::string> Known_Back_Arrows = {
+    "pattern_io/pgf_reader.cpp -> drawing/drawing.h",     "pattern_io/xyy.cpp -> shell/command_steps.h",
+    "processing/tvm_calc.cpp -> drawing/drawing.h",       "processing/tvm_fit2.cpp -> drawing/drawing.h",
+    "processing/tvm_int.cpp -> drawing/drawing.h",        "fitting/cwl_procedure.cpp -> dialogs/dialogs.h",
+    "fitting/cwl_procedure.cpp -> drawing/drawing.h",     "fitting/cwl_procedure.cpp -> shell/command_steps.h",
+    "fitting/selection_marks.cpp -> drawing/drawing.h",   "fitting/tof_procedure.cpp -> dialogs/dialogs.h",
+    "fitting/tof_procedure.cpp -> drawing/drawing.h",     "fitting/tof_procedure.cpp -> shell/command_steps.h",
+    "drawing/redraw.cpp -> shell/menus.h",                "sequential/tvm_seq_file.cpp -> shell/command_steps.h"};
+
+// The includes of `in` (file `name`, from classic_plot/, of folder `from`) of a header of a
+// folder above `from` or of a folder missing from the layers, each as "name -> header"
+// with its line number in `lines`.
+std::vector<std::string> back_arrows(const std::string& from, const std::string& name, std::istream& in,
+                                     std::vector<int>* lines = nullptr) {
+  std::vector<std::string> found;
+  const int from_rank = folder_rank(from);
+  const std::string key = "#include \"classic_plot/";
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) continue;
+    const std::size_t start = at + key.size(), slash = line.find('/', start), end = line.find('"', start);
+    if (slash == std::string::npos || end == std::string::npos || slash > end) continue;  // classic_plot/x.h
+    const std::string to = line.substr(start, slash - start);
+    if (to == "tests") continue;
+    const int to_rank = folder_rank(to);
+    if (from_rank >= 0 && to_rank >= 0 && to_rank <= from_rank) continue;
+    found.push_back(name + " -> " + line.substr(start, end - start));
+    if (lines) lines->push_back(n);
+  }
+  return found;
+}
+
+TEST(Tavimore_Folders, IncludeOnlyTheLayersBelowThem) {
+  const fs::path root = fs::path(KV_SOURCE_DIR) / "classic_plot";
+  int scanned = 0;
+  std::set<std::string> seen;
+  for (const auto& dir : fs::directory_iterator(root)) {
+    const std::string from = dir.path().filename().string();
+    if (!dir.is_directory() || from == "tests" || from == "resources") continue;
+    EXPECT_GE(folder_rank(from), 0) << "classic_plot/" << from << " is not in the folder layers";
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".cpp" && ext != ".h" && ext != ".inc") continue;
+      const std::string name = fs::relative(e.path(), root).generic_string();
+      std::ifstream in(e.path());
+      std::vector<int> lines;
+      const std::vector<std::string> arrows = back_arrows(from, name, in, &lines);
+      for (std::size_t i = 0; i < arrows.size(); ++i) {
+        const bool table = from != "shell" && arrows[i].ends_with(" -> " + Services_Header);
+        if (table || Known_Back_Arrows.contains(arrows[i])) {
+          seen.insert(arrows[i]);
+          continue;
+        }
+        ADD_FAILURE() << e.path().string() << ":" << lines[i] << ": " << arrows[i];
+      }
+      ++scanned;
+    }
+  }
+  EXPECT_GT(scanned, 200);
+  for (const std::string& known : Known_Back_Arrows)
+    EXPECT_TRUE(seen.contains(known)) << known << " is gone: take it off Known_Back_Arrows";
+}
+
+// The scan itself: a planted include of a folder above, or of a folder the layers do not
+// know, is reported with its line; includes of the own folder, of the own layer, of lower
+// folders, of the tests' helpers and of other programs' folders are not.
+TEST(Tavimore_Folders, ReportsAPlantedBackArrow) {
+  std::istringstream file(
+      "#include \"classic_plot/fitting/fit_common.h\"\n"
+      "#include \"classic_plot/records/fit_state.h\"\n"
+      "#include \"classic_plot/utilities/macros.h\"\n"
+      "#include \"classic_plot/processing/tvm_peak.h\"\n"
+      "#include \"kit/front_items/front_items.h\"\n"
+      "#include \"classic_plot/drawing/drawing.h\"\n"
+      "#include \"classic_plot/tests/tavimore_test_support.h\"\n"
+      "#include \"classic_plot/elsewhere/other.h\"\n");
+  std::vector<int> lines;
+  EXPECT_EQ(back_arrows("fitting", "fitting/f.cpp", file, &lines),
+            (std::vector<std::string>{"fitting/f.cpp -> drawing/drawing.h", "fitting/f.cpp -> elsewhere/other.h"}));
+  EXPECT_EQ(lines, (std::vector<int>{6, 8}));
+  std::istringstream sideways("#include \"classic_plot/records/tavimore_params.h\"\n");
+  EXPECT_TRUE(back_arrows("utilities", "utilities/u.cpp", sideways).empty()) << "one layer";
+  std::istringstream unknown("#include \"classic_plot/records/tavimore_params.h\"\n");
+  EXPECT_EQ(back_arrows("elsewhere", "elsewhere/e.cpp", unknown).size(), 1u) << "a folder outside the layers";
+}
+
+}  // namespace
