@@ -333,6 +333,30 @@ TEST_F(Graph2D_Test, TitleByProfileCount) {
   }
 }
 
+// A title longer than the window is written smaller so that both its ends stay on it; a
+// short one keeps the size of its preference.
+TEST_F(Graph2D_Test, LongTitlesAreWrittenSmallerToStayOnTheWindow) {
+  const std::string long_title(120, 'W');
+  for (const std::string& title : {std::string("LaB6 standard"), long_title}) {
+    SCOPED_TRACE(title.size());
+    fio::reset_states(fio::State_Scope::Program);
+    load(1, 4, 10, 0);
+    profile_slots.Profiles(1).title = title;
+    ASSERT_TRUE(Plot_ReMake_State());
+    const double preference = plot_preferences.title_text.size / 1000.0;
+    const gfx::DrawList l = full_picture();
+    const auto it = std::find_if(l.commands.begin(), l.commands.end(),
+                                 [&](const gfx::Command& c) { return c.kind == gfx::CmdKind::Text && c.text == title; });
+    ASSERT_NE(it, l.commands.end());
+    EXPECT_LE(it->char_width * double(title.size()), 0.9 + 1e-9);
+    if (title.size() * preference <= 0.9) {
+      EXPECT_NEAR(it->char_width, preference, 1e-6);
+    } else {
+      EXPECT_LT(it->char_width, preference);
+    }
+  }
+}
+
 TEST_F(Graph2D_Test, DenseLinesKeepEachPixelColumnsExtremesAndHardCopiesEveryPoint) {
   load(1, 20000, 0, 0);
   murv::Diffraction_Pattern& p = profile_slots.Profiles(1);
