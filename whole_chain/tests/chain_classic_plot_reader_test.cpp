@@ -70,14 +70,6 @@ Picture read_postscript(const std::string& text) {
   return pic;
 }
 
-// The straight line value = a + b coordinate through the pairs, least squares.
-std::pair<double, double> fit(const std::vector<std::pair<double, double>>& v) {
-  double n = double(v.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (const auto& [x, y] : v) sx += x, sy += y, sxx += x * x, sxy += x * y;
-  const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  return {(sy - b * sx) / n, b};
-}
-
 // The calculated profile of the picture against the file's, read through the maps from page
 // to data that the observed markers give (one marker a point).
 void expect_calculated_profile(const Picture& pic, const chain::Profile& p) {
@@ -88,8 +80,8 @@ void expect_calculated_profile(const Picture& pic, const chain::Profile& p) {
     xs.emplace_back(pic.markers[i].first, p.shown(p.x[i]));
     ys.emplace_back(pic.markers[i].second, p.yobs[i]);
   }
-  const auto [ax, bx] = fit(xs);
-  const auto [ay, by] = fit(ys);
+  const auto [ax, bx] = chain::fit(xs);
+  const auto [ay, by] = chain::fit(ys);
   const std::vector<std::pair<float, float>>* calc = nullptr;
   for (const auto& [colour, lines] : pic.lines)
     for (const auto& l : lines)
@@ -100,34 +92,6 @@ void expect_calculated_profile(const Picture& pic, const chain::Profile& p) {
     EXPECT_NEAR(ax + bx * double((*calc)[i].first), double(p.shown(p.x[i])), 0.1 * std::fabs(bx)) << i;
     EXPECT_NEAR(ay + by * double((*calc)[i].second), double(p.ycalc[i]), 0.1 * std::fabs(by)) << i;
   }
-}
-
-// The results of a sequential run (code.seq): per block, GLOBAL_CHI_2 and the numbered lines
-// of the refined parameters "     1Zero_pat1   value   deviation" (the number runs into the
-// name).
-struct Seq_Results {
-  int32_t numpar = 0, nphase = 0;
-  std::map<std::string, std::vector<std::pair<float, float>>> values;  // per name, one a block
-};
-
-Seq_Results read_seq(const std::string& text) {
-  Seq_Results r;
-  for (const std::string& l : chain::lines_of(text)) {
-    std::istringstream in(l);
-    std::string word;
-    in >> word;
-    float v = 0, e = 0;
-    if (word == "NUMPAR") in >> r.numpar;
-    if (word == "NPHASE") in >> r.nphase;
-    if (word == "GLOBAL_CHI_2" && in >> v) r.values[word].emplace_back(v, 0.0f);
-    std::istringstream rest(l.size() > 6 ? l.substr(6) : "");
-    std::string name;
-    if (l.size() > 6 && l.substr(0, 6).find_first_not_of(' ') != std::string::npos &&
-        l.substr(0, 6).find_first_not_of(" 0123456789") == std::string::npos && rest >> name >> v >> e &&
-        name.back() != ':')  // the phase lines (R_Bragg(%): ...) are curves of another name
-      r.values[name].emplace_back(v, e);
-  }
-  return r;
 }
 
 // The curves of a .pgf file: per title, its points (x, y, sigma).
@@ -152,7 +116,7 @@ std::map<std::string, std::vector<std::array<float, 3>>> read_pgf(const std::str
 // background kept and every curve ticked), saved as a .pgf file: each refined value of each
 // block with its deviation, and the chi-square of each block.
 void expect_sequential_results(const chain::Run& run, const std::string& code) {
-  const Seq_Results seq = read_seq(run.read(code + ".seq"));
+  const chain::Seq_Results seq = chain::read_seq(run.read(code + ".seq"));
   const int32_t curves = 1 + 4 * seq.nphase + seq.numpar;  // chi2, four a phase, the parameters
   std::string script = "toolbar 919\nanswer 1 \"" + run.path(code + ".seq") + "\"\nclick 3\n";
   for (int32_t k = 1; k <= curves; ++k) script += "check " + std::to_string(k) + " 1\n";

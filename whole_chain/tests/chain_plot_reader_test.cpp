@@ -5,11 +5,13 @@
 // refinement), in the x space of the job, with the observed intensities of the file; the
 // picture shows the x legend of that space, the calculated profile of the file and a tick at
 // each reflection of each phase, one row a phase. Integrated intensities are shown and
-// exported against sin(theta)/lambda.
+// exported against sin(theta)/lambda. A sequential run's results are charted by the generic
+// graphics, run by run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -176,12 +178,90 @@ void expect_picture(const Svg& svg, const chain::Profile& p) {
   }
 }
 
+// The generic graphics' PostScript chart: its axis labels (page position and value) and the
+// line of its first curve (red).
+struct Chart {
+  std::vector<std::pair<double, double>> x_labels, y_labels;
+  std::vector<std::pair<float, float>> curve;
+};
+
+Chart read_chart(const std::string& text) {
+  Chart c;
+  bool curve_next = false;
+  std::vector<double> y_ticks;
+  for (const std::string& l : chain::lines_of(text)) {
+    std::istringstream in(l);
+    std::string word;
+    double x = 0, y = 0;
+    if (l.rfind("gsave ", 0) == 0 && l.find(" translate 0.00 rotate") != std::string::npos) {
+      in >> word >> x >> y;
+      const std::size_t open = l.rfind('('), close = l.rfind(") show");
+      const std::string label = l.substr(open + 1, close - open - 1);
+      char* end = nullptr;
+      const double v = std::strtod(label.c_str(), &end);
+      if (label.empty() || *end != '\0') continue;
+      if (l.find("2 div neg") != std::string::npos) c.x_labels.emplace_back(x, v);  // centred below the axis
+      else c.y_labels.emplace_back(y, v);                                           // right-aligned beside it
+    }
+    if (l == "1.000 0.000 0.000 setrgbcolor") curve_next = true;
+    if (l.rfind("newpath ", 0) != 0) continue;
+    in >> word;
+    std::vector<std::pair<float, float>> points;
+    float px = 0, py = 0;
+    while (in >> px >> py >> word) points.emplace_back(px, py);
+    if (curve_next) c.curve = points;
+    curve_next = false;
+    // A long tick of the y axis: a label's value stands at its height (the label's own
+    // position is its baseline).
+    const float length = points.size() == 2 ? std::fabs(points[0].first - points[1].first) : 0.0f;
+    if (points.size() == 2 && points[0].second == points[1].second && length > 4 && length < 10)
+      y_ticks.push_back(points[0].second);
+  }
+  std::sort(y_ticks.begin(), y_ticks.end());
+  std::sort(c.y_labels.begin(), c.y_labels.end());
+  if (y_ticks.size() != c.y_labels.size()) c.y_labels.clear();
+  for (std::size_t k = 0; k < c.y_labels.size(); ++k) c.y_labels[k].first = y_ticks[k];
+  return c;
+}
+
+// A sequential run's results in tavimore-2006's generic graphics, as a user opens them (the
+// file, the first refined parameter as the one curve, the X it offers) and exported as a
+// PostScript chart: the curve passes through the value of each run at the run's counter (the
+// runs carry no temperature).
+void expect_sequential_chart(const chain::Run& run, const std::string& code) {
+  const chain::Seq_Results seq = chain::read_seq(run.read(code + ".seq"));
+  ASSERT_FALSE(seq.names.empty());
+  const auto& values = seq.values.at(seq.names.front());
+  ASSERT_EQ(values.size(), seq.runs.size());
+  // The first variables: temperature, chi-square, three a phase, then the parameters.
+  const int32_t row = 2 + 3 * seq.nphase + 1;
+  const std::string script = "answer 1\nmenu 40179\nmenu 40200 window 1\nanswer 1 \"" + run.path(code + ".seq") +
+                             "\"\nclick 1634 1," + std::to_string(row) + "\nclick 1\nmenu 40195 window 1\nanswer 1 \"" +
+                             run.path("chart.ps") + "\"\nmenu 40205 window 1\nmenu 40005\nanswer 1\n";
+  ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_2006_PATH}, script, "plot.log"), 0) << run.read("plot.log");
+  const Chart c = read_chart(run.read("chart.ps"));
+  ASSERT_GE(c.x_labels.size(), 2u);
+  ASSERT_GE(c.y_labels.size(), 2u);
+  ASSERT_EQ(c.curve.size(), values.size());
+  const auto [ax, bx] = chain::fit(c.x_labels);
+  const auto [ay, by] = chain::fit(c.y_labels);
+  for (std::size_t b = 0; b < values.size(); ++b) {
+    EXPECT_NEAR(ax + bx * double(c.curve[b].first), seq.runs[b], 0.5 * std::fabs(bx)) << b;
+    EXPECT_NEAR(ay + by * double(c.curve[b].second), double(values[b].first), 0.5 * std::fabs(by)) << b;
+  }
+}
+
 TEST(WholeChain, PlotProgramShowsEveryProfileInItsXSpace) {
   for (const chain::Job& job : chain::jobs()) {
-    if (job.prf == 0) continue;
+    const bool sequential = job.args.front() == "seq";  // kv2k's sequential mode
+    if (job.prf == 0 && !sequential) continue;
     SCOPED_TRACE(job.name);
     const chain::Run run(job);
     ASSERT_EQ(run.status(), 0) << run.read("kv2k.log");
+    if (sequential) {
+      expect_sequential_chart(run, job.code);
+      continue;
+    }
     const std::string prf = std::string(job.code) + ".prf";
     ASSERT_TRUE(run.has(prf));
     // The points the program shows: a profile's (x less its shifts, Yobs), or the reflections

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +177,39 @@ inline Integrated read_integrated(const std::string& text) {
   return r;
 }
 
+// The results of a sequential run (code.seq): per block, GLOBAL_CHI_2 and the numbered lines
+// of the refined parameters "     1Zero_pat1   value   deviation" (the number runs into the
+// name).
+struct Seq_Results {
+  int32_t numpar = 0, nphase = 0;
+  std::vector<int32_t> runs;                                            // the PARVAL counter of each block
+  std::vector<std::string> names;                                       // in the order of the file
+  std::map<std::string, std::vector<std::pair<float, float>>> values;  // per name, one a block
+};
+
+inline Seq_Results read_seq(const std::string& text) {
+  Seq_Results r;
+  for (const std::string& l : lines_of(text)) {
+    std::istringstream in(l);
+    std::string word;
+    in >> word;
+    float v = 0, e = 0;
+    if (word == "NUMPAR") in >> r.numpar;
+    if (word == "NPHASE") in >> r.nphase;
+    if (word == "PARVAL" && in >> r.runs.emplace_back()) continue;
+    if (word == "GLOBAL_CHI_2" && in >> v) r.values[word].emplace_back(v, 0.0f);
+    std::istringstream rest(l.size() > 6 ? l.substr(6) : "");
+    std::string name;
+    if (l.size() > 6 && l.substr(0, 6).find_first_not_of(' ') != std::string::npos &&
+        l.substr(0, 6).find_first_not_of(" 0123456789") == std::string::npos && rest >> name >> v >> e &&
+        name.back() != ':') {  // the phase lines (R_Bragg(%): ...) are curves of another name
+      if (!r.values.count(name)) r.names.push_back(name);
+      r.values[name].emplace_back(v, e);
+    }
+  }
+  return r;
+}
+
 // Reads the tabbed layouts (Prf 3 and -3).
 inline Profile read_profile(const std::string& text) {
   Profile p;
@@ -213,6 +247,15 @@ inline Profile read_profile(const std::string& text) {
     if (t.second != 0 && (step == 0 || -t.second < step)) step = -t.second;
   for (const auto& [pos, height] : ticks) p.reflections.push_back({pos, step > 0 ? 1 - height / step : 1});
   return p;
+}
+
+// The straight line value = a + b coordinate through the pairs (coordinate, value), least
+// squares: {a, b}.
+inline std::pair<double, double> fit(const std::vector<std::pair<double, double>>& v) {
+  double n = double(v.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : v) sx += x, sy += y, sxx += x * x, sxy += x * y;
+  const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  return {(sy - b * sx) / n, b};
 }
 
 // The lsan suppressions of the platform's libraries, which keep caches until the process ends
