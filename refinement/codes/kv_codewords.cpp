@@ -184,6 +184,7 @@ float code_word(float code, int32_t number) {
 }
 
 void report_code_error(float code) {
+  codes().Refused_Code = code;
   murv::findfmt_error_code = 100;
   murv::findfmt_messages.clear();
   murv::findfmt_messages.nlines = 2;

@@ -1,9 +1,12 @@
 // The frame of the control-file reader: the reading as a whole with its clean failure, the
 // start values, the title and debug listing, the comment block with the Chi2 comment, the
 // pattern header and its weights, the arrays and defaults, and the range lines at the end.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,30 @@ bool read_comments(fio::FStr<132>& line) {
   }
 }
 
+// Whether one of the first count words of text (parted by blanks or commas), before any word
+// of text, is a number but no 32-bit whole number: a flag the list reader refused for its
+// value ("NaN", 2.5, 1e40), where text after the flags only ends them.
+bool number_among_words(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    at = text.find_first_not_of(" ,", at);
+    if (at == std::string_view::npos) return false;
+    const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
+    const std::string word(text.substr(at, end - at));
+    const char* const last = word.c_str() + word.size();
+    char* stop = nullptr;
+    errno = 0;
+    const long long whole = std::strtoll(word.c_str(), &stop, 10);
+    if (stop == last && errno == 0 && whole >= INT32_MIN && whole <= INT32_MAX) {
+      at = end;
+      continue;
+    }
+    (void)std::strtod(word.c_str(), &stop);
+    return stop == last;
+  }
+  return false;
+}
+
 // The pattern count and flags of the NPATT line.
 bool read_npatt_line(std::string_view line) {
   int32_t n = 0;
@@ -129,12 +156,11 @@ bool read_npatt_line(std::string_view line) {
   }
   dims().npatt = n;
   std::vector<int32_t> flags(std::size_t(n), 1);
-  // Flags not given (or text after them) leave 1; a flag "NaN" or "Infinity" is refused, not
-  // replaced by the default.
+  // Flags not given (or text after them) leave 1; a flag that is a number but no whole one
+  // ("NaN", "Infinity", 2.5, 1e40, beyond 32 bits) is refused, not replaced by the default.
   const std::string_view flag_text = columns(line, Flags_First, Flags_Last);
   if (!fio::read_list(flag_text, flags).ok()) {
-    const std::string lower = murv::l_case(flag_text);
-    if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos) {
+    if (number_among_words(flag_text, std::size_t(n))) {
       pcr_error({" => The flags of the patterns on the NPATT line must be whole numbers: 0 excludes, 1 refines"});
       return false;
     }

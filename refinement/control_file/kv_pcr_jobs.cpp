@@ -38,6 +38,14 @@ bool uni_known(const Pattern_Controls& c, int32_t p) {
   return false;
 }
 
+// The profile function and the preferred-orientation model of a pattern: the calculations
+// know no other, and would stop at the first reflection, far from the line that gave them.
+bool models_known(const Pattern_Controls& c, int32_t p) {
+  const std::string whose = " of pattern" + pcr::i3(p);
+  return pcr_choice_known("Npr" + whose, c.Npr, 0, pcr::Largest_Npr, "a profile function") &&
+         pcr_choice_known("Nor" + whose, c.Nor, 0, pcr::Largest_Nor, "a preferred-orientation model");
+}
+
 // The displacement-geometry flag: Job 1 or 3, or Ilo 3 or -2.
 void set_cos2t(Pattern_Controls& c) { c.Cos2T_Flag = c.Job == 1 || c.Job == 3 || c.Ilo == 3 || c.Ilo == -2; }
 
@@ -130,7 +138,7 @@ bool read_single_job_line() {
   if (!pcr_typed_line("iiiiiiiiiiiiiiiiiii", c.Job, c.Npr, r.Nph, c.Nba, c.Nex, c.Nsc, c.Nor, r.Dum, c.Iwg, c.Ilo,
                       r.Ias, c.Res, c.Ste, r.Nre, r.Cry, c.Uni, c.Cor, opt, aut))
     return false;
-  if (!uni_known(c, 1) || !excluded_count_known(c, 1)) return false;
+  if (!uni_known(c, 1) || !excluded_count_known(c, 1) || !models_known(c, 1)) return false;
   r.Opt = opt == 1;
   codes().Aut = aut == 1;
   if (c.Uni == Uni_Laue && r.Cry == 0) r.Cry = Cry_Integrated;
@@ -152,7 +160,7 @@ bool read_multi_job_lines() {
     int32_t integrated = 0;
     if (!pcr_typed_line("iiiiiiiiiiiiii", c.Job, c.Npr, c.Nba, c.Nex, c.Nsc, c.Nor, c.Iwg, c.Ilo, c.Res, c.Ste, c.Uni,
                         c.Cor, c.Anm, integrated) ||
-        !uni_known(c, p) || !excluded_count_known(c, p))
+        !uni_known(c, p) || !excluded_count_known(c, p) || !models_known(c, p))
       return false;
     c.Integrated_Flag = integrated != 0;
     set_cos2t(c);

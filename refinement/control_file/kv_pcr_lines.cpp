@@ -264,6 +264,20 @@ void pcr_limit_error(std::string_view item, int32_t maximum) {
 
 bool pcr_ok() { return murv::findfmt_error_code == 0; }
 
+void pcr_name_line(int32_t line_number) {
+  const murv::Format_Error_Text& t = murv::findfmt_messages;
+  for (int32_t i = 0; i < t.nlines; ++i)
+    if (t.txt[i].view().starts_with(Check_Prefix)) return;
+  add_message(pcr_check_line(line_number));
+}
+
+bool pcr_choice_known(std::string_view what, int32_t value, int32_t lo, int32_t hi, std::string_view meaning) {
+  if (value >= lo && value <= hi) return true;
+  pcr_error({" => " + std::string(what) + " is" + pcr_int(value, 4) + ": " + std::string(meaning) + " from " +
+             std::to_string(lo) + " to " + std::to_string(hi) + " expected"});
+  return false;
+}
+
 // ---- values after a keyword ----------------------------------------------------------------------
 
 bool has_keyword(std::string_view line, std::string_view keyword) {

@@ -140,6 +140,14 @@ void pcr_end_of_file(std::string_view item);
 void pcr_limit_error(std::string_view item, int32_t maximum);
 // True while the error record is clear.
 bool pcr_ok();
+// An error found after its line was read (a check of values from several lines, a routine of
+// the set-up called by the reader): the check line naming that line is added to the error
+// record, unless the record names a line already.
+void pcr_name_line(int32_t line_number);
+// A choice the calculations take only from lo to hi (a profile function, a model): outside,
+// " => " + what + " is" + value + ": " + meaning + " from lo to hi expected" on the line just
+// read, and false (what as "Npr of pattern  1").
+bool pcr_choice_known(std::string_view what, int32_t value, int32_t lo, int32_t hi, std::string_view meaning);
 
 // ---- values after a keyword -------------------------------------------------------------------------
 

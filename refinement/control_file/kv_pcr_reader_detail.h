@@ -29,6 +29,11 @@ bool keyword_count(int32_t p, bool vary, std::string_view keyword, int32_t lo, i
 bool vary_has(int32_t p, std::string_view keyword);
 bool fix_has(int32_t p, std::string_view keyword);
 
+// The profile functions (Npr) and preferred-orientation models (Nor) the calculations know:
+// 0 up to these.
+inline constexpr int32_t Largest_Npr = 13;
+inline constexpr int32_t Largest_Nor = 3;
+
 // The pattern number in messages: I3.
 std::string i3(int32_t v);
 std::string i4(int32_t v);

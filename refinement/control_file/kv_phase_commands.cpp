@@ -12,6 +12,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/control_file/kv_phase_reader.h"
+#include "refinement/control_file/kv_pcr_reader_detail.h"
 #include "refinement/control_file/kv_phase_reader_detail.h"
 #include "runtime/list.h"
 
@@ -238,6 +239,12 @@ bool no_atoms_refused(int32_t p, int32_t n, bool name_pattern) {
   return true;
 }
 
+// The phase's own profile function in a pattern (0 takes the pattern's), on its line.
+bool phase_profile_known(int32_t p, int32_t n) {
+  return pcr_choice_known("Npr of phase" + pcr_int(p, 3) + " in pattern" + pcr_int(n, 3), php(p, n).Npr, 0,
+                          pcr::Largest_Npr, "a profile function");
+}
+
 // The count of special reflections, on its own line: not negative (the writer refuses that),
 // and not beyond the parameter slots, three for each reflection.
 bool special_count_known(int32_t p, int32_t n) {
@@ -271,7 +278,7 @@ bool read_single_pattern_header(int32_t p, int32_t& third) {
   Phase_Pattern_Controls& c = php(p, 1);
   if (!pcr_typed_line("iiifffiiiiifiii", f.Nat, f.Dis, third, c.Pref_Dir(1, 1), c.Pref_Dir(2, 1), c.Pref_Dir(3, 1),
                       f.Jbt, c.Irf, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, c.Npr, f.More) ||
-      !atom_count_fits(p))
+      !atom_count_fits(p) || !phase_profile_known(p, 1))
     return false;
   c.Jtyp = pat(1).Job;
   if (no_atoms_refused(p, 1, false)) return false;
@@ -306,7 +313,8 @@ bool read_multi_pattern_header(int32_t p, int32_t& third) {
   for (int32_t n = 1; n <= npatt; ++n) {
     Phase_Pattern_Controls& c = php(p, n);
     if (c.Contrib == 0) continue;
-    if (!pcr_typed_line("iiiii", c.Irf, c.Npr, c.Jtyp, c.Nsp_Ref, c.Ph_Shift) || !special_count_known(p, n))
+    if (!pcr_typed_line("iiiii", c.Irf, c.Npr, c.Jtyp, c.Nsp_Ref, c.Ph_Shift) || !special_count_known(p, n) ||
+        !phase_profile_known(p, n))
       return false;
     if (no_atoms_refused(p, n, true)) return false;
     c.Jtyp = pat(n).Job;

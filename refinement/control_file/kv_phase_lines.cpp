@@ -180,8 +180,10 @@ bool check_cell_from_file(int32_t p, int32_t n) {
   return true;
 }
 
-bool read_cell_line(int32_t p, int32_t n) {
+// line receives the number of the line of the six values (the cell is checked later).
+bool read_cell_line(int32_t p, int32_t n, int32_t& line_number) {
   if (!slot_line(p, n, {6, 7, 8, 9, 10, 11}, false)) return false;
+  line_number = murv::findfmt_line_number;
   const std::string_view line = pcr_last_line();
   if (const std::size_t hash = line.find('#'); hash != std::string_view::npos && n == 1)
     ph(p).Cell_Info = line.substr(hash);
@@ -227,8 +229,8 @@ bool read_multi_axial(int32_t p, int32_t n) {
   return true;
 }
 
-bool read_cell_block(int32_t p, int32_t n) {
-  if (!read_cell_line(p, n)) return false;
+bool read_cell_block(int32_t p, int32_t n, int32_t& cell_line) {
+  if (!read_cell_line(p, n, cell_line)) return false;
   if (integrated(p, n)) {
     for (int32_t s = 6; s <= 11; ++s) code(p, s, n) = 0;
     if (!slot_run(p, n, 35, 5)) return false;
@@ -287,8 +289,14 @@ void store_direction_lengths(int32_t p, int32_t n) {
 }
 
 bool read_pattern_lines(int32_t p, int32_t n) {
-  if (!read_profile_block(p, n) || !read_cell_block(p, n) || !read_phase_model_lines(p, n)) return false;
-  if (!read_further_parameters(p, n) || !constrain_cell_line(p, n)) return false;
+  int32_t cell_line = 0;
+  if (!read_profile_block(p, n) || !read_cell_block(p, n, cell_line) || !read_phase_model_lines(p, n)) return false;
+  if (!read_further_parameters(p, n)) return false;
+  // A cell the metric refuses (a zero edge, angles that close no cell) is named on its line.
+  if (!constrain_cell_line(p, n)) {
+    pcr_name_line(cell_line);
+    return false;
+  }
   store_direction_lengths(p, n);
   Read_Special_Reflections(p, n);
   return pcr_ok();

@@ -12,6 +12,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
+#include "refinement/state/kv_params.h"
 #include "refinement/state/kv_run.h"
 #include "runtime/format.h"
 #include "runtime/registered_record.h"
@@ -128,11 +129,33 @@ std::string value_text(float v) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
+// A name for parameter j where the name table leaves it blank (a column the profile function
+// does not use, as Shape1 beside Npr 7, or a slot without a name of its own): the phase or
+// global slot that carries the number, so that the user finds the code to fix.
+std::string unnamed_parameter(int32_t j) {
+  const Param_State& a = params();
+  const auto& pn = a.Phase_Numbers;
+  for (int32_t n = pn.lbound(3); n <= pn.ubound(3); ++n)
+    for (int32_t s = pn.lbound(2); s <= pn.ubound(2); ++s)
+      for (int32_t ph = pn.lbound(1); ph <= pn.ubound(1); ++ph)
+        if (pn(ph, s, n) == j) {
+          const std::string where = "_ph" + std::to_string(ph) + "_pat" + std::to_string(n);
+          if (s == PS_Shape1) return "Shape1" + where + " (not used by the profile function of the phase)";
+          return "Slot" + std::to_string(s) + where + " (a slot the phase does not use)";
+        }
+  const auto& gn = a.Global_Numbers;
+  for (int32_t n = gn.lbound(2); n <= gn.ubound(2); ++n)
+    for (int32_t s = gn.lbound(1); s <= gn.ubound(1); ++s)
+      if (gn(s, n) == j) return "global slot " + std::to_string(s) + " of pattern " + std::to_string(n);
+  return "parameter";
+}
+
 // The parameter j (from 1) of a vanished diagonal or pivot, named in the listing and the
 // messages.
 void name_singular_parameter(int32_t j) {
   const auto& names = arrays().NAMPAR;
-  const std::string name = names.allocated() && j <= names.ubound(1) ? std::string(names(j).trimmed()) : std::string();
+  std::string name = names.allocated() && j <= names.ubound(1) ? std::string(names(j).trimmed()) : std::string();
+  if (name.empty()) name = unnamed_parameter(j);
   listing_line(fio::line("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", j, " ->", name));
   Write_Message_Line(fio::line("(a,i4)", " ==> Singular matrix!!, problem with " + name + " no.:", j));
 }

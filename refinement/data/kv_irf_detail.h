@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,15 +24,32 @@ std::string_view from_column(std::string_view line, std::size_t col);
 // The first blank-separated word of a text.
 std::string_view first_word(std::string_view text);
 
-// Values read in free format from column col; false (targets unchanged) when they cannot be.
+// The reading of one pattern's block: the file's reader, for the line numbers of the
+// messages, and the first line that gave a value that is not a finite number ("NaN",
+// "Infinity", 1e40 beyond single precision): no width or wavelength can be computed from it,
+// so the block is refused at that line once it is read (0: none met).
+struct Reading {
+  const fio::LineReader* in = nullptr;
+  std::size_t not_finite_line = 0;
+};
+Reading& reading();
+// Notes the current line when one of the values is not finite; true when all are.
+bool all_finite(std::initializer_list<double> values);
+
+// Values read in free format from column col; false when they cannot be (targets unchanged)
+// or when one is not finite (the line is then noted).
 template <class... T>
 bool values_at(std::string_view line, std::size_t col, T&... v) {
-  return fio::read_list(from_column(line, col), v...).ok();
+  if (!fio::read_list(from_column(line, col), v...).ok()) return false;
+  return all_finite({double(v)...});
 }
 
 // Sets Run_Error: "Error reading Instrumental Resolution File: " + the file of pattern p +
-// " (pattern" I3 "): " + item. Returns false, for the readers to return.
+// " (pattern" I3 "), line N: " + item, N the line the reading has reached. Returns false,
+// for the readers to return.
 bool read_error(int32_t p, std::string_view item);
+// The same naming the line given.
+bool read_error_at(int32_t p, std::size_t line, std::string_view item);
 // A row count outside 0 .. 400 is a read error naming the count.
 bool check_row_count(int32_t p, int32_t n);
 

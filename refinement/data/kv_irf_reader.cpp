@@ -2,6 +2,7 @@
 // block ended), the table block of Res 4 and 8, the keyword block of angle and energy
 // patterns, and whether the file stays open for the next pattern. The time-of-flight block is
 // in kv_irf_tof.cpp.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -41,10 +42,30 @@ std::string_view first_word(std::string_view text) {
   return text.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
 }
 
-bool read_error(int32_t p, std::string_view item) {
+Reading& reading() {
+  static Reading r;
+  return r;
+}
+
+bool all_finite(std::initializer_list<double> values) {
+  for (const double v : values)
+    if (!std::isfinite(v)) {
+      Reading& r = reading();
+      if (r.not_finite_line == 0 && r.in) r.not_finite_line = r.in->line_number();
+      return false;
+    }
+  return true;
+}
+
+bool read_error_at(int32_t p, std::size_t line, std::string_view item) {
+  const std::string at = line > 0 ? ", line " + std::to_string(line) : std::string();
   run().Run_Error.set("Error reading Instrumental Resolution File: " + std::string(run().Irf_File_Name(p).trimmed()) +
-                      " (pattern" + fio::line("(i3)", p) + "): " + std::string(item));
+                      " (pattern" + fio::line("(i3)", p) + ")" + at + ": " + std::string(item));
   return false;
+}
+
+bool read_error(int32_t p, std::string_view item) {
+  return read_error_at(p, reading().in ? reading().in->line_number() : 0, item);
 }
 
 bool check_row_count(int32_t p, int32_t n) {
@@ -118,8 +139,17 @@ bool read_table_block(fio::LineReader& in, int32_t p) {
     t << d.Irf_Pos(i, p) << d.Irf_Sig(i, p) << d.Irf_Gam(i, p);
     if (res == 8) t << d.Irf_SL(i, p) << d.Irf_DL(i, p);
   }
+  const std::size_t first_row = in.line_number() + 1;
   if (!fio::read_list(in, t).ok())
     return irf::read_error(p, std::to_string(n) + " rows of " + (res == 8 ? "5" : "3") + " values not readable");
+  for (int32_t i = 1; i <= n; ++i) {
+    const float r8[] = {d.Irf_SL(i, p), d.Irf_DL(i, p)};
+    if (!std::isfinite(d.Irf_Pos(i, p)) || !std::isfinite(d.Irf_Sig(i, p)) || !std::isfinite(d.Irf_Gam(i, p)) ||
+        (res == 8 && (!std::isfinite(r8[0]) || !std::isfinite(r8[1]))))
+      return irf::read_error_at(p, first_row,
+                                "row " + std::to_string(i) +
+                                    " of the table (rows from this line on) holds a value that is not a finite number");
+  }
   return true;
 }
 
@@ -145,7 +175,7 @@ bool value_after(std::string_view line, std::string_view lower, std::string_view
     len = upper.size();
   }
   if (k == std::string_view::npos) return false;
-  return fio::read_list(line.substr(k + len), v).ok();
+  return fio::read_list(line.substr(k + len), v).ok() && irf::all_finite({v});
 }
 
 // "GEOM": the geometry code from the word, and for some words a value after it.
@@ -226,6 +256,7 @@ bool keyword_line(std::string_view line, int32_t p) {
 bool parameter_line(std::string_view line, int32_t p, int32_t k) {
   float v[6] = {};
   if (!fio::read_list(line, v[0], v[1], v[2], v[3], v[4], v[5]).ok()) return false;
+  if (!irf::all_finite({v[0], v[1], v[2], v[3], v[4], v[5]})) return true;  // refused after the block
   Data_State& d = data();
   d.U_inst(k, p) = v[0];
   d.V_inst(k, p) = v[1];
@@ -296,14 +327,19 @@ void Read_Pattern_Irf(int32_t p) {
     return;
   }
   UnitCloseGuard guard(Unit_Irf, data().Irf_Keep_Open);
+  irf::reading() = {};
   if (!open_resolution_file(p)) return;
   clear_flags(p);
   fio::LineReader& in = run_unit(Unit_Irf)->in();
+  irf::reading().in = &in;
   const Pattern_Controls& c = pat(p);
   bool ok = true;
   if (c.Res == 4 || c.Res == 8) ok = read_table_block(in, p);
   else if (c.Uni == 1) ok = irf::read_tof_block(in, p);
   else ok = read_angle_block(in, p);
+  const std::size_t not_finite = irf::reading().not_finite_line;
+  irf::reading() = {};
+  if (ok && not_finite > 0) ok = irf::read_error_at(p, not_finite, "a value that is not a finite number");
   if (!ok) return;
   guard.release();
   keep_or_close(p);

@@ -2,6 +2,7 @@
 // d-spacing to time-of-flight conversion, the peak-shape coefficients, the range and the
 // profile function, and lists of instrumental values against d-spacing (one-row-per-line
 // LOOKUP tables, echoed to the control-file reader's debug listing, and free lists).
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,7 @@ bool line_table(fio::LineReader& in, std::string_view line, int32_t p, bool with
     if (got && debug) debug->out() << fio::edit_i(i, 8) << "  " << fio::trim_view(row) << '\n';
     const bool read = got && (with_shift ? fio::read_list(row, v[0], v[1], v[2], v[3], v[4], v[5]).ok()
                                          : fio::read_list(row, v[0], v[1], v[2], v[3], v[4]).ok());
+    if (read && !all_finite({v[0], v[1], v[2], v[3], v[4], v[5]})) return true;  // refused after the block
     if (!read)
       lookup_stop(with_shift
                       ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
@@ -105,6 +107,7 @@ bool free_list(fio::LineReader& in, std::string_view line, int32_t p, std::initi
   list.col.assign(5, {});
   list.d.assign(std::size_t(n), 0.0f);
   for (Column c : cols) list.col[std::size_t(c)].assign(std::size_t(n), 0.0f);
+  const std::size_t first_line = in.line_number() + 1;
   if (n < 1) {
     std::string skipped;
     in.next(skipped);
@@ -115,6 +118,13 @@ bool free_list(fio::LineReader& in, std::string_view line, int32_t p, std::initi
       for (Column c : cols) t << list.col[std::size_t(c)][i];
     }
     if (!fio::read_list(in, t).ok()) return true;
+    // A value that is not finite: refused after the block, at the list's line.
+    for (const fio::InTarget& x : t)
+      if (!std::isfinite(*static_cast<const float*>(x.p))) {
+        Reading& r = reading();
+        if (r.not_finite_line == 0) r.not_finite_line = first_line;
+        return true;
+      }
   }
   store_list(p, seen, list, cols);
   flag(p) = true;
@@ -173,6 +183,8 @@ void fields_at(std::string_view line, std::size_t col, const std::array<float*, 
   fio::InTargets t;
   for (float& x : v) t << x;
   if (!fio::read_list(from_column(line, col), t).ok()) return;
+  for (const float x : v)
+    if (!all_finite({x})) return;  // refused after the block
   for (std::size_t i = 0; i < N; ++i) *dest[i] = v[i];
 }
 

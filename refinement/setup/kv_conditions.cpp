@@ -8,6 +8,7 @@
 #include "murvlib/murv_math_general.h"       // set_epsg
 #include "murvlib/murv_scattering_tables.h"  // Fill_*, Free_*
 #include "murvlib/murv_string_utilities.h"   // findfmt_error_code
+#include "refinement/control_file/kv_pcr_lines.h"  // pcr_find_read_number
 #include "refinement/data/kv_resolution.h"   // Write_Irf_Listing
 #include "refinement/integrated/kv_laue.h"   // Wavelength_Histogram
 #include "refinement/kernels/kv_kernels.h"   // Check_Xray_Coefficients
@@ -194,13 +195,25 @@ void stop(std::string_view message) {
 
 }  // namespace setup_detail
 
+namespace {
+
+// The line of the control file that gave the refused code, when the reader noted it.
+void name_line_of_refused_code() {
+  if (const PcrReadNumber* n = pcr_find_read_number(codes().Refused_Code)) pcr_name_line(n->line);
+}
+
+}  // namespace
+
 void Conditions_Of_Run() {
   fill_library_tables();
   Set_Codewords();
   // A code beyond the parameter limit ends the set-up here, while the finder's message lines
   // still name it: the data readers clear them, and encoding would turn the undecoded codes
   // into fixed parameters that the second decoding then accepts.
-  if (murv::findfmt_error_code > 0) return;
+  if (murv::findfmt_error_code > 0) {
+    name_line_of_refused_code();
+    return;
+  }
   Encode_Codewords();
   first_pass();
   second_pass();

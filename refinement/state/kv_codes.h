@@ -33,6 +33,7 @@ struct Code_State {
   Vec<float, 6> Work_Cell;         // a, b, c, alpha, beta, gamma being constrained
   Mat<float, 3, 3> Cell_Metric;    // (1,1) A ... (1,2) F of the reciprocal metric
   Vec<int32_t, NPHT> Laue;         // Laue class 1-14, 0 otherwise
+  float Refused_Code = 0;          // the last codeword refused beyond the parameter limit
 
   void reset() { reset_record(*this); }
 };

@@ -56,7 +56,8 @@ TEST_F(IrfInControlFile, ADamagedFileEndsTheReading) {
   kv_test::write_text("ed.irf", "ED detector\nCTHM 0.7\n1 2 3\n");
   EXPECT_FALSE(read(kv_test::fixture("hand_tof_energy.pcr")));
   EXPECT_EQ(kv::Run_Message(),
-            "Error reading Instrumental Resolution File: ed.irf (pattern  2): no line of six parameters U, V, W, X, Y, Z");
+            "Error reading Instrumental Resolution File: ed.irf (pattern  2), line 3: no line of six parameters U, V, W, "
+            "X, Y, Z");
   EXPECT_EQ(kv::front().Units.find(13), nullptr);
 }
 

@@ -218,19 +218,29 @@ TEST_F(IrfFileReader, Messages) {
     int32_t res, uni;
     std::string message;
   };
-  const std::string pre = "Error reading Instrumental Resolution File: a.irf (pattern  1): ";
+  const std::string pre = "Error reading Instrumental Resolution File: a.irf (pattern  1)";
+  const auto at = [&](int line) { return pre + ", line " + std::to_string(line) + ": "; };
+  const std::string not_finite = "a value that is not a finite number";
   const Case cases[] = {
-      {"empty file", "", 1, 0, pre + "empty file, no title line"},
-      {"no six-number line", "t\n1 2 3\n", 1, 0, pre + "no line of six parameters U, V, W, X, Y, Z"},
-      {"blank line for parameters", "t\n\n1 2 3 4 5 6\n", 1, 0, pre + "no line of six parameters U, V, W, X, Y, Z"},
-      {"no row count", "t\n! c\n", 4, 0, pre + "no row count of the table"},
-      {"unreadable row count", "t\nthree\n", 4, 0, pre + "unreadable row count of the table"},
-      {"S2ENRG is the count line of Res 8", "t\nS2ENRG 1 2 3\n", 8, 0, pre + "unreadable row count of the table"},
-      {"row count above 400", "t\n401\n", 8, 0, pre + "row count 401 above 400"},
-      {"row count below 0", "t\n-1\n", 4, 0, pre + "row count -1 below 0"},
-      {"rows cut short", "t\n2\n1 2 3\n4 5\n", 4, 0, pre + "2 rows of 3 values not readable"},
-      {"a row value not a number", "t\n1\n1 x 3 4 5\n", 8, 0, pre + "1 rows of 5 values not readable"},
-      {"time-of-flight list above 400", "t\nLISTSIGGAM 500\n", 5, 1, pre + "row count 500 above 400"},
+      {"empty file", "", 1, 0, pre + ": empty file, no title line"},
+      {"no six-number line", "t\n1 2 3\n", 1, 0, at(2) + "no line of six parameters U, V, W, X, Y, Z"},
+      {"blank line for parameters", "t\n\n1 2 3 4 5 6\n", 1, 0, at(2) + "no line of six parameters U, V, W, X, Y, Z"},
+      {"no row count", "t\n! c\n", 4, 0, at(2) + "no row count of the table"},
+      {"unreadable row count", "t\nthree\n", 4, 0, at(2) + "unreadable row count of the table"},
+      {"S2ENRG is the count line of Res 8", "t\nS2ENRG 1 2 3\n", 8, 0, at(2) + "unreadable row count of the table"},
+      {"row count above 400", "t\n401\n", 8, 0, at(2) + "row count 401 above 400"},
+      {"row count below 0", "t\n-1\n", 4, 0, at(2) + "row count -1 below 0"},
+      {"rows cut short", "t\n2\n1 2 3\n4 5\n", 4, 0, at(4) + "2 rows of 3 values not readable"},
+      {"a row value not a number", "t\n1\n1 x 3 4 5\n", 8, 0, at(3) + "1 rows of 5 values not readable"},
+      {"time-of-flight list above 400", "t\nLISTSIGGAM 500\n", 5, 1, at(2) + "row count 500 above 400"},
+      // Values that are not finite numbers, refused at their line.
+      {"NaN among U ... Z", "t\nCTHM 0.8\n1 NaN 3 4 5 6\n", 1, 0, at(3) + not_finite},
+      {"infinite second wavelength", "t\nWAVE 1.5 Infinity 0.5\n1 2 3 4 5 6\n", 1, 0, at(2) + not_finite},
+      {"1e40 in a range", "t\nTHRG 10 1e40 100\n1 2 3 4 5 6\n", 1, 0, at(2) + not_finite},
+      {"NaN in a table row", "t\n2\n1 2 3\n4 NaN 6\n", 4, 0,
+       at(3) + "row 2 of the table (rows from this line on) holds a value that is not a finite number"},
+      {"NaN in a time-of-flight term", "t\nD2TOF 7000 1\nSIGMA 1 NaN 3\nEND\n", 5, 1, at(3) + not_finite},
+      {"NaN in a time-of-flight list", "t\nLISTSIGGAM 2\n1 2 3\n4 NaN 6\nEND\n", 5, 1, at(3) + not_finite},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
