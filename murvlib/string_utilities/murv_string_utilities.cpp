@@ -159,6 +159,21 @@ std::size_t skip_blanks(std::string_view s, std::size_t at) {
   return at;
 }
 
+// The line without its trailing blanks, eight characters at a time through the padding of a
+// fixed-width line.
+std::string_view without_trailing_blanks(std::string_view s) {
+  constexpr uint64_t eight_blanks = 0x2020202020202020ull;
+  std::size_t n = s.size();
+  while (n >= 8) {
+    uint64_t v = 0;
+    std::memcpy(&v, s.data() + n - 8, 8);
+    if (v != eight_blanks) break;
+    n -= 8;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
 // One upper-cased word as a number: the real and the integer part. The real is the nearest
 // float to the decimal value (as the list-directed reader gives it), so a number read here
 // and the same number typed in a dialog are the same float; only a value beyond the range
@@ -261,7 +276,8 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet
   const std::size_t capacity = std::min(vet.size(), ivet.size());
 
   // Words are separated by blanks only; each is read upper-cased (E as the exponent letter).
-  std::array<char, 64> small{};
+  line = without_trailing_blanks(line);
+  std::array<char, 64> small;
   std::string large;
   std::size_t at = 0;
   for (;;) {

@@ -3,7 +3,11 @@
 // N_POINTS line, the data lines right after it, and the marker, error-bar and legend lines.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "murvlib/murv_messages.h"
@@ -11,6 +15,7 @@
 #include "plot/generic_graphics/pelv_generic_graphics.h"
 #include "plot/generic_graphics/pelv_generic_graphics_detail.h"
 #include "plot/state/pelv_generic_graphics_state.h"
+#include "runtime/line_reader.h"
 #include "runtime/list.h"
 
 namespace pelv {
@@ -115,9 +120,10 @@ int32_t complete_blocks(const std::vector<Block>& blocks) {
 
 // Data line `line` as point i of curve k. A pie line gives x, the slice value and the
 // slice's label (entry i of the legends, while the table of legends lasts).
-bool read_point(int32_t line, int32_t i, int32_t k, bool pie) {
+bool read_point(int32_t line, int32_t i, int32_t k, bool pie, const std::vector<uint8_t>& lengths) {
   Generic_Graphics_State& s = gg();
-  const std::string_view text = line_at(line);
+  // The padding after a line's own characters holds no word: the numbers are read before it.
+  const std::string_view text = line_at(line).substr(0, lengths[std::size_t(line - 1)]);
   if (pie) {
     fio::FStr<50> words[4];
     int32_t n = 0;
@@ -143,7 +149,7 @@ bool read_point(int32_t line, int32_t i, int32_t k, bool pie) {
 }
 
 // Block k between lines s and t: its legend, point count, data lines and flags.
-bool read_block(int32_t k, int32_t first, int32_t last) {
+bool read_block(int32_t k, int32_t first, int32_t last, const std::vector<uint8_t>& lengths) {
   Generic_Graphics_State& s = gg();
   key_text("{/", first, last - 1, s.curve_legend(k));
   int32_t n = 0;
@@ -152,7 +158,7 @@ bool read_block(int32_t k, int32_t first, int32_t last) {
   const int32_t at = key_line("N_POINTS", first + 1, last - 1);
   const bool pie = s.plot_type == "piech";
   for (int32_t i = 1; i <= n; ++i)
-    if (at + i > s.line_count || !read_point(at + i, i, k, pie)) return !fail("Error reading data!");
+    if (at + i > s.line_count || !read_point(at + i, i, k, pie, lengths)) return !fail("Error reading data!");
   for (int32_t i = first + 1; i <= last - 1; ++i) {
     const std::string_view word = head(i, 6);
     if (word.size() != 6) continue;
@@ -180,17 +186,35 @@ bool read_header() {
   return true;
 }
 
+// Every line of the file into the buffer, in one pass (cut or padded to the buffer's width),
+// and the length of each before its padding; false, the buffer as it was, when the file
+// cannot be read or has no line.
+bool load_lines(const std::string& file_name, std::vector<uint8_t>& lengths) {
+  const std::string path = fio::trim(file_name);
+  std::error_code ec;
+  fio::LineReader in;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec) || !in.open(path)) return false;
+  std::string_view rec;
+  if (!in.next_view(rec)) return false;
+  std::vector<fio::FStr<132>>& lines = gg().text_lines;
+  lines.clear();  // its room is kept for the next file
+  lengths.clear();
+  do {
+    lines.emplace_back(rec);
+    lengths.push_back(uint8_t(std::min(rec.size(), lines.back().size())));
+  } while (in.next_view(rec));
+  murv::init_err_string();
+  return true;
+}
+
 }  // namespace
 
 bool Read_GDF_File(const std::string& file_name) {
   Generic_Graphics_State& s = gg();
-  int32_t n = 0;
-  murv::number_lines(file_name, n);
-  if (n < 1) return fail("No lines could be read");
-  s.text_lines.assign(std::size_t(n), fio::FStr<132>());
-  s.line_count = n;
+  std::vector<uint8_t> lengths;
+  if (!load_lines(file_name, lengths)) return fail("No lines could be read");
+  s.line_count = int32_t(s.text_lines.size());
   s.seq_lists_ready = false;  // the buffer no longer holds the sequential file
-  murv::reading_lines(file_name, n, murv::Text_List(s.text_lines));
   if (!read_header()) return true;
 
   std::vector<Block> blocks;
@@ -211,7 +235,7 @@ bool Read_GDF_File(const std::string& file_name) {
   }
   for (int32_t k = 1; k <= s.nplots; ++k) {
     const Block& b = blocks[std::size_t(k - 1)];
-    if (!read_block(k, b.start, b.end)) return true;
+    if (!read_block(k, b.start, b.end, lengths)) return true;
   }
   return false;
 }
