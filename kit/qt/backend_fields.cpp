@@ -12,9 +12,8 @@
 #include <QDoubleSpinBox>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,8 +21,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -224,6 +227,11 @@ QWidget* Backend::Impl::build_tabs(LoadedDialog& ld, const Control& c, QWidget* 
     t->addTab(page, qs(p.title));
     load(p.dialog, page).state->share_focus_of(*ld.state);
   }
+  // Wide enough for every tab's title (within the screen): the tab bar's scroll arrows hid
+  // the last pages' titles.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 1000;
+  t->setMinimumWidth(std::min(room, t->tabBar()->sizeHint().width() + 8));
   QObject::connect(t, &QTabWidget::currentChanged, [this, &d, id](int i) {
     if (filling) return;
     Field& f = d.field(id);
@@ -435,10 +443,13 @@ void Backend::Impl::build_grid(LoadedDialog& ld, const Control& c, QTableWidget*
   t->setHorizontalHeaderLabels(titles);
   // A cell shows its text on one line (a symmetry operator is never broken at a sign).
   t->setWordWrap(false);
-  // A column's width in characters, when its resource gives one.
+  // A column's width in characters, when its resource gives one, and never less than its
+  // title needs ("Label" over a column of 4 characters was cut).
+  const QFontMetrics fm(t->font());
   for (std::size_t i = 0; i < c.columns.size(); ++i)
     if (c.columns[i].width > 0)
-      t->setColumnWidth(static_cast<int>(i), QFontMetrics(t->font()).averageCharWidth() * c.columns[i].width + 8);
+      t->setColumnWidth(static_cast<int>(i), std::max(fm.averageCharWidth() * c.columns[i].width + 8,
+                                                      fm.horizontalAdvance(qs(c.columns[i].title)) + 12));
   QObject::connect(t, &QTableWidget::itemChanged, [this, &d, id](QTableWidgetItem* item) {
     if (filling) return;
     Field& f = d.field(id);

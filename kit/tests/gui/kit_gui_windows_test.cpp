@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
@@ -225,7 +227,7 @@ TEST_F(KitWindows, MenuHelpMakesNoStatusBar) {
 
 // Texts as a person reads them: an edit `width` characters wide holds that many digits; a
 // longer text put by the program shows its beginning; a grid squeezed by its dialog still
-// shows its first three rows whole.
+// shows its first three rows whole; tab titles and column titles are not cut.
 TEST_F(KitWindows, EditTextsAndGridRowsShowWhole) {
   auto& dialogs = kit::qt::Backend::instance().impl().dialogs;
   res::load_dialog(170);
@@ -243,6 +245,14 @@ TEST_F(KitWindows, EditTextsAndGridRowsShowWhole) {
   d->resize(d->width(), 60);
   QCoreApplication::processEvents();
   EXPECT_GE(grid->viewport()->height(), 3 * grid->rowHeight(0)) << grid->height();
+  res::hide_dialog();
+  // Every tab's title and a column's title whole, however narrow the pages.
+  res::load_dialog(176);
+  res::show_dialog(res::Show::Modeless);
+  auto* tabs = static_cast<QTabWidget*>(dialogs.at(176).widgets.at(1760));
+  EXPECT_GE(tabs->tabBar()->width(), tabs->tabBar()->sizeHint().width());
+  auto* narrow = static_cast<QTableWidget*>(dialogs.at(177).widgets.at(1770));
+  EXPECT_GE(narrow->columnWidth(0), narrow->fontMetrics().horizontalAdvance("Label"));
 }
 
 TEST_F(KitWindows, CursorShapesPerWindow) {
