@@ -134,6 +134,10 @@ void check_reflection_set(int32_t p, int32_t npts) {
   if (first >= 1 && a.REFS(first, 2, p) >= pat(p).AsyLim && params().Phase_Numbers(1, PS_Asy1, p) > 0 &&
       pat(p).Uni == 0) {
     listing_line(" => Asymmetry parameters usage invalid !!");
+    // Where the control file says so: the first reflection already lies beyond the angle up
+    // to which the asymmetry is applied, while Asy1 is refined.
+    Write_Message_Line(" => Pattern " + std::to_string(p) + ": Asy1 of phase 1 is refined, but the first reflection lies" +
+                       " beyond AsyLim (" + fio::trim(fio::adjustl(fio::line("(f10.3)", pat(p).AsyLim))) + ")");
     Write_Message_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
     stop_box(" Asymmetry parameters usage invalid !!");
   }
@@ -141,6 +145,8 @@ void check_reflection_set(int32_t p, int32_t npts) {
     if (std::fabs(phv(ph, PS_Pref1, p)) <= 1.0e-7f && std::fabs(phv(ph, PS_Pref2, p)) <= 1.0e-7f &&
         params().Phase_Numbers(ph, PS_Pref2, p) > 0) {
       listing_line(" => Preferred orientation usage invalid !!");
+      Write_Message_Line(" => Phase " + std::to_string(ph) + ", pattern " + std::to_string(p) +
+                         ": Pref2 is refined while Pref1 and Pref2 are both 0");
       Write_Message_Line(" Preferred orientation usage invalid !!");
       stop_box(" Preferred orientation usage invalid !!");
     }

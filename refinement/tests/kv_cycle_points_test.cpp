@@ -93,6 +93,7 @@ TEST_F(CyclePointsTest, StopsOfTheReflectionSet) {
     const char* name;
     std::function<void()> set;
     const char* box;
+    const char* where = "";  // the message naming the values of the control file at fault
   } rows[] = {
       {"no reflection", [] { kv::NREF(1, 1) = 0; }, " NO REFLECTIONS FOUND -> Check your input data"},
       {"asymmetry",
@@ -100,9 +101,10 @@ TEST_F(CyclePointsTest, StopsOfTheReflectionSet) {
          kv::pat(1).AsyLim = 11.0f;
          kv::params().Phase_Numbers(1, kv::PS_Asy1, 1) = 3;
        },
-       " Asymmetry parameters usage invalid !!"},
+       " Asymmetry parameters usage invalid !!",
+       " => Pattern 1: Asy1 of phase 1 is refined, but the first reflection lies beyond AsyLim (11.000)"},
       {"preferred orientation", [] { kv::params().Phase_Numbers(1, 13, 1) = 2; },
-       " Preferred orientation usage invalid !!"},
+       " Preferred orientation usage invalid !!", " => Phase 1, pattern 1: Pref2 is refined while Pref1 and Pref2 are both 0"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -112,6 +114,12 @@ TEST_F(CyclePointsTest, StopsOfTheReflectionSet) {
     r.set();
     EXPECT_THROW(kv::Order_Reflections_Points(1, 101), fio::ProgramStop);
     EXPECT_EQ(sink_->events.back().text, r.box);
+    if (*r.where == 0) continue;
+    bool named = false;
+    for (const auto& e : sink_->events) named = named || e.text == r.where;
+    std::string all;
+    for (const auto& e : sink_->events) all += "[" + e.text + "]";
+    EXPECT_TRUE(named) << r.where << all;
   }
   // Asymmetry refined below AsyLim, or a preferred orientation with a value: no stop.
   kv::params().Phase_Numbers.fill(0);
