@@ -1,8 +1,10 @@
 // Throughput of the free-format readers on typical data-file lines: numbers, numbers with
-// standard deviations, quoted words and the data-line format finder.
+// standard deviations (GETNUM beside std::from_chars on the same words), quoted words and the
+// data-line format finder.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "murvlib/murv_string_utilities.h"
@@ -21,6 +23,27 @@ void BM_GETNUM(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10);
 }
 BENCHMARK(BM_GETNUM);
+
+// The peer of BM_GETNUM: the same line's blank-separated words through std::from_chars.
+void BM_GETNUM_FromChars(benchmark::State& state) {
+  const std::string line = "  5.4310  5.4310  5.4310  90.000  90.000  90.000  1.0E-3  -2.5  12  7";
+  std::array<float, 16> r;
+  for (auto _ : state) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    std::size_t n = 0;
+    while (p < end) {
+      while (p < end && *p == ' ') ++p;
+      const char* stop = p;
+      while (stop < end && *stop != ' ') ++stop;
+      if (stop > p && n < r.size()) std::from_chars(p, stop, r[n++]);
+      p = stop;
+    }
+    benchmark::DoNotOptimize(r.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_GETNUM_FromChars);
 
 void BM_getnum_std(benchmark::State& state) {
   const std::string line = "0.12345(12) 0.25(3) 0.7500(25) 1.0 0.52(3) 12(3)";

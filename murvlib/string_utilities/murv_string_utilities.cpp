@@ -246,24 +246,22 @@ NumberWord any_number_word(std::string_view w, float& value, int32_t& ivalue) {
   return NumberWord::ok;
 }
 
-// The same, reading a word in the usual form ([-]digits[.digits][E[+|-]digits], no longer
-// than a number is written) as it stands: that is the decimal value the digits make.
-NumberWord number_from_word(std::string_view w, float& value, int32_t& ivalue) {
-  if (!w.empty() && w.size() <= 64) {
-    float v = 0.0f;
-    const char* end = w.data() + w.size();
-    const auto [stop, ec] = std::from_chars(w.data(), end, v);
-    // A finite value read to the end: no INF or NAN, whose letters are not number characters.
-    if (ec == std::errc() && stop == end && std::isfinite(v)) {
-      std::size_t i = w[0] == '-' ? 1 : 0;
-      uint32_t ival = 0;  // wraps beyond nine digits rather than trapping
-      for (; i < w.size() && is_digit(w[i]); ++i) ival = ival * 10u + static_cast<uint32_t>(w[i] - '0');
-      value = v;
-      ivalue = w[0] == '-' ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
-      return NumberWord::ok;
-    }
-  }
-  return any_number_word(w, value, ivalue);
+// A word as written (either case) read at once when it has the usual form
+// ([-]digits[.digits][E|e[+|-]digits], no longer than a number is written): that is the
+// decimal value its digits make. False for any other word, which the general reading takes.
+bool usual_number_word(std::string_view w, float& value, int32_t& ivalue) {
+  if (w.empty() || w.size() > 64) return false;
+  float v = 0.0f;
+  const char* end = w.data() + w.size();
+  const auto [stop, ec] = std::from_chars(w.data(), end, v);
+  // A finite value read to the end: no INF or NAN, whose letters are not number characters.
+  if (ec != std::errc() || stop != end || !std::isfinite(v)) return false;
+  std::size_t i = w[0] == '-' ? 1 : 0;
+  uint32_t ival = 0;  // wraps beyond nine digits rather than trapping
+  for (; i < w.size() && is_digit(w[i]); ++i) ival = ival * 10u + static_cast<uint32_t>(w[i] - '0');
+  value = v;
+  ivalue = w[0] == '-' ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
+  return true;
 }
 
 }  // namespace
@@ -286,17 +284,22 @@ void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet
     std::size_t stop = at;
     while (stop < line.size() && line[stop] != ' ') ++stop;
     const std::size_t len = stop - at;
-    char* word = small.data();
-    if (len > small.size()) {
-      large.resize(len);
-      word = large.data();
-    }
-    for (std::size_t i = 0; i < len; ++i) word[i] = fio::upper_char(line[at + i]);
+    const std::string_view raw = line.substr(at, len);
     at = stop;
 
     float value = 0.0f;
     int32_t ivalue = 0;
-    switch (number_from_word(std::string_view(word, len), value, ivalue)) {
+    NumberWord read = NumberWord::ok;
+    if (!usual_number_word(raw, value, ivalue)) {
+      char* word = small.data();
+      if (len > small.size()) {
+        large.resize(len);
+        word = large.data();
+      }
+      for (std::size_t i = 0; i < len; ++i) word[i] = fio::upper_char(raw[i]);
+      read = any_number_word(std::string_view(word, len), value, ivalue);
+    }
+    switch (read) {
       case NumberWord::not_a_number:
         string_error.set("The variable cannot be computed as a number in GETNUM");
         return;

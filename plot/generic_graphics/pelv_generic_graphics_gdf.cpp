@@ -75,13 +75,6 @@ void key_text(const std::string& key, int32_t first, int32_t last, fio::FStr<N>&
   murv::read_key_str(buffer(), from, last, key, out.span());
 }
 
-// The first characters of a line after its leading blanks (tabs are no blanks).
-std::string_view head(int32_t i, std::size_t n) {
-  const std::string_view line = line_at(i);
-  const std::size_t first = std::min(line.find_first_not_of(' '), line.size());
-  return line.substr(first, n);
-}
-
 bool fail(const std::string& message) {
   murv::Show_Error_Box(message);
   return true;
@@ -91,18 +84,42 @@ struct Block {
   int32_t start = 0, end = 0;
 };
 
+// What the reading notes of every line of the buffer as it loads it (the line then in the
+// cache): its length before the padding, and what its first characters after its leading
+// blanks are: the opening ("{/") or closing ("/}") of a block, or a block's flag word.
+enum class Mark : uint8_t { none, opening, closing, marker, errbar, legend };
+struct Line_Notes {
+  std::vector<uint8_t> length;
+  std::vector<Mark> mark;
+};
+
+// The mark of a line by its first characters after its leading blanks (tabs are no blanks);
+// the flag words in any case.
+Mark mark_of(std::string_view line) {
+  const std::size_t first = std::min(line.find_first_not_of(' '), line.size());
+  const std::string_view h = line.substr(first, 2);
+  if (h == "{/") return Mark::opening;
+  if (h == "/}") return Mark::closing;
+  const std::string_view word = line.substr(first, 6);
+  if (word.size() != 6) return Mark::none;
+  if (fio::feq_nocase(word, "marker")) return Mark::marker;
+  if (fio::feq_nocase(word, "errbar")) return Mark::errbar;
+  if (fio::feq_nocase(word, "legend")) return Mark::legend;
+  return Mark::none;
+}
+
 // Every "{/" line opens the next block, every "/}" line closes the block open last (the last
 // such line before the next opening counts); a closing line before any opening is ignored.
 // False when there are more openings than the table of curves holds.
-bool find_blocks(std::vector<Block>& blocks) {
+bool find_blocks(std::vector<Block>& blocks, const Line_Notes& notes) {
   blocks.assign(Generic_Max_Curves, Block{});
   int32_t count = 0;
   for (int32_t i = 1; i <= gg().line_count; ++i) {
-    const std::string_view h = head(i, 2);
-    if (h == "{/") {
+    const Mark m = notes.mark[std::size_t(i - 1)];
+    if (m == Mark::opening) {
       if (++count > Generic_Max_Curves) return false;
       blocks[std::size_t(count - 1)].start = i;
-    } else if (h == "/}" && count > 0) {
+    } else if (m == Mark::closing && count > 0) {
       blocks[std::size_t(count - 1)].end = i;
     }
   }
@@ -120,10 +137,10 @@ int32_t complete_blocks(const std::vector<Block>& blocks) {
 
 // Data line `line` as point i of curve k. A pie line gives x, the slice value and the
 // slice's label (entry i of the legends, while the table of legends lasts).
-bool read_point(int32_t line, int32_t i, int32_t k, bool pie, const std::vector<uint8_t>& lengths) {
+bool read_point(int32_t line, int32_t i, int32_t k, bool pie, const Line_Notes& notes) {
   Generic_Graphics_State& s = gg();
   // The padding after a line's own characters holds no word: the numbers are read before it.
-  const std::string_view text = line_at(line).substr(0, lengths[std::size_t(line - 1)]);
+  const std::string_view text = line_at(line).substr(0, notes.length[std::size_t(line - 1)]);
   if (pie) {
     fio::FStr<50> words[4];
     int32_t n = 0;
@@ -149,7 +166,7 @@ bool read_point(int32_t line, int32_t i, int32_t k, bool pie, const std::vector<
 }
 
 // Block k between lines s and t: its legend, point count, data lines and flags.
-bool read_block(int32_t k, int32_t first, int32_t last, const std::vector<uint8_t>& lengths) {
+bool read_block(int32_t k, int32_t first, int32_t last, const Line_Notes& notes) {
   Generic_Graphics_State& s = gg();
   key_text("{/", first, last - 1, s.curve_legend(k));
   int32_t n = 0;
@@ -158,13 +175,12 @@ bool read_block(int32_t k, int32_t first, int32_t last, const std::vector<uint8_
   const int32_t at = key_line("N_POINTS", first + 1, last - 1);
   const bool pie = s.plot_type == "piech";
   for (int32_t i = 1; i <= n; ++i)
-    if (at + i > s.line_count || !read_point(at + i, i, k, pie, lengths)) return !fail("Error reading data!");
+    if (at + i > s.line_count || !read_point(at + i, i, k, pie, notes)) return !fail("Error reading data!");
   for (int32_t i = first + 1; i <= last - 1; ++i) {
-    const std::string_view word = head(i, 6);
-    if (word.size() != 6) continue;
-    if (fio::feq_nocase(word, "marker")) s.show_marker(k) = -1;
-    if (fio::feq_nocase(word, "errbar")) s.show_errbar(k) = -1;
-    if (fio::feq_nocase(word, "legend")) s.show_legend(k) = -1;
+    const Mark m = notes.mark[std::size_t(i - 1)];
+    if (m == Mark::marker) s.show_marker(k) = -1;
+    if (m == Mark::errbar) s.show_errbar(k) = -1;
+    if (m == Mark::legend) s.show_legend(k) = -1;
   }
   return true;
 }
@@ -187,9 +203,8 @@ bool read_header() {
 }
 
 // Every line of the file into the buffer, in one pass (cut or padded to the buffer's width),
-// and the length of each before its padding; false, the buffer as it was, when the file
-// cannot be read or has no line.
-bool load_lines(const std::string& file_name, std::vector<uint8_t>& lengths) {
+// with its notes; false, the buffer as it was, when the file cannot be read or has no line.
+bool load_lines(const std::string& file_name, Line_Notes& notes) {
   const std::string path = fio::trim(file_name);
   std::error_code ec;
   fio::LineReader in;
@@ -198,10 +213,11 @@ bool load_lines(const std::string& file_name, std::vector<uint8_t>& lengths) {
   if (!in.next_view(rec)) return false;
   std::vector<fio::FStr<132>>& lines = gg().text_lines;
   lines.clear();  // its room is kept for the next file
-  lengths.clear();
+  notes = Line_Notes{};
   do {
     lines.emplace_back(rec);
-    lengths.push_back(uint8_t(std::min(rec.size(), lines.back().size())));
+    notes.length.push_back(uint8_t(std::min(rec.size(), lines.back().size())));
+    notes.mark.push_back(mark_of(lines.back().view()));
   } while (in.next_view(rec));
   murv::init_err_string();
   return true;
@@ -211,14 +227,14 @@ bool load_lines(const std::string& file_name, std::vector<uint8_t>& lengths) {
 
 bool Read_GDF_File(const std::string& file_name) {
   Generic_Graphics_State& s = gg();
-  std::vector<uint8_t> lengths;
-  if (!load_lines(file_name, lengths)) return fail("No lines could be read");
+  Line_Notes notes;
+  if (!load_lines(file_name, notes)) return fail("No lines could be read");
   s.line_count = int32_t(s.text_lines.size());
   s.seq_lists_ready = false;  // the buffer no longer holds the sequential file
   if (!read_header()) return true;
 
   std::vector<Block> blocks;
-  if (!find_blocks(blocks) || complete_blocks(blocks) != s.nplots) return fail(Blocks_Mismatch);
+  if (!find_blocks(blocks, notes) || complete_blocks(blocks) != s.nplots) return fail(Blocks_Mismatch);
   int32_t max_points = 0;
   for (int32_t k = 1; k <= s.nplots; ++k) {
     int32_t points = 0;
@@ -235,7 +251,7 @@ bool Read_GDF_File(const std::string& file_name) {
   }
   for (int32_t k = 1; k <= s.nplots; ++k) {
     const Block& b = blocks[std::size_t(k - 1)];
-    if (!read_block(k, b.start, b.end, lengths)) return true;
+    if (!read_block(k, b.start, b.end, notes)) return true;
   }
   return false;
 }
