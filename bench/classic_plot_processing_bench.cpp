@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"

@@ -14,6 +14,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/tvm_irf.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

@@ -1,6 +1,7 @@
 // The group list of the reflection generation, filled once from the generated table.
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/lsg_mod.h"
 
 namespace tvm {
 

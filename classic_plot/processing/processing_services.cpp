@@ -1,5 +1,11 @@
 // The crystallographic tools bound in the program's services table.
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/tvm_vol.h"
+#include "classic_plot/processing/w8_mol.h"
+#include "classic_plot/processing/tvm_irf_file.h"
+#include "classic_plot/processing/tvm_irf.h"
+#include "classic_plot/processing/tvm_sg.h"
+#include "classic_plot/processing/processing_services.h"
 #include "classic_plot/shell/services.h"
 
 namespace tvm {

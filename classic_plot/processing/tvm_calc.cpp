@@ -10,6 +10,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/math.h"

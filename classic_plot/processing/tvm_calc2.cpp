@@ -3,6 +3,7 @@
 #include <string>
 
 #include "classic_plot/processing/tvm_subg.h"
+#include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

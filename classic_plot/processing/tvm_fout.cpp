@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classic_plot/processing/tvm_peak.h"
+#include "classic_plot/processing/tvm_fout.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"

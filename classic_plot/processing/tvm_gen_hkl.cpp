@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/lsg_mod.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "kit/core/os.h"

@@ -1,14 +1,11 @@
-// Peak measurements on the pattern on screen: the integration between two clicked limits
-// above the straight background through the clicked levels (tvm_int), with its results
-// file, and the centroid of the points in the drawn range (tvm_calc).
+// The integration of the pattern on screen between two clicked limits above the straight
+// background through the clicked levels, with its results file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace tvm {
-
-class Surface;
 
 // Integrates points i1..i2 of the pattern on screen above the line through the two levels
 // of slot Npat + 1 ("integration_limits"); the indices come back in increasing order. The
@@ -19,10 +16,6 @@ void calcul_integration(int32_t& i1, int32_t& i2);
 bool open_integration_results(const std::string& name);
 void close_integration_results();
 bool integration_results_open();
-
-// The centroid, integrated intensity and estimated FWHM of the points of the pattern on
-// screen inside the drawn X range, with its markers drawn on the plot being painted.
-void calcul_centroide(Surface& paint);
 
 inline constexpr const char* integration_header =
     "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";

@@ -11,6 +11,8 @@
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/irf_state.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/tvm_irf_file.h"
+#include "classic_plot/processing/tvm_irf.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "kit/front_items/drawing.h"

@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/tvm_peak.h"
+#include "classic_plot/processing/tvm_fout.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"

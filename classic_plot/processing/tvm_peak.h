@@ -1,5 +1,5 @@
-// The automatic peak and background search on the pattern on screen (tvm_peak), the peak
-// checks and the saved peak lists (tvm_fout). Vectors here are 1-based: element 0 is unused,
+// The automatic peak and background search on the pattern on screen; the peak checks and
+// the saved peak lists are in tvm_fout.h. Vectors here are 1-based: element 0 is unused,
 // so the indices read as in the search's description (grid point 2m - 1 is data point m).
 #pragma once
 
@@ -30,13 +30,6 @@ void bruit_de_fond(const Vec1& x, const Vec1& y, int32_t n, float xp, float& yp)
 // x_first..x_last.
 void fill_fitting_state(float x_first, float x_last, int32_t npeak, int32_t nbg);
 
-// Drops the peaks whose five neighbouring grid intensities do not all stand above
-// (1 + peak_critere) times their background, and those without background.
-void verif_intensite(const Vec1& x, const Vec1& y, int32_t n, int32_t& npeak);
-// Drops the Ka2 partner of each Ka1/Ka2 doublet (positions taken as 2theta).
-void search_doublets(int32_t& npeak);
-// The peak list into a chosen *.APS file (or *.PRN, data lines only, while save_as_PRN).
-void save_peak_search_results();
 
 void bind_peak_search_services();
 

@@ -7,6 +7,7 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/tvm_subg.h"
+#include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"

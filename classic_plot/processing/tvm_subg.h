@@ -1,5 +1,5 @@
-// Background subtraction (tvm_subg) and the crystallinity rate of a polymer (tvm_calc2),
-// from background points found by the automatic search or drawn with the mouse.
+// Background subtraction, from background points found by the automatic search or drawn
+// with the mouse.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,6 @@ void interpolation_type_box(int32_t& choice);
 void interpolate_background_points(int32_t choice);
 // The pattern on screen minus the background curve Npat, as the calculated curve.
 void data_moins_background();
-// Command 627: the mouse drawing of the background under a polymer pattern.
-void crystallinity_procedure();
-// 1 - (background sum) / (intensity sum) of curve 1 inside the drawn background.
-void crystallinity_rate();
 
 void bind_background_services();
 

@@ -7,6 +7,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/tvm_vol.h"
 #include "runtime/edit.h"
 
 namespace tvm {

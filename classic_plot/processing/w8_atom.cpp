@@ -1,5 +1,6 @@
 // The element table of the molecular-weight calculator, filled from tables/element_weights.cpp.
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/w8_atom.h"
 #include "classic_plot/processing/weight_module.h"
 
 namespace tvm {

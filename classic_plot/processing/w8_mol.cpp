@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/w8_atom.h"
+#include "classic_plot/processing/w8_mol.h"
 #include "classic_plot/processing/weight_module.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"

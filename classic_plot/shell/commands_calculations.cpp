@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/utilities/macros.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "classic_plot/processing/tvm_subg.h"
+#include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"

@@ -8,6 +8,7 @@
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/shell/menus.h"

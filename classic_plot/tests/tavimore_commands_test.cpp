@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/utilities/os_services.h"

@@ -9,6 +9,7 @@
 
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/tvm_peak.h"
+#include "classic_plot/processing/tvm_fout.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"

@@ -7,6 +7,10 @@
 
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
+#include "classic_plot/processing/tvm_vol.h"
+#include "classic_plot/processing/w8_mol.h"
+#include "classic_plot/processing/tvm_irf_file.h"
+#include "classic_plot/processing/tvm_sg.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"

@@ -10,6 +10,7 @@
 
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace {

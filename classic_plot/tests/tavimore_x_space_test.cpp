@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/utilities/settings_file.h"
