@@ -24,11 +24,6 @@ namespace tvm {
 
 namespace it = kit::items;
 
-Launch_state& launch_state() {
-  static Launch_state s;
-  return s;
-}
-
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }

@@ -2,16 +2,20 @@
 // files may include its own headers and those of the folders below it in Folder_Layers,
 // never one above it, so that a new back arrow fails here with the line that makes it. A new
 // folder takes its place in the layers, or the scan fails on it. The arrows that still run
-// up are listed in Known_Back_Arrows; each must still exist, so the list only shrinks.
+// up are listed in Known_Back_Arrows; each must still exist, so the list only shrinks. A
+// header declares only routines its own folder defines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +102,88 @@ TEST(Tavimore_Folders, IncludeOnlyTheLayersBelowThem) {
   EXPECT_GT(scanned, 200);
   for (const std::string& known : Known_Back_Arrows)
     EXPECT_TRUE(seen.contains(known)) << known << " is gone: take it off Known_Back_Arrows";
+}
+
+// The routines a file declares or defines at namespace level, by the name before the first
+// "(" of each statement that starts in the first column: a statement ending in ";" is a
+// declaration, one reaching "{" first a definition (a qualified name counts by its last part).
+struct Routines {
+  std::vector<std::pair<std::string, int>> declared;  // name, line
+  std::set<std::string> defined;
+};
+
+Routines routines_of(std::istream& in) {
+  Routines r;
+  std::string line, statement, name;
+  int start = 0;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (statement.empty()) {
+      const bool top = !line.empty() && line[0] != ' ' && line[0] != '#' && line[0] != '/' && line[0] != '}' &&
+                       line.rfind("namespace", 0) != 0 && line.rfind("template", 0) != 0 &&
+                       line.rfind("using", 0) != 0 && line.rfind("struct", 0) != 0 && line.rfind("class", 0) != 0 &&
+                       line.rfind("enum", 0) != 0;
+      const std::size_t paren = line.find('(');
+      if (!top || paren == std::string::npos) continue;
+      std::size_t end = paren, begin = paren;
+      while (begin > 0 && (std::isalnum(static_cast<unsigned char>(line[begin - 1])) || line[begin - 1] == '_')) --begin;
+      name = line.substr(begin, end - begin);
+      if (name.empty() || line.find('=') < paren) continue;  // a variable with an initialiser
+      start = n;
+    }
+    statement += line + "\n";
+    const std::size_t semi = statement.find(';'), brace = statement.find('{');
+    if (semi == std::string::npos && brace == std::string::npos) continue;
+    if (brace < semi) r.defined.insert(name);
+    else r.declared.emplace_back(name, start);
+    statement.clear();
+  }
+  return r;
+}
+
+TEST(Tavimore_Folders, HeadersDeclareOnlyTheirFoldersRoutines) {
+  const fs::path root = fs::path(KV_SOURCE_DIR) / "classic_plot";
+  std::map<std::string, std::set<std::string>> defined_in;  // routine, folders
+  std::vector<std::pair<std::string, Routines>> headers;     // file from classic_plot/, routines
+  for (const auto& dir : fs::directory_iterator(root)) {
+    const std::string folder = dir.path().filename().string();
+    if (!dir.is_directory() || folder == "tests" || folder == "resources") continue;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(e.path());
+      Routines r = routines_of(in);
+      for (const std::string& name : r.defined) defined_in[name].insert(folder);
+      if (ext == ".h") headers.emplace_back(fs::relative(e.path(), root).generic_string(), std::move(r));
+    }
+  }
+  int declarations = 0;
+  for (const auto& [file, r] : headers) {
+    const std::string folder = file.substr(0, file.find('/'));
+    for (const auto& [name, line] : r.declared) {
+      const auto at = defined_in.find(name);
+      if (at == defined_in.end()) continue;  // defined nowhere: a stand-in of the tests, or inline
+      ++declarations;
+      EXPECT_TRUE(at->second.contains(folder))
+          << "classic_plot/" << file << ":" << line << ": " << name << " is defined in " << *at->second.begin() << "/";
+    }
+  }
+  EXPECT_GT(declarations, 700);
+}
+
+TEST(Tavimore_Folders, ReadsDeclarationsAndDefinitions) {
+  std::istringstream file(
+      "// a comment (with a paren)\n"
+      "void draw(Surface& s,\n"
+      "          int32_t n);\n"
+      "int32_t Tavimore::count(int32_t k) const {\n"
+      "  return k;\n"
+      "}\n"
+      "inline constexpr float limit = std::max(1.0f, 2.0f);\n"
+      "std::string name_of(const std::string& s) { return s; }\n"
+      "  void indented();\n");
+  const Routines r = routines_of(file);
+  EXPECT_EQ(r.declared, (std::vector<std::pair<std::string, int>>{{"draw", 2}}));
+  EXPECT_EQ(r.defined, (std::set<std::string>{"count", "name_of"}));
 }
 
 // The scan itself: a planted include of a folder above, or of a folder the layers do not

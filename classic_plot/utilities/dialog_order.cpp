@@ -12,15 +12,6 @@
 #include "runtime/edit.h"
 #include "runtime/list.h"
 
-namespace tvm {
-
-Dialog_state& dialog_state() {
-  static Dialog_state state;
-  return state;
-}
-
-}  // namespace tvm
-
 namespace tvm::dlg {
 
 std::string value_text(float x, std::size_t width) {
