@@ -3,6 +3,8 @@
 #include "refinement/control_file/kv_spr_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "refinement/control_file/kv_pcr_lines.h"
@@ -27,6 +29,17 @@ void short_file(const std::string& path, const fio::LineReader& in) {
   const std::string where =
       " => The profile intensity file ends or cannot be read at its line: " + fio::edit_i(int32_t(in.line_number()) + 1, 6);
   pcr_error({open_failure(path), where});
+}
+
+// A value of the line just read that is not a finite number ("NaN", "Infinity", 1e40 beyond
+// single precision): no cost can be computed from it.
+void not_finite(const std::string& path, const fio::LineReader& in) {
+  pcr_error({open_failure(path), " => The profile intensity file holds a value that is not a finite number at its line: " +
+                                     fio::edit_i(int32_t(in.line_number()), 6)});
+}
+
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 // Lines 1 to 4: the counts from line 2; Num_Ref takes the reflection count when it is 0.
@@ -65,6 +78,10 @@ bool read_point(fio::LineReader& in, const std::string& path, PointLine& v, Spr_
     return false;
   }
   (void)fio::read_list(rec, v.N, v.i, v.NRef1, v.NRef2, v.yobs, v.sigma2, v.ycal, v.backg, v.x);
+  if (!finite({v.yobs, v.sigma2, v.ycal, v.backg, v.x})) {
+    not_finite(path, in);
+    return false;
+  }
   if (v.NRef2 > runc().Num_Ref) {
     stop = true;
     return false;
@@ -83,6 +100,10 @@ bool read_point(fio::LineReader& in, const std::string& path, PointLine& v, Spr_
   for (float& c : p.contrib) t << c;
   if (!fio::read_items(in, Contribution_Format, t).ok()) {
     short_file(path, in);
+    return false;
+  }
+  if (!std::all_of(p.contrib.begin(), p.contrib.end(), [](float c) { return std::isfinite(c); })) {
+    not_finite(path, in);
     return false;
   }
   return true;

@@ -77,6 +77,7 @@ class IntReader {
   void read_reflections(fio::LineReader& in);
   bool read_line(std::string_view rec, ReflectionLine& x);
   void check_indices(const ReflectionLine& x);
+  void check_values(const ReflectionLine& x);
   void store(const ReflectionLine& x, std::string_view rec);
   void codes_of_row(int32_t r, const ReflectionLine& x);
   void statistics(int32_t r, const ReflectionLine& x);
@@ -367,6 +368,19 @@ void IntReader::check_indices(const ReflectionLine& x) {
   stop_run(" Wrong propagation vector number ");
 }
 
+// A value that is not a finite number (NaN, Infinity, 1e40 beyond single precision) can be
+// neither fitted nor listed: the run stops naming the file and the line.
+void IntReader::check_values(const ReflectionLine& x) {
+  bool finite = std::isfinite(x.F) && std::isfinite(x.sigma);
+  for (const float c : x.c) finite = finite && std::isfinite(c);
+  if (finite) return;
+  const std::string msg = " => A value that is not a finite number in record " + std::to_string(record_) +
+                          " of the integrated intensity file " + file_;
+  listing_line(msg);
+  Write_Message_Line(msg);
+  stop_run(" Value not a finite number in the integrated intensity file ");
+}
+
 void IntReader::read_reflections(fio::LineReader& in) {
   std::string rec;
   while (in.next(rec)) {
@@ -377,6 +391,7 @@ void IntReader::read_reflections(fio::LineReader& in) {
     if (!read_line(rec, x)) break;
     if (x.h == 0 && x.k == 0 && x.l == 0 && x.ivk == 0) break;
     check_indices(x);
+    check_values(x);
     store(x, rec);
   }
 }

@@ -547,6 +547,11 @@ TEST_F(IntRead, DamagedFilesStopWithTheirTexts) {
        " Wrong propagation vector number ", 1},
       {"damaged header", "t\n" + fmt + " 1.5406 0.5 0\n   1   0   0     10.00      1.00   1\n",
        " => Error reading the header line of the integrated intensity file job1.int at line 3"},
+      {"intensity not a number",
+       "t\n" + fmt + " 1.5406 0 0\n   1   0   0     10.00      1.00   1\n   0   0   2       NaN      1.00   1\n",
+       " Value not a finite number in the integrated intensity file "},
+      {"infinite sigma", "t\n" + fmt + " 1.5406 0 0\n   1   0   0     10.00  Infinity   1\n",
+       " Value not a finite number in the integrated intensity file "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -556,6 +561,7 @@ TEST_F(IntRead, DamagedFilesStopWithTheirTexts) {
     read_stops(c.box);
   }
   kv::ph(1).Nvk = 0;
+  EXPECT_TRUE(has_message(" => A value that is not a finite number in record 4 of the integrated intensity file job1.int"));
   // The zero-reflection stop comes with its four lines.
   EXPECT_TRUE(has_message(" The used format is: (3i4,2f10.2,i4,3f8.2)"));
   // No file: the opener's message.

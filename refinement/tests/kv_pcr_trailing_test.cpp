@@ -113,6 +113,14 @@ TEST_F(PcrTrailing, ProfileFileNamesAndFailures) {
        {" Error reading the profile intensity file: job.spr",
         " => The profile intensity file ends or cannot be read at its line:      8"}},
       {"!\n 99999999 1\n", {" => Limit exceeded: points of the profile intensity file job.spr, maximum 70000"}},
+      // Values that are not finite numbers, on a point's line and among its contributions.
+      {Spr_Head + "     1     1     1    17  NaN  10.000  90.000  5.000  10.000\n",
+       {" Error reading the profile intensity file: job.spr",
+        " => The profile intensity file holds a value that is not a finite number at its line:      5"}},
+      {Spr_Head + "     1     1     1     1  100.000  10.000  90.000  5.000  10.000\n" + std::string(24, ' ') +
+           "    Infinity\n",
+       {" Error reading the profile intensity file: job.spr",
+        " => The profile intensity file holds a value that is not a finite number at its line:      6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
