@@ -101,20 +101,10 @@ def f32(x):
 
 # ---- numbers of the structure lines -------------------------------------------------------
 
-def digit_sum(word):
-    """A number of the cell and atom lines as the structure reader forms it: the sum, in single
-    precision, of each digit times its power of ten (10^-k as 1 / 10^k)."""
-    negative = word.startswith("-")
-    digits = word[1:] if negative else word
-    point = digits.index(".") if "." in digits else len(digits)
-    total, p = np.float32(0.0), point - 1
-    for ch in digits:
-        if ch == ".":
-            continue
-        power = np.float32(10.0 ** p) if p >= 0 else np.float32(1.0) / np.float32(10.0 ** -p)
-        total = np.float32(total + np.float32(int(ch)) * power)
-        p -= 1
-    return -total if negative else total
+def structure_number(word):
+    """A number of the cell and atom lines as the structure reader gives it: the single-precision
+    number nearest to the decimal word, as the dialog's fields read it too."""
+    return np.float32(float(word))
 
 
 def atom_line(lab, chem, x, y, z, b, occ):
@@ -208,7 +198,7 @@ def candidates(cell, symbol, smax):
 def cell_read(job):
     """The cell as the structure reader gives it from the job file's Cell line."""
     line = next(t for t in job["text"] if t.startswith("Cell"))
-    return tuple(float(digit_sum(w)) for w in line.split()[1:])
+    return tuple(float(structure_number(w)) for w in line.split()[1:])
 
 
 def supercell_cell(job):
@@ -797,7 +787,7 @@ def program_input(code, job, through_dialog=False):
         lines += [t, " ".join(str(m[i][j]) for j in range(3) for i in range(3))]
     lines.append(str(len(job["atoms"])))
     for lab, chem, x, y, z, b, occ, mult in job["atoms"]:
-        x, y, z, b, occ = (digit_sum(w) for w in atom_line(lab, chem, x, y, z, b, occ).split()[3:])
+        x, y, z, b, occ = (structure_number(w) for w in atom_line(lab, chem, x, y, z, b, occ).split()[3:])
         x, y, z, b, occ = d(x, "x"), d(y, "x"), d(z, "x"), d(b, "biso"), d(occ, "occ")
         z_, co = xr[chem.lower().ljust(4)]
         a1, a2, a3, a4, b1, b2, b3, b4, c = co

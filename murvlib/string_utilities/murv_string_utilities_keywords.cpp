@@ -26,9 +26,9 @@ fio::LineReader* open_file(std::string_view filename, fio::UnitTable* units, fio
 // Which lines the search skips as comments.
 enum class Comments { bang_or_char, char_only };
 
-// The search common to the keyword readers: the first line from n_ini on whose first word
-// begins with the keyword. On a hit, returns the line's number and sets
-// text_as_written / text_lower to what follows the word that holds the keyword (shifted left).
+// The search common to the keyword readers: the first line from n_ini on that holds the
+// keyword anywhere, also inside a longer word ("spg" finds "Spgr"). On a hit, returns the
+// line's number and sets text_as_written / text_lower to what follows the word that holds the keyword (shifted left).
 int32_t find_keyword(const Const_Text_List& lines, int32_t n_ini, int32_t n_end, std::string_view keyword,
                      char comment, Comments rule, std::string& text_as_written, std::string& text_lower) {
   // The keyword without its leading blanks, in lower case; its trailing blanks count.
@@ -42,12 +42,8 @@ int32_t find_keyword(const Const_Text_List& lines, int32_t n_ini, int32_t n_end,
     if (line[0] == comment) continue;
     if (rule == Comments::bang_or_char && line[0] == '!') continue;
     const std::string lower = fio::lower(line);
-    // A keyword is the first word of its line (after a "!" or "#" that the reader does not
-    // skip as a comment): the same letters later in a line (a title ending in "supercell"
-    // for "cell") are no keyword.
-    const std::size_t word = std::min(lower.find_first_not_of("!# "), lower.size());
     const std::size_t at = fio::index(lower, key);
-    if (at != word + 1) continue;
+    if (at == 0) continue;
 
     // Drop the whole word that holds the keyword.
     text_as_written = line.substr(at - 1);

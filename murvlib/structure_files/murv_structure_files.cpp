@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <vector>
+
+#include "runtime/fstr.h"
 
 namespace murv {
 
@@ -70,6 +73,22 @@ void Load_File_Lines(std::string_view filename, File_Lines& flines) {
   flines.nlines = n;
 }
 
+namespace {
+// Where the search for the cell line starts: at the first line from n_ini to n_end that holds
+// "cell" and is not the TITLE line, or at n_ini when there is none. The title is free text
+// that the suite writes back as the user typed it: a job titled "Fe3O4 supercell" must still
+// find its CELL line on the next reading.
+int32_t cell_search_start(Const_Text_List lines, int32_t n_ini, int32_t n_end) {
+  const int64_t last = std::min<int64_t>(n_end, static_cast<int64_t>(lines.size()));
+  for (int64_t i = std::max<int64_t>(n_ini, 1); i <= last; ++i) {
+    const std::string line = fio::lower(fio::adjustl(lines.view(static_cast<std::size_t>(i))));
+    if (line.compare(0, 5, "title") == 0) continue;
+    if (line.find("cell") != std::string::npos) return static_cast<int32_t>(i);
+  }
+  return n_ini;
+}
+}  // namespace
+
 void Cfl_Get_Cell_Values(fio::CharSpan line, std::array<float, 6>& cell) {
   Init_Err_StrFile();
   std::string word(20, ' ');
@@ -94,6 +113,7 @@ void Cfl_Get_Cell_Array(Const_Text_List lines, int32_t n_ini, int32_t n_end, std
   std::array<float, 6> v{};
   std::array<int32_t, 6> iv{};
   int32_t n = 0;
+  n_ini = cell_search_start(lines, n_ini, n_end);
   read_key_value(lines, n_ini, n_end, "cell", v, iv, n);
   if (n != 6) {
     err_strfile.set(" Bad Cell Parameters...");
@@ -106,6 +126,7 @@ void Cfl_Get_Cell(Const_Text_List lines, int32_t n_ini, int32_t n_end, Crystal_C
   Init_Err_StrFile();
   std::array<float, 6> v{}, s{};
   int32_t n = 0;
+  n_ini = cell_search_start(lines, n_ini, n_end);
   read_key_valuestd(lines, n_ini, n_end, "cell", v, s, n);
   if (n != 6) {
     err_strfile.set(" Bad Cell Parameters...");

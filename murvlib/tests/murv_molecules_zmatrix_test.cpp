@@ -369,8 +369,9 @@ TEST(FenskeHall, ZmatricesAgreeWithPyobjcryst) {
     ASSERT_FALSE(err_molec.failed) << err_molec.text();
     // The out-of-plane component of a placed atom is the square root of a difference of squares
     // in single precision: an atom in the plane of its partners comes out up to 5e-4 from it,
-    // and the atoms built on it inherit that.
-    EXPECT_TRUE(test::same_up_to_rigid_motion(test::positions(z), want, 2e-3)) << name;
+    // and the atoms built on it inherit that, so that one bit more or less in a distance or
+    // angle read from the file moves the last atoms of ylid.fhz by up to 3.1e-3.
+    EXPECT_TRUE(test::same_up_to_rigid_motion(test::positions(z), want, 4e-3)) << name;
   }
 }
 

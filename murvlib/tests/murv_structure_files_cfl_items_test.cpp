@@ -87,8 +87,13 @@ TEST(CflItems, CellsWavelengthRangeSpaceGroupTransform) {
                                 "SPGR F d -3 m", "WAVE 1.5406 1.5444", "RNGSL 0.6", "TRANS 1 0 0 0 1 0 0 0 1 0.5 0 0"};
   Const_Text_List lines(f);
   std::array<float, 6> cell{};
-  Cfl_Get_Cell_Array(lines, 1, 7, cell);  // the title holds "cell": taken as the cell line
+  Cfl_Get_Cell_Array(lines, 1, 7, cell);  // the title holding "cell" is passed over
   EXPECT_EQ(err_strfile.text(), " Bad Cell Parameters...");
+  const std::vector<std::string> titled_lines = {"TITLE Fe3O4 supercell", "unitcell 8.39 8.39 8.39 90 90 90"};
+  Const_Text_List titled(titled_lines);
+  Cfl_Get_Cell_Array(titled, 1, 2, cell);  // found inside a longer word, but not in the title
+  EXPECT_FALSE(err_strfile.failed);
+  EXPECT_FLOAT_EQ(cell[0], 8.39f);
   Cfl_Get_Cell_Array(lines, 2, 7, cell);  // 5.43(1) is no plain number
   EXPECT_TRUE(err_strfile.failed);
   Crystal_Cell c;

@@ -179,6 +179,8 @@ std::string Suite_Program(std::string_view name) {
 std::optional<std::string> Console_Terminal(const std::string& program) {
   // A prefix the user emptied in the preferences starts console programs without a terminal.
   if (startup.Console_Prefix.blank()) return std::string();
+  // On Windows the prefix names the system's own command shell, which is always there.
+  if (startup.OS_Word == "WIND") return startup.Console_Prefix.trim();
   const kit::os::Terminal t = kit::os::find_terminal(startup.Console_Prefix.trim());
   if (!t.found()) {
     murv::Show_Error_Box(kit::os::terminal_missing_message(t, program));

@@ -32,6 +32,7 @@ class Launch_Rows : public pelv_test::Root_Window_Test {
     pelv::Startup_Configuration& c = startup;
     c.Suite_Dir = "C:\\suite";
     c.Path_Sep = "\\";
+    c.OS_Word = "WIND";  // the settings of a Windows installation
     c.Prog_Refinement = "wkv2k.exe";
     c.Prog_PCR_Editor = "kedlo.exe";
     c.Prog_Studio = "kv_studio.exe";

@@ -245,8 +245,12 @@ TEST_F(RunJob, StopKeepsWhatTheListingsHoldAndLosesNoFile) {
   write_text("abc.pcr", "COMM stand-in job\n");
   on_read = [] { murv::findfmt_error_code = -1; };
   EXPECT_NE(run_job(), 0);
-  EXPECT_EQ(read_text("abc.out"), Listing_Head);
+  EXPECT_EQ(read_text("abc.out"), "earlier listing\n");  // the failed run puts it back
   EXPECT_EQ(read_text("abc.pcr"), "COMM stand-in job\n");
+  // With no earlier listing, the failed run's own listing stays to say what happened.
+  kv_test::fs::remove("abc.out");
+  EXPECT_NE(run_job(), 0);
+  EXPECT_EQ(read_text("abc.out"), Listing_Head);
 }
 
 TEST_F(RunJob, StageNotBoundStopsWithItsName) {
