@@ -86,7 +86,30 @@ void chebychev_series(int32_t p) {
   }
 }
 
-[[noreturn]] void bac_end() { stop(" End of file *.BAC "); }
+// The message line that names a background file and the line where its reading stopped.
+void name_file_line(std::string_view name, std::size_t line, std::string_view what) {
+  Write_Message_Line(" => Background file " + std::string(name) + " at line " + std::to_string(line) + ": " +
+                     std::string(what));
+}
+
+[[noreturn]] void bac_end(fio::Unit& u) {
+  name_file_line(u.name(), u.in().line_number(), "the file ends or cannot be read");
+  stop(" End of file *.BAC ");
+}
+
+// A background value that is not a finite number ("NaN", "Infinity", 1e40 beyond single
+// precision) would spoil every computed count: the run stops at its line (a list read over
+// several lines names its first line and the value's place in it).
+void check_finite(std::string_view name, std::size_t line, std::span<const float> values) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (std::isfinite(values[k])) continue;
+    name_file_line(name, line,
+                   values.size() == 1 ? std::string("a background value that is not a finite number")
+                                      : "value " + std::to_string(k + 1) +
+                                            " of the list read from this line on is not a finite number");
+    stop(" Background value not a finite number ");
+  }
+}
 
 // A background file as read (Nba 1, -2): one title line, then NPTS values of a constant-step
 // pattern, or (x, y) lines of which y is taken; at most NPTS values, the missing ones 0.
@@ -99,9 +122,11 @@ void background_file(int32_t p) {
   std::span<float> bk = arrays().BK.column(p);
   std::fill(bk.begin(), bk.begin() + std::min<std::size_t>(bk.size(), std::size_t(std::max(n, 0))), 0.0f);
   std::string rec;
-  if (!in.next(rec)) bac_end();
+  if (!in.next(rec)) bac_end(*u);
   if (data().CONST_STEP(p) == 1) {
-    if (n > 0 && !fio::read_list(in, bk.subspan(0, std::size_t(n))).ok()) bac_end();
+    const std::size_t first = in.line_number() + 1;
+    if (n > 0 && !fio::read_list(in, bk.subspan(0, std::size_t(n))).ok()) bac_end(*u);
+    check_finite(u->name(), first, bk.subspan(0, std::size_t(std::max(n, 0))));
   } else {
     int32_t k = 0;
     while (k < n && in.next(rec)) {
@@ -110,6 +135,7 @@ void background_file(int32_t p) {
       if (line.substr(0, 1) == "!") continue;
       float x = 0, y = 0;
       if (!fio::read_list(line, x, y).ok()) break;
+      check_finite(u->name(), in.line_number(), std::span<const float>(&y, 1));
       bk[std::size_t(k++)] = y;
     }
   }
@@ -345,6 +371,7 @@ void read_extra_background_files(int32_t p) {
         float x = 0, y = 0;
         const bool at_end = !in.next(rec);
         if (!at_end && fio::read_list(rec, x, y).ok()) {
+          check_finite(name, in.line_number(), std::span<const float>(&y, 1));
           e(i, b, p) = y;
           continue;
         }
@@ -354,11 +381,14 @@ void read_extra_background_files(int32_t p) {
       }
     } else {
       in.next(rec);
+      const std::size_t first = in.line_number() + 1;
       std::vector<float> v(std::size_t(std::max(npts, 0)), 0.0f);
       if (!v.empty() && !fio::read_list(in, std::span<float>(v)).ok()) {
         Write_Message_Line(" Error reading background profile in the file: " + name);
+        name_file_line(name, in.line_number(), "the file ends or cannot be read");
         stop(" Error reading background profile in the file: " + name);
       }
+      check_finite(name, first, v);
       for (int32_t i = 1; i <= npts; ++i) e(i, b, p) = v[std::size_t(i - 1)];
     }
   }

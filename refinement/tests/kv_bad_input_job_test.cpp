@@ -142,6 +142,15 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
                      "  0.15  -0.4  NaN  0.0  0.0  0.0\n"}}},
        {"Error reading Instrumental Resolution File: res.irf (pattern  1), line 3: a value that is not a finite "
         "number"}},
+      {"background file with a value that is not a number",
+       {replaced(example("pbso4.pcr"), "   1   5   0   0   0   0", "   1   5   1   0   0   0"), example("pbso4n.dat"),
+        {{"pbso4.bac", [] {
+            std::string s = "title\n";
+            for (int i = 0; i < 2920; ++i) s += (i == 100 ? " NaN" : " 200") + std::string(i % 10 == 9 ? "\n" : "");
+            return s;
+          }()}}},
+       {"Background file pbso4.bac at line 2: value 101 of the list read from this line on is not a finite number",
+        "Background value not a finite number"}},
       {"infinite count", {example("pbso4.pcr"), with_count("Infinity")},
        {"Error in data file pbso4n.dat at line 2: the count Infinity is not a finite number"}},
       {"NaN count", {example("pbso4.pcr"), with_count("NaN")}, {"pbso4n.dat at line 2: the count NaN is not a finite"}},
@@ -263,11 +272,18 @@ TEST(Bad_Input_Job, ControlFileFormsAreReadAndKeptOnRewrite) {
     // Every line end is the file's own.
     const std::string body = saved.substr(c.bom.size());
     const std::size_t lf = std::count(body.begin(), body.end(), '\n'), cr = std::count(body.begin(), body.end(), '\r');
-    if (c.end == "\n") EXPECT_EQ(cr, 0u);
-    if (c.end == "\r\n") EXPECT_EQ(cr, lf);
-    if (c.end == "\r") EXPECT_EQ(lf, 0u);
-    if (!c.title.empty())
+    if (c.end == "\n") {
+      EXPECT_EQ(cr, 0u);
+    }
+    if (c.end == "\r\n") {
+      EXPECT_EQ(cr, lf);
+    }
+    if (c.end == "\r") {
+      EXPECT_EQ(lf, 0u);
+    }
+    if (!c.title.empty()) {
       EXPECT_TRUE(has(r.log, "The title (line 1 of the control file) has 170 characters: the first 150 are kept")) << r.log;
+    }
   }
 }
 

@@ -146,6 +146,26 @@ TEST_F(BackgroundTest, BackgroundFileByStepOrByLines) {
   kv::data().CONST_STEP(1) = 1;
   write_text("pat1.bac", "title\n1 2\n");
   EXPECT_EQ(stop_text([] { kv::set_background_values(1); }), " End of file *.BAC");  // the box shows the text trimmed
+  EXPECT_TRUE(contains(lines(), kv::message_line_text(" => Background file pat1.bac at line 2: the file ends or cannot be read",
+                                                      kv::MessageForm::Window_Area)));
+  // A value that is not a finite number stops at its line, in either layout.
+  const struct NotFinite {
+    int32_t const_step;
+    const char* text;
+    const char* what;
+  } not_finite[] = {
+      {1, "title\n1 2\n3 NaN\n",
+       " => Background file pat1.bac at line 2: value 4 of the list read from this line on is not a finite number"},
+      {0, "title\n10 1.5\n! c\n11 Infinity\n",
+       " => Background file pat1.bac at line 4: a background value that is not a finite number"}};
+  for (const NotFinite& c : not_finite) {
+    SCOPED_TRACE(c.text);
+    kv::data().CONST_STEP(1) = c.const_step;
+    write_text("pat1.bac", c.text);
+    EXPECT_EQ(stop_text([] { kv::set_background_values(1); }), " Background value not a finite number");
+    EXPECT_TRUE(contains(lines(), kv::message_line_text(c.what, kv::MessageForm::Window_Area)));
+  }
+  kv::data().CONST_STEP(1) = 1;
   EXPECT_EQ(stop_text([] { std::remove("pat1.bac"); kv::set_background_values(1); }),
             " => Error opening a BAC-file: job.bac   - or - pat1.bac");
 }
