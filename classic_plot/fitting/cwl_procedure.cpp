@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
@@ -16,7 +17,6 @@
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/selection_marks.h"
-#include "classic_plot/shell/command_steps.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -143,7 +143,7 @@ void right_click() {
   selection_prompt("");
   if (p.npeak < 1) {
     p.pelvora_calcul = false, p.pelvora_again = false;
-    cmd::set_item(profile_fitting_item, 0);
+    set_menu_item_state(profile_fitting_item, 0);
     services().general_status_bar();
     services().dessin();
     return;
@@ -204,7 +204,7 @@ void load_fitted_profile() {
   p.powder_toolbar_enabled = true;
   init_grad();
   services().dessin();
-  cmd::set_item(reload_item, 0);
+  set_menu_item_state(reload_item, 0);
 }
 
 void file_branch() {
@@ -287,7 +287,7 @@ void cwl_pelvora_procedure(const std::string& argument) {
     close_fit_window(p.IRF_IRESO_window);
     break;
   }
-  cmd::set_item(reload_item, 0);
+  set_menu_item_state(reload_item, 0);
   init_grad();
   if (!(p.add_peaks && !p.pelvora_again)) services().dessin();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
@@ -18,7 +19,6 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/fitting/tof_diffraction.h"
-#include "classic_plot/shell/command_steps.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -90,7 +90,7 @@ void right_click() {
   selection_prompt("");
   if (p.npeak < 1) {
     p.pelvora_calcul = false, p.pelvora_again = false;
-    cmd::set_item(profile_fitting_item, 0);
+    set_menu_item_state(profile_fitting_item, 0);
     services().general_status_bar();
     services().dessin();
     return;
@@ -123,7 +123,7 @@ void heights_to_intensities() {
 void give_up() {
   Tavimore_params& p = P();
   p.add_peaks = p.load_irf_file = p.pelvora_calcul = false;
-  cmd::set_item(reload_item, 0);
+  set_menu_item_state(reload_item, 0);
   init_grad();
   services().dessin();
 }
@@ -162,7 +162,7 @@ void direct_branch() {
   p.powder_toolbar_enabled = true;
   init_grad();
   services().dessin();
-  cmd::set_item(reload_item, 0);
+  set_menu_item_state(reload_item, 0);
 }
 
 void show_box_until_read() {
@@ -227,7 +227,7 @@ void tof_pelvora_procedure() {
     }
     if (p.load_irf_file && p.Lecture_ok && p.IRF_known) take_resolution_file();
   }
-  cmd::set_item(reload_item, 0);
+  set_menu_item_state(reload_item, 0);
   init_grad();
   if (!p.add_peaks) services().dessin();
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
-#include "classic_plot/shell/command_steps.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
@@ -153,7 +153,7 @@ void lecture_fichier_xyy() {
       p.trace_sigma = true;
     }
   }
-  if (p.trace_sigma && !p.run_Tavimore_by_command_line) cmd::set_item(error_bars_item, checked);
+  if (p.trace_sigma && !p.run_Tavimore_by_command_line) set_menu_item_state(error_bars_item, checked);
   rebuild_store(file);
 
   p.Npat = 0, p.npts = 0;

@@ -79,4 +79,6 @@ kit::items::MenuItem& menu_item(int32_t command) {
   return *found->second;
 }
 
+void set_menu_item_state(int32_t command, int32_t state) { kit::items::update_menu_item(menu_item(command), state); }
+
 }  // namespace tvm

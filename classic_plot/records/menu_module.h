@@ -88,6 +88,8 @@ struct Menu_array {
 const std::vector<Menu_array>& menu_arrays();
 // The command item carrying `command`; a programming error when the tree has none.
 kit::items::MenuItem& menu_item(int32_t command);
+// Sets the state (checked, greyed...) of the menu item of a command.
+void set_menu_item_state(int32_t command, int32_t state);
 // Indexes the command items of the 35 arrays by command number.
 void index_menu_commands();
 // Whether menu_definition has filled the tree: before it (a reset run from a command file,

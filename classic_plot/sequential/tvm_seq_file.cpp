@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/sequential/seq_detail.h"
 #include "classic_plot/sequential/sequential.h"
-#include "classic_plot/shell/command_steps.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -317,7 +317,7 @@ void lecture_seq_file() {
   p.X_space = 0;
   p.modif_pattern_style = true;
   p.trace_sigma = true;
-  cmd::set_item(error_bars_item, it::menu_flag::checked);
+  set_menu_item_state(error_bars_item, it::menu_flag::checked);
   p.nb_item = r.count + 6;
   dialog_box_select_files_seq(r.count);
   if (p.SEQ_file_order)

@@ -167,8 +167,6 @@ std::pair<std::string, std::string> filter_pair(const std::string& filter) {
   return {fio::trim(filter.substr(0, bar)), fio::trim(pattern)};
 }
 
-void set_item(int32_t command, int32_t state) { it::update_menu_item(menu_item(command), state); }
-
 std::string kind_type(const Vec<File_kind>& kinds, int32_t i) {
   if (kinds.size() == 0 || i < kinds.lbound(1) || i > kinds.ubound(1)) return "";
   return kinds(i).type.trim();

@@ -58,8 +58,6 @@ std::string number(float x);
 namespace tvm::cmd {
 // A filter text "description|pattern" as its two parts.
 std::pair<std::string, std::string> filter_pair(const std::string& filter);
-// A menu item's new state.
-void set_item(int32_t command, int32_t state);
 // The description of entry i of a table of file kinds ("" outside it).
 std::string kind_type(const Vec<File_kind>& kinds, int32_t i);
 }  // namespace tvm::cmd

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/command_steps.h"
@@ -27,8 +28,8 @@ void calculated_curve_tail(bool draw_it) {
   const int32_t slot = p.Npat + 1;
   if (draw_it && slot <= static_cast<int32_t>(p.trace_pattern.size())) p.trace_pattern(slot) = true;
   redraw();
-  set_item(113, it::menu_flag::enabled);
-  set_item(117, it::menu_flag::enabled);
+  set_menu_item_state(113, it::menu_flag::enabled);
+  set_menu_item_state(117, it::menu_flag::enabled);
   p.peak_search = false;
   p.background_search = true;
 }
@@ -166,7 +167,7 @@ void profile_fitting() {
     menu_refresh();
     p.pelvora_selected_point = 0;
     redraw();
-    set_item(125, it::menu_flag::greyed);
+    set_menu_item_state(125, it::menu_flag::greyed);
     return;
   }
   refuse("=> Plot in 2Theta space !", "Tavimore message: Pelvora not available", 0,

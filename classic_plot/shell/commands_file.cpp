@@ -91,7 +91,7 @@ void open_raw_data_file() {
   if (!read) return;
   redraw();
   refresh_file_infos();
-  if (n == p.file_format.UXD_multi) set_item(123, it::menu_flag::enabled);
+  if (n == p.file_format.UXD_multi) set_menu_item_state(123, it::menu_flag::enabled);
   mark_reset();
 }
 

@@ -1,6 +1,7 @@
 // The Plot menu's cases (201-220) with the two frame-width buttons.
 #include <algorithm>
 
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "kit/front_items/front_items.h"
@@ -97,7 +98,7 @@ void frame_width() {
 void error_bars() {
   Tavimore_params& p = store();
   p.trace_sigma = !p.trace_sigma;
-  set_item(213, p.trace_sigma ? it::menu_flag::checked : it::menu_flag::enabled);
+  set_menu_item_state(213, p.trace_sigma ? it::menu_flag::checked : it::menu_flag::enabled);
   log(p.trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
   redraw();
 }

@@ -1,5 +1,6 @@
 // The Points Selection menu's cases (401-417): peak and background searches, the mouse
 // modes that pick points, and the saving of the points for the indexing programs.
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "kit/core/os.h"
@@ -23,7 +24,7 @@ void drop_old_marks() {
 }
 
 void mark_items(int32_t state) {
-  for (int32_t c : {113, 415, 416, 417}) set_item(c, state);
+  for (int32_t c : {113, 415, 416, 417}) set_menu_item_state(c, state);
 }
 
 void automatic_peak_search() {
@@ -46,8 +47,8 @@ void automatic_peak_search() {
   if (!p.peak_search) return;
   if (p.Npat == 2) redraw();
   mark_items(it::menu_flag::enabled);
-  set_item(801, it::menu_flag::enabled);
-  if (p.X_space == 1 && p.data_2theta) set_item(802, it::menu_flag::enabled);
+  set_menu_item_state(801, it::menu_flag::enabled);
+  if (p.X_space == 1 && p.data_2theta) set_menu_item_state(802, it::menu_flag::enabled);
 }
 
 void save_peaks() {

@@ -1,4 +1,5 @@
 // The Text menu's cases (800-820): reflection texts, legends, text colours and fonts.
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "kit/front_items/front_items.h"
@@ -43,7 +44,7 @@ void reflexions_list() {
 void file_names() {
   Tavimore_params& p = store();
   p.legend_filename.write = !p.legend_filename.write;
-  set_item(803, p.legend_filename.write ? it::menu_flag::checked : it::menu_flag::enabled);
+  set_menu_item_state(803, p.legend_filename.write ? it::menu_flag::checked : it::menu_flag::enabled);
   log(p.legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
   p.legend_PRF_filename.write = p.legend_filename.write;
   redraw();

@@ -1,4 +1,5 @@
 // The X space menu's cases (501-512): wavelength, conversions and microstructure plots.
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/processing/tvm_X_space.h"
@@ -46,7 +47,7 @@ void to_2theta() {
   p.X_space = 1;
   redraw();
   const bool reflections = (p.file_type.RIETVELD || p.file_type.PLV || p.peak_search) && p.data_2theta;
-  set_item(802, reflections ? it::menu_flag::enabled : it::menu_flag::greyed);
+  set_menu_item_state(802, reflections ? it::menu_flag::enabled : it::menu_flag::greyed);
   refresh_file_infos();
 }
 
@@ -64,7 +65,7 @@ void to_space(const char* text, int32_t space) {
   if (x_space_refused()) return;
   p.X_space = space;
   redraw();
-  set_item(802, it::menu_flag::greyed);
+  set_menu_item_state(802, it::menu_flag::greyed);
   refresh_file_infos();
 }
 

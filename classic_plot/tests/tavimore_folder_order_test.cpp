@@ -39,15 +39,13 @@ int folder_rank(const std::string& folder) {
 const std::string Services_Header = "shell/services.h";
 
 // Includes that still run up, as "file (from classic_plot/) -> header": routines of the
-// drawing, the dialogs and the shell's command steps called from below them.
+// drawing and the dialogs called from below them, and the redraw's toolbar swap.
 const std::set<std::string> Known_Back_Arrows = {
-    "pattern_io/pgf_reader.cpp -> drawing/drawing.h",     "pattern_io/xyy.cpp -> shell/command_steps.h",
-    "processing/tvm_calc.cpp -> drawing/drawing.h",       "processing/tvm_fit2.cpp -> drawing/drawing.h",
-    "processing/tvm_int.cpp -> drawing/drawing.h",        "fitting/cwl_procedure.cpp -> dialogs/dialogs.h",
-    "fitting/cwl_procedure.cpp -> drawing/drawing.h",     "fitting/cwl_procedure.cpp -> shell/command_steps.h",
-    "fitting/selection_marks.cpp -> drawing/drawing.h",   "fitting/tof_procedure.cpp -> dialogs/dialogs.h",
-    "fitting/tof_procedure.cpp -> drawing/drawing.h",     "fitting/tof_procedure.cpp -> shell/command_steps.h",
-    "drawing/redraw.cpp -> shell/menus.h",                "sequential/tvm_seq_file.cpp -> shell/command_steps.h"};
+    "pattern_io/pgf_reader.cpp -> drawing/drawing.h",   "processing/tvm_calc.cpp -> drawing/drawing.h",
+    "processing/tvm_fit2.cpp -> drawing/drawing.h",     "processing/tvm_int.cpp -> drawing/drawing.h",
+    "fitting/cwl_procedure.cpp -> dialogs/dialogs.h",   "fitting/cwl_procedure.cpp -> drawing/drawing.h",
+    "fitting/selection_marks.cpp -> drawing/drawing.h", "fitting/tof_procedure.cpp -> dialogs/dialogs.h",
+    "fitting/tof_procedure.cpp -> drawing/drawing.h",   "drawing/redraw.cpp -> shell/menus.h"};
 
 // The includes of `in` (file `name`, from classic_plot/, of folder `from`) of a header of a
 // folder above `from` or of a folder missing from the layers, each as "name -> header"
