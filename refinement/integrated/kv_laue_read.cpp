@@ -111,6 +111,14 @@ void LaueReader::check_line(const LaueLine& x, int32_t j, int32_t record) {
       Write_Message_Line(msg);
       stop_run(" Miller index out of range ");
     }
+  for (const float v : x.R)
+    if (!std::isfinite(v)) {
+      // NaN, Infinity, 1e40 beyond single precision: no intensity, sigma or correction.
+      const std::string msg = " => A value that is not a finite number" + where;
+      listing_line(msg);
+      Write_Message_Line(msg);
+      stop_run(" Value not a finite number in a Laue intensity file ");
+    }
   if (!(x.d() > 0.0f) || !(x.lambda() > 0.0f)) {
     const std::string msg = " => d-spacing and wavelength must be positive" + where;
     listing_line(msg);

@@ -220,6 +220,12 @@ void HklReader::check(const HklRecord& x) const {
     stop_with(" => Propagation vector number " + std::to_string(x.ivk) + " outside 0.." + std::to_string(nvk_) +
                   " in record " + std::to_string(record_) + " of the reflection file " + file_,
               " Wrong propagation vector number ");
+  // A structure factor, intensity or extra value that is not a finite number (NaN, Infinity,
+  // 1e40 beyond single precision) enters every computed count.
+  if (!std::isfinite(x.X) || !std::isfinite(x.I) || !std::isfinite(x.Fr) || !std::isfinite(x.Fi))
+    stop_with(" => A value that is not a finite number in record " + std::to_string(record_) + " of the reflection file " +
+                  file_,
+              " Value not a finite number in the reflection file ");
 }
 
 void HklReader::place(const HklRecord& x) {

@@ -323,6 +323,12 @@ TEST_F(LaueRead, Stops) {
   kv::program().Laue_File_Name(1, 1) = "bad_d.int";
   kv::php(1, 1).Dlim = 0.0f;
   read_stops(" Wrong d-spacing or wavelength in a Laue intensity file ");
+
+  kv::integrated().reset();
+  kv_test::write_text("bad_f2.int", "title\n 1 0 0 NaN 1.0 0 2.0 0 30 1.5 0 0\n");
+  kv::program().Laue_File_Name(1, 1) = "bad_f2.int";
+  read_stops(" Value not a finite number in a Laue intensity file ");
+  EXPECT_TRUE(has_message(" => A value that is not a finite number in record 2 of the Laue intensity file bad_f2.int"));
 }
 
 }  // namespace

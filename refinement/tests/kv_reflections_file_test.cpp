@@ -237,6 +237,15 @@ TEST_F(HklRead, DamagedFilesStop) {
   EXPECT_TRUE(has_message(" => Miller index 130 outside -128..127 in record 3 of the reflection file cubic.hkl"));
   kv::ph(1).Nvk = 0;
   kv::ph(1).Jbt = 0;
+  // An intensity (Irf 2) or structure factor (Irf 3) that is not a finite number.
+  for (const auto& [irf, row] : {std::pair{2, " 1 0 0 6 NaN\n"}, std::pair{3, " 1 0 0 6 1.0 Infinity\n"}}) {
+    SCOPED_TRACE(irf);
+    kv::php(1, 1).Irf = irf;
+    write_text("cubic.hkl", std::string("t\nh\n 1 1 0 12 5.0 1.0\n") + row);
+    read_stops(" Value not a finite number in the reflection file ");
+    EXPECT_TRUE(has_message(" => A value that is not a finite number in record 4 of the reflection file cubic.hkl"));
+  }
+  kv::php(1, 1).Irf = 1;
   kv::php(1, 1).Hkl_File_Name = "missing.hkl";
   read_stops(" => Error opening the file missing.hkl");
   // Without a name the run's opener looks for the default names.
