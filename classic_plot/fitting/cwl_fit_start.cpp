@@ -143,58 +143,18 @@ bool choose_data_file(int32_t format) {
 }
 
 void cwl_profile_fitting_start(int32_t& failure) {
-  Tavimore_params& p = tavimore_params();
-  p.click_on_ok = false;
-  std::string chosen;
-  if (!it::get_open_file_name(chosen, "Select Profile fitting input file to edit", p.data_directory.trim(),
-                              {{"Profile fitting input files", "*.PIK;*.NEW"}}))
-    return;
-  get_name_directory(chosen, p.file_name.PIK, p.data_directory);
-  p.click_on_ok = true;
-  // The name is kept as chosen: on a case-sensitive file system it is the file's name.
-  std::string name = p.file_name.PIK.trim();
-  const std::string dir = p.data_directory.trim();
-
-  Job_line first;
-  if (!check_input_file(dir + name, first)) return;
-  p.Num_file_format = program_format_of(first.inst);
-  if (p.Num_file_format == 0) {
-    box("!  Format non compatible with Tavimore !");
-    box(name);
-    return;
-  }
-  if (is_new_file(name)) {
-    const std::string copy = name.substr(0, name.find('.') + 1) + "PIK";
-    std::error_code ec;
-    std::filesystem::copy_file(dir + name, dir + copy, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      box(" ! Unable to copy " + dir + name + " to " + copy);
-      p.click_on_ok = false;
-      return;
-    }
-    name = copy;
-    p.file_name.PIK = name;
-  }
-  if (first.jobt == 1 || first.jobt == 2) {
-    if (!choose_data_file(p.Num_file_format)) {
-      p.click_on_ok = false;
-      return;
-    }
-  } else {
-    get_name_directory(name, p.fichier_reduit, p.data_directory);
-  }
-
-  Fit_input_reader in;
-  if (!in.open(dir + name)) {
-    box(" ! Unable to open " + dir + name);
-    p.click_on_ok = false;
-    return;
-  }
-  for (;;) {
-    if (!read_job(in, dir + name)) return;
-    cwl_profile_fitting(failure);
-    if (cw_diffraction_pv().icont == 0) break;
-  }
+  Fit_input_road road;
+  road.first_pass = [](const std::string& path, int32_t& inst, int32_t& jobt) {
+    Job_line first;
+    if (!check_input_file(path, first)) return false;
+    inst = first.inst, jobt = first.jobt;
+    return true;
+  };
+  road.incompatible = "!  Format non compatible with Tavimore !";
+  road.read_job = read_job;
+  road.fit = cwl_profile_fitting;
+  road.another_job = [] { return cw_diffraction_pv().icont != 0; };
+  run_fit_input_file(road, failure);
 }
 
 }  // namespace tvm

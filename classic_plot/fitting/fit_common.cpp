@@ -1,7 +1,10 @@
 #include "classic_plot/fitting/fit_common.h"
 
+#include <filesystem>
+
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/macros.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -42,6 +45,71 @@ void write_fit_file(const std::string& name, const std::string& text) {
 std::string name_before_dot(const std::string& name) {
   const auto dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(0, dot);
+}
+
+namespace {
+
+void fit_box(const std::string& text) {
+  tavimore_params().info_box = kit::items::message_box(text, "Tavimore message: ");
+}
+
+}  // namespace
+
+void run_fit_input_file(const Fit_input_road& road, int32_t& failure) {
+  Tavimore_params& p = tavimore_params();
+  p.click_on_ok = false;
+  std::string chosen;
+  if (!kit::items::get_open_file_name(chosen, "Select Profile fitting input file to edit", p.data_directory.trim(),
+                                      {{"Profile fitting input files", "*.PIK;*.NEW"}}))
+    return;
+  get_name_directory(chosen, p.file_name.PIK, p.data_directory);
+  p.click_on_ok = true;
+  // The name is kept as chosen: on a case-sensitive file system it is the file's name.
+  std::string name = p.file_name.PIK.trim();
+  const std::string dir = p.data_directory.trim();
+
+  int32_t inst = 0, jobt = 0;
+  if (!road.first_pass(dir + name, inst, jobt)) return;
+  p.Num_file_format = program_format_of(inst);
+  if (p.Num_file_format == 0) {
+    fit_box(road.incompatible);
+    fit_box(name);
+    if (road.incompatible_clears_ok) p.click_on_ok = false;
+    return;
+  }
+  if (is_new_file(name)) {
+    const std::string copy = name.substr(0, name.find('.') + 1) + "PIK";
+    std::error_code ec;
+    std::filesystem::copy_file(dir + name, dir + copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      fit_box(" ! Unable to copy " + dir + name + " to " + copy);
+      p.click_on_ok = false;
+      return;
+    }
+    name = copy;
+    p.file_name.PIK = name;
+  }
+  if (jobt == 1 || jobt == 2) {
+    if (!choose_data_file(p.Num_file_format)) {
+      p.click_on_ok = false;
+      return;
+    }
+    if (road.data_file_chosen) road.data_file_chosen();
+  } else {
+    get_name_directory(name, p.fichier_reduit, p.data_directory);
+  }
+
+  Fit_input_reader in;
+  if (!in.open(dir + name)) {
+    fit_box(" ! Unable to open " + dir + name);
+    p.click_on_ok = false;
+    return;
+  }
+  for (;;) {
+    if (!road.read_job(in, dir + name)) return;
+    road.fit(failure);
+    if (!road.another_job()) break;
+  }
 }
 
 int32_t compact_fit_peaks(int32_t npeak, const std::function<bool(int32_t)>& keep,

@@ -1,6 +1,6 @@
 // What the constant-wavelength and the time-of-flight fits share besides the selection: the
 // title and the refusal of a job of a fitting input file, the title a job's files carry, the
-// fit's lines in the log file, the whole-file writes, the names' stems and the compaction of the peaks a parameter box keeps.
+// fit's lines in the log file, the whole-file writes, the names' stems, the road of a fit from an input file and the compaction of the peaks a parameter box keeps.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,25 @@ void write_fit_file(const std::string& name, const std::string& text);
 
 // A file name up to its last "." (empty without one).
 std::string name_before_dot(const std::string& name);
+
+// What a kind of fit gives the input-file road: the first pass over the file (its data code
+// and job type; false after its own message), the message of a data code the program does
+// not read and whether it also clears click_on_ok, what follows the choice of a job's data
+// file, the reading of the next job, its fit, and whether the job asked for another.
+struct Fit_input_road {
+  std::function<bool(const std::string& path, int32_t& inst, int32_t& jobt)> first_pass;
+  std::string incompatible;
+  bool incompatible_clears_ok = false;
+  std::function<void()> data_file_chosen;
+  std::function<bool(Fit_input_reader& in, const std::string& path)> read_job;
+  std::function<void(int32_t& failure)> fit;
+  std::function<bool()> another_job;
+};
+
+// The fit from an input file: the user chooses a .PIK or .NEW file (a .NEW file is copied
+// to a .PIK file of its stem first), the data file of a job that asks for one, then each job
+// of the file is read and fitted in turn; failure is set by a job that gives no result.
+void run_fit_input_file(const Fit_input_road& road, int32_t& failure);
 
 // Keeps the peaks 1..npeak for which keep(k) holds, in order: move(to, from) carries what a
 // peak holds from position `from` to the lower position `to`. Gives the count kept.

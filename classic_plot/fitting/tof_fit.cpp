@@ -337,68 +337,28 @@ void tof_profile_fitting(int32_t& failure) {
 }
 
 void tof_profile_fitting_start(int32_t& failure) {
-  Tavimore_params& p = P();
-  p.click_on_ok = false;
-  std::string chosen;
-  if (!it::get_open_file_name(chosen, "Select Profile fitting input file to edit", p.data_directory.trim(),
-                              {{"Profile fitting input files", "*.PIK;*.NEW"}}))
-    return;
-  get_name_directory(chosen, p.file_name.PIK, p.data_directory);
-  p.click_on_ok = true;
-  std::string name = p.file_name.PIK.trim();
-  const std::string dir = p.data_directory.trim();
-
-  // First pass: the title and the job line up to its job type.
-  {
+  Fit_input_road road;
+  // The title and the job line up to its job type.
+  road.first_pass = [](const std::string& path, int32_t& inst, int32_t& jobt) {
     Fit_input_reader in;
     std::string title;
     Job_line j;
-    if (!in.open(dir + name) || !read_fit_title(in, title) ||
+    if (!in.open(path) || !read_fit_title(in, title) ||
         !in.values(j.tof_init, j.tof_fin, j.nbac, j.npeak, j.ncyc, j.inst, j.jobt)) {
       box("! Unknown format !");
-      p.click_on_ok = false;
-      return;
+      P().click_on_ok = false;
+      return false;
     }
-    p.Num_file_format = program_format_of(j.inst);
-    if (p.Num_file_format == 0) {
-      box("!  Format non compatible with Tavimore ! ");
-      box(name);
-      p.click_on_ok = false;
-      return;
-    }
-    if (is_new_file(name)) {
-      const std::string copy = name.substr(0, name.find('.') + 1) + "PIK";
-      std::error_code ec;
-      std::filesystem::copy_file(dir + name, dir + copy, std::filesystem::copy_options::overwrite_existing, ec);
-      if (ec) {
-        box(" ! Unable to copy " + dir + name + " to " + copy);
-        p.click_on_ok = false;
-        return;
-      }
-      name = copy;
-      p.file_name.PIK = name;
-    }
-    if (j.jobt == 1 || j.jobt == 2) {
-      if (!choose_data_file(p.Num_file_format)) {
-        p.click_on_ok = false;
-        return;
-      }
-      state().tof_file_code = p.fit_file_name.trim();
-    } else {
-      get_name_directory(name, p.fichier_reduit, p.data_directory);
-    }
-  }
-  Fit_input_reader in;
-  if (!in.open(dir + name)) {
-    box(" ! Unable to open " + dir + name);
-    p.click_on_ok = false;
-    return;
-  }
-  for (;;) {
-    if (!read_job(in, dir + name)) return;
-    tof_profile_fitting(failure);
-    if (state().Cont == 0) break;
-  }
+    inst = j.inst, jobt = j.jobt;
+    return true;
+  };
+  road.incompatible = "!  Format non compatible with Tavimore ! ";
+  road.incompatible_clears_ok = true;
+  road.data_file_chosen = [] { state().tof_file_code = P().fit_file_name.trim(); };
+  road.read_job = read_job;
+  road.fit = tof_profile_fitting;
+  road.another_job = [] { return state().Cont != 0; };
+  run_fit_input_file(road, failure);
 }
 
 }  // namespace tvm::tof_diffraction
