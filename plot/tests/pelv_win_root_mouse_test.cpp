@@ -189,19 +189,22 @@ TEST_F(Mouse_Test, ClipboardBlocksPileUpNewestOnTop) {
 TEST_F(Mouse_Test, DragMovesTheWindowByHalfTheMotionAndARightPressEndsTheTool) {
   graph(1);
   const std::array<float, 4> before = window();
+  // A press in the middle of the plot and a motion of 10 to the right, both inside whatever
+  // width the window has.
+  const float from = 0.5f * (before[0] + before[1]) - 5, to = from + 10;
   graphics_state.MoveMode = 1;
   send(MouseMovement_DragPlot, MsgKind::MouseButDown, Left, before[1] + 1, 100);  // outside: no drag
-  send(MouseMovement_DragPlot, MsgKind::MouseMove, 0, 50, 100);
+  send(MouseMovement_DragPlot, MsgKind::MouseMove, 0, to, 100);
   EXPECT_EQ(window(), before);
-  send(MouseMovement_DragPlot, MsgKind::MouseButDown, Left, 40, 100);
-  send(MouseMovement_DragPlot, MsgKind::MouseMove, 0, 50, 100);
+  send(MouseMovement_DragPlot, MsgKind::MouseButDown, Left, from, 100);
+  send(MouseMovement_DragPlot, MsgKind::MouseMove, 0, to, 100);
   const std::array<float, 4> w = window();
   EXPECT_NEAR(w[0], before[0] - 5, 0.01);
   EXPECT_NEAR(w[1], before[1] - 5, 0.01);
   EXPECT_NEAR(w[2], before[2], 0.01);
-  send(MouseMovement_DragPlot, MsgKind::MouseButUp, Left, 50, 100);
+  send(MouseMovement_DragPlot, MsgKind::MouseButUp, Left, to, 100);
   EXPECT_FALSE(root_mouse.dragging);
-  send(MouseMovement_DragPlot, MsgKind::MouseButDown, Right, 50, 100);
+  send(MouseMovement_DragPlot, MsgKind::MouseButDown, Right, to, 100);
   EXPECT_EQ(graphics_state.MoveMode, 0);
 }
 

@@ -231,15 +231,19 @@ TEST_F(Viewer_Commands, MetafileExportAndPrintOfTheViewShown) {
   run(cmd::export_emf, "answer 1\n");
   EXPECT_EQ(res::log().of("box").size(), 1u);
   EXPECT_EQ(scratch.read("hkl_ten_lines/job.emf"), emf);
+  // Each print is a page of the view as the window shows it then.
+  const auto page = [] {
+    const auto [w, h] = res::window_drawing_size(0);
+    return "picture " + std::to_string(w) + " x " + std::to_string(h);
+  };
+  const std::string first_page = page();
   run(cmd::print);
   open("geometry0_angles/job.cfl");
   run(cmd::export_emf);
   const std::string emf3 = scratch.read("geometry0_angles/job.emf");
   EXPECT_NE(emf3, emf);
   run(cmd::print);
-  const auto [w, h] = res::window_drawing_size(0);
-  const std::string page = "picture " + std::to_string(w) + " x " + std::to_string(h);
-  EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{page, page}));
+  EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{first_page, page()}));
   ASSERT_EQ(spooler.jobs().size(), 2u);
   EXPECT_TRUE(kit_test::ghostscript_reads(spooler.jobs()[1]));
 

@@ -142,17 +142,30 @@ TEST_F(DataFiles, GsasStandardBanks) {
 }
 
 TEST_F(DataFiles, GsasTwoBanksAndEarlyEnd) {
-  // Bank 1 announces 12 points but holds 10: the next bank line is given back to pattern 2.
-  std::string text = bank("7 12 2 CONST 1000 5 0 0 ESD");
-  for (int32_t i = 1; i <= 10; ++i) text += fio::line("(2f8.0)", 100.0f, 5.0f) + (i % 5 == 0 ? "\n" : "");
-  text += bank("3 4 1 CONST 2000 10 0 0 ESD") + fio::line("(8f8.0)", 1.f, 1.f, 2.f, 1.f, 3.f, 1.f, 4.f, 2.f) + "\n";
-  ASSERT_EQ(read_file(12, text, ".gsa", 2), std::nullopt);
-  EXPECT_EQ(npts(1), 10);
+  // Bank 7 holds its 12 points; pattern 2 then reads bank 3, after it.
+  std::string text = bank("7 12 3 CONST 1000 5 0 0 ESD");
+  for (int32_t i = 1; i <= 12; ++i) text += fio::line("(2f8.0)", 100.0f, 5.0f) + (i % 5 == 0 || i == 12 ? "\n" : "");
+  const std::string second = bank("3 4 1 CONST 2000 10 0 0 ESD") +
+                             fio::line("(8f8.0)", 1.f, 1.f, 2.f, 1.f, 3.f, 1.f, 4.f, 2.f) + "\n";
+  ASSERT_EQ(read_file(12, text + second, ".gsa", 2), std::nullopt);
+  EXPECT_EQ(npts(1), 12);
   EXPECT_FLOAT_EQ(var(1, 1), 25.0f);
   EXPECT_FLOAT_EQ(kv::data().VAR_RATIO(1), 0.25f);
   EXPECT_EQ(npts(2), 4);
   EXPECT_FLOAT_EQ(kv::pat(2).Thmin, 20.0f);
   EXPECT_FLOAT_EQ(var(4, 2), 4.0f);
+  // A bank that announces 12 points and holds 10 before the next BANK line is cut short:
+  // refused, naming the file and the line where it ends.
+  std::string cut = bank("7 12 2 CONST 1000 5 0 0 ESD");
+  for (int32_t i = 1; i <= 10; ++i) cut += fio::line("(2f8.0)", 100.0f, 5.0f) + (i % 5 == 0 ? "\n" : "");
+  EXPECT_EQ(read_file(12, cut + second, ".gsa", 2), " Error on Intensity file, check your instr parameter!");
+  const std::vector<std::string> l = shown();
+  EXPECT_NE(std::find_if(l.begin(), l.end(),
+                         [](const std::string& m) {
+                           return m.find("Error in data file fmt.gsa at line") != std::string::npos &&
+                                  m.find("the bank ends after 10 of its 12 points") != std::string::npos;
+                         }),
+            l.end());
 }
 
 TEST_F(DataFiles, GsasTimeOfFlightTriplets) {
@@ -208,7 +221,7 @@ TEST_F(DataFiles, GsasFailures) {
       {"esd not const", bank("1 2 1 RALF 1000 5 0 0 ESD"), " => Only BINTYP=CONST is allowed for ESD data"},
       {"alt binning", bank("1 2 1 LOG6 1000 5 0 0 ALT"), " => Only BINTYP=RALF or CONST is allowed for ALT data"},
       {"dattyp", bank("1 2 1 CONST 1000 5 0 0 FXYE"), " => Only DATTYP=STD, ESD or ALT can be read"},
-      {"no point", bank("1 2 1 CONST 1000 5 0 0") + "BANK 2\n", " => Too few points in data file: fmt.gsa"},
+      {"no point", bank("1 2 1 CONST 1000 5 0 0") + "BANK 2\n", " Error on Intensity file, check your instr parameter!"},
       {"too many", bank("1 600 1 CONST 1000 5 0 0"), " Too many points"},
   };
   for (const Case& c : cases) {
@@ -291,12 +304,12 @@ TEST_F(DataFiles, CsvFiles) {
   EXPECT_FLOAT_EQ(y(2), 1244.0f);
   EXPECT_FLOAT_EQ(txv(2), 10.03f);
   EXPECT_FLOAT_EQ(var(3), 1.0f);
-  // A list that ends early keeps the points read.
-  ASSERT_EQ(read_file(13, head + "10.0100,1234\n10.0300,1244\n", ".CSV"), std::nullopt);
-  EXPECT_EQ(npts(), 2);
+  // A list that ends before its "No. of points" is cut short: refused.
+  EXPECT_EQ(read_file(13, head + "10.0100,1234\n10.0300,1244\n", ".CSV"),
+            " Error on Intensity file, check your instr parameter!");
   EXPECT_EQ(read_file(13, "Title 1,csv\n", ".csv"), " Program interrupted");
   EXPECT_EQ(shown().front(), " => Error reading a profile CSV-DATA file: end of file!");
-  EXPECT_EQ(read_file(13, head + "10.0100,1234\n", ".csv"), " => Too few points in data file: fmt.csv");
+  EXPECT_EQ(read_file(13, head + "10.0100,1234\n", ".csv"), " Error on Intensity file, check your instr parameter!");
 }
 
 TEST_F(DataFiles, XrdmlFiles) {

@@ -117,7 +117,9 @@ TEST_F(PatternData, PointLimitLines) {
   write_text("big.dat", "10.0 0.05 100.0\n" + counts(1801));
   EXPECT_EQ(read(1), " Too many points");
   EXPECT_EQ(shown(), (std::vector<std::string>{" => Program can handle 1000 points,  1801 points were input",
-                                               " Too many points"}));
+                                               " Too many points",
+                                               " => Error in data file big.dat at line 1: the reading stopped "
+                                               "there (pattern 1, Ins=0)"}));
   const std::vector<std::string> out = listing();
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out[out.size() - 2], " => Program can handle 1000 points, ");
@@ -280,9 +282,11 @@ TEST_F(PatternData, XySigmaErrorLines) {
   const std::string six = "c1\nc2\nc3\nc4\nc5\nc6\n";
   const Case cases[] = {
       {"XYDATA\nh\n",
-       {" => Error reading a profile DATA file:", " => Please check the data file at line:      3", " Program interrupted"}},
+       {" => Error reading a profile DATA file:", " => Data file: bad.dat", " => Please check the data file at line:      3",
+        " Program interrupted"}},
       {"XYDATA\nh\nTEMP abc\nh\nh\nh\n1 1\n2 2\n",
-       {" => Error reading a profile DATA file:", " => Please check the data file at line:      3", " Program interrupted"}},
+       {" => Error reading a profile DATA file:", " => Data file: bad.dat", " => Please check the data file at line:      3",
+        " Program interrupted"}},
   };
   for (const Case& c : cases) {
     restart();
