@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
@@ -192,46 +192,21 @@ void automatic_settings() {
 
 // The fitted profile of a file or peak-search job, loaded as the plot.
 void load_fitted_profile() {
-  Tavimore_params& p = P();
-  p.current_file_name = cwl_profile_file_name(p.fit_file_name.trim());
-  p.Num_file_format = 100;
-  p.Npat = 0, p.nb_pattern_to_plot = 0;
-  p.grad_auto_X = p.grad_auto_Y = true;
-  services().lecture_rietveld_file();
-  p.sup_file = p.Npat + 1 != p.MaxCourbes;
-  if (!p.Lecture_ok) return;
-  p.zoom = p.focus = false;
-  p.powder_toolbar_enabled = true;
-  init_grad();
-  services().dessin();
-  set_menu_item_state(reload_item, 0);
+  load_fit_profile(cwl_profile_file_name(P().fit_file_name.trim()), 100, false);
 }
 
+// The fit of the peaks a search found, or of an input file's jobs, and its profile loaded.
 void file_branch() {
-  Tavimore_params& p = P();
-  Cw_diffraction_pv& s = cw_diffraction_pv();
-  int32_t failure = 0;
-  if (p.peak_search && p.npeak > 2) {
-    const int32_t k = p.num_file_on_screen;
-    const bool slot = p.my_diffracto.allocated() && k >= 1 && k <= static_cast<int32_t>(p.my_diffracto.size());
-    if (!slot) return;
-    if (p.my_diffracto(k) == 0) dialog_box_diffractometer();
-    if (p.my_diffracto(k) == 0) return;
+  Fit_profile_road road;
+  road.fit_found_peaks = [] { return P().peak_search && P().npeak > 2; };
+  road.before_fit = [] {
+    Cw_diffraction_pv& s = cw_diffraction_pv();
     if (s.c.icyc == 0) s.c.icyc = 20;
-    cwl_profile_fitting(failure);
-  } else {
-    cwl_profile_fitting_start(failure);
-    if (!p.click_on_ok) {
-      p.peak_search = false;
-      return;
-    }
-  }
-  if (failure != 0) {
-    close_fit_window(p.reading_data_box);
-    close_fit_window(p.tmp_window);
-    return;
-  }
-  load_fitted_profile();
+  };
+  road.fit = cwl_profile_fitting;
+  road.start = cwl_profile_fitting_start;
+  road.load = load_fitted_profile;
+  run_fit_profile_road(road);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <filesystem>
 
+#include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/fitting/selection_marks.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "kit/front_items/front_items.h"
@@ -110,6 +115,49 @@ void run_fit_input_file(const Fit_input_road& road, int32_t& failure) {
     road.fit(failure);
     if (!road.another_job()) break;
   }
+}
+
+void load_fit_profile(const std::string& name, int32_t format, bool korvalin) {
+  constexpr int32_t reload_item = 613;
+  Tavimore_params& p = tavimore_params();
+  p.current_file_name = name;
+  p.Num_file_format = format;
+  p.Npat = 0, p.nb_pattern_to_plot = 0;
+  p.grad_auto_X = p.grad_auto_Y = true;
+  if (korvalin) p.prof_fit_type.Korvalin = true;
+  services().lecture_rietveld_file();
+  p.sup_file = p.Npat + 1 != p.MaxCourbes;
+  if (!p.Lecture_ok) return;
+  p.zoom = p.focus = false;
+  p.powder_toolbar_enabled = true;
+  init_grad();
+  services().dessin();
+  set_menu_item_state(reload_item, 0);
+}
+
+void run_fit_profile_road(const Fit_profile_road& road) {
+  Tavimore_params& p = tavimore_params();
+  int32_t failure = 0;
+  if (road.fit_found_peaks()) {
+    const int32_t k = p.num_file_on_screen;
+    if (!p.my_diffracto.allocated() || k < 1 || k > static_cast<int32_t>(p.my_diffracto.size())) return;
+    if (p.my_diffracto(k) == 0) dialog_box_diffractometer();
+    if (p.my_diffracto(k) == 0) return;
+    if (road.before_fit) road.before_fit();
+    road.fit(failure);
+  } else {
+    road.start(failure);
+    if (!p.click_on_ok) {
+      p.peak_search = false;
+      return;
+    }
+  }
+  if (failure != 0) {
+    close_fit_window(p.reading_data_box);
+    close_fit_window(p.tmp_window);
+    return;
+  }
+  road.load();
 }
 
 int32_t compact_fit_peaks(int32_t npeak, const std::function<bool(int32_t)>& keep,

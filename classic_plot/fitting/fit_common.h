@@ -1,6 +1,7 @@
 // What the constant-wavelength and the time-of-flight fits share besides the selection: the
 // title and the refusal of a job of a fitting input file, the title a job's files carry, the
-// fit's lines in the log file, the whole-file writes, the names' stems, the road of a fit from an input file and the compaction of the peaks a parameter box keeps.
+// fit's lines in the log file, the whole-file writes, the names' stems, the roads of a fit from an input file or
+// a peak search and the loading of the fitted profile and the compaction of the peaks a parameter box keeps.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,26 @@ struct Fit_input_road {
 // to a .PIK file of its stem first), the data file of a job that asks for one, then each job
 // of the file is read and fitted in turn; failure is set by a job that gives no result.
 void run_fit_input_file(const Fit_input_road& road, int32_t& failure);
+
+// Loads the profile file a fit wrote, `name` in format `format` (100 constant wavelength,
+// 101 a refinement profile, read as the refinement program's when `korvalin`), in place of
+// the plotted patterns, and redraws with fresh graduations.
+void load_fit_profile(const std::string& name, int32_t format, bool korvalin);
+
+// What a kind of fit gives the road of a fit from a peak search or an input file: whether
+// the peaks of a search are fitted as they are, what precedes that fit, the fit of the job
+// held, the input-file road, and the loading of the profile the fit wrote.
+struct Fit_profile_road {
+  std::function<bool()> fit_found_peaks;
+  std::function<void()> before_fit;
+  std::function<void(int32_t& failure)> fit, start;
+  std::function<void()> load;
+};
+
+// The fit of the peaks a search found (the pattern's diffractometer asked first when it has
+// none) or of an input file's jobs, then the fitted profile loaded; a failed fit closes
+// its windows instead.
+void run_fit_profile_road(const Fit_profile_road& road);
 
 // Keeps the peaks 1..npeak for which keep(k) holds, in order: move(to, from) carries what a
 // peak holds from position `from` to the lower position `to`. Gives the count kept.

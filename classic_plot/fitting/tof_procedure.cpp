@@ -11,7 +11,6 @@
 
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/utilities/dialog_order.h"
-#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
@@ -129,40 +128,13 @@ void give_up() {
 }
 
 void direct_branch() {
-  Tavimore_params& p = P();
-  int32_t fit_error = 0;
-  if (p.peak_search) {
-    const int32_t k = p.num_file_on_screen;
-    if (!p.my_diffracto.allocated() || k < 1 || k > static_cast<int32_t>(p.my_diffracto.size())) return;
-    if (p.my_diffracto(k) == 0) dialog_box_diffractometer();
-    if (p.my_diffracto(k) == 0) return;
-    tof_profile_fitting(fit_error);
-  } else {
-    tof_profile_fitting_start(fit_error);
-    if (!p.click_on_ok) {
-      p.peak_search = false;
-      return;
-    }
-  }
-  if (fit_error != 0) {
-    close_fit_window(p.reading_data_box);
-    close_fit_window(p.tmp_window);
-    return;
-  }
+  Fit_profile_road road;
+  road.fit_found_peaks = [] { return P().peak_search; };
+  road.fit = tof_profile_fitting;
+  road.start = tof_profile_fitting_start;
   // The profile the output stage wrote, under its own name.
-  p.current_file_name = tof_profile_file_name(p.fit_file_name.trim());
-  p.Num_file_format = 101;
-  p.Npat = 0, p.nb_pattern_to_plot = 0;
-  p.grad_auto_X = p.grad_auto_Y = true;
-  p.prof_fit_type.Korvalin = true;
-  services().lecture_rietveld_file();
-  p.sup_file = p.Npat + 1 != p.MaxCourbes;
-  if (!p.Lecture_ok) return;
-  p.zoom = p.focus = false;
-  p.powder_toolbar_enabled = true;
-  init_grad();
-  services().dessin();
-  set_menu_item_state(reload_item, 0);
+  road.load = [] { load_fit_profile(tof_profile_file_name(P().fit_file_name.trim()), 101, true); };
+  run_fit_profile_road(road);
 }
 
 void show_box_until_read() {

@@ -43,9 +43,9 @@ const std::string Services_Header = "shell/services.h";
 const std::set<std::string> Known_Back_Arrows = {
     "pattern_io/pgf_reader.cpp -> drawing/drawing.h",   "processing/tvm_calc.cpp -> drawing/drawing.h",
     "processing/tvm_fit2.cpp -> drawing/drawing.h",     "processing/tvm_int.cpp -> drawing/drawing.h",
-    "fitting/cwl_procedure.cpp -> dialogs/dialogs.h",   "fitting/cwl_procedure.cpp -> drawing/drawing.h",
-    "fitting/selection_marks.cpp -> drawing/drawing.h", "fitting/tof_procedure.cpp -> dialogs/dialogs.h",
-    "fitting/tof_procedure.cpp -> drawing/drawing.h",   "drawing/redraw.cpp -> shell/menus.h"};
+    "fitting/fit_common.cpp -> dialogs/dialogs.h",      "fitting/cwl_procedure.cpp -> drawing/drawing.h",
+    "fitting/selection_marks.cpp -> drawing/drawing.h", "fitting/tof_procedure.cpp -> drawing/drawing.h",
+    "drawing/redraw.cpp -> shell/menus.h"};
 
 // The includes of `in` (file `name`, from classic_plot/, of folder `from`) of a header of a
 // folder above `from` or of a folder missing from the layers, each as "name -> header"
