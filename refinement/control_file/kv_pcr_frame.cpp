@@ -118,26 +118,39 @@ bool read_comments(fio::FStr<132>& line) {
   }
 }
 
-// Whether one of the first count words of text (parted by blanks or commas), before any word
-// of text, is a number but no 32-bit whole number: a flag the list reader refused for its
-// value ("NaN", 2.5, 1e40), where text after the flags only ends them.
-bool number_among_words(std::string_view text, std::size_t count) {
-  std::size_t at = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    at = text.find_first_not_of(" ,", at);
-    if (at == std::string_view::npos) return false;
+// The words of a text parted by blanks or commas.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  for (std::size_t at = text.find_first_not_of(" ,"); at != std::string_view::npos;
+       at = text.find_first_not_of(" ,", at)) {
     const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
-    const std::string word(text.substr(at, end - at));
-    const char* const last = word.c_str() + word.size();
+    words.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+// Whether a word reads whole as a number ("NaN", "Infinity", 2.5, 1e40) but not as a 32-bit
+// whole number: a value the list reader refuses for an integer item, not a text after it.
+bool number_not_whole(const std::string& word) {
+  const char* const last = word.c_str() + word.size();
+  char* stop = nullptr;
+  errno = 0;
+  const long long whole = std::strtoll(word.c_str(), &stop, 10);
+  if (stop == last && errno == 0 && whole >= INT32_MIN && whole <= INT32_MAX) return false;
+  (void)std::strtod(word.c_str(), &stop);
+  return stop == last && !word.empty();
+}
+
+// Whether one of the first count words, before any word of text, is a number but no whole
+// one: a flag refused for its value, where text after the flags only ends them.
+bool number_among_words(std::string_view text, std::size_t count) {
+  const std::vector<std::string> words = words_of(text);
+  for (std::size_t k = 0; k < std::min(count, words.size()); ++k) {
+    if (number_not_whole(words[k])) return true;
     char* stop = nullptr;
-    errno = 0;
-    const long long whole = std::strtoll(word.c_str(), &stop, 10);
-    if (stop == last && errno == 0 && whole >= INT32_MIN && whole <= INT32_MAX) {
-      at = end;
-      continue;
-    }
-    (void)std::strtod(word.c_str(), &stop);
-    return stop == last;
+    (void)std::strtoll(words[k].c_str(), &stop, 10);
+    if (stop != words[k].c_str() + words[k].size()) return false;
   }
   return false;
 }
@@ -419,6 +432,11 @@ void read_range_lines() {
     float low = c.Range_Low, high = c.Range_High;
     int32_t which = r.Range_Pattern;
     (void)fio::read_list(line.view(), low, high, which);
+    const std::vector<std::string> words = words_of(line.view());
+    if (words.size() >= 3 && number_not_whole(words[2])) {
+      pcr_error({" => The pattern number on the plot range line of pattern" + pcr::i3(j) + " must be a whole number"});
+      return;
+    }
     if (!std::isfinite(low) || !std::isfinite(high)) {
       pcr_error({" => The plot range of pattern" + pcr::i3(j) + " must be finite numbers"});
       return;
