@@ -32,7 +32,7 @@ namespace it = kit::items;
 namespace {
 
 inline constexpr int32_t max_selected_peaks = 15;
-inline constexpr int32_t profile_fitting_item = 612, reload_item = 613;
+inline constexpr int32_t reload_item = 613;
 inline constexpr int32_t red = 255;
 
 Tavimore_params& P() { return tavimore_params(); }
@@ -141,13 +141,7 @@ void convert_picks() {
 void right_click() {
   Tavimore_params& p = P();
   selection_prompt("");
-  if (p.npeak < 1) {
-    p.pelvora_calcul = false, p.pelvora_again = false;
-    set_menu_item_state(profile_fitting_item, 0);
-    services().general_status_bar();
-    services().dessin();
-    return;
-  }
+  if (p.npeak < 1) return no_peak_selected();
   convert_picks();
   p.add_peaks = false;
   if (p.pelvora_calcul) services().cwl_pelvora_procedure("");
@@ -246,20 +240,14 @@ void cwl_pelvora_procedure(const std::string& argument) {
       int32_t failure = 0;
       cwl_profile_fitting(failure);
       if (p.run_tavimore_by_command_file) return;
-      services().calcul_extrema();
-      p.pelvora_calcul = false, p.pelvora_again = true;
-      services().general_status_bar();
+      after_selection_fit();
       break;
     }
     if (p.load_irf_file || p.pelvora_calcul) {
       if (p.load_irf_file) take_resolution_file();
       continue;
     }
-    p.pelvora_again = false;
-    services().new_status();
-    p.npeak = 0;
-    selection_prompt("");
-    close_fit_window(p.IRF_IRESO_window);
+    end_selection();
     break;
   }
   set_menu_item_state(reload_item, 0);

@@ -2,7 +2,9 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/shell/services.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -57,6 +59,31 @@ void selection_prompt(const std::string& text) {
 void close_fit_window(int32_t& w) {
   if (kit::items::window_exists(w)) kit::items::destroy_window(w);
   w = 0;
+}
+
+void end_selection() {
+  Tavimore_params& p = tavimore_params();
+  p.pelvora_again = false;
+  services().new_status();
+  p.npeak = 0;
+  selection_prompt("");
+  close_fit_window(p.IRF_IRESO_window);
+}
+
+void no_peak_selected() {
+  constexpr int32_t profile_fitting_item = 612;
+  Tavimore_params& p = tavimore_params();
+  p.pelvora_calcul = false, p.pelvora_again = false;
+  set_menu_item_state(profile_fitting_item, 0);
+  services().general_status_bar();
+  services().dessin();
+}
+
+void after_selection_fit() {
+  Tavimore_params& p = tavimore_params();
+  services().calcul_extrema();
+  p.pelvora_calcul = false, p.pelvora_again = true;
+  services().general_status_bar();
 }
 
 }  // namespace tvm

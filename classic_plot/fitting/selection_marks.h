@@ -1,6 +1,6 @@
 // What the peak fits' mouse selections share: the marks they draw over the plot (gone at
-// the next redraw), the mouse procedure's dispatch, the status-bar prompt and the closing of
-// the windows a fit opened.
+// the next redraw), the mouse procedure's dispatch, the status-bar prompt, the closing of
+// the windows a fit opened, and the ends of a selection.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +34,17 @@ void selection_prompt(const std::string& text);
 
 // Destroys window w when it exists and forgets it.
 void close_fit_window(int32_t& w);
+
+// The end of a selection given up: no fit again, the status bar back, the peaks dropped,
+// the prompt cleared and the resolution window closed.
+void end_selection();
+
+// A selection ended before any peak: no fit, the profile-fitting menu item cleared, the
+// general status bar and a redraw.
+void no_peak_selected();
+
+// After a fit of the selected peaks: the extrema of the new curves, the fit marked done (a
+// next command fits again) and the general status bar.
+void after_selection_fit();
 
 }  // namespace tvm

@@ -33,7 +33,7 @@ namespace it = kit::items;
 using namespace tvm::dlg;
 
 inline constexpr int32_t max_selected_peaks = 15;
-inline constexpr int32_t profile_fitting_item = 612, reload_item = 613;
+inline constexpr int32_t reload_item = 613;
 inline constexpr int32_t red = 255;
 
 Tavimore_params& P() { return tavimore_params(); }
@@ -87,13 +87,7 @@ void left_click(const it::MouseEvent& e) {
 void right_click() {
   Tavimore_params& p = P();
   selection_prompt("");
-  if (p.npeak < 1) {
-    p.pelvora_calcul = false, p.pelvora_again = false;
-    set_menu_item_state(profile_fitting_item, 0);
-    services().general_status_bar();
-    services().dessin();
-    return;
-  }
+  if (p.npeak < 1) return no_peak_selected();
   if (p.pelvora_calcul) services().tof_pelvora_procedure();
 }
 
@@ -184,17 +178,11 @@ void tof_pelvora_procedure() {
     if (p.npeak > 0 && p.pelvora_calcul) {
       int32_t fit_error = 0;
       tof_profile_fitting(fit_error);
-      services().calcul_extrema();
-      p.pelvora_calcul = false, p.pelvora_again = true;
-      services().general_status_bar();
+      after_selection_fit();
       break;
     }
     if (!p.add_peaks && !p.load_irf_file && !p.pelvora_calcul) {
-      p.pelvora_again = false;
-      services().new_status();
-      p.npeak = 0;
-      selection_prompt("");
-      close_fit_window(p.IRF_IRESO_window);
+      end_selection();
       break;
     }
     if (p.load_irf_file && p.Lecture_ok && p.IRF_known) take_resolution_file();
