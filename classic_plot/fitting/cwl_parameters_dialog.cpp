@@ -195,29 +195,15 @@ void cwl_dialog_box_pelvora_parameters() {
   if (result == kind::ok) {
     if (!read_box(b, npeak)) return;
     output_choice(b);
-    // Removed peaks: unticked keep boxes, unless none is ticked at all.
-    int32_t kept = 0;
-    for (int32_t k = 1; k <= npeak; ++k) kept += ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]) ? 1 : 0;
-    int32_t n = npeak;
-    if (kept > 0 && kept < npeak) {
-      n = compact_fit_peaks(
-          npeak, [&](int32_t k) { return ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]); }, move_peak);
-      p.npeak = n, p.pelvora_selected_point = 2 * n + 2;
-    }
-    // Peaks on or beyond the range's ends are dropped.
-    auto inside = [&](int32_t k) {
-      const float x = pv(12 + 4 * (k - 1));
-      return s.ain < x && x < s.afin;
-    };
-    int32_t in = 0;
-    for (int32_t k = 1; k <= n; ++k) in += inside(k) ? 1 : 0;
-    if (in == 0) {
-      refuse(" !! No reflexions in the angular range !!", p.log_file, "Tavimore warning:");
-      p.npeak = 0;
-    } else if (in < n) {
-      p.npeak = compact_fit_peaks(n, inside, move_peak);
-      p.pelvora_selected_point = 2 * p.npeak + 2;
-    }
+    // Removed peaks (unticked keep boxes, unless none is ticked) and peaks on or beyond the
+    // range's ends are dropped.
+    keep_box_peaks(
+        b.items, b.keep, npeak,
+        [&](int32_t k) {
+          const float x = pv(12 + 4 * (k - 1));
+          return s.ain < x && x < s.afin;
+        },
+        move_peak, [&] { refuse(" !! No reflexions in the angular range !!", p.log_file, "Tavimore warning:"); });
     const bool one = s.rla1 < p.eps || s.rla2 < p.eps || pv(1) < p.eps;
     s.jobtyp = one ? 2 : 1;
     s.rla = one ? 1.0f : s.rla2 / s.rla1;

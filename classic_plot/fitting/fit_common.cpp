@@ -160,6 +160,29 @@ void run_fit_profile_road(const Fit_profile_road& road) {
   road.load();
 }
 
+void keep_box_peaks(const kit::items::DialogItems& items, std::size_t keep, int32_t npeak,
+                    const std::function<bool(int32_t)>& inside, const std::function<void(int32_t, int32_t)>& move,
+                    const std::function<void()>& none_in_range) {
+  Tavimore_params& p = tavimore_params();
+  auto ticked = [&](int32_t k) { return items[keep + static_cast<std::size_t>(k - 1)].number != 0; };
+  int32_t kept = 0;
+  for (int32_t k = 1; k <= npeak; ++k) kept += ticked(k) ? 1 : 0;
+  int32_t n = npeak;
+  if (kept > 0 && kept < npeak) {
+    n = compact_fit_peaks(npeak, ticked, move);
+    p.npeak = n, p.pelvora_selected_point = 2 * n + 2;
+  }
+  int32_t in = 0;
+  for (int32_t k = 1; k <= n; ++k) in += inside(k) ? 1 : 0;
+  if (in == 0) {
+    none_in_range();
+    p.npeak = 0;
+  } else if (in < n) {
+    p.npeak = compact_fit_peaks(n, inside, move);
+    p.pelvora_selected_point = 2 * p.npeak + 2;
+  }
+}
+
 int32_t compact_fit_peaks(int32_t npeak, const std::function<bool(int32_t)>& keep,
                           const std::function<void(int32_t, int32_t)>& move) {
   int32_t kept = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classic_plot/fitting/fit_input.h"
+#include "kit/front_items/front_items.h"
 
 namespace tvm {
 
@@ -71,6 +72,14 @@ struct Fit_profile_road {
 // none) or of an input file's jobs, then the fitted profile loaded; a failed fit closes
 // its windows instead.
 void run_fit_profile_road(const Fit_profile_road& road);
+
+// The peaks a parameter box of npeak peaks leaves: those whose keep box (items[keep + k - 1])
+// is ticked, unless none is, then of those the ones inside the fit's range, each carried
+// down by move; npeak and pelvora_selected_point follow. A range without any peak calls
+// none_in_range and leaves no peak.
+void keep_box_peaks(const kit::items::DialogItems& items, std::size_t keep, int32_t npeak,
+                    const std::function<bool(int32_t)>& inside, const std::function<void(int32_t, int32_t)>& move,
+                    const std::function<void()>& none_in_range);
 
 // Keeps the peaks 1..npeak for which keep(k) holds, in order: move(to, from) carries what a
 // peak holds from position `from` to the lower position `to`. Gives the count kept.

@@ -345,29 +345,18 @@ void tof_dialog_box_pelvora_parameters() {
 
   // Removed peaks (unless none is kept) and peaks on or beyond the range's ends go, each
   // with its own flags.
-  int32_t kept = 0;
-  for (int32_t k = 1; k <= npeak; ++k) kept += ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]) ? 1 : 0;
-  int32_t n = npeak;
-  if (kept > 0 && kept < npeak) {
-    n = compact_fit_peaks(
-        npeak, [&](int32_t k) { return ticked(b.items[b.keep + static_cast<std::size_t>(k - 1)]); }, move_peak);
-    p.npeak = n, p.pelvora_selected_point = 2 * n + 2;
-  }
-  auto inside = [&](int32_t k) {
-    const float x = pv(peak_first(k));
-    return s.TOF_init < x && x < s.TOF_fin;
-  };
-  int32_t in = 0;
-  for (int32_t k = 1; k <= n; ++k) in += inside(k) ? 1 : 0;
-  if (in == 0) {
-    p.info_box = it::message_box(" !! No reflexions in the TOF range !!", "Tavimore warning!");
-    dlg::log(" => !! No reflexions in the TOF range !!");
-    dlg::log(" ");
-    p.npeak = 0;
-  } else if (in < n) {
-    p.npeak = compact_fit_peaks(n, inside, move_peak);
-    p.pelvora_selected_point = 2 * p.npeak + 2;
-  }
+  keep_box_peaks(
+      b.items, b.keep, npeak,
+      [&](int32_t k) {
+        const float x = pv(peak_first(k));
+        return s.TOF_init < x && x < s.TOF_fin;
+      },
+      move_peak,
+      [&] {
+        p.info_box = it::message_box(" !! No reflexions in the TOF range !!", "Tavimore warning!");
+        dlg::log(" => !! No reflexions in the TOF range !!");
+        dlg::log(" ");
+      });
   s.Cont = 0;
   set_flags(false, false, true);
   if (p.file_type.PELVORA) save_as_pelvora_tof_file();
