@@ -170,8 +170,12 @@ std::vector<std::vector<Pt>> clip_polyline(const std::vector<Pt>& pts, const Box
 }
 
 std::vector<Pt> clip_polygon(const std::vector<Pt>& pts, const Box& box) {
-  // Sutherland-Hodgman against the four edges in turn.
-  std::vector<Pt> poly = pts;
+  if (pts.size() < 3) return {};
+  // Most polygons of a map lie wholly inside: they stay as they are.
+  if (std::all_of(pts.begin(), pts.end(), [&](const Pt& p) { return box.inside(p); })) return pts;
+  // Sutherland-Hodgman against the four edges in turn, between two buffers.
+  std::vector<Pt> poly = pts, next;
+  next.reserve(pts.size() + 4);
   for (int edge = 0; edge < 4 && !poly.empty(); ++edge) {
     auto inside = [&](Pt p) {
       switch (edge) {
@@ -191,14 +195,14 @@ std::vector<Pt> clip_polygon(const std::vector<Pt>& pts, const Box& box) {
       }
       return Pt{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
     };
-    std::vector<Pt> next;
+    next.clear();
     for (std::size_t i = 0; i < poly.size(); ++i) {
       Pt a = poly[i], b = poly[(i + 1) % poly.size()];
       bool ia = inside(a), ib = inside(b);
       if (ia) next.push_back(a);
       if (ia != ib) next.push_back(cross(a, b));
     }
-    poly = std::move(next);
+    poly.swap(next);
   }
   return poly.size() >= 3 ? poly : std::vector<Pt>{};
 }
@@ -426,7 +430,9 @@ void Graphics::emit_polygon(std::vector<Pt> pts) {
     emit_polyline(std::move(pts));
     return;
   }
-  if (clip_on_) pts = clip_polygon(pts, clip_);
+  // A polygon wholly inside the clip keeps its points without a copy.
+  if (clip_on_ && (pts.size() < 3 || !std::all_of(pts.begin(), pts.end(), [&](const Pt& p) { return clip_.inside(p); })))
+    pts = clip_polygon(pts, clip_);
   if (pts.empty()) return;
   Command c = base(CmdKind::Polygon);
   c.pts = std::move(pts);
@@ -470,6 +476,13 @@ void Graphics::polygon(const std::vector<double>& xs, const std::vector<double>&
   std::vector<Pt> pts;
   for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) pts.push_back(to_target(xs[i], ys[i]));
   if (pts.size() >= 3) emit_polygon(std::move(pts));
+}
+
+void Graphics::polygon(const Pt* pts, std::size_t n) {
+  if (n < 3) return;
+  std::vector<Pt> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = to_target(pts[i].x, pts[i].y);
+  emit_polygon(std::move(out));
 }
 
 void Graphics::circle(double x, double y, double radius_x) {

@@ -188,6 +188,7 @@ class Graphics {
   void polyline(const std::vector<double>& xs, const std::vector<double>& ys);
   void rectangle(double x1, double y1, double x2, double y2);  // outline or fill by fill()
   void polygon(const std::vector<double>& xs, const std::vector<double>& ys);
+  void polygon(const Pt* pts, std::size_t n);  // n points in user units
   void circle(double x, double y, double radius_x);
   void marker(double x, double y, Marker m, double size);       // size: fraction of the height
   void text(double x, double y, const std::string& s);

@@ -170,13 +170,41 @@ void clip_level(std::vector<Vz>& poly, double level, bool keep_above, std::vecto
 
 }  // namespace
 
-std::vector<std::vector<std::vector<Pt>>> filled_bands(const Grid& g, const std::vector<double>& t) {
+namespace {
+
+// The polygons of every band, each band's points in one buffer: polygon p of band b is
+// pts[b][ends[b][p - 1] .. ends[b][p]). A map has tens of thousands of small polygons, and
+// a buffer per band spares an allocation for each.
+struct BandPolygons {
+  std::vector<std::vector<Pt>> pts;
+  std::vector<std::vector<std::size_t>> ends;
+  std::size_t begin(std::size_t b, std::size_t p) const { return p == 0 ? 0 : ends[b][p - 1]; }
+};
+
+// The signed area of pts[from, to), summed as polygon_area sums it.
+double area_of(const std::vector<Pt>& pts, std::size_t from, std::size_t to) {
+  double a = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const Pt& p = pts[i];
+    const Pt& q = pts[i + 1 < to ? i + 1 : from];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a / 2;
+}
+
+BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
   check_grid(g);
   if (t.size() < 2) throw std::invalid_argument("filled bands need at least two thresholds");
   for (std::size_t k = 1; k < t.size(); ++k)
     if (t[k] < t[k - 1]) throw std::invalid_argument("band thresholds must not decrease");
   const std::size_t nb = t.size() - 1, nx = g.nx(), ny = g.ny();
-  std::vector<std::vector<std::vector<Pt>>> bands(nb);
+  BandPolygons bands;
+  bands.pts.resize(nb);
+  bands.ends.resize(nb);
+  auto add = [&](std::size_t b, std::initializer_list<Pt> pts) {
+    bands.pts[b].insert(bands.pts[b].end(), pts);
+    bands.ends[b].push_back(bands.pts[b].size());
+  };
   auto band_of = [&](double v) -> int64_t {
     if (v < t.front() || v > t.back()) return -1;
     auto k = static_cast<int64_t>(std::upper_bound(t.begin(), t.end(), v) - t.begin()) - 1;
@@ -189,8 +217,8 @@ std::vector<std::vector<std::vector<Pt>>> filled_bands(const Grid& g, const std:
     std::size_t run_start = 0;
     auto flush = [&](std::size_t end) {
       if (run_band >= 0)
-        bands[run_band].push_back({{g.x[run_start], g.y[j]}, {g.x[end], g.y[j]}, {g.x[end], g.y[j + 1]},
-                                   {g.x[run_start], g.y[j + 1]}});
+        add(std::size_t(run_band), {{g.x[run_start], g.y[j]}, {g.x[end], g.y[j]}, {g.x[end], g.y[j + 1]},
+                                    {g.x[run_start], g.y[j + 1]}});
       run_band = -1;
     };
     for (std::size_t i = 0; i + 1 < nx; ++i) {
@@ -224,15 +252,28 @@ std::vector<std::vector<std::vector<Pt>>> filled_bands(const Grid& g, const std:
           clip_level(poly, t[b], true, scratch);
           if (poly.size() >= 3) clip_level(poly, t[b + 1], false, scratch);
           if (poly.size() < 3) continue;
-          std::vector<Pt> out;
-          out.reserve(poly.size());
+          std::vector<Pt>& out = bands.pts[std::size_t(b)];
+          const std::size_t from = out.size();
           for (const Vz& v : poly) out.push_back({v.x, v.y});
-          if (std::fabs(polygon_area(out)) > 0) bands[b].push_back(std::move(out));
+          if (std::fabs(area_of(out, from, out.size())) > 0) bands.ends[std::size_t(b)].push_back(out.size());
+          else out.resize(from);
         }
       }
     }
     flush(nx - 1);
   }
+  return bands;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::vector<Pt>>> filled_bands(const Grid& g, const std::vector<double>& t) {
+  const BandPolygons flat = band_polygons(g, t);
+  std::vector<std::vector<std::vector<Pt>>> bands(flat.pts.size());
+  for (std::size_t b = 0; b < bands.size(); ++b)
+    for (std::size_t p = 0; p < flat.ends[b].size(); ++p)
+      bands[b].emplace_back(flat.pts[b].begin() + std::ptrdiff_t(flat.begin(b, p)),
+                            flat.pts[b].begin() + std::ptrdiff_t(flat.ends[b][p]));
   return bands;
 }
 
@@ -336,18 +377,16 @@ void draw_bands(Plot& plot, const Grid& g, const std::vector<double>& thresholds
   gfx::Graphics& gr = plot.graphics();
   plot.select(true);
   gr.fill(gfx::FillKind::Solid);
-  auto bands = filled_bands(g, thresholds);
-  std::vector<double> xs, ys;
-  for (std::size_t b = 0; b < bands.size(); ++b) {
+  const BandPolygons bands = band_polygons(g, thresholds);
+  std::size_t polygons = 0;
+  for (const auto& ends : bands.ends) polygons += ends.size();
+  auto& commands = gr.current().list.commands;
+  commands.reserve(commands.size() + polygons);  // one command each, mostly: no regrowth of the list
+  for (std::size_t b = 0; b < bands.pts.size(); ++b) {
     gr.colour_rgb(colours.empty() ? 0 : colours[std::min(b, colours.size() - 1)]);
-    for (const auto& poly : bands[b]) {
-      xs.clear();
-      ys.clear();
-      for (const Pt& p : poly) {
-        xs.push_back(p.x);
-        ys.push_back(p.y);
-      }
-      gr.polygon(xs, ys);
+    for (std::size_t p = 0; p < bands.ends[b].size(); ++p) {
+      const std::size_t from = bands.begin(b, p);
+      gr.polygon(bands.pts[b].data() + from, bands.ends[b][p] - from);
     }
   }
   gr.fill(gfx::FillKind::Outline);

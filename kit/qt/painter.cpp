@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <cstring>
@@ -170,9 +173,14 @@ class Replayer {
   void fill(const gfx::Style& s, const std::vector<gfx::Pt>& pts) {
     flush();
     mode(s);
-    p_.setPen(Qt::NoPen);
-    no_pen_ = true;
-    p_.setBrush(colour_of(s.colour));
+    // The pen and the brush change only when the fill's colour does (a map's bands are
+    // tens of thousands of polygons in a few colours).
+    if (!no_pen_ || brush_now_ != s.colour) {
+      p_.setPen(Qt::NoPen);
+      no_pen_ = true;
+      p_.setBrush(colour_of(s.colour));
+      brush_now_ = s.colour;
+    }
     poly_.clear();
     for (const auto& q : pts) poly_ << at(q);
     p_.drawPolygon(poly_);
@@ -242,6 +250,7 @@ class Replayer {
   int mode_now_ = -1;  // 0 normal, 1 exclusive-or
   PenKey pen_now_;
   bool no_pen_ = false;
+  int32_t brush_now_ = -1;  // the fill colour while no_pen_ holds
   QVector<QLineF> straight_, slanted_;
   QPolygonF poly_;
   QFont font_;
@@ -254,6 +263,25 @@ void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool rast
   Replayer(p, list, w, h, raster).run();
 }
 
+// Draws the list onto an image from a thread of Qt's global pool. Qt's raster painter hands
+// every batch of a few hundred spans (a long smoothed curve makes hundreds of them) to that
+// pool and waits for it, unless it already runs there: on a busy machine the hand-overs
+// cost several times the drawing. From a pool thread the spans are blended in place.
+void paint_image(QImage& img, const gfx::DrawList& list) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  auto job = [&] {
+    QPainter p(&img);
+    paint(p, list, img.width(), img.height(), true);
+  };
+  if (pool->contains(QThread::currentThread())) return job();
+  QSemaphore done;
+  pool->start([&] {
+    job();
+    done.release();
+  });
+  done.acquire();
+}
+
 }  // namespace
 
 void replay(const gfx::DrawList& list, QImage& onto, int32_t width, int32_t height) {
@@ -261,8 +289,7 @@ void replay(const gfx::DrawList& list, QImage& onto, int32_t width, int32_t heig
     onto = QImage(width, height, QImage::Format_RGB32);
     onto.fill(Qt::white);
   }
-  QPainter p(&onto);
-  paint(p, list, width, height, true);
+  paint_image(onto, list);
 }
 
 void replay(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width, int32_t height) {
@@ -281,8 +308,7 @@ void replay(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width, int32_t h
   // The picture's bytes are red, green, blue and an opaque alpha: Qt paints on them in
   // place as RGBX, where the fourth byte stays 255 (so exclusive-or leaves it alone).
   QImage img(onto.pixels.data(), width, height, width * 4, QImage::Format_RGBX8888);
-  QPainter p(&img);
-  paint(p, list, width, height, true);
+  paint_image(img, list);
 }
 
 gfx::Rgba rasterise(const gfx::DrawList& list, int32_t width, int32_t height) {

@@ -567,6 +567,23 @@ std::string window_status_contents(int32_t handle, int32_t part) {
   return ss(status_label(handle, part)->text());
 }
 
+namespace {
+// The picture's red, green and blue bytes straight into the window's RGB32 image at (x, y),
+// the part that lands on it only. Qt's painter would convert the rows through its generic
+// blending, split over its thread pool: on a busy machine the wait for those threads was
+// most of the time of showing a plot.
+void copy_opaque(const gfx::Rgba& pic, QImage& onto, int32_t x, int32_t y) {
+  const int x0 = std::max(0, x), x1 = std::min(onto.width(), x + pic.width);
+  const int y0 = std::max(0, y), y1 = std::min(onto.height(), y + pic.height);
+  for (int row = y0; row < y1; ++row) {
+    const uint8_t* from = pic.pixels.data() + (static_cast<std::size_t>(row - y) * static_cast<std::size_t>(pic.width) +
+                                               static_cast<std::size_t>(x0 - x)) * 4;
+    auto* to = reinterpret_cast<QRgb*>(onto.scanLine(row)) + x0;
+    for (int col = x0; col < x1; ++col, from += 4) *to++ = qRgb(from[0], from[1], from[2]);
+  }
+}
+}  // namespace
+
 void draw_on_window(int32_t handle, const gfx::DrawList& list) {
   QWidget* s = surface_of(handle);
   replay(list, picture_of_window(handle), std::max(1, s->width()), std::max(1, s->height()));
@@ -577,7 +594,7 @@ void put_picture(int32_t handle, const gfx::Rgba& pic, int32_t x, int32_t y) {
   QWidget* s = surface_of(handle);
   QImage& onto = picture_of_window(handle);
   const int w = std::max(1, s->width()), h = std::max(1, s->height());
-  if (onto.width() != w || onto.height() != h) {
+  if (onto.width() != w || onto.height() != h || onto.format() != QImage::Format_RGB32) {
     onto = QImage(w, h, QImage::Format_RGB32);
     onto.fill(Qt::white);
   }
@@ -585,11 +602,7 @@ void put_picture(int32_t handle, const gfx::Rgba& pic, int32_t x, int32_t y) {
   if (pic.pixels.size() != static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4)
     usage_error("a picture of " + std::to_string(pic.width) + " x " + std::to_string(pic.height) + " pixels holds " +
                 std::to_string(pic.pixels.size()) + " bytes");
-  const QImage src(pic.pixels.data(), pic.width, pic.height, pic.width * 4, QImage::Format_RGBX8888);
-  QPainter p(&onto);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(x, y, src);
-  p.end();
+  copy_opaque(pic, onto, x, y);
   s->update();
 }
 
