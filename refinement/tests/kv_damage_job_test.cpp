@@ -13,11 +13,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -60,7 +63,29 @@ const DamagedJob Jobs[] = {
 };
 
 constexpr int Parallel_Runs = 8;
-constexpr auto Longest_Run = std::chrono::seconds(120);
+// A run hangs when it has spent this much processor time: on a loaded machine the time on the
+// clock grows with the load, the processor time of a run does not. The clock limit only
+// catches a run that waits without computing.
+constexpr double Longest_Run_Cpu_Seconds = 60;
+constexpr auto Longest_Run = std::chrono::seconds(400);
+
+// The processor time (user and system) a running process has spent, from /proc; 0 when it
+// cannot be read.
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  // The fields after the command name (in parentheses, which may hold blanks): state is
+  // field 3, utime and stime fields 14 and 15.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  double ticks = 0;
+  for (int k = 3; k <= 15 && fields >> f; ++k)
+    if (k >= 14) ticks += std::strtod(f.c_str(), nullptr);
+  return ticks / double(::sysconf(_SC_CLK_TCK));
+}
 
 struct Mutant {
   fs::path dir;
@@ -204,7 +229,8 @@ std::vector<std::string> run_all(const std::vector<Mutant>& pending) {
     for (std::size_t i = 0; i < running.size();) {
       const Mutant& m = running[i];
       fio::ProcessResult r = fio::poll_process(m.pid);
-      const bool hung = !r.finished && std::chrono::steady_clock::now() - m.start > Longest_Run;
+      const bool hung = !r.finished && (cpu_seconds(m.pid) > Longest_Run_Cpu_Seconds ||
+                                         std::chrono::steady_clock::now() - m.start > Longest_Run);
       if (hung) {
         ::kill(m.pid, SIGKILL);
         r = fio::wait_process(m.pid);
