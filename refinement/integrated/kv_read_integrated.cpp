@@ -312,7 +312,11 @@ void IntReader::vector_lines(fio::LineReader& in) {
     t << n;
     data_line(in, "i", t, "number of propagation vectors");
   }
-  if (n != kv::ph(ph_).Nvk) stop_run(" Wrong number of k-vectors!! ");
+  if (n != kv::ph(ph_).Nvk) {
+    Write_Message_Line(" => " + std::to_string(n) + " propagation vectors at line " + std::to_string(in.line_number()) +
+                       " of the integrated intensity file " + file_ + ", the phase has " + std::to_string(kv::ph(ph_).Nvk));
+    stop_run(" Wrong number of k-vectors!! ");
+  }
   for (int32_t i = 1; i <= n; ++i) {
     int32_t label = i;
     float k[3] = {};
@@ -325,7 +329,11 @@ void IntReader::vector_lines(fio::LineReader& in) {
       label = i;
       ok = fio::read_list(aline.view(), k[0], k[1], k[2]).ok();
     }
-    if (!ok) stop_run(" Error reading the k-vectors!! ");
+    if (!ok) {
+      Write_Message_Line(" => Propagation vector " + std::to_string(i) + " cannot be read at line " +
+                         std::to_string(in.line_number()) + " of the integrated intensity file " + file_);
+      stop_run(" Error reading the k-vectors!! ");
+    }
     bool differs = false;
     for (int32_t j = 0; j < 3; ++j)
       if (std::fabs(k[j] - params().Kvec_Values(ph_, i, j + 1)) >= 1.0e-4f) differs = true;
@@ -565,6 +573,7 @@ void IntReader::factors_powder(int32_t r, const ReflectionLine& y, float s) {
                                        float(y.h), float(y.k), float(y.l));
     listing_line(" -> " + text);
     Write_Message_Line(text);
+    Write_Message_Line(" => in record " + std::to_string(record_) + " of the integrated intensity file " + file_);
     stop_run(" Error in the list of reflections ");
   }
   float factor = 0;
@@ -584,6 +593,8 @@ void IntReader::finish() {
   }
   if (g_ < 1) {
     Write_Message_Line(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Message_Line(" => The integrated intensity file " + file_ + " gives no reflection up to its line " +
+                       std::to_string(record_));
     Write_Message_Line(" The used format is: " + format_);
     Write_Message_Line(
         " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");

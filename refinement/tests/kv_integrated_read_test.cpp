@@ -562,6 +562,11 @@ TEST_F(IntRead, DamagedFilesStopWithTheirTexts) {
   }
   kv::ph(1).Nvk = 0;
   EXPECT_TRUE(has_message(" => A value that is not a finite number in record 4 of the integrated intensity file job1.int"));
+  // The other stops name the file and the line too.
+  EXPECT_TRUE(has_message(" => 2 propagation vectors at line 4 of the integrated intensity file job1.int, the phase has 1"));
+  EXPECT_TRUE(has_message(" => Propagation vector 1 cannot be read at line 5 of the integrated intensity file job1.int"));
+  EXPECT_TRUE(has_message(" => in record 5 of the integrated intensity file job1.int"));
+  EXPECT_TRUE(has_message(" => The integrated intensity file job1.int gives no reflection up to its line 4"));
   // The zero-reflection stop comes with its four lines.
   EXPECT_TRUE(has_message(" The used format is: (3i4,2f10.2,i4,3f8.2)"));
   // No file: the opener's message.
