@@ -381,7 +381,9 @@ void draw_bands(Plot& plot, const Grid& g, const std::vector<double>& thresholds
   std::size_t polygons = 0;
   for (const auto& ends : bands.ends) polygons += ends.size();
   auto& commands = gr.current().list.commands;
-  commands.reserve(commands.size() + polygons);  // one command each, mostly: no regrowth of the list
+  // One command each, mostly, and room for the key, frame and axes drawn after them: the
+  // list of a large map is not moved while it grows.
+  commands.reserve(commands.size() + polygons + 1024);
   for (std::size_t b = 0; b < bands.pts.size(); ++b) {
     gr.colour_rgb(colours.empty() ? 0 : colours[std::min(b, colours.size() - 1)]);
     for (std::size_t p = 0; p < bands.ends[b].size(); ++p) {
