@@ -166,6 +166,8 @@ void HklReader::vectors(fio::LineReader& in) {
   if (in.next(rec)) fio::read(rec, "(31x,i3)", nk);
   if (nk != kv::ph(ph_).Nvk) {
     Write_Message_Line(" => Header: " + std::string(fio::FStr<Line_Width>(header_).view()));
+    Write_Message_Line(" => " + std::to_string(nk) + " propagation vectors at record " + std::to_string(in.line_number()) +
+                       " of the reflection file " + file_ + ", the phase has " + std::to_string(kv::ph(ph_).Nvk));
     stop_run(" Wrong number of k-vectors!! ");
   }
   if (irf_ == 1 && std::abs(jbt_) == 1) in.next(rec);

@@ -235,6 +235,11 @@ TEST_F(HklRead, DamagedFilesStop) {
     read_stops(c.box);
   }
   EXPECT_TRUE(has_message(" => Miller index 130 outside -128..127 in record 3 of the reflection file cubic.hkl"));
+  kv::ph(1).Jbt = 0;
+  kv::ph(1).Nvk = 2;
+  write_text("cubic.hkl", "t\nh\n Number of propagation vectors:  1\n 1 0.5 0 0\n");
+  read_stops(" Wrong number of k-vectors!! ");
+  EXPECT_TRUE(has_message(" => 1 propagation vectors at record 3 of the reflection file cubic.hkl, the phase has 2"));
   kv::ph(1).Nvk = 0;
   kv::ph(1).Jbt = 0;
   // An intensity (Irf 2) or structure factor (Irf 3) that is not a finite number.
