@@ -192,6 +192,11 @@ int32_t find_normal_matrix_holes() {
     Write_Message_Value(" => Hole in the matrix!, missing element:", e, 0.0f, 1);
     out7("(a,i3,a)", " => Hole in the matrix!, element ", e, "in the Normal matrix is missing");
   }
+  // What the user changes: the codewords of the control file.
+  if (holes > 0)
+    Write_Message_Line(" => No codeword of the control file " + std::string(front().Job_Code()) +
+                       ".pcr refines these numbers: the codes must number the " + std::to_string(n) +
+                       " refined parameters from 1 without a gap");
   return holes;
 }
 

@@ -338,8 +338,14 @@ TEST_F(FinalSetupTest, MissingParameterStopsWithBothLines) {
   EXPECT_EQ(l, (std::vector<std::string>{" => Hole in the matrix!, element   2in the Normal matrix is missing",
                                          " => Hole in the matrix!, element   4in the Normal matrix is missing"}));
   int32_t messages = 0;
-  for (const std::string& m : shown()) messages += m.find("Hole in the matrix!, missing element:") != std::string::npos;
+  int32_t named = 0;
+  for (const std::string& m : shown()) {
+    messages += m.find("Hole in the matrix!, missing element:") != std::string::npos;
+    named += m.find("refines these numbers: the codes must number the 4 refined parameters from 1 without a gap") !=
+             std::string::npos;
+  }
   EXPECT_EQ(messages, 2);
+  EXPECT_EQ(named, 1);
 }
 
 TEST_F(FinalSetupTest, HolesSearchedOnlyBelowCryTwo) {
