@@ -1,7 +1,7 @@
 // The data-input state of a run and the binding of the resolution-file reader.
 #include "refinement/state/kv_data.h"
 
-#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_run_state.h"
 #include "runtime/registered_record.h"
 
 namespace kv {

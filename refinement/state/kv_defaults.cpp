@@ -15,7 +15,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/state/kv_run_state.h"
 #include "refinement/state/kv_used_slots.h"
 
 namespace kv {
