@@ -11,7 +11,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_state.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 
 namespace {
 

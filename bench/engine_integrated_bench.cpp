@@ -15,7 +15,7 @@
 #include "refinement/integrated/kv_integrated_file.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/format.h"
 

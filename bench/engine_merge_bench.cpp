@@ -17,7 +17,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/integrated/kv_integrated_output.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/format.h"
 

@@ -28,7 +28,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_defaults.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/files.h"
 

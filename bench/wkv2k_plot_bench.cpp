@@ -15,7 +15,7 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 // Qt last: its macros (emit) would clash with the engine's headers.
 #include "qpainter_peer.h"

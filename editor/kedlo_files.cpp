@@ -20,7 +20,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 

@@ -13,7 +13,7 @@
 #include "refinement/state/kv_defaults.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/state/kv_used_slots.h"
 #include "runtime/errors.h"

@@ -18,7 +18,7 @@
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"

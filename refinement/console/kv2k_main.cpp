@@ -10,7 +10,7 @@
 #include "refinement/console/kv2k_sink.h"
 #include "refinement/console/kv2k_state.h"
 #include "refinement/state/kv_arrays.h"  // npatt
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 
 namespace kv {
 

@@ -11,7 +11,7 @@
 #include "refinement/run/kv_series.h"
 #include "refinement/state/kv_cycle.h"  // Chi2_Global
 #include "refinement/state/kv_model.h"  // Nph
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 #include "runtime/os.h"

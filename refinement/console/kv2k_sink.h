@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 
 #include "refinement/console/kv2k_sink.h"
 #include "refinement/state/kv_limits.h"  // reset_record
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/os.h"  // the running system's kind
 #include "runtime/registered_record.h"
 #include "runtime/units.h"

@@ -7,7 +7,7 @@
 
 #include "refinement/control_file/kv_atom_lines.h"
 #include "refinement/control_file/kv_atom_lines_detail.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/list.h"
 
 namespace kv {

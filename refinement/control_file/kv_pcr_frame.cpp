@@ -22,7 +22,7 @@
 #include "refinement/control_file/kv_pcr_reader_detail.h"
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/control_file/kv_phase_reader.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/control_file/kv_spr_file.h"
 #include "refinement/state/kv_state.h"

@@ -16,7 +16,7 @@
 #include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/control_file/kv_pcr_reader_detail.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/list.h"
 
 namespace kv {

@@ -14,7 +14,7 @@
 #include "refinement/control_file/kv_pcr_output.h"
 #include "refinement/control_file/kv_pcr_write_detail.h"
 #include "refinement/control_file/kv_pcr_writer.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/state_registry.h"
 

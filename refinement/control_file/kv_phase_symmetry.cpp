@@ -11,7 +11,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/control_file/kv_phase_reader.h"
 #include "refinement/control_file/kv_phase_reader_detail.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
 

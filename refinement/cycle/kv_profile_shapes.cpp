@@ -11,7 +11,7 @@
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
 

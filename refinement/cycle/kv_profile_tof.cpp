@@ -35,7 +35,7 @@
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/format.h"
 #include "runtime/state_registry.h"

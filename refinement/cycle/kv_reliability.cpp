@@ -12,9 +12,9 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
-#include "refinement/state/kv_listing_line.h"
+#include "refinement/run/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv {

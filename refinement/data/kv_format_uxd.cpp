@@ -10,7 +10,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
 

@@ -11,7 +11,7 @@
 #include "refinement/data/kv_irf_detail.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv::irf {

@@ -7,7 +7,7 @@
 
 #include "refinement/data/kv_pattern_formats.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv {

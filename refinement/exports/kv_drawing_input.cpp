@@ -7,7 +7,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/exports/kv_scene_detail.h"
 #include "refinement/exports/kv_scene_files.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv {

@@ -16,7 +16,7 @@
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv {

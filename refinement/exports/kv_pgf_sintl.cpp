@@ -17,7 +17,7 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
 

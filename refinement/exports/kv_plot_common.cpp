@@ -8,7 +8,7 @@
 #include "refinement/exports/kv_plot_exports.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/fstr.h"
 
 namespace kv {

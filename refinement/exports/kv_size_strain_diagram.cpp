@@ -14,7 +14,7 @@
 #include "refinement/exports/kv_export_state.h"
 #include "refinement/exports/kv_size_strain_files.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/binary.h"
 #include "runtime/files.h"
 #include "runtime/format.h"

@@ -9,7 +9,7 @@
 #include "refinement/exports/kv_studio_magnetic.h"
 #include "refinement/state/kv_given_groups.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv {

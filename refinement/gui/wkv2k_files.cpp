@@ -9,7 +9,7 @@
 #include "kit/qt/backend.h"
 #include "refinement/gui/wkv2k_detail.h"
 #include "refinement/gui/wkv2k_state.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/list.h"
 

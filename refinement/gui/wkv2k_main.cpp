@@ -12,7 +12,7 @@
 #include "murvlib/murv_string_utilities.h"  // l_case
 #include "refinement/gui/wkv2k_detail.h"
 #include "refinement/gui/wkv2k_state.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/list.h"
 #include "runtime/process.h"
 

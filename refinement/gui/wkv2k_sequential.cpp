@@ -16,7 +16,7 @@
 #include "refinement/run/kv_series.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"

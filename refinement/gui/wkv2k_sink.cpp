@@ -12,7 +12,7 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "refinement/gui/wkv2k_state.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/units.h"
 

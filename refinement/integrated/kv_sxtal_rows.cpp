@@ -9,11 +9,11 @@
 #include "refinement/integrated/kv_sxtal_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_integrated.h"
-#include "refinement/state/kv_listing_line.h"
+#include "refinement/run/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/registered_record.h"
 

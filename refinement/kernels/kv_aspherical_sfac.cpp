@@ -17,7 +17,7 @@
 #include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/state_registry.h"
 
 namespace kv {

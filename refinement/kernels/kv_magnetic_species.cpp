@@ -7,9 +7,9 @@
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/kernels/kv_kernels.h"
-#include "refinement/state/kv_listing_line.h"
+#include "refinement/run/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/format.h"
 

@@ -12,7 +12,7 @@
 #include "refinement/kernels/kv_aspherical.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 
 namespace kv {

@@ -11,7 +11,7 @@
 #include "refinement/kernels/kv_rigid_detail.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 #include "runtime/numeric.h"
 

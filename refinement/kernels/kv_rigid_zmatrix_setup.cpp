@@ -9,7 +9,7 @@
 #include "murvlib/murv_math_3d.h"
 #include "refinement/kernels/kv_rigid_detail.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/numeric.h"
 
 namespace kv {

@@ -18,7 +18,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_search.h"
 #include "runtime/format.h"
 #include "runtime/state_registry.h"

@@ -10,9 +10,9 @@
 #include "refinement/kernels/kv_sfac_magnetic_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
-#include "refinement/state/kv_listing_line.h"
+#include "refinement/run/kv_listing_line.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv::listing_detail {

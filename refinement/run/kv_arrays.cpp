@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "refinement/state/kv_defaults.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
 namespace kv {

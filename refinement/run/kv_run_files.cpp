@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "refinement/state/kv_listing_line.h"
+#include "refinement/run/kv_listing_line.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/os.h"

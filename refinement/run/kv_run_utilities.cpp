@@ -1,6 +1,6 @@
 // Run utilities: the seed of the uniform generator and the blanking of a text.
 #include "murvlib/murv_random_deviates.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "refinement/state/kv_model.h"  // Nph
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/os.h"
 

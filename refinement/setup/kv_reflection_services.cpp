@@ -9,7 +9,7 @@
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
 #include "refinement/reflections/kv_reflection_lists.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/state_registry.h"
 

@@ -14,7 +14,7 @@
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 #include "refinement/setup/kv_phase_setup.h"
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 
 namespace kv {

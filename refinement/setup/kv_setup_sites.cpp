@@ -11,7 +11,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 
 namespace kv {
 

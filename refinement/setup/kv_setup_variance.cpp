@@ -9,7 +9,7 @@
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/list.h"
 

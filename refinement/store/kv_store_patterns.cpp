@@ -8,7 +8,7 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/store/kv_store.h"

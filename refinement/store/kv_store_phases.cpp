@@ -11,7 +11,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/control_file/kv_phase_reader.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_used_slots.h"
 #include "refinement/store/kv_store.h"

@@ -9,7 +9,7 @@
 #include "kv_test_support.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_defaults.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 

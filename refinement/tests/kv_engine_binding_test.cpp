@@ -33,7 +33,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_search.h"
 #include "refinement/state/kv_sfac.h"
 #include "refinement/state/kv_state.h"

@@ -16,7 +16,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_search.h"
 #include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_test_support.h"

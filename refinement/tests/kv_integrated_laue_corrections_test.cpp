@@ -12,7 +12,7 @@
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_laue_support.h"

@@ -11,7 +11,7 @@
 
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/tests/kv_laue_lsq_support.h"
 #include "runtime/format.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "refinement/state/kv_integrated.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_reflections_support.h"
 #include "runtime/errors.h"
 

@@ -7,7 +7,7 @@
 
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_sfac_magnetic_support.h"
 
 namespace {

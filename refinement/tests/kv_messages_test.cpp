@@ -6,7 +6,7 @@
 
 #include "kv_test_support.h"
 #include "refinement/console/kv2k_sink.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/units.h"
 

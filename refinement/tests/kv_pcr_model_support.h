@@ -24,7 +24,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/control_file/kv_pcr_output.h"
 #include "refinement/control_file/kv_pcr_writer.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 
 namespace kv_test {

@@ -21,7 +21,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/control_file/kv_pcr_reader.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "murvlib/tests/test_support.h"
 
 namespace kv_test {

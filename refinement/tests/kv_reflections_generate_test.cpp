@@ -11,7 +11,7 @@
 
 #include "murvlib/murv_reflections_utilities.h"
 #include "murvlib/tests/test_support.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_reflections_support.h"
 
 namespace {

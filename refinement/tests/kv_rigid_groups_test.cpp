@@ -15,7 +15,7 @@
 #include "murvlib/murv_crystal_metrics.h"
 #include "refinement/kernels/kv_rigid_bodies.h"
 #include "refinement/kernels/kv_rigid_detail.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_rigid_support.h"
 #include "runtime/errors.h"
 

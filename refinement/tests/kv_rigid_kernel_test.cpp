@@ -12,7 +12,7 @@
 #include "refinement/kernels/kv_rigid_bodies.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_derivative_check.h"
 #include "refinement/tests/kv_rigid_support.h"
 

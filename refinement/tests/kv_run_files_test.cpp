@@ -6,7 +6,7 @@
 
 #include "kv_test_support.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
 
 namespace {

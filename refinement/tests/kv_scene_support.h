@@ -16,7 +16,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_test_support.h"
 #include "runtime/list.h"
 

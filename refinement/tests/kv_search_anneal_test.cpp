@@ -12,7 +12,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_sfac_support.h"
 
 namespace {

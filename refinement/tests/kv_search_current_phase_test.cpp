@@ -12,7 +12,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_test_support.h"
 
 namespace {

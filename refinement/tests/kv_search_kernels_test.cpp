@@ -12,7 +12,7 @@
 
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/tests/kv_sfac_support.h"
 #include "runtime/edit.h"
 #include "runtime/errors.h"

@@ -18,7 +18,7 @@
 #include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_params.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_sfac.h"
 #include "refinement/state/kv_search.h"
 #include "refinement/tests/kv_sfac_support.h"

@@ -17,7 +17,7 @@
 #include "murvlib/tests/scratch_support.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/control_file/kv_pcr_lines.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/line_reader.h"
 #include "runtime/process.h"

@@ -9,7 +9,7 @@
 #include "murvlib/tests/scratch_support.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "refinement/gui/tests/wkv2k_test_support.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/errors.h"
 #include "runtime/process.h"

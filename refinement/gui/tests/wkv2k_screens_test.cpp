@@ -13,7 +13,7 @@
 #include "refinement/gui/tests/wkv2k_test_support.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/setup/kv_build_stages.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 
 namespace {
 

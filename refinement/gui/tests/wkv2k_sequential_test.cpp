@@ -15,7 +15,7 @@
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 

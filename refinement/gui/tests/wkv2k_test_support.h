@@ -20,7 +20,7 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_reflections.h"
-#include "refinement/state/kv_run.h"
+#include "refinement/run/kv_run.h"
 #include "refinement/state/kv_state.h"
 
 // The platform's font and display libraries keep what they allocate until the process ends:
