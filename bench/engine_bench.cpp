@@ -3,6 +3,7 @@
 // arrays at standard dimensions for 50 patterns.
 #include <benchmark/benchmark.h>
 
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_defaults.h"
 #include "refinement/state/kv_limits.h"

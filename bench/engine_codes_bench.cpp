@@ -3,6 +3,7 @@
 // to fill the gaps, so the free list and the compaction both have work to do.
 #include <benchmark/benchmark.h>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_limits.h"

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "refinement/data/kv_pattern_data.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"

@@ -13,6 +13,7 @@
 
 #include "engine_bench_support.h"
 #include "refinement/listings/kv_end_of_run.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/setup/kv_build_stages.h"  // the end-of-run writers bound as the programs bind them
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"

@@ -13,6 +13,7 @@
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/integrated/kv_integrated_file.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/run/kv_run.h"

@@ -19,6 +19,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_reflections_utilities.h"  // hs_i
 #include "refinement/integrated/kv_laue.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_model.h"

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "refinement/integrated/kv_laue.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_integrated.h"
 #include "refinement/state/kv_model.h"

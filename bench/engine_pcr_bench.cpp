@@ -18,6 +18,7 @@
 #include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/control_file/kv_pcr_writer.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_defaults.h"
 #include "refinement/run/kv_run.h"

@@ -21,6 +21,7 @@
 #include "engine_bench_support.h"
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/cycle/kv_profiles.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/setup/kv_build_stages.h"  // the profile paths bound as the programs bind them
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"

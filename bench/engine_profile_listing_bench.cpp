@@ -11,6 +11,7 @@
 
 #include "engine_bench_support.h"
 #include "refinement/listings/kv_listing_state.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/setup/kv_conditions.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"

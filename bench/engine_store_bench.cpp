@@ -2,6 +2,7 @@
 // behind the last one and the copy deleted again, with one and with ten patterns held.
 #include <benchmark/benchmark.h>
 
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_state.h"

@@ -17,6 +17,7 @@
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"

@@ -5,6 +5,7 @@
 #include "editor/kedlo_codes.h"
 #include "editor/kedlo_codes_walk.h"
 #include "kit/front_res/front_res.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "runtime/format.h"
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/names/kv_param_names.h"
 
 namespace kit {

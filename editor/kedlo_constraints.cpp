@@ -13,6 +13,7 @@
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"

@@ -13,6 +13,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_structure_files.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"

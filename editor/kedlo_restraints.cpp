@@ -11,6 +11,7 @@
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_messages.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"
 #include "runtime/format.h"

@@ -8,6 +8,7 @@
 #include "kit/qt/backend.h"
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/control_file/kv_pcr_reader.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_defaults.h"

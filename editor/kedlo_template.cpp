@@ -14,6 +14,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"

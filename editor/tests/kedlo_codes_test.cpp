@@ -10,6 +10,7 @@
 #include "editor/kedlo_codes_walk.h"
 #include "editor/tests/kedlo_job_support.h"
 #include "kit/core/messages.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/names/kv_param_names.h"
 #include "refinement/state/kv_params.h"
 

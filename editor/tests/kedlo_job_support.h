@@ -19,6 +19,7 @@
 #include "kit/front_res/window_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/tests/scratch_support.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/control_file/kv_pcr_output.h"
 #include "refinement/control_file/kv_pcr_reader.h"

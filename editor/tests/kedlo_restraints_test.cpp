@@ -10,6 +10,7 @@
 #include "editor/kedlo_codes.h"
 #include "editor/tests/kedlo_job_support.h"
 #include "murvlib/tests/test_support.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_params.h"
 

@@ -19,6 +19,7 @@
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_data.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_string_utilities.h"

@@ -5,6 +5,7 @@
 
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/codes/kv_code_families.h"
 #include "refinement/state/kv_codes.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/codes/kv_code_families.h"
 #include "refinement/state/kv_codes.h"

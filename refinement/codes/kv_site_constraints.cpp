@@ -8,6 +8,7 @@
 #include <string>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "runtime/format.h"
 

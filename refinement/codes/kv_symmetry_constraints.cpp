@@ -11,6 +11,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"

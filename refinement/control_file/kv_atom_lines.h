@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "refinement/codes/kv_codewords.h"
+
 namespace kv {
 
 class PcrOutput;

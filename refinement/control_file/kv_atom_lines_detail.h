@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "refinement/codes/kv_code_families.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"

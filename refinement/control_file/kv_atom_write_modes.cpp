@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_atom_lines_detail.h"
 
 namespace kv::atom_lines {

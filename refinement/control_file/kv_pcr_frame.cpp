@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/codes/kv_codewords.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_data.h"

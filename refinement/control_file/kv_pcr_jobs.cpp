@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "murvlib/murv_symmetry_tables.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_data.h"

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refinement/codes/kv_codewords.h"
 #include "runtime/format.h"
 
 namespace kv {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_param_values.h"

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "refinement/codes/kv_codewords.h"
+
 namespace kv {
 
 class PcrOutput;

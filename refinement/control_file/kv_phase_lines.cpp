@@ -10,6 +10,7 @@
 
 #include "murvlib/murv_kvectors.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/control_file/kv_phase_reader.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_atom_lines.h"
 #include "refinement/codes/kv_code_families.h"
 #include "refinement/control_file/kv_pcr_lines.h"

@@ -2,6 +2,7 @@
 // soft distance, angle and moment constraints.
 #include <cstdlib>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_phase_writer.h"
 #include "refinement/control_file/kv_phase_writer_detail.h"
 

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "refinement/codes/kv_codewords.h"
+
 namespace kv {
 
 class PcrOutput;

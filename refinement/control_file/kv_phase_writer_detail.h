@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"

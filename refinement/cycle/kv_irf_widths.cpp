@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "refinement/cycle/kv_irf_widths.h"
 #include "refinement/cycle/kv_profiles.h"  // Pv_To_Voigt_Breadths
 #include "refinement/data/kv_resolution.h"
 #include "refinement/state/kv_arrays.h"

@@ -257,19 +257,10 @@ SpeciesServices& default_species_services() {
   return s;
 }
 
-const fio::Registered_State registrations[] = {
-    {"kv::sfac", fio::State_Scope::Run, [] { sfac().reset(); }},
-    {"kv::species_services", fio::State_Scope::Program, [] { species_services() = built_in_species_services(); }},
-};
+const fio::Registered_State registration{"kv::species_services", fio::State_Scope::Program,
+                                         [] { species_services() = built_in_species_services(); }};
 
 }  // namespace
-
-SfacState::SfacState() { Atom_Species.allocate_extents({NATS, 2, NPATT}); }
-void SfacState::reset() { reset_record(*this); }
-SfacState& sfac() {
-  static SfacState s;
-  return s;
-}
 
 SpeciesServices& species_services() { return default_species_services(); }
 

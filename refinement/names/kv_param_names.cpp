@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"

@@ -4,6 +4,7 @@
 // parts of a structure factor (Irf 3). The reflections inside the pattern's range take rows
 // after the earlier phases' blocks, set up as generated rows are (with the differences of a read
 // row, RowForm::Read_File), and the block is sorted. The end-of-run output writes the same layout.
+// Here too is stop_run, the stop box that ends the run of every producer of reflections.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/run/kv_run.h"
+#include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -314,6 +316,11 @@ void HklReader::run() {
 void Read_Reflection_File(int32_t p, int32_t maxreflx, int32_t ph) {
   HklReader reader(p, maxreflx, ph);
   reader.run();
+}
+
+void stop_run(std::string_view box) {
+  Stop_Warning_Box(box, 1);
+  throw fio::ProgramStop(std::string(box), 1);  // not reached: the box stops the run
 }
 
 }  // namespace kv

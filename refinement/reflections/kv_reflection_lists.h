@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "murvlib/murv_math_3d.h"  // Vec3f, Vec3i
+#include "refinement/run/kv_listing_line.h"
 #include "runtime/array.h"         // fio::Mat3f
 #include "runtime/format.h"        // fio::line
 
@@ -48,14 +49,9 @@ ReflectionServices& reflection_services();
 // The built-in routines of every service.
 void reset_reflection_services();
 
-// The Thompson-Cox-Hastings total width and mixing, the built-in Pv_Fwhm_Eta.
-void tch_fwhm_eta(float hg, float hl, float& h, float& eta);
-
 // ---- the listing and the stop of the producers ---------------------------------------------
 
-// One line of the run's listing (unit 7), when it is open.
-void listing_line(std::string_view line);
-// The records of a format on the listing.
+// The records of a format on the listing (listing_line, run/kv_listing_line.h).
 template <class... A>
 void listing_format_line(std::string_view fmt, const A&... a) {
   listing_line(fio::line(fmt, a...));

@@ -1,7 +1,7 @@
 // The refinement arrays: the dimension file, the allocation of the 53 arrays with their byte
 // count, the annealing form of Y, the release in its fixed order and the fatal report of a
 // failed allocation.
-#include "refinement/state/kv_arrays.h"
+#include "refinement/run/kv_array_allocation.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -173,26 +173,6 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
   A.Allocated_Memory += bytes;
 }
 
-// The two arrays whose every element a run writes at its start (the texts of the integrated
-// reflections, blank, and the Laue phase codes, 1: about 2 MB at the standard dimensions) keep
-// their storage when they are released. The next allocation with the same bounds takes it
-// back and writes the initial values into pages that are already mapped, where fresh storage
-// would be mapped again page by page as the values are written.
-fio::Array<fio::FStr<60>, 2>& spare_extra_info() {
-  static fio::Array<fio::FStr<60>, 2> a;
-  return a;
-}
-fio::Array<int8_t, 2>& spare_phase_codes() {
-  static fio::Array<int8_t, 2> a;
-  return a;
-}
-
-template <class T, int R>
-void keep_as_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare) {
-  spare = std::move(a);
-  a.deallocate();
-}
-
 // As allocate_one; the array's spare storage serves when its bounds fit.
 template <class T, int R>
 void allocate_with_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare, std::string_view name,
@@ -260,7 +240,7 @@ void allocate_point_arrays(Refinement_Arrays& a, int32_t N, int32_t n) {
   // counted as MaxPOINT rows.
   allocate_one(a.TXV, "TXV", {ext(N > 0 ? N + 1 : 0), ext(n)}, 0);
   arrays().Allocated_Memory += int64_t(N > 0 ? N : 0) * (n > 0 ? n : 0) * 4;
-  // Y has at least two columns, like VAR, but is counted as the Part counts it, by pattern.
+  // Y has at least two columns, like VAR, but is counted by pattern.
   allocate_one(a.Y, "Y", {ext(N), ext(n2)}, 0);
   arrays().Allocated_Memory += int64_t(N > 0 ? N : 0) * (n > 0 ? n : 0) * 4;
   allocate_one(a.VAR, "VAR", {ext(N), ext(n2)}, 4);
@@ -281,45 +261,8 @@ std::string i10(int64_t v) {
   return s.size() > 10 ? std::string(10, '*') : std::string(10 - s.size(), ' ') + s;
 }
 
-template <auto M>
-constexpr ArrayRelease slot(std::string_view label) {
-  return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
-          [](Refinement_Arrays& a) { (a.*M).deallocate(); }};
-}
-
-template <auto M, auto Spare>
-constexpr ArrayRelease spare_slot(std::string_view label) {
-  return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
-          [](Refinement_Arrays& a) { keep_as_spare(a.*M, Spare()); }};
-}
-
-using A = Refinement_Arrays;
-// The order of release, with the labels of the messages.
-constexpr ArrayRelease Release_Order[] = {
-    slot<&A::NAMPAR>("NAMPAR"), slot<&A::ILI>("ILI"),       slot<&A::NUMPAR>("NUMPAR"),
-    slot<&A::JPOUT>("JPOUT"),   slot<&A::IANA>("IANA"),     slot<&A::SHF>("SHF"),
-    slot<&A::VLIM1>("VLM1"),    slot<&A::VLIM2>("VLM2"),    slot<&A::VL_Ch>("VL_ch"),
-    slot<&A::DERIV>("DERIV"),   slot<&A::VX>("VX"),         slot<&A::DVX>("DVX"),
-    slot<&A::VALX>("VALX"),     slot<&A::SVALX>("SVALX"),   slot<&A::RJAC>("RJAC"),
-    slot<&A::TANN>("TANN"),     slot<&A::TANN2>("TANN2"),   slot<&A::HSS>("HSS"),
-    slot<&A::DERSTO>("DERSTO"), slot<&A::SOLUC>("SOLUC"),   slot<&A::SPEC_REF>("spec_ref"),
-    slot<&A::IREFS>("IREFS"),   spare_slot<&A::extraSXinfo, spare_extra_info>("extraSXinfo"), slot<&A::MLT>("MLT"),
-    slot<&A::ICOD>("ICOD"),     slot<&A::IHKL>("IHKL"),     spare_slot<&A::Code_ph, spare_phase_codes>("code_ph"),
-    slot<&A::FF>("FF"),         slot<&A::FHASEN>("PHASEN"), slot<&A::HALFL>("HALFL"),
-    slot<&A::HALFG>("HALFG"),   slot<&A::GAM>("GAM"),       slot<&A::GGI>("GGI"),
-    slot<&A::CCI>("CCI"),       slot<&A::ALFI>("ALFI"),     slot<&A::BETI>("BETI"),
-    slot<&A::SL_I>("SL_I"),     slot<&A::DL_I>("DL_I"),     slot<&A::ASFA>("ASFA"),
-    slot<&A::BSFA>("BSFA"),     slot<&A::FOBS>("FOBS"),     slot<&A::SIGM>("SIGM"),
-    slot<&A::CORR>("CORR"),     slot<&A::REFS>("REFS"),     slot<&A::Mhv>("Mhv"),
-    slot<&A::TXV>("TXV"),       slot<&A::Y>("Y"),           slot<&A::VAR>("VAR"),
-    slot<&A::YC>("YC"),         slot<&A::BK>("BK"),         slot<&A::KR>("KR"),
-    slot<&A::IWW>("IWW"),       slot<&A::WGHT>("WGHT"),
-};
-static_assert(std::size(Release_Order) == 53);
 
 }  // namespace
-
-std::span<const ArrayRelease> release_order() { return Release_Order; }
 
 void Read_Dimension_File() {
   const std::string path = find_dimension_file();
@@ -388,16 +331,9 @@ void Allocate_Y_SimAnneal() {
 }
 
 void Deallocate_Refinement_Arrays() {
-  Refinement_Arrays& a = arrays();
-  for (const ArrayRelease& r : release_order()) {
-    if (!r.allocated(a)) continue;
-    try {
-      r.release(a);
-    } catch (...) {
-      Write_Message_Line(cut(" => Error deallocating " + std::string(r.label), Report_Width));
-    }
-  }
-  a.Refinement_Arrays_Allocated = false;
+  release_refinement_arrays(arrays(), [](std::string_view label) {
+    Write_Message_Line(cut(" => Error deallocating " + std::string(label), Report_Width));
+  });
 }
 
 void Allocation_Error(std::string_view name, int64_t allocated_bytes, int64_t requested_bytes) {

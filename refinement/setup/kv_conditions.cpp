@@ -8,6 +8,7 @@
 #include "murvlib/murv_math_general.h"       // set_epsg
 #include "murvlib/murv_scattering_tables.h"  // Fill_*, Free_*
 #include "murvlib/murv_string_utilities.h"   // findfmt_error_code
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_pcr_lines.h"  // pcr_find_read_number
 #include "refinement/data/kv_resolution.h"   // Write_Irf_Listing
 #include "refinement/integrated/kv_laue.h"   // Wavelength_Histogram

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "refinement/cycle/kv_irf_widths.h"
 #include "refinement/cycle/kv_microstructure.h"
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
@@ -15,9 +16,10 @@
 
 namespace kv {
 
-void tch_fwhm_eta(float hg, float hl, float& h, float& eta) { Pv_Fwhm_Eta(hg, hl, h, eta); }
-
 namespace {
+
+// The Thompson-Cox-Hastings total width and mixing, the built-in Pv_Fwhm_Eta.
+void tch_fwhm_eta(float hg, float hl, float& h, float& eta) { Pv_Fwhm_Eta(hg, hl, h, eta); }
 
 ReflectionServices built_in_services() {
   ReflectionServices s;
@@ -54,10 +56,5 @@ const fio::Registered_State registration{"kv::reflection_services", fio::State_S
 ReflectionServices& reflection_services() { return the_services(); }
 
 void reset_reflection_services() { reflection_services() = built_in_services(); }
-
-void stop_run(std::string_view box) {
-  Stop_Warning_Box(box, 1);
-  throw fio::ProgramStop(std::string(box), 1);  // not reached: the box stops the run
-}
 
 }  // namespace kv

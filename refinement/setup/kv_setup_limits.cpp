@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/names/kv_param_names.h"
 #include "refinement/setup/kv_final_setup.h"
 #include "refinement/setup/kv_setup_detail.h"

@@ -1,7 +1,7 @@
 // The refinement arrays: the 53 arrays sized for each run by the dimension file and the number
-// of patterns, in the order of their allocation, with the byte count the listings print; the
-// dimension-file reader, the allocation, the annealing form of Y, the release and the fatal
-// report of a failed allocation.
+// of patterns, in the order of their allocation, with the byte count the listings print, and
+// their order of release. The dimension-file reader, the allocation, the annealing form of Y
+// and the fatal report of a failed allocation are in run/kv_array_allocation.h.
 #pragma once
 
 #include <complex>
@@ -92,18 +92,16 @@ struct ArrayRelease {
 };
 std::span<const ArrayRelease> release_order();
 
-// Reads MaxPOINT, MaxREFLX, MaxPARAM and MaxOVERL from korvalin.dim (the current directory,
-// else the directory in KORVALIN); standard values for what it cannot read. Dimensions that
-// would corrupt the reflection links stop the program.
-void Read_Dimension_File();
-// All 53 arrays for the dimensions and npatt; a failure stops the program.
-void Allocate_Refinement_Arrays();
-// Y with two columns for a simulated-annealing run.
-void Allocate_Y_SimAnneal();
-// Releases every allocated array in the release order; the flag becomes false.
-void Deallocate_Refinement_Arrays();
-// Reports the failed allocation of `name` (of requested_bytes, when known), releases
-// everything and stops the program.
-[[noreturn]] void Allocation_Error(std::string_view name, int64_t allocated_bytes, int64_t requested_bytes = -1);
+// The two arrays whose every element a run writes at its start (the texts of the integrated
+// reflections, blank, and the Laue phase codes, 1: about 2 MB at the standard dimensions) keep
+// their storage when they are released. The next allocation with the same bounds takes it
+// back and writes the initial values into pages that are already mapped, where fresh storage
+// would be mapped again page by page as the values are written.
+fio::Array<fio::FStr<60>, 2>& spare_extra_info();
+fio::Array<int8_t, 2>& spare_phase_codes();
+
+// Releases every allocated array of a in the release order; the flag becomes false. failed,
+// when given, hears the label of an array whose release failed.
+void release_refinement_arrays(Refinement_Arrays& a, void (*failed)(std::string_view label) = nullptr);
 
 }  // namespace kv

@@ -4,13 +4,6 @@
 
 namespace kv {
 
-// The refinement arrays for the dimensions and npatt, for a reading: an array that already
-// has the bounds Allocate_Refinement_Arrays would give it is kept with what the last run left
-// in it (Set_Default_Values, which follows, clears it: a large array of numbers gives back
-// only the pages the run wrote), the others are allocated again. WGHT, which the defaults
-// leave, is cleared here. A failure stops the program as the allocation does.
-void renew_refinement_arrays();
-
 // The job group, then the groups below in this order.
 void Set_Default_Values();
 void Default_Job_Values();

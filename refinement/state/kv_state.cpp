@@ -144,11 +144,6 @@ void Model::reset() {
   forget_used_slots();
 }
 
-void Refinement_Arrays::reset() {
-  Deallocate_Refinement_Arrays();
-  Allocated_Memory = Static_Memory;
-}
-
 void Program_State::reset() { reset_record(*this); }
 
 void reset_run_state() { fio::reset_states(fio::State_Scope::Run); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kv_test_support.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_defaults.h"
 #include "refinement/run/kv_run.h"

@@ -12,6 +12,7 @@
 
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"

@@ -2,12 +2,17 @@
 // stands on its own: this program links kv_control alone, so a call from those folders into a
 // computing module fails to link here, and an include of a computing module's header fails
 // the scan below. The engine's folders include one another in one direction only (the folder
-// order below). It also checks that every run-scoped record is reset through the registry.
+// order below), and each folder's headers declare only the routines the folder defines. It
+// also checks that every run-scoped record is reset through the registry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +92,85 @@ TEST(Engine_Folders, IncludeOnlyTheFoldersBelowThem) {
     }
   }
   EXPECT_GT(scanned, 300);
+}
+
+// The routine a line at the left margin of a source defines ("void run() {", "float
+// code_word(float code,"), by name; a member's name keeps its class ("Run_State::reset").
+// Declarations and statements end with ';' and are left out.
+std::string defined_name(const std::string& line) {
+  static const std::regex def(R"(^(?:\[\[\w+\]\] )?(?:[\w:<>,*&]+ )+?\**&?([\w:~]+)\()");
+  static const std::regex skip(R"(^(return|if|for|while|switch|using|namespace|template|static_assert|typedef)\b)");
+  std::smatch m;
+  if (line.empty() || (!std::isalpha(static_cast<unsigned char>(line[0])) && line[0] != '[') ||
+      line.back() == ';' || line.find('(') == std::string::npos || std::regex_search(line, skip) ||
+      !std::regex_search(line, m, def))
+    return "";
+  std::string name = m[1];
+  if (name.rfind("kv::", 0) == 0) name.erase(0, 4);
+  return name;
+}
+
+// The free routine a line at the left margin of a header declares, or "": its first line,
+// which ends the declaration or goes on with the parameters on the next line.
+std::string declared_name(const std::string& line) {
+  static const std::regex decl(R"(^(?:\[\[\w+\]\] )?(?:[\w:<>,*&]+ )+?\**&?(\w+)\([^{}]*[;,(]$)");
+  static const std::regex skip(
+      R"(^(inline|template|constexpr|using|namespace|struct|class|enum|static|typedef|return)\b)");
+  std::smatch m;
+  if (line.empty() || (!std::isalpha(static_cast<unsigned char>(line[0])) && line[0] != '[') ||
+      line.find('(') == std::string::npos || std::regex_search(line, skip) || !std::regex_search(line, m, decl))
+    return "";
+  return m[1];
+}
+
+// The hooks through which a folder reaches a routine of a folder above it: the table and its
+// reset are declared with the table's type below, bound to the built-in routines above, and
+// tests substitute their entries.
+const char* const Bound_Hooks[] = {"reflection_services", "reset_reflection_services", "search_services",
+                                   "kernel_table"};
+
+// A header declares only what its own folder defines: a routine defined in another folder is
+// declared in a header of that folder, so that reading a folder's headers tells what the
+// folder holds and an include of another folder's header shows the call that crosses over.
+TEST(Engine_Folders, HeadersDeclareOnlyTheirOwnRoutines) {
+  const fs::path root = fs::path(KV_SOURCE_DIR) / "refinement";
+  auto folder_files = [&](const std::string& ext) {
+    std::vector<std::pair<std::string, fs::path>> files;
+    for (const auto& dir : fs::directory_iterator(root)) {
+      const std::string folder = dir.path().filename().string();
+      if (!dir.is_directory() || folder == "tests") continue;
+      for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        if (e.path().extension() == ext && e.path().string().find("/tests/") == std::string::npos)
+          files.emplace_back(folder, e.path());
+    }
+    return files;
+  };
+  std::map<std::string, std::set<std::string>> defined_in;
+  for (const auto& [folder, path] : folder_files(".cpp")) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+      if (const std::string name = defined_name(line); !name.empty()) defined_in[name].insert(folder);
+  }
+  EXPECT_EQ(defined_in["Read_Dimension_File"], std::set<std::string>{"run"});
+  EXPECT_EQ(defined_in["Run_State::reset"], std::set<std::string>{"state"});
+  int declared = 0;
+  for (const auto& [folder, path] : folder_files(".h")) {
+    std::ifstream in(path);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      const std::string name = declared_name(line);
+      if (name.empty()) continue;
+      ++declared;
+      const auto at = defined_in.find(name);
+      if (at == defined_in.end() || at->second.count(folder) ||
+          std::find(std::begin(Bound_Hooks), std::end(Bound_Hooks), name) != std::end(Bound_Hooks))
+        continue;
+      std::string where;
+      for (const std::string& f : at->second) where += " " + f + "/";
+      ADD_FAILURE() << path.string() << ":" << n << ": declares " << name << ", defined in" << where;
+    }
+  }
+  EXPECT_GT(declared, 800);
 }
 
 class ControlLayerFile : public kv_test::PcrRoundTripTest {

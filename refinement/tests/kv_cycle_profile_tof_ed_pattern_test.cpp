@@ -14,6 +14,7 @@
 
 #include "murvlib/murv_reflections_utilities.h"
 #include "refinement/reflections/kv_reflection_lists.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/tests/kv_profile_support.h"
 #include "refinement/tests/kv_sfac_support.h"
 

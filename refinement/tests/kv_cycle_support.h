@@ -13,6 +13,7 @@
 
 #include "murvlib/tests/test_support.h"
 #include "refinement/cycle/kv_cycles.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"

@@ -9,6 +9,7 @@
 
 #include "kv_data_test_support.h"
 #include "murvlib/tests/test_support.h"
+#include "refinement/cycle/kv_irf_widths.h"
 #include "refinement/cycle/kv_profiles.h"
 #include "refinement/data/kv_resolution.h"
 

@@ -11,6 +11,7 @@
 
 #include "kv_test_support.h"
 #include "refinement/data/kv_pattern_data.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"

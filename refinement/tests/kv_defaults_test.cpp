@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "kv_test_support.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_defaults.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/tests/kv_laue_support.h"

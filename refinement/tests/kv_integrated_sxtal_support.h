@@ -15,6 +15,7 @@
 
 #include "murvlib/tests/test_support.h"
 #include "refinement/integrated/kv_sxtal.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_integrated.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/tests/kv_listings_support.h"

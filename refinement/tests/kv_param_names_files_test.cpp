@@ -18,6 +18,7 @@
 
 #include "kv_param_names_test_support.h"
 #include "kv_pcr_test_support.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"

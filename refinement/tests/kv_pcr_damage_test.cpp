@@ -10,6 +10,7 @@
 
 #include "kv_damage_support.h"
 #include "kv_pcr_test_support.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_state.h"
 

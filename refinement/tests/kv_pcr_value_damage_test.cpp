@@ -14,6 +14,7 @@
 
 #include "kv_damage_support.h"
 #include "kv_pcr_model_support.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_pcr_output.h"
 #include "refinement/control_file/kv_pcr_writer.h"
 #include "refinement/control_file/kv_phase_reader.h"

@@ -9,6 +9,7 @@
 
 #include "kv_test_support.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_data.h"

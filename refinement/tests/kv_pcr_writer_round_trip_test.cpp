@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_integrated.h"
 #include "refinement/control_file/kv_pcr_output.h"

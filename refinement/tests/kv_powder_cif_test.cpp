@@ -9,6 +9,7 @@
 
 #include "murvlib/tests/test_support.h"
 #include "refinement/exports/kv_cif_files.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_data.h"

@@ -11,6 +11,7 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_reflections_utilities.h"
 #include "murvlib/tests/test_support.h"
+#include "refinement/cycle/kv_irf_widths.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"

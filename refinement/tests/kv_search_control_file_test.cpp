@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kv_pcr_model_support.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_phase_reader.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"

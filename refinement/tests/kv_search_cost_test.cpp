@@ -10,6 +10,7 @@
 
 #include "refinement/control_file/kv_spr_file.h"
 #include "refinement/kernels/kv_kernels.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"

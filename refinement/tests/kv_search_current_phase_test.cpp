@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"

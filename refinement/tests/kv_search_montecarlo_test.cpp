@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"

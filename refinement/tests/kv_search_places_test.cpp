@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "murvlib/murv_random_deviates.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_model.h"

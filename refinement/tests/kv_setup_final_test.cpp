@@ -14,6 +14,7 @@
 
 #include "kv_setup_phase_support.h"
 #include "murvlib/murv_scattering_tables.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/data/kv_resolution.h"
 #include "refinement/setup/kv_build_stages.h"

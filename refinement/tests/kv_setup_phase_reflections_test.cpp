@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kv_setup_phase_support.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/setup/kv_build_stages.h"
 #include "refinement/setup/kv_profile_setup.h"
 #include "refinement/state/kv_arrays.h"

@@ -20,6 +20,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/kernels/kv_kernels.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_model.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "murvlib/tests/test_support.h"
 

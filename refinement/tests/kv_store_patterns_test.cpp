@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kv_test_support.h"
+#include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
