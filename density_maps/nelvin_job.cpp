@@ -178,7 +178,10 @@ void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui)
   Write_Fourier_Input_File(gs, job, p.string(), ui);
 }
 
-void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, Nelvin_Ui& /*ui*/) {
+namespace {
+
+// A job's values before its file is read: those a file leaves out keep these.
+void clear_fourier_job(Fourier_Gui_State& gs, Fourier_Job& job) {
   gs.err = 0;
   job.cell_lengths = {};
   job.cell_angles = {};
@@ -197,6 +200,84 @@ void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader
   job.distances = {};
   murv::Alloc_Atom_List(0, job.atoms);
   job.atoms.natoms = 0;
+}
+
+// An ATOM line: label, x y z and the occupation; kept while the job has room. False when the
+// label is a number or fewer than three coordinates follow.
+bool read_atom_line(std::string_view rest, std::string_view rest_orig, std::vector<murv::Atom_Site>& read) {
+  const auto [label_lower, nums] = cut_word(rest);
+  const std::string_view label = rest_orig.substr(0, label_lower.size());
+  const Numbers as_number(label);
+  const Numbers n(nums);
+  if ((as_number.n == 1 && !murv::string_error.failed) || n.n < 3) return false;
+  if (int32_t(read.size()) < max_job_atoms) {
+    murv::Atom_Site a;
+    murv::Reset_Atom_Site(a);
+    a.label = label.substr(0, std::min<std::size_t>(4, label.size()));
+    murv::Get_Chem_Symbol(a.label.view(), a.chem_symbol);
+    a.x = {n.v[0], n.v[1], n.v[2]};
+    a.occ = n.n == 4 ? n.v[3] : 0.0f;
+    read.push_back(a);
+  }
+  return true;
+}
+
+// A REFL line: the sin theta / lambda range, one of its ends or the sigma cut. False when the
+// count of numbers is wrong.
+bool read_refl_line(std::string_view rest, Fourier_Job& job) {
+  const auto [word, after] = cut_word(rest);
+  const std::string k = key4(word);
+  const Numbers n(after);
+  if (k == "sran") {
+    if (n.n != 2) return false;
+    job.smin = std::min(n.v[0], n.v[1]);
+    job.smax = std::max(n.v[0], n.v[1]);
+  } else if (k == "smax" || k == "smin" || k == "sigm") {
+    if (n.n != 1) return false;
+    (k == "smax" ? job.smax : k == "smin" ? job.smin : job.sigma_cut) = n.v[0];
+  }
+  return true;
+}
+
+// A FILE line: the binary map (its box ticked), the reflections or the atoms file.
+void read_file_line(std::string_view rest, std::string_view rest_orig, Fourier_Gui_State& gs, Fourier_Job& job) {
+  const auto [word, after] = cut_word(rest);
+  const std::string k = key4(word);
+  const std::string_view name = cut_word(rest_orig.substr(rest_orig.size() - after.size())).first;
+  if (k == "bin ") {
+    if (!name.empty()) gs.bin_file = has_dot(name) ? std::string(name) : std::string(name) + ".bin";
+    job.binary_box = 1;
+  } else if (k == "fou ") {
+    job.reflection_file = name;
+  } else if (k == "atom") {
+    job.atoms_file = name;
+  }
+}
+
+// A LIST line: the atoms, or the distances with their range and step. False when the count of
+// numbers is wrong.
+bool read_list_line(std::string_view rest, Fourier_Job& job) {
+  const auto [word, after] = cut_word(rest);
+  const std::string k = key4(word);
+  if (k == "atom") {
+    job.listing_option = job.listing_option == 2 || job.listing_option == 3 ? 3 : 1;
+  } else if (k == "dist") {
+    const Numbers n(after);
+    if (n.n != 0 && n.n != 2 && n.n != 3) return false;
+    job.listing_option = job.listing_option == 1 || job.listing_option == 3 ? 3 : 2;
+    if (n.n >= 2) {
+      job.distances[0] = std::min(n.v[0], n.v[1]);
+      job.distances[1] = std::max(n.v[0], n.v[1]);
+      job.distances[2] = n.n == 3 ? n.v[2] : job.distances[1];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, Nelvin_Ui& /*ui*/) {
+  clear_fourier_job(gs, job);
   std::vector<murv::Atom_Site> read;
 
   auto fail = [&] { gs.err = mark_true; };
@@ -229,22 +310,9 @@ void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader
     } else if (key == "spgr") {
       job.spg_symbol = murv::u_case(rest);
     } else if (key == "atom") {
-      const auto [label_lower, nums] = cut_word(rest);
-      const std::string_view label = rest_orig.substr(0, label_lower.size());
-      const Numbers as_number(label);
-      const Numbers n(nums);
-      if ((as_number.n == 1 && !murv::string_error.failed) || n.n < 3) {
+      if (!read_atom_line(rest, rest_orig, read)) {
         fail();
         break;
-      }
-      if (int32_t(read.size()) < max_job_atoms) {
-        murv::Atom_Site a;
-        murv::Reset_Atom_Site(a);
-        a.label = label.substr(0, std::min<std::size_t>(4, label.size()));
-        murv::Get_Chem_Symbol(a.label.view(), a.chem_symbol);
-        a.x = {n.v[0], n.v[1], n.v[2]};
-        a.occ = n.n == 4 ? n.v[3] : 0.0f;
-        read.push_back(a);
       }
     } else if (key == "four") {
       const auto [word, after] = cut_word(rest);
@@ -272,19 +340,7 @@ void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader
         }
       }
     } else if (key == "refl") {
-      const auto [word, after] = cut_word(rest);
-      const std::string k = key4(word);
-      const Numbers n(after);
-      if (k == "sran") {
-        if (n.n != 2) fail();
-        else {
-          job.smin = std::min(n.v[0], n.v[1]);
-          job.smax = std::max(n.v[0], n.v[1]);
-        }
-      } else if (k == "smax" || k == "smin" || k == "sigm") {
-        if (n.n != 1) fail();
-        else (k == "smax" ? job.smax : k == "smin" ? job.smin : job.sigma_cut) = n.v[0];
-      }
+      if (!read_refl_line(rest, job)) fail();
     } else if (key == "grid") {
       const Numbers n(rest);
       if (n.n != 3) fail();
@@ -303,38 +359,15 @@ void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader
           if (two == fio::cut_pad(column_names[c], 2)) job.columns[c] = j;
       }
     } else if (key == "file") {
-      const auto [word, after] = cut_word(rest);
-      const std::string k = key4(word);
-      const std::string_view name = cut_word(rest_orig.substr(rest_orig.size() - after.size())).first;
-      if (k == "bin ") {
-        if (!name.empty()) gs.bin_file = has_dot(name) ? std::string(name) : std::string(name) + ".bin";
-        job.binary_box = 1;
-      } else if (k == "fou ") {
-        job.reflection_file = name;
-      } else if (k == "atom") {
-        job.atoms_file = name;
-      }
+      read_file_line(rest, rest_orig, gs, job);
     } else if (key == "scan") {
       const Numbers n(rest);
       if (n.n != 1) fail();
       else job.peaks = n.i[0];
     } else if (key == "list") {
-      const auto [word, after] = cut_word(rest);
-      const std::string k = key4(word);
-      if (k == "atom") {
-        job.listing_option = job.listing_option == 2 || job.listing_option == 3 ? 3 : 1;
-      } else if (k == "dist") {
-        const Numbers n(after);
-        if (n.n != 0 && n.n != 2 && n.n != 3) {
-          fail();
-          break;
-        }
-        job.listing_option = job.listing_option == 1 || job.listing_option == 3 ? 3 : 2;
-        if (n.n >= 2) {
-          job.distances[0] = std::min(n.v[0], n.v[1]);
-          job.distances[1] = std::max(n.v[0], n.v[1]);
-          job.distances[2] = n.n == 3 ? n.v[2] : job.distances[1];
-        }
+      if (!read_list_line(rest, job)) {
+        fail();
+        break;
       }
     } else if (key == "end ") {
       break;

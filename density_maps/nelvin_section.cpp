@@ -215,17 +215,11 @@ bool Fill_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, S
   return true;
 }
 
-std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps,
-                                                const Fourier_Gui_Settings& st, Section_Grid& grid,
-                                                Section_Target& t) {
-  gfx::Graphics& g = t.g;
-  whole_target(g);
-  g.clear(g.palette(background));
-  Fourier_Section_Frame(map, ps);
-  Section_Frame& f = ps.frame;
-  const View_Axes ax = view_axes(ps.view);
+namespace {
 
-  // The picture area: the true proportions of the section in the usable rectangle.
+// The picture area of the section: its true proportions in the usable rectangle of the target.
+void place_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const Section_Target& t, const View_Axes& ax) {
+  Section_Frame& f = ps.frame;
   const double W = std::max(t.width, 1), H = std::max(t.height, 1);
   const double Wu = (ps.legend ? 0.68 : 0.75) * W, Hu = 0.68 * H, centre = ps.legend ? 0.45 : 0.5;
   double Lh = 0, Lv = 0;
@@ -247,6 +241,133 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
     sy = Lv * s / (2 * H);
   }
   f.area = {centre - sx, 0.5 - sy, centre + sx, 0.5 + sy};
+}
+
+// Each level's contour lines in its colour and line type.
+void draw_contour_lines(gfx::Graphics& g, pg::Plot& plot, const pg::Grid& pgrid, const std::vector<float>& lv,
+                        const std::vector<int32_t>& colours, const Fourier_Gui_Settings& st) {
+  const int32_t n = int32_t(lv.size());
+  plot.select(true);
+  std::vector<double> xs, ys;
+  for (int32_t k = 0; k < n; ++k) {
+    g.colour_rgb(colours[std::size_t(k)]);
+    g.line_type(line_type_of(st.styles[std::size_t(k)].type));
+    for (const auto& line : pg::contour_lines(pgrid, lv[std::size_t(k)])) {
+      xs.clear();
+      ys.clear();
+      for (const gfx::Pt& p : line) xs.push_back(p.x), ys.push_back(p.y);
+      g.polyline(xs, ys);
+    }
+  }
+  g.line_type(gfx::LineType::Solid);
+}
+
+// The section filled in bands of the levels' colours.
+void draw_filled_section(gfx::Graphics& g, pg::Plot& plot, const pg::Grid& pgrid, const std::vector<float>& lv,
+                         float m1, const std::vector<int32_t>& colours) {
+  // Bands from each level up to the next (the last up to the maximum); below the first
+  // level the background stays as cleared.
+  std::vector<double> thresholds(lv.begin(), lv.end());
+  thresholds.push_back(std::max(double(m1), thresholds.back()));
+  // The bands lie inside the grid's rectangle, which is the plot area: no clipping needed.
+  const auto bands = pg::filled_bands(pgrid, thresholds);
+  plot.select(false);
+  g.fill(gfx::FillKind::Solid);
+  std::vector<double> xs, ys;
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    g.colour_rgb(colours[std::min(b, colours.size() - 1)]);
+    for (const auto& poly : bands[b]) {
+      xs.clear();
+      ys.clear();
+      for (const gfx::Pt& q : poly) xs.push_back(q.x), ys.push_back(q.y);
+      g.polygon(xs, ys);
+    }
+  }
+  g.fill(gfx::FillKind::Outline);
+}
+
+// The density as a surface over the section, with its frame and axes.
+void draw_density_surface(gfx::Graphics& g, pg::Plot& plot, const pg::Grid& pgrid, const Section_Grid& grid,
+                          const Fourier_Plot_State& ps, const View_Axes& ax, const std::vector<int32_t>& colours,
+                          float m0, float m1) {
+  // The surface's first axis is the section's vertical one.
+  pg::Grid tg;
+  tg.x = pgrid.y;
+  tg.y = pgrid.x;
+  tg.z.resize(pgrid.z.size());
+  for (int32_t j = 0; j < grid.n2; ++j)
+    for (int32_t i = 0; i < grid.n1; ++i)
+      tg.z[std::size_t(j) + std::size_t(grid.n2) * std::size_t(i)] = pgrid.at(std::size_t(i), std::size_t(j));
+  pg::Range3 r{tg.x.front(), tg.x.back(), tg.y.front(), tg.y.back(), m0, m1};
+  if (r.x1 > r.x2) std::swap(r.x1, r.x2);
+  if (r.y1 > r.y2) std::swap(r.y1, r.y2);
+  const pg::Projection proj(r, ps.azimuth, pg::clamp_elevation(ps.elevation));
+  pg::frame_3d(plot, proj, g.palette(foreground));
+  pg::SurfaceStyle style;
+  style.variant = {pg::Shading::Graduated, true};
+  style.bands = colours;
+  style.lattice_colour = g.palette(foreground);
+  pg::surface(plot, proj, tg, style);
+  pg::Axes3 axes;
+  axes.x_options = axes.y_options = axes.z_options = "TN";
+  if (ps.plane) {
+    axes.x_title = "x";
+    axes.y_title = "y";
+  } else {
+    axes.x_title = axis_title(ax.v);
+    axes.y_title = axis_title(ax.h);
+  }
+  axes.z_title = "Density";
+  axes.colour = g.palette(foreground);
+  axes.char_width = 0.3 * 0.02;
+  axes.char_height = 0.3 * 0.04;
+  pg::axes_3d(plot, proj, axes);
+}
+
+// The frame, axes and axis titles of a flat section (contours or bands).
+void annotate_section(Section_Target& t, Fourier_Plot_State& ps, const View_Axes& ax) {
+  gfx::Graphics& g = t.g;
+  const Section_Frame& f = ps.frame;
+  if (ps.plane || f.oblique) {
+    Draw_Oblique_Frame(t, ps, f.corners);
+  } else {
+    whole_target(g);
+    pg::Plot frame(g);
+    frame.area(f.area[0], f.area[1], f.area[2], f.area[3]);
+    frame.units(f.units[0], f.units[1], f.units[2], f.units[3]);
+    frame.char_size(0.65 * 0.02, 0.45 * 0.05);
+    frame.border(g.palette(foreground));
+    frame.x_axis(f.units[1], "TN", g.palette(foreground));
+    frame.y_axis(f.units[0], "TN", g.palette(foreground));
+    frame.x_title(axis_title(ax.h), "C", g.palette(foreground));
+    frame.y_title(axis_title(ax.v), "9", g.palette(foreground));
+  }
+  if (f.oblique) {
+    // The axis titles under and beside the parallelogram.
+    const Frac_Map fm = frac_map(t, ps);
+    whole_target(g);
+    g.char_size(0.65 * 0.02, 0.45 * 0.05);
+    g.justify(gfx::Justify::Centre);
+    g.text((f.area[0] + f.area[2]) / 2, f.area[1] - fm.px_y(40), axis_title(ax.h));
+    g.rotation(90);
+    g.text(f.area[0] - fm.px_x(45), (f.area[1] + f.area[3]) / 2, axis_title(ax.v));
+    g.rotation(0);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps,
+                                                const Fourier_Gui_Settings& st, Section_Grid& grid,
+                                                Section_Target& t) {
+  gfx::Graphics& g = t.g;
+  whole_target(g);
+  g.clear(g.palette(background));
+  Fourier_Section_Frame(map, ps);
+  Section_Frame& f = ps.frame;
+  const View_Axes ax = view_axes(ps.view);
+
+  place_section(map, ps, t, ax);
 
   if (!Fill_Fourier_Section(map, ps, grid)) return std::nullopt;
 
@@ -303,72 +424,11 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
   plot.units(f.units[0], f.units[1], f.units[2], f.units[3]);
 
   if (ps.mode == draw_mode::contour && drawable) {
-    plot.select(true);
-    std::vector<double> xs, ys;
-    for (int32_t k = 0; k < n; ++k) {
-      g.colour_rgb(colours[std::size_t(k)]);
-      g.line_type(line_type_of(st.styles[std::size_t(k)].type));
-      for (const auto& line : pg::contour_lines(pgrid, lv[std::size_t(k)])) {
-        xs.clear();
-        ys.clear();
-        for (const gfx::Pt& p : line) xs.push_back(p.x), ys.push_back(p.y);
-        g.polyline(xs, ys);
-      }
-    }
-    g.line_type(gfx::LineType::Solid);
+    draw_contour_lines(g, plot, pgrid, lv, colours, st);
   } else if (ps.mode == draw_mode::filled && drawable) {
-    // Bands from each level up to the next (the last up to the maximum); below the first
-    // level the background stays as cleared.
-    std::vector<double> thresholds(lv.begin(), lv.end());
-    thresholds.push_back(std::max(double(m1), thresholds.back()));
-    // The bands lie inside the grid's rectangle, which is the plot area: no clipping needed.
-    const auto bands = pg::filled_bands(pgrid, thresholds);
-    plot.select(false);
-    g.fill(gfx::FillKind::Solid);
-    std::vector<double> xs, ys;
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-      g.colour_rgb(colours[std::min(b, colours.size() - 1)]);
-      for (const auto& poly : bands[b]) {
-        xs.clear();
-        ys.clear();
-        for (const gfx::Pt& q : poly) xs.push_back(q.x), ys.push_back(q.y);
-        g.polygon(xs, ys);
-      }
-    }
-    g.fill(gfx::FillKind::Outline);
+    draw_filled_section(g, plot, pgrid, lv, m1, colours);
   } else if (ps.mode == draw_mode::surface && drawable) {
-    // The surface's first axis is the section's vertical one.
-    pg::Grid tg;
-    tg.x = pgrid.y;
-    tg.y = pgrid.x;
-    tg.z.resize(pgrid.z.size());
-    for (int32_t j = 0; j < grid.n2; ++j)
-      for (int32_t i = 0; i < grid.n1; ++i)
-        tg.z[std::size_t(j) + std::size_t(grid.n2) * std::size_t(i)] = pgrid.at(std::size_t(i), std::size_t(j));
-    pg::Range3 r{tg.x.front(), tg.x.back(), tg.y.front(), tg.y.back(), m0, m1};
-    if (r.x1 > r.x2) std::swap(r.x1, r.x2);
-    if (r.y1 > r.y2) std::swap(r.y1, r.y2);
-    const pg::Projection proj(r, ps.azimuth, pg::clamp_elevation(ps.elevation));
-    pg::frame_3d(plot, proj, g.palette(foreground));
-    pg::SurfaceStyle style;
-    style.variant = {pg::Shading::Graduated, true};
-    style.bands = colours;
-    style.lattice_colour = g.palette(foreground);
-    pg::surface(plot, proj, tg, style);
-    pg::Axes3 axes;
-    axes.x_options = axes.y_options = axes.z_options = "TN";
-    if (ps.plane) {
-      axes.x_title = "x";
-      axes.y_title = "y";
-    } else {
-      axes.x_title = axis_title(ax.v);
-      axes.y_title = axis_title(ax.h);
-    }
-    axes.z_title = "Density";
-    axes.colour = g.palette(foreground);
-    axes.char_width = 0.3 * 0.02;
-    axes.char_height = 0.3 * 0.04;
-    pg::axes_3d(plot, proj, axes);
+    draw_density_surface(g, plot, pgrid, grid, ps, ax, colours, m0, m1);
   }
   if (ps.mode != draw_mode::surface && ps.atoms && t.draw_atoms) t.draw_atoms(t);
   if (ps.mode != draw_mode::surface && f.oblique) Mask_Oblique_Corners(t, f.corners, f.align);
@@ -376,33 +436,7 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
   // Annotation.
   g.colour_index(foreground);
   g.font(annotation_font);
-  if (ps.mode != draw_mode::surface) {
-    if (ps.plane || f.oblique) {
-      Draw_Oblique_Frame(t, ps, f.corners);
-    } else {
-      whole_target(g);
-      pg::Plot frame(g);
-      frame.area(f.area[0], f.area[1], f.area[2], f.area[3]);
-      frame.units(f.units[0], f.units[1], f.units[2], f.units[3]);
-      frame.char_size(0.65 * 0.02, 0.45 * 0.05);
-      frame.border(g.palette(foreground));
-      frame.x_axis(f.units[1], "TN", g.palette(foreground));
-      frame.y_axis(f.units[0], "TN", g.palette(foreground));
-      frame.x_title(axis_title(ax.h), "C", g.palette(foreground));
-      frame.y_title(axis_title(ax.v), "9", g.palette(foreground));
-    }
-    if (f.oblique) {
-      // The axis titles under and beside the parallelogram.
-      const Frac_Map fm = frac_map(t, ps);
-      whole_target(g);
-      g.char_size(0.65 * 0.02, 0.45 * 0.05);
-      g.justify(gfx::Justify::Centre);
-      g.text((f.area[0] + f.area[2]) / 2, f.area[1] - fm.px_y(40), axis_title(ax.h));
-      g.rotation(90);
-      g.text(f.area[0] - fm.px_x(45), (f.area[1] + f.area[3]) / 2, axis_title(ax.v));
-      g.rotation(0);
-    }
-  }
+  if (ps.mode != draw_mode::surface) annotate_section(t, ps, ax);
   g.fill(gfx::FillKind::Outline, 2, 3);
 
   if (ps.legend) Draw_Fourier_Legend(t, ps, st);

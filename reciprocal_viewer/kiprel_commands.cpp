@@ -243,6 +243,83 @@ void Select_Cfl_File() {
   viewer.file_code = dot == std::string::npos ? base : base.substr(0, dot);
 }
 
+namespace {
+
+// The resolution circles' dialog; a new d_min estimates the section again.
+void resolution_circles() {
+  const float before = viewer.d_min;
+  Resolution_Circles_Dialog();
+  if (std::abs(viewer.d_min - before) > 0.01f) {
+    Estimate_Reflections(viewer.section_u1, viewer.section_u2, viewer.d_min);
+    if (viewer.read_failed != 0) return;
+    rescale();
+  }
+  show_current();
+}
+
+// A section of the zone axis the user gives in its dialog; chosen again, the c section.
+void user_section() {
+  if (!checked(cmd::view_user)) {
+    for (int32_t c : {cmd::view_a, cmd::view_b, cmd::view_c, cmd::cell_plot}) check(c, false);
+    check(cmd::view_user, true);
+    enable(cmd::up, false);
+    enable(cmd::down, false);
+    viewer.cell_grid_flags[0] = false;
+    enable(cmd::cell_plot, false);
+    if (Zone_Axis_Dialog() == 0) {
+      const auto real = [](const Vec3i& v) { return Vec3f{float(v[0]), float(v[1]), float(v[2])}; };
+      viewer.section_u1 = real(viewer.zone.basis_1);
+      viewer.section_u2 = real(viewer.zone.basis_2);
+      Estimate_Reflections(viewer.section_u1, viewer.section_u2, viewer.d_min);
+      if (viewer.read_failed != 0) return;
+    }
+  } else {
+    principal_section(view_c);
+    Estimate_Reflections(viewer.section_u1, viewer.section_u2, viewer.d_min);
+    if (viewer.read_failed != 0) return;
+  }
+  rescale();
+  show_section();
+}
+
+// The three-dimensional view of the reciprocal lattice.
+void show_3d() {
+  if (checked(cmd::view_3d)) return;
+  check(cmd::view_2d, false);
+  check(cmd::view_3d, true);
+  enter_3d();
+  Estimate_Reflections_3D();
+  Set_Cell_Axes_3D();
+  rescale();
+  new_bitmap();
+  if (viewer.hkl_list.nref > 0) {
+    viewer.show_points = true;
+    check(cmd::points, true);
+  }
+  Draw_Reciprocal_3D();
+}
+
+// Back to the two-dimensional section.
+void show_2d() {
+  if (checked(cmd::view_2d)) return;
+  destroy_bitmap();
+  viewer.mode_2d = true;
+  viewer.mode_3d = false;
+  check(cmd::view_2d, true);
+  check(cmd::view_3d, false);
+  res::put_toolbar(0, 4, ctl::toolbar_2d);
+  if (viewer.hkl_list.nref > 0) {
+    viewer.show_points = true;
+    check(cmd::points, true);
+  }
+  res::select_window(0);
+  Clear_Drawing_Area();
+  res::update_window(0);
+  estimate_and_show();
+}
+
+}  // namespace
+
 void Reciprocal_Viewer_Menu(int32_t command) {
   switch (command) {
     case cmd::about: Show_About_Box(); break;
@@ -251,17 +328,7 @@ void Reciprocal_Viewer_Menu(int32_t command) {
     case cmd::export_emf: export_picture(res::PictureFile::Emf, ".emf"); break;
     case cmd::print: print_picture(); break;
     case cmd::close: close_file(); break;
-    case cmd::circles: {
-      const float before = viewer.d_min;
-      Resolution_Circles_Dialog();
-      if (std::abs(viewer.d_min - before) > 0.01f) {
-        Estimate_Reflections(viewer.section_u1, viewer.section_u2, viewer.d_min);
-        if (viewer.read_failed != 0) break;
-        rescale();
-      }
-      show_current();
-      break;
-    }
+    case cmd::circles: resolution_circles(); break;
     case cmd::obs:
     case cmd::calc:
     case cmd::diff:
@@ -284,29 +351,7 @@ void Reciprocal_Viewer_Menu(int32_t command) {
       estimate_and_show();
       break;
     }
-    case cmd::view_user:
-      if (!checked(cmd::view_user)) {
-        for (int32_t c : {cmd::view_a, cmd::view_b, cmd::view_c, cmd::cell_plot}) check(c, false);
-        check(cmd::view_user, true);
-        enable(cmd::up, false);
-        enable(cmd::down, false);
-        viewer.cell_grid_flags[0] = false;
-        enable(cmd::cell_plot, false);
-        if (Zone_Axis_Dialog() == 0) {
-          const auto real = [](const Vec3i& v) { return Vec3f{float(v[0]), float(v[1]), float(v[2])}; };
-          viewer.section_u1 = real(viewer.zone.basis_1);
-          viewer.section_u2 = real(viewer.zone.basis_2);
-          Estimate_Reflections(viewer.section_u1, viewer.section_u2, viewer.d_min);
-          if (viewer.read_failed != 0) break;
-        }
-      } else {
-        principal_section(view_c);
-        Estimate_Reflections(viewer.section_u1, viewer.section_u2, viewer.d_min);
-        if (viewer.read_failed != 0) break;
-      }
-      rescale();
-      show_section();
-      break;
+    case cmd::view_user: user_section(); break;
     case cmd::up:
     case cmd::down:
       if (viewer.view_axis >= view_a && viewer.view_axis <= view_c) {
@@ -332,38 +377,8 @@ void Reciprocal_Viewer_Menu(int32_t command) {
       show_current();
       break;
     case cmd::cell_plot: cell_plot_toggle(); break;
-    case cmd::view_3d:
-      if (checked(cmd::view_3d)) break;
-      check(cmd::view_2d, false);
-      check(cmd::view_3d, true);
-      enter_3d();
-      Estimate_Reflections_3D();
-      Set_Cell_Axes_3D();
-      rescale();
-      new_bitmap();
-      if (viewer.hkl_list.nref > 0) {
-        viewer.show_points = true;
-        check(cmd::points, true);
-      }
-      Draw_Reciprocal_3D();
-      break;
-    case cmd::view_2d:
-      if (checked(cmd::view_2d)) break;
-      destroy_bitmap();
-      viewer.mode_2d = true;
-      viewer.mode_3d = false;
-      check(cmd::view_2d, true);
-      check(cmd::view_3d, false);
-      res::put_toolbar(0, 4, ctl::toolbar_2d);
-      if (viewer.hkl_list.nref > 0) {
-        viewer.show_points = true;
-        check(cmd::points, true);
-      }
-      res::select_window(0);
-      Clear_Drawing_Area();
-      res::update_window(0);
-      estimate_and_show();
-      break;
+    case cmd::view_3d: show_3d(); break;
+    case cmd::view_2d: show_2d(); break;
     case cmd::rotate_xy:
     case cmd::rotate_z:
     case cmd::translate:

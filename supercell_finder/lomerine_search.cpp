@@ -405,11 +405,9 @@ struct Best_K {
   float kx = 0, ky = 0, kz = 0, R = 30.0f;
 };
 
-}  // namespace
-
-void kvec_grid_search(Finder_Io& io) {
-  const Job& j = lomerine_var().job;
-  const Parent_Metric m = parent_metric(j);
+// The parent reflections up to the last observed line's d*, as the centring allows them (at
+// most max_reflections), with the listing of the indices' bounds.
+std::vector<std::array<int32_t, 3>> parent_reflections(Finder_Io& io, const Job& j, const Parent_Metric& m) {
   const double s_last = j.dstar[static_cast<std::size_t>(j.NOBS - 1)];
   const int32_t H = std::max(static_cast<int32_t>(s_last / m.as * m.sin_ga), static_cast<int32_t>(s_last / m.as * m.sin_be));
   const int32_t K = std::max(static_cast<int32_t>(s_last / m.bs * m.sin_al), static_cast<int32_t>(s_last / m.bs * m.sin_ga));
@@ -423,6 +421,61 @@ void kvec_grid_search(Finder_Io& io) {
     for (int32_t k = -K; k <= K && parents.size() < max_reflections; ++k)
       for (int32_t l = -L; l <= L && parents.size() < max_reflections; ++l)
         if (centring_allows(j.ILAT, h, k, l)) parents.push_back({h, k, l});
+  return parents;
+}
+
+// The best solutions on the screen and the listing, then the satellites of the best one
+// with their d* and 2theta against the observed lines.
+void list_best_solutions(Finder_Io& io, const Job& j, const std::vector<std::array<int32_t, 3>>& parents,
+                         const std::vector<Best_K>& best, const std::vector<float>& best_sat, const Candidates& best_c,
+                         float best_R) {
+  const int32_t np = static_cast<int32_t>(parents.size());
+  const bool harmonic = j.N_harmonic != 0;
+  const std::string head = fio::line("(a,i2,a,i2,a)", " => List of the best ", j.NSOL, " solutions for ", j.NOBS, " satellites");
+  mess(io, "");
+  mess(io, head);
+  listing(io, "");
+  listing(io, head);
+  const char* columns = "     Kx        Ky        Kz       R-factor";
+  mess(io, columns);
+  listing(io, "");
+  listing(io, columns);
+  for (const Best_K& b : best) both(io, fio::line("(3f10.4,f12.4)", b.kx, b.ky, b.kz, b.R));
+  if (best.empty() || best_sat.empty()) return;
+  const Best_K& k1 = best[0];
+  listing(io, "");
+  listing(io, " => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
+  listing(io, "");
+  listing(io, fio::line("(5x,a,f6.4,5x,a,f6.4,5x,a,f6.4)", "       Kx=", k1.kx, "Ky=", k1.ky, "Kz=", k1.kz));
+  listing(io, "");
+  listing(io, "     H  K  L   n     D*(cal)     D*(obs)    2Th(cal)    2Th(obs)  2Th(obs-cal)");
+  listing(io, "     -------------------------------------------------------------------------");
+  for (int32_t o = 0; o < j.NOBS; ++o) {
+    const auto ob = static_cast<std::size_t>(o);
+    const int32_t r = best_c.at[ob][static_cast<std::size_t>(best_c.count[ob] - 1)];
+    const bool second_half = r >= np;
+    const auto& hp = parents[static_cast<std::size_t>(second_half ? r - np : r)];
+    const float d = best_sat[static_cast<std::size_t>(r)];
+    const float tt = two_theta_of(j.lambda, d);
+    listing(io, fio::line("(3x,3i3,i4,5(4x,f8.4))", hp[0], hp[1], hp[2], second_half ? j.N_harmonic : 1, d, j.dstar[ob], tt,
+                          j.two_theta[ob], j.two_theta[ob] - tt));
+  }
+  listing(io, "");
+  listing(io, fio::line("(a,f8.4,a)", " =>  Best R-factor:", best_R, " %  for propagation vector: "));
+  listing(io, fio::line("(a,3f8.4,a)", "                                   k  = (", k1.kx, k1.ky, k1.kz, ") "));
+  if (harmonic) {
+    const float n = static_cast<float>(j.N_harmonic);
+    listing(io, fio::line("(a,i2,a,3f8.4,a)", "     and its harmonic of order ", j.N_harmonic, ", kn = (", n * k1.kx, n * k1.ky,
+                          n * k1.kz, ") "));
+  }
+}
+
+}  // namespace
+
+void kvec_grid_search(Finder_Io& io) {
+  const Job& j = lomerine_var().job;
+  const Parent_Metric m = parent_metric(j);
+  const std::vector<std::array<int32_t, 3>> parents = parent_reflections(io, j, m);
   const int32_t np = static_cast<int32_t>(parents.size());
   listing(io, fio::line("(a,i5)", " => Total number of generated parent reflections: ", np));
 
@@ -528,43 +581,7 @@ void kvec_grid_search(Finder_Io& io) {
     both(io, fio::line("(a,f8.5)", " => No solution found within the given tolerance: Error <", j.TOL));
     return;
   }
-  const std::string head = fio::line("(a,i2,a,i2,a)", " => List of the best ", j.NSOL, " solutions for ", j.NOBS, " satellites");
-  mess(io, "");
-  mess(io, head);
-  listing(io, "");
-  listing(io, head);
-  const char* columns = "     Kx        Ky        Kz       R-factor";
-  mess(io, columns);
-  listing(io, "");
-  listing(io, columns);
-  for (const Best_K& b : best) both(io, fio::line("(3f10.4,f12.4)", b.kx, b.ky, b.kz, b.R));
-  if (best.empty() || best_sat.empty()) return;
-  const Best_K& k1 = best[0];
-  listing(io, "");
-  listing(io, " => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
-  listing(io, "");
-  listing(io, fio::line("(5x,a,f6.4,5x,a,f6.4,5x,a,f6.4)", "       Kx=", k1.kx, "Ky=", k1.ky, "Kz=", k1.kz));
-  listing(io, "");
-  listing(io, "     H  K  L   n     D*(cal)     D*(obs)    2Th(cal)    2Th(obs)  2Th(obs-cal)");
-  listing(io, "     -------------------------------------------------------------------------");
-  for (int32_t o = 0; o < j.NOBS; ++o) {
-    const auto ob = static_cast<std::size_t>(o);
-    const int32_t r = best_c.at[ob][static_cast<std::size_t>(best_c.count[ob] - 1)];
-    const bool second_half = r >= np;
-    const auto& hp = parents[static_cast<std::size_t>(second_half ? r - np : r)];
-    const float d = best_sat[static_cast<std::size_t>(r)];
-    const float tt = two_theta_of(j.lambda, d);
-    listing(io, fio::line("(3x,3i3,i4,5(4x,f8.4))", hp[0], hp[1], hp[2], second_half ? j.N_harmonic : 1, d, j.dstar[ob], tt,
-                          j.two_theta[ob], j.two_theta[ob] - tt));
-  }
-  listing(io, "");
-  listing(io, fio::line("(a,f8.4,a)", " =>  Best R-factor:", best_R, " %  for propagation vector: "));
-  listing(io, fio::line("(a,3f8.4,a)", "                                   k  = (", k1.kx, k1.ky, k1.kz, ") "));
-  if (harmonic) {
-    const float n = static_cast<float>(j.N_harmonic);
-    listing(io, fio::line("(a,i2,a,3f8.4,a)", "     and its harmonic of order ", j.N_harmonic, ", kn = (", n * k1.kx, n * k1.ky,
-                          n * k1.kz, ") "));
-  }
+  list_best_solutions(io, j, parents, best, best_sat, best_c, best_R);
 }
 
 }  // namespace lomerine

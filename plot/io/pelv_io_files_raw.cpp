@@ -66,6 +66,47 @@ void set_ranges(murv::Diffraction_Pattern& pat) {
   }
 }
 
+// Every detector's profile in the slots after the nperfiles held: the points with the
+// detector's shift and efficiency, the sample temperature of the last record, the file's
+// name and folder.
+void store_detector_profiles(int32_t nperfiles, int32_t detectors, const std::vector<std::vector<float>>& points,
+                             float lambda, const std::array<float, Raw_Max_Detectors>& shift,
+                             const std::array<float, Raw_Max_Detectors>& efficiency, const std::string& file_name,
+                             const std::string& file_dir) {
+  Profile_Slots& s = profile_slots;
+  const int32_t npts = int32_t(points.size());
+  const float tsample = points.empty() ? 0.0f : points.back().back();
+  for (int32_t d = 1; d <= detectors; ++d) {
+    murv::Diffraction_Pattern& pat = s.Profiles(nperfiles + d);
+    Profile_Info& info = s.Profiles_Info(nperfiles + d);
+    Init_Profile(pat);
+    Init_Profile_Info(info);
+    pat.x.allocate({fio::Bounds{1, npts}});
+    pat.y.allocate({fio::Bounds{1, npts}});
+    pat.x_allocated = pat.y_allocated = true;
+    pat.npts = npts;
+    pat.tsample = tsample;
+    pat.lambda1 = pat.lambda2 = lambda;
+    pat.scattering_variable = "2theta";
+    std::string number = std::to_string(d);
+    number.insert(0, 6 - std::min<std::size_t>(6, number.size()), ' ');
+    pat.title = "Detector No. " + number + " of " + file_name;
+    for (int32_t i = 1; i <= npts; ++i) {
+      const std::vector<float>& p = points[std::size_t(i - 1)];
+      pat.x(i) = p[0] - shift[std::size_t(d - 1)];
+      pat.y(i) = p[std::size_t(d)] / efficiency[std::size_t(d - 1)];
+    }
+    set_ranges(pat);
+    info.file_name = file_name;
+    info.file_dir = file_dir;
+    info.kind = "RAW";
+    info.ref_code.allocate({fio::Bounds{1, 0}});
+    info.ref_phase.allocate({fio::Bounds{1, 0}});
+    info.ref_pos.allocate({fio::Bounds{1, 0}});
+    info.ref_label.allocate({fio::Bounds{1, 0}});
+  }
+}
+
 }  // namespace
 
 void Read_Raw_Header_File(std::string_view name_in, int32_t& detectors, int32_t& nperfiles, bool& error,
@@ -158,39 +199,8 @@ void Read_Raw_Header_File(std::string_view name_in, int32_t& detectors, int32_t&
   // temperature of every profile.
   std::vector<std::vector<float>> points;
   for (std::vector<float> values; read_point(in, detectors, values);) points.push_back(values);
-  const int32_t npts = int32_t(points.size());
-  const float tsample = points.empty() ? 0.0f : points.back().back();
 
-  Profile_Slots& s = profile_slots;
-  for (int32_t d = 1; d <= detectors; ++d) {
-    murv::Diffraction_Pattern& pat = s.Profiles(nperfiles + d);
-    Profile_Info& info = s.Profiles_Info(nperfiles + d);
-    Init_Profile(pat);
-    Init_Profile_Info(info);
-    pat.x.allocate({fio::Bounds{1, npts}});
-    pat.y.allocate({fio::Bounds{1, npts}});
-    pat.x_allocated = pat.y_allocated = true;
-    pat.npts = npts;
-    pat.tsample = tsample;
-    pat.lambda1 = pat.lambda2 = lambda;
-    pat.scattering_variable = "2theta";
-    std::string number = std::to_string(d);
-    number.insert(0, 6 - std::min<std::size_t>(6, number.size()), ' ');
-    pat.title = "Detector No. " + number + " of " + file_name;
-    for (int32_t i = 1; i <= npts; ++i) {
-      const std::vector<float>& p = points[std::size_t(i - 1)];
-      pat.x(i) = p[0] - shift[std::size_t(d - 1)];
-      pat.y(i) = p[std::size_t(d)] / efficiency[std::size_t(d - 1)];
-    }
-    set_ranges(pat);
-    info.file_name = file_name;
-    info.file_dir = file_dir;
-    info.kind = "RAW";
-    info.ref_code.allocate({fio::Bounds{1, 0}});
-    info.ref_phase.allocate({fio::Bounds{1, 0}});
-    info.ref_pos.allocate({fio::Bounds{1, 0}});
-    info.ref_label.allocate({fio::Bounds{1, 0}});
-  }
+  store_detector_profiles(nperfiles, detectors, points, lambda, shift, efficiency, file_name, file_dir);
   nperfiles += detectors;
   error = false;
 }

@@ -291,6 +291,27 @@ void keep_first_reflections(Profile_Info& info, int32_t n) {
   info.nrefl = n;
 }
 
+// The reflection and vector counts of the n phases (eight phases to a line), ending with the
+// number of excluded regions, checked.
+void read_tabbed_counts(fio::LineReader& in, int32_t n, Profile_Info& info) {
+  const char* counts = "Error reading: ic, nvk";
+  if (n <= 8) {
+    std::vector<int32_t> c(std::size_t(2 * n + 1));
+    check(fio::read_list(in, std::span<int32_t>(c)), counts);
+    store_counts(c, 1, n);
+    info.nexcl = c.back();
+  } else {
+    std::vector<int32_t> c(16), d(std::size_t(2 * (n - 8) + 1));
+    check(fio::read_list(in, std::span<int32_t>(c)), counts);
+    store_counts(c, 1, 8);
+    check(fio::read_list(in, std::span<int32_t>(d)), counts);
+    store_counts(d, 9, n - 8);
+    info.nexcl = d.back();
+  }
+  check_counts(n, counts);
+  check_excluded(info.nexcl, counts);
+}
+
 void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_Pattern& pat, Profile_Info& info) {
   const int32_t columns = Number_Of_Columns(line2);
   if (columns != 7 && columns != 8) throw Failure{"Error in number of columns"};
@@ -315,22 +336,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
   allocate_points(pat, npts, false);
   info.nphases = n;
 
-  const char* counts = "Error reading: ic, nvk";
-  if (n <= 8) {
-    std::vector<int32_t> c(std::size_t(2 * n + 1));
-    check(fio::read_list(in, std::span<int32_t>(c)), counts);
-    store_counts(c, 1, n);
-    info.nexcl = c.back();
-  } else {
-    std::vector<int32_t> c(16), d(std::size_t(2 * (n - 8) + 1));
-    check(fio::read_list(in, std::span<int32_t>(c)), counts);
-    store_counts(c, 1, 8);
-    check(fio::read_list(in, std::span<int32_t>(d)), counts);
-    store_counts(d, 9, n - 8);
-    info.nexcl = d.back();
-  }
-  check_counts(n, counts);
-  check_excluded(info.nexcl, counts);
+  read_tabbed_counts(in, n, info);
   allocate_reflections(info);
   const int32_t nrefl = info.nrefl;
   std::vector<int32_t> bragg(static_cast<std::size_t>(nrefl));
