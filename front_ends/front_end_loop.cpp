@@ -5,6 +5,7 @@
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include "murvlib/murv_messages.h"
 
 namespace front_end {
 
@@ -64,6 +65,29 @@ bool show_text_file(const std::string& name, const std::string& title, int32_t d
   res::close_child_window(handle);
   res::select_dialog(dialog);
   return true;
+}
+
+JobCheck::JobCheck(int32_t dialog, bool& failed) : dialog_(dialog), failed_(failed) {
+  res::select_dialog(dialog_);
+  failed_ = false;
+}
+
+void JobCheck::fault(const char* text) {
+  murv::Show_Error_Box(text);
+  failed_ = true;
+  res::select_dialog(dialog_);
+}
+
+std::string JobCheck::required(int32_t field, std::size_t n, const char* missing) {
+  std::string text = cut(res::get_text(field), n);
+  if (trim(text).empty()) fault(missing);
+  return text;
+}
+
+std::string JobCheck::working_folder(int32_t field) {
+  std::string folder = cut(res::get_text(field), 150);
+  if (!trim(folder).empty()) kit::os::change_directory(trim(folder));
+  return folder;
 }
 
 }  // namespace front_end

@@ -1,7 +1,9 @@
 // The window side the windowed front ends share: the system code, the help file, the main
-// window's event loop and the text-editor window that shows a result file.
+// window's event loop, the text-editor window that shows a result file and the check of a
+// job's fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,5 +33,22 @@ void run_main_window(int32_t dialog, const std::function<bool(int32_t command)>&
 // action until the first close request, then selects `dialog` again. False when the editor
 // opened nothing.
 bool show_text_file(const std::string& name, const std::string& title, int32_t dialog);
+
+// The check of a job's fields in `dialog`: a fault shows its text in the error box, marks the
+// check failed and selects the dialog again, and the check goes on to the next field.
+class JobCheck {
+ public:
+  // Selects the dialog; `failed` is false until a fault.
+  JobCheck(int32_t dialog, bool& failed);
+  void fault(const char* text);
+  // The field's text cut to n characters; the fault `missing` when it is blank.
+  std::string required(int32_t field, std::size_t n, const char* missing);
+  // The working folder in the field, cut to 150 characters; made the current folder when given.
+  std::string working_folder(int32_t field);
+
+ private:
+  int32_t dialog_;
+  bool& failed_;
+};
 
 }  // namespace front_end

@@ -176,25 +176,15 @@ void Set_Smb_Atom_Rows(const kit::Message& m) {
 void Check_Smb_Job() {
   Repr_Analysis_Job& j = job();
   Front_End_State& f = front();
-  res::select_dialog(ctl::dialog);
-  f.check_failed = false;
-  const auto fault = [&](const char* text) {
-    murv::Show_Error_Box(text);
-    f.check_failed = true;
-    res::select_dialog(ctl::dialog);
-  };
-  f.job_code = cut(res::get_text(ctl::code), 150);
-  if (trim(f.job_code).empty()) fault("Codefil isn't defined");
-  f.work_dir = cut(res::get_text(ctl::work_dir), 150);
-  if (!trim(f.work_dir).empty()) kit::os::change_directory(trim(f.work_dir));
+  front_end::JobCheck check(ctl::dialog, f.check_failed);
+  f.job_code = check.required(ctl::code, 150, "Codefil isn't defined");
+  f.work_dir = check.working_folder(ctl::work_dir);
   j.title = cut(res::get_text(ctl::title), 80);
-  j.symmetry = cut(res::get_text(ctl::symmetry), 80);
-  if (trim(j.symmetry).empty()) fault("Space Group isn't defined");
+  j.symmetry = check.required(ctl::symmetry, 80, "Space Group isn't defined");
   bool k_ok = true;
   for (int32_t c = 1; c <= 3; ++c) k_ok = cell_number(ctl::k_grid, c, 1, j.k_vector[std::size_t(c - 1)]) && k_ok;
-  if (!k_ok) fault("K-Vector isn't defined");
-  j.bz_label = cut(res::get_text(ctl::bz_label), 2);
-  if (trim(j.bz_label).empty()) fault("Brillouin zone isn't defined");
+  if (!k_ok) check.fault("K-Vector isn't defined");
+  j.bz_label = check.required(ctl::bz_label, 2, "Brillouin zone isn't defined");
   j.polar = res::get_radio(ctl::polar) == ctl::polar;
   j.whole_cell = res::get_check(ctl::whole_cell);
   j.explicit_sublattices = res::get_check(ctl::sublattices);
@@ -212,7 +202,7 @@ void Check_Smb_Job() {
     atoms_ok = cell_number(ctl::atoms, 3, i, a.y) && atoms_ok;
     atoms_ok = cell_number(ctl::atoms, 4, i, a.z) && atoms_ok;
   }
-  if (!atoms_ok) fault("Maybe some cells on Atoms informations aren't defined");
+  if (!atoms_ok) check.fault("Maybe some cells on Atoms informations aren't defined");
 }
 
 // ==== The job file ==========================================================================

@@ -225,20 +225,11 @@ void Set_Bond_Valence_Atom_Rows(const kit::Message& m) {
 void Check_Bond_Valence_Job() {
   Bond_Valence_Gui_Job& j = job();
   Front_End_State& f = front();
-  res::select_dialog(ctl::dialog);
-  f.check_failed = false;
-  const auto fault = [&](const char* text) {
-    murv::Show_Error_Box(text);
-    f.check_failed = true;
-    res::select_dialog(ctl::dialog);
-  };
-  f.job_code = cut(res::get_text(ctl::code), 150);
-  if (trim(f.job_code).empty()) fault("Codefil is not defined");
-  f.work_dir = cut(res::get_text(ctl::work_dir), 150);
-  if (!trim(f.work_dir).empty()) kit::os::change_directory(trim(f.work_dir));
+  front_end::JobCheck check(ctl::dialog, f.check_failed);
+  f.job_code = check.required(ctl::code, 150, "Codefil is not defined");
+  f.work_dir = check.working_folder(ctl::work_dir);
   j.title = cut(res::get_text(ctl::title), 80);
-  j.space_group = cut(res::get_text(ctl::space_group), 80);
-  if (trim(j.space_group).empty()) fault("Space Group is not defined");
+  j.space_group = check.required(ctl::space_group, 80, "Space Group is not defined");
   j.cell_text = cut(res::get_text(ctl::cell), 130);
   j.tol_text = cut(res::get_text(ctl::tol), 130);
   j.dmax_text = cut(res::get_text(ctl::dmax), 130);
@@ -249,13 +240,13 @@ void Check_Bond_Valence_Job() {
   if (j.atom_count > 0) {
     const bool all = read_grid(ctl::atoms, j.atom_count, 130, j.atom_lines);
     j.atom_extra.resize(std::size_t(j.atom_count));
-    if (!all) fault("Maybe some cells on Atoms information are not defined");
+    if (!all) check.fault("Maybe some cells on Atoms information are not defined");
   }
   j.map_text = cut(res::get_text(ctl::map), 130);
   j.bv_count = std::max(res::get_integer(ctl::bv_count), 0);
   if (j.bv_count >= 1) {
     j.write_bv_lines = true;
-    if (!read_grid(ctl::bv_grid, j.bv_count, 80, j.bv_lines)) fault("Maybe some cells on BVS parameters are not defined");
+    if (!read_grid(ctl::bv_grid, j.bv_count, 80, j.bv_lines)) check.fault("Maybe some cells on BVS parameters are not defined");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "murvlib/murv_math_3d.h"           // get_cart_from_spher_sp
+#include "murvlib/murv_scene_colours.h"
 #include "murvlib/murv_string_utilities.h"  // u_case
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -133,31 +134,15 @@ void read_partial(std::string_view text, std::array<float, N>& v) {
   v = t;
 }
 
-// The colour names of the display instructions (as the refinement program writes them into
-// its scene files) with their red, green and blue.
-struct Named_Colour {
-  std::string_view name;
-  float red, green, blue;
-};
-constexpr std::array<Named_Colour, 19> colour_names{{
-    {"BLACK", 0.00f, 0.00f, 0.00f},     {"WHITE", 1.00f, 1.00f, 1.00f},     {"YELLOW", 1.00f, 1.00f, 0.00f},
-    {"RED", 1.00f, 0.00f, 0.00f},       {"GREEN", 0.00f, 1.00f, 0.00f},     {"BLUE", 0.00f, 0.00f, 1.00f},
-    {"GREY", 0.50f, 0.50f, 0.50f},      {"VIOLET", 0.90f, 0.50f, 0.90f},    {"CYAN", 0.00f, 1.00f, 1.00f},
-    {"BROWN", 0.54f, 0.27f, 0.07f},     {"DARKGREEN", 0.00f, 0.39f, 0.00f}, {"SEAGREEN", 0.18f, 0.54f, 0.34f},
-    {"ORANGE", 1.00f, 0.64f, 0.00f},    {"SALMON", 0.97f, 0.50f, 0.44f},    {"PINK", 1.00f, 0.75f, 0.79f},
-    {"DEEPPINK", 1.00f, 0.08f, 0.57f},  {"MAGENTA", 1.00f, 0.00f, 1.00f},   {"PURPLE", 0.63f, 0.12f, 0.94f},
-    {"GOLD", 1.00f, 0.84f, 0.00f},
-}};
-
-// The colour after the word COLOR: a colour name (any letter case; opaque), or up to four
-// reals (red, green, blue, opacity), the values before a failure taken.
+// The colour after the word COLOR: a colour name of the scene files (any letter case;
+// opaque), or up to four reals (red, green, blue, opacity), the values before a failure taken.
 void read_colour(const Line& line, Rgba& colour) {
   const std::size_t at = line.find("COLOR") + 5;
   const std::size_t first = line.upper.find_first_not_of(' ', at);
   if (first != npos) {
     const std::size_t end = std::min(line.upper.find_first_of(" ,", first), line.upper.size());
     const std::string_view word = std::string_view(line.upper).substr(first, end - first);
-    for (const Named_Colour& c : colour_names)
+    for (const murv::Scene_Colour& c : murv::Scene_Colours)
       if (word == c.name) {
         colour = {c.red, c.green, c.blue, 1.0f};
         return;

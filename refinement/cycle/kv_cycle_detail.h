@@ -42,6 +42,20 @@ struct ClassTables {
   }
 };
 
+// A run's cache of a profile path's point routine: the class tables of its phases and the
+// terms per ring slot (what E0 or a reflection's d-spacing moves), the slots made for
+// MaxOVERL + 1 on first use.
+template <class SlotTerms>
+struct ProfileCache {
+  ClassTables classes;
+  std::vector<SlotTerms> slots;
+  void reset() { reset_record(*this); }
+  SlotTerms& slot(int32_t s) {
+    if (int32_t(slots.size()) < dims().MaxOVERL + 1) slots.assign(std::size_t(dims().MaxOVERL + 1), {});
+    return slots[std::size_t(s)];
+  }
+};
+
 // Keeps the intensity factor REFS(k, 3) of reflection k of pattern p at the geometric factor
 // lp_now of its current position. The row is made with the factor of the starting cell and
 // zero; at its first computation in a later pass of the cycle driver, REFS(k, 3) is scaled by

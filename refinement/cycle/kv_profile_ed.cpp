@@ -61,24 +61,15 @@ struct EdSlotTerms {
   float dHG2_dE0 = 0, dHL_dE0 = 0, w = 0;
 };
 
-struct EdCache {
-  ClassTables classes;
-  std::vector<EdSlotTerms> slots;
-  void reset() { reset_record(*this); }
-};
-EdCache& cache() {
-  static EdCache c;
+ProfileCache<EdSlotTerms>& cache() {
+  static ProfileCache<EdSlotTerms> c;
   return c;
 }
 const fio::Registered_State registrations[] = {
     {"kv::ed_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
 };
 
-EdSlotTerms& slot_terms(int32_t s) {
-  EdCache& c = cache();
-  if (int32_t(c.slots.size()) < dims().MaxOVERL + 1) c.slots.assign(std::size_t(dims().MaxOVERL + 1), {});
-  return c.slots[std::size_t(s)];
-}
+EdSlotTerms& slot_terms(int32_t s) { return cache().slot(s); }
 
 const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {
   return cache().classes.get(ph, p, E_Int, [&](auto& mark) {

@@ -76,24 +76,15 @@ struct SlotTerms {
   float dT_dn = 0, dA_dn = 0, dB_dn = 0;
 };
 
-struct TofCache {
-  ClassTables classes;
-  std::vector<SlotTerms> slots;
-  void reset() { reset_record(*this); }
-};
-TofCache& cache() {
-  static TofCache c;
+ProfileCache<SlotTerms>& cache() {
+  static ProfileCache<SlotTerms> c;
   return c;
 }
 const fio::Registered_State registrations[] = {
     {"kv::tof_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
 };
 
-SlotTerms& slot_terms(int32_t s) {
-  TofCache& c = cache();
-  if (int32_t(c.slots.size()) < dims().MaxOVERL + 1) c.slots.assign(std::size_t(dims().MaxOVERL + 1), {});
-  return c.slots[std::size_t(s)];
-}
+SlotTerms& slot_terms(int32_t s) { return cache().slot(s); }
 
 // The class table of phase ph in pattern p, in the order of the tests of the point routine
 // (the first class given to a parameter number stays).

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "murvlib/murv_math_3d.h"
+#include "murvlib/murv_scene_colours.h"
 #include "refinement/state/kv_model.h"
 #include "runtime/fstr.h"
 
@@ -18,11 +19,8 @@ namespace kv::scene {
 inline constexpr std::size_t Work_Width = 132;
 
 // The viewer's built-in colours, searched from the last row to the first.
-struct Colour {
-  std::string_view name;
-  float red, green, blue;
-};
-extern const std::array<Colour, 19> Colour_Table;
+using Colour = murv::Scene_Colour;
+inline constexpr const std::array<Colour, 19>& Colour_Table = murv::Scene_Colours;
 // The name of row r (0-based) blank-padded to 9 characters, the word the searches look for.
 const std::string& colour_word(std::size_t row);
 
