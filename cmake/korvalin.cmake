@@ -112,9 +112,15 @@ function(kv_add_screen_run program target)
   add_test(NAME ${program}_screens_xcb
            COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24" "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
                    env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} $<TARGET_FILE:${target}>)
-  # The run needs the test program built: without it ctest says "Not Run" and names the
-  # missing file, instead of a failure of the run itself.
-  set_tests_properties(${program}_screens_xcb PROPERTIES TIMEOUT 300 REQUIRED_FILES $<TARGET_FILE:${target}>)
+  # The run needs the test program built: a fixture builds it first (at once when it is up to
+  # date), so that running this test alone does not fail on a program nobody built. Should
+  # the build fail, ctest says "Not Run" and names the missing file. The builds of the build
+  # tree take one lock, so that two never run in it at once.
+  add_test(NAME ${program}_screens_build COMMAND "${CMAKE_COMMAND}" --build "${PROJECT_BINARY_DIR}" --target ${target})
+  set_tests_properties(${program}_screens_build PROPERTIES TIMEOUT 1800 FIXTURES_SETUP ${program}_screens_program
+                                                           RESOURCE_LOCK kv_build_tree)
+  set_tests_properties(${program}_screens_xcb PROPERTIES TIMEOUT 300 REQUIRED_FILES $<TARGET_FILE:${target}>
+                                                         FIXTURES_REQUIRED ${program}_screens_program)
 endfunction()
 
 # kv_add_user_file_jobs(<program> <dir> [NAME=VALUE...]): every job folder in <dir> becomes a
