@@ -36,7 +36,7 @@ struct Scene {
                                    0.3 * std::cos(tau * 5 * z));
         }
     Build_Fourier_Work_Grid(map);
-    Start_Fourier_Gui_Settings(st);
+    start_fourier_gui_settings(st);
     g.select(kit::gfx::TargetKind::Bitmap, 1, 800, 600);
   }
   void draw(Fourier_Plot_State& ps) {

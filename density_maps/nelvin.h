@@ -109,20 +109,20 @@ struct Nelvin_Env {
 // The program-wide state and the job's loadable fields back to their start values.
 void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const Nelvin_Env& env);
 // The start-up colours and styles: Set #1 in the level entries, every level (196 + k, 0, 1).
-void Start_Fourier_Gui_Settings(Fourier_Gui_Settings& st);
+void start_fourier_gui_settings(Fourier_Gui_Settings& st);
 // nelvin.set's place: HOME/.kvh on UNIX; on Windows the NELVIN directory, else KORVALIN's,
 // else the current folder (read and written at the same place).
-std::string Fourier_Settings_Path(const Nelvin_Env& env);
+std::string fourier_settings_path(const Nelvin_Env& env);
 // Reads nelvin.set when it exists (a missing file keeps the start-up values) and sets the
 // palette entries it names; the suite directory is taken from KORVALIN.
 void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const Nelvin_Env& env);
 // The text of nelvin.set for the settings.
-std::string Fourier_Gui_Settings_Text(const Fourier_Gui_Settings& st, bool windows);
+std::string fourier_gui_settings_text(const Fourier_Gui_Settings& st, bool windows);
 // Writes nelvin.set whole (creating HOME/.kvh on UNIX); false when it cannot be written.
 bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const Nelvin_Env& env);
 // The directory to start in: tkv.set's LastDirectory (leading blanks removed) when tkv.set
 // exists, else nelvin.dir's first line; nothing when neither gives one.
-std::optional<std::string> Fourier_Gui_Start_Directory(const Nelvin_Env& env);
+std::optional<std::string> fourier_gui_start_directory(const Nelvin_Env& env);
 // mode starting with "w": writes the current directory to nelvin.dir; otherwise changes to
 // the start directory, if any (a directory that cannot be entered is left alone).
 void Read_Fourier_Gui_Directory(Fourier_Gui_State& gs, const Nelvin_Env& env, std::string_view mode = "");
@@ -150,7 +150,7 @@ struct Nelvin_Ui {
 };
 
 // A file name of the state as a path: relative names lie in the working directory.
-std::string Fourier_File_Path(const Fourier_Gui_State& gs, std::string_view name);
+std::string fourier_file_path(const Fourier_Gui_State& gs, std::string_view name);
 
 // Menu commands whose state the file commands change.
 namespace command {
@@ -159,9 +159,9 @@ inline constexpr int orvast = 40005, output = 40008, plot = 40022, save = 40027,
 }
 
 // The column text of the Form line ("h k l fo fc phase" when no column is set).
-std::string Fourier_Form_Text(const Fourier_Job& job);
+std::string fourier_form_text(const Fourier_Job& job);
 // The whole control file the job writes, line by line, each ended by a newline.
-std::string Fourier_Input_Text(const Fourier_Job& job);
+std::string fourier_input_text(const Fourier_Job& job);
 
 // Asks for the control file's name and writes the job to it (in the working directory when
 // the name is relative). Cancel: cancel mark, nothing written. The modified mark is cleared
@@ -169,7 +169,7 @@ std::string Fourier_Input_Text(const Fourier_Job& job);
 void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui);
 // Writes the job to path; false (after "Cannot open the input file") when it cannot be
 // written, the old file then left as it was.
-bool Write_Fourier_Input_File(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
+bool write_fourier_input_file(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
                               Nelvin_Ui& ui);
 
 // Reads a control file into the job; a malformed instruction sets the error mark and ends the
@@ -209,14 +209,14 @@ void Open_Fourier_Argument(Fourier_Gui_State& gs, Nelvin_Ui& ui);
 
 // The listing to show: the control file's name up to its last "." with "fout", else with
 // "out", else the user's choice; empty when none.
-std::string Fourier_Listing_File(Fourier_Gui_State& gs, Nelvin_Ui& ui);
+std::string fourier_listing_file(Fourier_Gui_State& gs, Nelvin_Ui& ui);
 
 // Starts orvast on the control file (Run_Fourier_Console, given by the window).
 using Run_Console = std::function<void(Fourier_Gui_State&, Fourier_Job&)>;
 
 // The binary map's name from a control, .asc or .map name: up to and including its last "."
 // (the first one for map_names), then "bin"; "bin" is appended with a "." when there is none.
-std::string Fourier_Bin_Name(std::string_view name, bool first_dot = false);
+std::string fourier_bin_name(std::string_view name, bool first_dot = false);
 
 // Loads the map of the current file by its kind (running orvast first for a control file not
 // yet run, converting a .map). A map opened on its own gives the job its fields (with the
@@ -228,7 +228,7 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
 
 // Reads the current control file (input_file in the working directory) into the job; false,
 // after "Error opening the input file" and with the error mark, when it cannot be opened.
-bool Read_Fourier_Input_File(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui);
+bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui);
 
 // Open: the user's file (control file, binary map, .asc or .map) after a reset of the state
 // and the job; cancelling blanks the working directory and sets the cancel mark.

@@ -36,7 +36,7 @@ bool is_peak(const murv::Atom_Site& a) {
 
 }  // namespace
 
-void Draw_Section_Atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx::Graphics& g, int32_t width) {
+void draw_section_atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx::Graphics& g, int32_t width) {
   if (!ps.expanded_built) {
     murv::Expand_Atom_List_P1(map.header.spg, map.atoms, ps.expanded, true);
     ps.expanded_built = true;
@@ -106,7 +106,7 @@ void Draw_Section_Atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx
 
 void Draw_Fourier_Atoms() {
   Nelvin_Program& p = program();
-  Draw_Section_Atoms(p.map, p.plot, res::graphics(), res::window_drawing_size(0).first);
+  draw_section_atoms(p.map, p.plot, res::graphics(), res::window_drawing_size(0).first);
 }
 
 void Toggle_Fourier_Atoms() {

@@ -15,11 +15,11 @@ bool is_file(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-std::string in_directory(const Fourier_Gui_State& gs, std::string_view name) { return Fourier_File_Path(gs, name); }
+std::string in_directory(const Fourier_Gui_State& gs, std::string_view name) { return fourier_file_path(gs, name); }
 
 }  // namespace
 
-std::string Fourier_File_Path(const Fourier_Gui_State& gs, std::string_view name) {
+std::string fourier_file_path(const Fourier_Gui_State& gs, std::string_view name) {
   const std::string_view dir = gs.working_directory.trimmed();
   if (dir.empty() || std::filesystem::path(std::string(name)).is_absolute()) return std::string(name);
   return std::string(dir) + gs.separator + std::string(name);
@@ -94,7 +94,7 @@ void Open_Fourier_Argument(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
   }
 }
 
-std::string Fourier_Listing_File(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
+std::string fourier_listing_file(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
   const std::string_view input = gs.input_file.trimmed();
   const auto dot = input.rfind('.');
   const std::string stem = dot == std::string_view::npos ? std::string(input) + "." : std::string(input.substr(0, dot + 1));
@@ -112,9 +112,9 @@ std::string Fourier_Listing_File(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
   return std::string(fio::trim_view(*chosen));
 }
 
-bool Read_Fourier_Input_File(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui) {
+bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui) {
   fio::LineReader in;
-  if (!in.open(Fourier_File_Path(gs, gs.input_file.trimmed()))) {
+  if (!in.open(fourier_file_path(gs, gs.input_file.trimmed()))) {
     ui.error_box("Error opening the input file");
     gs.err = mark_true;
     return false;
@@ -138,7 +138,7 @@ void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data
   Open_Fourier_Argument(gs, ui);
   if (is_set(gs.err)) return;
   if (gs.kind == file_kind::control) {
-    if (!Read_Fourier_Input_File(gs, job, ui)) return;
+    if (!read_fourier_input_file(gs, job, ui)) return;
     ui.menu_state(command::orvast, true);
     ui.menu_state(command::plot, false);
     ui.status_text(2, "File: " + std::string(gs.input_file.trimmed()));

@@ -44,7 +44,7 @@ bool wait_ok(int32_t dialog) {
 
 }  // namespace
 
-std::string Set_Summing_Ranges(Fourier_Plot_State& ps, float a, float b) {
+std::string set_summing_ranges(Fourier_Plot_State& ps, float a, float b) {
   ps.ranges = {};
   ps.summing = true;
   if (a >= 0 && b >= 0) {
@@ -87,7 +87,7 @@ std::string Set_Summing_Ranges(Fourier_Plot_State& ps, float a, float b) {
 void Fourier_Limits_Dialog() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
-  if (ps.mode == draw_mode::isosurface) return Isosurface_Limits_Dialog();
+  if (ps.mode == draw_mode::isosurface) return isosurface_limits_dialog();
   ps.layer = {1, 1, 1};
   ps.summing = false;
   res::load_dialog(limits_dialog);
@@ -112,7 +112,7 @@ void Fourier_Limits_Dialog() {
   res::select_dialog(limits_dialog);
   res::hide_dialog();
   res::unload_dialog();
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
 void Fourier_Layers_Dialog() {
@@ -145,12 +145,12 @@ void Fourier_Layers_Dialog() {
   }
   res::select_dialog(layers_dialog);
   res::unload_dialog();
-  const std::string fault = Set_Summing_Ranges(ps, a, b);
+  const std::string fault = set_summing_ranges(ps, a, b);
   if (!fault.empty()) {
     murv::Show_Error_Box(fault);
     return;
   }
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
 void Reset_Fourier_Plot() {
@@ -191,8 +191,8 @@ void Reset_Fourier_Plot() {
     set_steps(p.map);
     Build_Fourier_Work_Grid(p.map, &window_ui());
   }
-  if (iso) return Reset_Isosurface_View();
-  Redraw_Fourier_Plot();
+  if (iso) return reset_isosurface_view();
+  redraw_fourier_plot();
 }
 
 }  // namespace nelvin

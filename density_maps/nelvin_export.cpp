@@ -31,18 +31,18 @@ std::optional<std::string> choose_export(std::string_view ext) {
   const std::string filter = "Fourier Graphic File|*." + std::string(ext) + "|";
   const std::optional<std::string> chosen = window_ui().select_file(filter, "Graphics File", save_flags, default_name(ext));
   if (!chosen) return std::nullopt;
-  return Fourier_Export_Name(*chosen, ext);
+  return fourier_export_name(*chosen, ext);
 }
 
 std::pair<int32_t, int32_t> page_size(bool printer) {
   const auto [pw, ph] = res::hard_copy_page(printer);
   const auto [w, h] = res::window_drawing_size(0);
-  return Fourier_Hard_Copy_Size(pw, ph, std::max(w, 1), std::max(h, 1), printer);
+  return fourier_hard_copy_size(pw, ph, std::max(w, 1), std::max(h, 1), printer);
 }
 
 }  // namespace
 
-std::string Fourier_Export_Name(std::string_view chosen, std::string_view ext) {
+std::string fourier_export_name(std::string_view chosen, std::string_view ext) {
   std::string name(chosen);
   name.erase(name.find_last_not_of(' ') + 1);
   // The first "." of the file's own name: a directory's point is no extension.
@@ -52,21 +52,21 @@ std::string Fourier_Export_Name(std::string_view chosen, std::string_view ext) {
   return name + "." + std::string(ext);
 }
 
-std::pair<int32_t, int32_t> Fourier_Hard_Copy_Size(int32_t page_w, int32_t page_h, int32_t w, int32_t h, bool printer) {
+std::pair<int32_t, int32_t> fourier_hard_copy_size(int32_t page_w, int32_t page_h, int32_t w, int32_t h, bool printer) {
   const double W = std::max(w, 1), H = std::max(h, 1);
   const double side = std::min(page_w, page_h);
   const double f = printer ? std::min(side / W, side / H) : std::min(page_w / W, page_h / H);
   return {int32_t(std::lround(W * f)), int32_t(std::lround(H * f))};
 }
 
-gfx::DrawList Draw_Fourier_Hard_Copy(int32_t width, int32_t height) {
+gfx::DrawList draw_fourier_hard_copy(int32_t width, int32_t height) {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   gfx::Graphics& g = res::graphics();
   g.select(gfx::TargetKind::HardCopy, hard_copy_id, std::max(width, 1), std::max(height, 1));
   g.current().list.clear();
   if (ps.mode == draw_mode::isosurface) {
-    Draw_Isosurface_Picture(g, p.iso, p.overlay);
+    draw_isosurface_picture(g, p.iso, p.overlay);
   } else {
     // The picture as the window shows it: laid out for the window's pixels.
     const auto [w, h] = res::window_drawing_size(0);
@@ -82,7 +82,7 @@ gfx::DrawList Draw_Fourier_Hard_Copy(int32_t width, int32_t height) {
 
 void Print_Fourier_Picture() {
   const auto [w, h] = page_size(true);
-  const gfx::DrawList list = Draw_Fourier_Hard_Copy(w, h);
+  const gfx::DrawList list = draw_fourier_hard_copy(w, h);
   if (!res::print_picture(list, w, h)) murv::Show_Error_Box(res::print_problem("The picture"));
 }
 
@@ -92,8 +92,8 @@ void Export_Fourier_Picture(bool metafile) {
   const std::optional<std::string> name = choose_export(ext);
   if (!name) return;
   (metafile ? program().plot.metafile : program().plot.postscript) = *name;
-  const gfx::DrawList list = Draw_Fourier_Hard_Copy(w, h);
-  const std::string path = Fourier_File_Path(program().gs, *name);
+  const gfx::DrawList list = draw_fourier_hard_copy(w, h);
+  const std::string path = fourier_file_path(program().gs, *name);
   if (!res::save_picture(list, metafile ? res::PictureFile::Wmf : res::PictureFile::PostScript, path, w, h))
     murv::Show_Error_Box("The file " + path + " could not be written");
 }

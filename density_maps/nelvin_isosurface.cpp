@@ -64,7 +64,7 @@ float iso_level_value(const Fourier_Map_Data& map, float level) {
 
 // One rotation (about X, Y or Z by t degrees) of the overlay, the list and the three
 // columns of the stored view rotation.
-void Rotate_Isosurface(Nelvin_Program& p, char axis, float t) {
+void rotate_isosurface(Nelvin_Program& p, char axis, float t) {
   Fourier_Plot_State& ps = p.plot;
   auto turn = [&](const Point3& q) {
     return axis == 'X' ? Rotate_About_X(ps, t, q) : axis == 'Y' ? Rotate_About_Y(ps, t, q) : Rotate_About_Z(ps, t, q);
@@ -82,7 +82,7 @@ void Rotate_Isosurface(Nelvin_Program& p, char axis, float t) {
 }
 
 // The stored view rotation applied to the overlay and to the list.
-void Apply_View_Rotation(Nelvin_Program& p) {
+void apply_view_rotation(Nelvin_Program& p) {
   if (p.overlay.loaded) Rotate_View_Objects(p.plot, p.overlay.cart);
   std::vector<Point3> pts;
   pts.reserve(p.iso.points.size());
@@ -104,7 +104,7 @@ bool wait_ok(int32_t dialog) {
 
 // ==== Bond overlay ===========================================================================
 
-std::string Read_Bond_Overlay_File(const std::string& path, const Fourier_Map_Data& map, Bond_Overlay& ov,
+std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Data& map, Bond_Overlay& ov,
                                    Isosurface_List& iso) {
   int32_t lines = 0;
   murv::number_lines(path, lines);
@@ -153,12 +153,12 @@ std::string Read_Bond_Overlay_File(const std::string& path, const Fourier_Map_Da
     ++entry;
   }
   ov = std::move(next);
-  Centre_Bond_Overlay_Data(map, ov, iso);
+  centre_bond_overlay_data(map, ov, iso);
   ov.loaded = true;
   return "";
 }
 
-void Centre_Bond_Overlay_Data(const Fourier_Map_Data& map, Bond_Overlay& ov, Isosurface_List& iso) {
+void centre_bond_overlay_data(const Fourier_Map_Data& map, Bond_Overlay& ov, Isosurface_List& iso) {
   if (ov.n <= 0) return;
   ov.cart.resize(std::size_t(ov.n));
   std::array<double, 3> sum{};
@@ -175,18 +175,18 @@ void Centre_Bond_Overlay_Data(const Fourier_Map_Data& map, Bond_Overlay& ov, Iso
 void Read_Bond_Overlay() {
   Nelvin_Program& p = program();
   const std::string name = std::string(p.gs.code.trimmed()) + ".enl";
-  const std::string fault = Read_Bond_Overlay_File(Fourier_File_Path(p.gs, name), p.map, p.overlay, p.iso);
+  const std::string fault = read_bond_overlay_file(fourier_file_path(p.gs, name), p.map, p.overlay, p.iso);
   if (!fault.empty()) murv::Show_Error_Box(fault);
 }
 
 void Centre_Bond_Overlay() {
   Nelvin_Program& p = program();
-  Centre_Bond_Overlay_Data(p.map, p.overlay, p.iso);
+  centre_bond_overlay_data(p.map, p.overlay, p.iso);
 }
 
 // ==== Surface ================================================================================
 
-void Compute_Fourier_Isosurface(const Fourier_Map_Data& map, float level, const Bond_Overlay& ov, Isosurface_List& iso,
+void compute_fourier_isosurface(const Fourier_Map_Data& map, float level, const Bond_Overlay& ov, Isosurface_List& iso,
                                 const std::optional<std::array<float, 6>>& box) {
   iso.points.clear();
   const auto& n = map.header.ngrid;
@@ -213,7 +213,7 @@ void Compute_Fourier_Isosurface(const Fourier_Map_Data& map, float level, const 
   if (!iso.user_box && !ov.loaded) set_window(iso.points, 0.2f, iso.window);
 }
 
-void Draw_Isosurface_Picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov) {
+void draw_isosurface_picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov) {
   g.area(0, 0, 1, 1);
   g.clear(g.palette(0));
   const std::array<float, 4> w = drawn_window(iso.window);
@@ -277,7 +277,7 @@ void Draw_Isosurface_Picture(gfx::Graphics& g, const Isosurface_List& iso, const
 // The depth ramp of the surface's lines, entries 83 (far) to 95 (near): from the foreground
 // colour halfway to the background, to the foreground itself, so that the wireframe stands
 // out on whatever background the user chose.
-void Set_Isosurface_Ramp(gfx::Graphics& g) {
+void set_isosurface_ramp(gfx::Graphics& g) {
   const Rgb fg = rgb_split(g.palette(foreground)), bg = rgb_split(g.palette(0));
   for (int32_t k = 83; k <= 95; ++k) {
     const float t = 0.5f * float(95 - k) / 12.0f;  // share of the background
@@ -295,8 +295,8 @@ void Draw_Fourier_Isosurface() {
     ps.bitmap = res::create_bitmap(std::max(w, 1), std::max(h, 1));
   }
   res::select_bitmap(ps.bitmap);
-  Set_Isosurface_Ramp(res::graphics());
-  Draw_Isosurface_Picture(res::graphics(), p.iso, p.overlay);
+  set_isosurface_ramp(res::graphics());
+  draw_isosurface_picture(res::graphics(), p.iso, p.overlay);
   res::select_window(0);
   res::put_bitmap(ps.bitmap, 0, 0, 0);
 }
@@ -312,14 +312,14 @@ void Enter_Isosurface_Mode() {
   for (int32_t c : flat_commands) res::command_enable(0, c, false);
   res::status_bar_text(1, " ");
   Read_Bond_Overlay();
-  Compute_Fourier_Isosurface(p.map, ps.iso_sigma, p.overlay, p.iso);
+  compute_fourier_isosurface(p.map, ps.iso_sigma, p.overlay, p.iso);
   ps.view_rotation = identity3();
   res::enable_messages(kit::MsgKind::MouseMove, true);
   res::enable_messages(kit::MsgKind::MouseButUp, true);
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
-void Isosurface_Levels_Dialog() {
+void isosurface_levels_dialog() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   res::load_dialog(level_dialog);
@@ -340,12 +340,12 @@ void Isosurface_Levels_Dialog() {
   if (!ok || std::abs(level - ps.iso_sigma) < 1e-4f) return;
   ps.iso_sigma = level;
   if (p.overlay.loaded) Centre_Bond_Overlay();
-  Compute_Fourier_Isosurface(p.map, ps.iso_sigma, p.overlay, p.iso);
-  Apply_View_Rotation(p);
-  Redraw_Fourier_Plot();
+  compute_fourier_isosurface(p.map, ps.iso_sigma, p.overlay, p.iso);
+  apply_view_rotation(p);
+  redraw_fourier_plot();
 }
 
-void Isosurface_Limits_Dialog() {
+void isosurface_limits_dialog() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   res::load_dialog(limits_dialog);
@@ -395,30 +395,30 @@ void Isosurface_Limits_Dialog() {
     ov.centre = centre;
   }
   iso.centre = centre;
-  Compute_Fourier_Isosurface(p.map, ps.iso_sigma, ov, iso, iso.box);
+  compute_fourier_isosurface(p.map, ps.iso_sigma, ov, iso, iso.box);
   if (ov.loaded)
     set_window(ov.cart, 0.0f, iso.window);
   else
     set_window(iso.points, 0.0f, iso.window);
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
-void Reset_Isosurface_View() {
+void reset_isosurface_view() {
   Nelvin_Program& p = program();
   p.iso.user_box = false;
   if (p.overlay.loaded) Centre_Bond_Overlay();
-  Compute_Fourier_Isosurface(p.map, p.plot.iso_sigma, p.overlay, p.iso);
-  Redraw_Fourier_Plot();
+  compute_fourier_isosurface(p.map, p.plot.iso_sigma, p.overlay, p.iso);
+  redraw_fourier_plot();
 }
 
 // ==== Mouse and pointer ======================================================================
 
-std::string Pointer_Read_Out(float x, float y, float z, float density) {
+std::string pointer_read_out(float x, float y, float z, float density) {
   return "X:" + fio::edit_f(x, 7, 3) + "   Y:" + fio::edit_f(y, 7, 3) + "   Z:" + fio::edit_f(z, 7, 3) +
          "   Density:" + fio::edit_f(density, 9, 3);
 }
 
-std::string Fourier_Pointer_Text(Nelvin_Program& p, float P, float Q) {
+std::string fourier_pointer_text(Nelvin_Program& p, float P, float Q) {
   Fourier_Plot_State& ps = p.plot;
   const Section_Frame& f = ps.frame;
   if (ps.plane) {
@@ -427,7 +427,7 @@ std::string Fourier_Pointer_Text(Nelvin_Program& p, float P, float Q) {
         Q <= std::max(pf.q0, pf.q1)) {
       const float rho = Section_Value_At(ps, p.section, P, Q);
       const Point3 x = Cart_To_Frac(p.map, Rotate_From_Plane(ps, {P, Q, ps.plane_height}));
-      return Pointer_Read_Out(x[0], x[1], x[2], rho);
+      return pointer_read_out(x[0], x[1], x[2], rho);
     }
   } else {
     const int32_t view = ps.view;
@@ -446,15 +446,15 @@ std::string Fourier_Pointer_Text(Nelvin_Program& p, float P, float Q) {
     if (h >= f.h0 && h <= f.h1 && v >= f.v0 && v <= f.v1) {
       const float rho = Section_Value_At(ps, p.section, P, Q);
       const float z = float(L - 1) * p.map.header.steps[ad] + p.map.header.limits[2 * ad];
-      if (view == 1) return Pointer_Read_Out(h, v, z, rho);
-      if (view == 2) return Pointer_Read_Out(z, h, v, rho);
-      return Pointer_Read_Out(v, z, h, rho);
+      if (view == 1) return pointer_read_out(h, v, z, rho);
+      if (view == 2) return pointer_read_out(z, h, v, rho);
+      return pointer_read_out(v, z, h, rho);
     }
   }
   return Show_Fourier_Status(p.map, ps);
 }
 
-std::array<float, 2> Fourier_Plot_Units(const Fourier_Plot_State& ps, double px, double py, int32_t width,
+std::array<float, 2> fourier_plot_units(const Fourier_Plot_State& ps, double px, double py, int32_t width,
                                         int32_t height) {
   const double fx = px / std::max(width, 1), fy = 1.0 - py / std::max(height, 1);
   const auto& a = ps.frame.area;
@@ -469,8 +469,8 @@ void Fourier_Plot_Mouse(const kit::Message& m) {
   const auto [width, height] = res::window_drawing_size(0);
   if (ps.mode == draw_mode::contour || ps.mode == draw_mode::filled) {
     if (!ps.pointer) return;
-    const auto [P, Q] = Fourier_Plot_Units(ps, m.x, m.y, width, height);
-    res::status_bar_text(1, Fourier_Pointer_Text(p, P, Q));
+    const auto [P, Q] = fourier_plot_units(ps, m.x, m.y, width, height);
+    res::status_bar_text(1, fourier_pointer_text(p, P, Q));
     return;
   }
   // Moves in the graphics units, y up.
@@ -481,7 +481,7 @@ void Fourier_Plot_Mouse(const kit::Message& m) {
     if (ps.button != kit::mouse::button_left) return;
     ps.azimuth = std::fmod(ps.azimuth + (dx > 0 ? 1.0f : -1.0f), 360.0f);
     ps.elevation = dy > 0 ? std::min(ps.elevation + 0.75f, 45.0f) : std::max(ps.elevation - 0.75f, 0.0f);
-    Redraw_Fourier_Plot();
+    redraw_fourier_plot();
     return;
   }
   if (ps.mode != draw_mode::isosurface) return;
@@ -489,12 +489,12 @@ void Fourier_Plot_Mouse(const kit::Message& m) {
   const float alpha = float(dx) * 45.0f / float(std::max(width, 1));
   const float beta = float(dy) * 45.0f / float(std::max(height, 1));
   if (ps.button == kit::mouse::button_left) {
-    if (dx != 0) Rotate_Isosurface(p, 'Y', alpha);
-    if (dy != 0) Rotate_Isosurface(p, 'X', -beta);
-    Redraw_Fourier_Plot();
+    if (dx != 0) rotate_isosurface(p, 'Y', alpha);
+    if (dy != 0) rotate_isosurface(p, 'X', -beta);
+    redraw_fourier_plot();
   } else if (ps.button == kit::mouse::button_right) {
-    if (dx != 0) Rotate_Isosurface(p, 'Z', -alpha);
-    Redraw_Fourier_Plot();
+    if (dx != 0) rotate_isosurface(p, 'Z', -alpha);
+    redraw_fourier_plot();
   }
 }
 

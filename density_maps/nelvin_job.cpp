@@ -40,7 +40,7 @@ std::string key4(std::string_view word) { return std::string(fio::cut_pad(word.s
 
 }  // namespace
 
-std::string Fourier_Form_Text(const Fourier_Job& job) {
+std::string fourier_form_text(const Fourier_Job& job) {
   std::string text;
   for (int32_t pos = 1; pos <= 9; ++pos)
     for (std::size_t c = 0; c < 9; ++c)
@@ -52,7 +52,7 @@ std::string Fourier_Form_Text(const Fourier_Job& job) {
   return t.empty() ? std::string("h k l fo fc phase") : std::string(t);
 }
 
-std::string Fourier_Input_Text(const Fourier_Job& job) {
+std::string fourier_input_text(const Fourier_Job& job) {
   std::string out, s;
   line(out, " !---- Title ----!");
   line(out, std::string(" Title  ") + std::string(job.title.view()));
@@ -113,7 +113,7 @@ std::string Fourier_Input_Text(const Fourier_Job& job) {
   line(out, " !---- Files Information ----!");
   line(out, std::string(" File fou ") + std::string(job.reflection_file.trimmed()));
   line(out, " File bin ");
-  line(out, " Form " + Fourier_Form_Text(job));
+  line(out, " Form " + fourier_form_text(job));
   line(out, " ");
   if (job.listing_option != 0) {
     line(out, " !---- Additional List ----!");
@@ -137,9 +137,9 @@ std::string Fourier_Input_Text(const Fourier_Job& job) {
   return out;
 }
 
-bool Write_Fourier_Input_File(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
+bool write_fourier_input_file(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
                               Nelvin_Ui& ui) {
-  if (!fio::write_file_atomic(path, Fourier_Input_Text(job)).ok()) {
+  if (!fio::write_file_atomic(path, fourier_input_text(job)).ok()) {
     ui.error_box("Cannot open the input file " + path);
     gs.err = mark_true;
     return false;
@@ -175,7 +175,7 @@ void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui)
   std::filesystem::path p(name);
   if (p.is_relative() && gs.working_directory.len_trim() > 0)
     p = std::filesystem::path(std::string(gs.working_directory.trimmed())) / p;
-  Write_Fourier_Input_File(gs, job, p.string(), ui);
+  write_fourier_input_file(gs, job, p.string(), ui);
 }
 
 namespace {

@@ -133,7 +133,7 @@ void Level_Style_Dialog() {
 void Fourier_Levels_Dialog() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
-  if (ps.mode == draw_mode::isosurface) return Isosurface_Levels_Dialog();
+  if (ps.mode == draw_mode::isosurface) return isosurface_levels_dialog();
   const float sigma = sigma_of(p.map);
   res::load_dialog(levels_dialog);
   res::put_range(count_field, 1, levels);
@@ -205,7 +205,7 @@ void Fourier_Levels_Dialog() {
   res::enable_messages(kit::MsgKind::FieldChanged, false);
   res::select_dialog(levels_dialog);
   res::unload_dialog();
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
 }  // namespace nelvin

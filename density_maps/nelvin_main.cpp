@@ -18,11 +18,11 @@ namespace {
 
 bool on_unix() { return program().gs.system_word.trimmed() != "WIND"; }
 
-void run_console(Fourier_Gui_State& gs, Fourier_Job&) { Run_Fourier_Console(gs, window_ui(), Run_Process_Repainting); }
+void run_console(Fourier_Gui_State& gs, Fourier_Job&) { Run_Fourier_Console(gs, window_ui(), run_process_repainting); }
 
 // The window part of the settings' start: the main window with its menu, toolbar and status
 // bar, the commands that need a job greyed, the date, the start-up level colours.
-void Open_Fourier_Main_Window() {
+void open_fourier_main_window() {
   res::bind_window_messages();
   res::open_main_window("Nelvin Program", ctl::menu);
   res::put_toolbar(0, 1, ctl::toolbar);
@@ -41,7 +41,7 @@ void Open_Fourier_Main_Window() {
 
 // The palette entries the settings name (0 background, 120 foreground, 197..216 the levels),
 // then the whole window as the drawing area.
-void Apply_Fourier_Palette() {
+void apply_fourier_palette() {
   kit::gfx::Graphics& g = res::graphics();
   const auto& palette = program().settings.palette;
   for (std::size_t i = 0; i < palette.size(); ++i)
@@ -58,15 +58,15 @@ void plot_then_title() {
 }
 
 // Orvast Program: one run, then the map named after the control file.
-void Run_Fourier_Sequence() {
+void run_fourier_sequence() {
   Nelvin_Program& p = program();
-  Run_Fourier_Console(p.gs, window_ui(), Run_Process_Repainting);
+  Run_Fourier_Console(p.gs, window_ui(), run_process_repainting);
   if (!is_set(p.gs.run_done)) return;
   Read_Fourier_Bin(p.gs, p.job, p.map, window_ui(), run_console);
   if (!is_set(p.gs.err)) plot_then_title();
 }
 
-void Open_Fourier_Command() {
+void open_fourier_command() {
   Nelvin_Program& p = program();
   Load_Fourier_File(p.gs, p.job, p.map, window_ui(), p.env);
   Draw_Fourier_Title_Screen();
@@ -74,14 +74,14 @@ void Open_Fourier_Command() {
   if (p.gs.kind != file_kind::control) plot_then_title();
 }
 
-void Start_With_Argument(const std::string& argument) {
+void start_with_argument(const std::string& argument) {
   Nelvin_Program& p = program();
   p.gs.code = argument;
   Open_Fourier_Argument(p.gs, window_ui());
   if (is_set(p.gs.err)) return;
   // The job is the control file's, as after Open, so that Save writes what the user has.
   if (p.gs.kind == file_kind::control) {
-    if (!Read_Fourier_Input_File(p.gs, p.job, window_ui())) return;
+    if (!read_fourier_input_file(p.gs, p.job, window_ui())) return;
     p.gs.err = 0;  // an instruction nelvin does not read is orvast's to report
   }
   // A control file is run first: no run has been done yet.
@@ -115,7 +115,7 @@ void New_Fourier_Job() {
   res::command_enable(0, cmd::orvast, true);
 }
 
-void Exit_Fourier_Gui() {
+void exit_fourier_gui() {
   Nelvin_Program& p = program();
   if (is_set(p.gs.modified)) {
     murv::Show_Question_Box("Do you want to save the last modifications?");
@@ -129,15 +129,15 @@ void Exit_Fourier_Gui() {
   Read_Fourier_Gui_Directory(p.gs, p.env, "write");
 }
 
-bool Fourier_Gui_Command(int32_t command) {
+bool fourier_gui_command(int32_t command) {
   Nelvin_Program& p = program();
   switch (command) {
     case cmd::new_job: New_Fourier_Job(); break;
-    case cmd::open: Open_Fourier_Command(); break;
+    case cmd::open: open_fourier_command(); break;
     case cmd::save: Write_Fourier_Input(p.gs, p.job, window_ui()); break;
     case cmd::print: Print_Fourier_File(); break;
     case cmd::exit:
-    case cmd::quit: Exit_Fourier_Gui(); return false;
+    case cmd::quit: exit_fourier_gui(); return false;
     case cmd::title:
     case cmd::data_files:
     case cmd::cell:
@@ -147,7 +147,7 @@ bool Fourier_Gui_Command(int32_t command) {
     case cmd::synthesis:
     case cmd::reflections:
     case cmd::peaks: Edit_Fourier_Page_Command(command); break;
-    case cmd::orvast: Run_Fourier_Sequence(); break;
+    case cmd::orvast: run_fourier_sequence(); break;
     case cmd::output: View_Fourier_Output(); break;
     case cmd::plot: plot_then_title(); break;
     case cmd::help: Show_Fourier_Help(); break;
@@ -160,13 +160,13 @@ bool Fourier_Gui_Command(int32_t command) {
 namespace {
 
 // One message of the main loop; false when the program ends.
-bool Fourier_Gui_Message(const kit::Message& m) {
+bool fourier_gui_message(const kit::Message& m) {
   Nelvin_Program& p = program();
   switch (m.kind) {
-    case kit::MsgKind::MenuSelect: return Fourier_Gui_Command(m.value1);
+    case kit::MsgKind::MenuSelect: return fourier_gui_command(m.value1);
     case kit::MsgKind::PushButton:
       // The Help button of a dialog.
-      if (m.value1 == kit::id_help) res::show_help(Fourier_Help_Path(p.gs));
+      if (m.value1 == kit::id_help) res::show_help(fourier_help_path(p.gs));
       return true;
     case kit::MsgKind::Expose:
     case kit::MsgKind::Resize:
@@ -174,7 +174,7 @@ bool Fourier_Gui_Message(const kit::Message& m) {
       return true;
     case kit::MsgKind::CloseRequest:
       if (m.win == 0) {
-        Exit_Fourier_Gui();
+        exit_fourier_gui();
         return false;
       }
       if (m.win == p.gs.viewer) {
@@ -193,14 +193,14 @@ int Fourier_Gui_Main(const std::vector<std::string>& args) {
   p.reset();
   p.env = Nelvin_Env::from_process();
   Reset_Fourier_Gui_State(p.gs, p.job, p.env);
-  Open_Fourier_Main_Window();
-  Start_Fourier_Gui_Settings(p.settings);
+  open_fourier_main_window();
+  start_fourier_gui_settings(p.settings);
   Read_Fourier_Gui_Settings(p.settings, p.gs, p.env);
-  Apply_Fourier_Palette();
+  apply_fourier_palette();
   Reset_Fourier_Plot_State();
   const std::string argument = args.empty() ? std::string() : std::string(fio::trim_view(args[0]));
   if (!argument.empty()) {
-    Start_With_Argument(argument);
+    start_with_argument(argument);
   } else {
     Read_Fourier_Gui_Directory(p.gs, p.env);
     Draw_Fourier_Title_Screen();
@@ -208,7 +208,7 @@ int Fourier_Gui_Main(const std::vector<std::string>& args) {
   if (loop_probe()) loop_probe()(kit::Message{});
   for (;;) {
     const kit::Message m = res::wait_message();
-    if (!Fourier_Gui_Message(m)) break;
+    if (!fourier_gui_message(m)) break;
     if (loop_probe()) loop_probe()(m);
   }
   res::close_main_window();

@@ -99,7 +99,7 @@ bool fail(Fourier_Gui_State& gs, Nelvin_Ui& ui, std::string_view message) {
 
 }  // namespace
 
-std::string Fourier_Bin_Name(std::string_view name, bool first_dot) {
+std::string fourier_bin_name(std::string_view name, bool first_dot) {
   name = fio::trim_view(name);
   const auto dot = first_dot ? name.find('.') : name.rfind('.');
   if (dot == std::string_view::npos) return std::string(name) + ".bin";
@@ -162,7 +162,7 @@ void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui) {
 void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvin_Ui& ui) {
   gs.err = 0;
   std::string text;
-  const std::string path = Fourier_File_Path(gs, gs.asc_file.trimmed());
+  const std::string path = fourier_file_path(gs, gs.asc_file.trimmed());
   if (!fio::read_file(path, text).ok()) return (void)fail(gs, ui, "Opening the Ascii File");
   std::istringstream in(text);
   std::string l1, l2, l3;
@@ -207,7 +207,7 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
   h.limits = {0, 1, 0, 1, 0, 1};
   h.steps = {1.0f / float(nx), 1.0f / float(ny), 1.0f / float(nz)};
   murv::Atom_Site_List none;
-  if (!fourier::Write_Fourier_Bin_File(Fourier_File_Path(gs, gs.bin_file.trimmed()), h, none, rho, nullptr).ok())
+  if (!fourier::Write_Fourier_Bin_File(fourier_file_path(gs, gs.bin_file.trimmed()), h, none, rho, nullptr).ok())
     return (void)fail(gs, ui, "Opening the Binary File");
 }
 
@@ -220,13 +220,13 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
         run(gs, job);
         if (is_set(gs.err)) return;
       }
-      gs.bin_file = Fourier_Bin_Name(gs.input_file.trimmed());
+      gs.bin_file = fourier_bin_name(gs.input_file.trimmed());
       break;
     case file_kind::ascii_map:  // the binary map of the same name is shown
-      gs.bin_file = Fourier_Bin_Name(gs.asc_file.trimmed(), true);
+      gs.bin_file = fourier_bin_name(gs.asc_file.trimmed(), true);
       break;
     case file_kind::map_grid:
-      gs.bin_file = Fourier_Bin_Name(gs.asc_file.trimmed(), true);
+      gs.bin_file = fourier_bin_name(gs.asc_file.trimmed(), true);
       Read_Fourier_Map_Ascii(gs, job, ui);
       if (is_set(gs.err)) return;
       break;
@@ -234,7 +234,7 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
       break;
   }
   // A missing map is never created by opening it.
-  const std::string path = Fourier_File_Path(gs, gs.bin_file.trimmed());
+  const std::string path = fourier_file_path(gs, gs.bin_file.trimmed());
   fourier::Fourier_Bin_Reader reader;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec) || !reader.open(path).ok())
@@ -281,7 +281,7 @@ void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& 
       fio::append_f(out, value, 15, 3);
       out += '\n';
     }
-  const std::string path = Fourier_File_Path(gs, gs.asc_file.trimmed());
+  const std::string path = fourier_file_path(gs, gs.asc_file.trimmed());
   if (!fio::write_file_atomic(path, out).ok()) fail(gs, ui, "Opening the Ascii File " + path);
 }
 

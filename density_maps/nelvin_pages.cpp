@@ -512,7 +512,7 @@ void Fourier_Page_Atoms(char action, int32_t field = 0) {
 }
 
 // One tab's handler by its dialog number; only the first letter of the action counts.
-void Fourier_Page(int32_t page, std::string_view action, int32_t field = 0) {
+void fourier_page(int32_t page, std::string_view action, int32_t field = 0) {
   const char a = action.empty() ? ' ' : char(std::tolower(static_cast<unsigned char>(action[0])));
   switch (page) {
     case 102: Fourier_Page_Data_Files(a); break;
@@ -540,7 +540,7 @@ void Edit_Fourier_Page(std::optional<int32_t> page) {
   const int32_t modified_before = p.gs.modified;
   if (page) p.gs.modified = 0;
   res::load_dialog(ctl::input_data);
-  for (int32_t t : tab_order) Fourier_Page(t, page ? "write" : "init");
+  for (int32_t t : tab_order) fourier_page(t, page ? "write" : "init");
   res::select_dialog(ctl::input_data);
   if (page) res::put_text(ctl::title_field, std::string(p.job.title.trimmed()));
   if (page && *page > 0) {
@@ -555,9 +555,9 @@ void Edit_Fourier_Page(std::optional<int32_t> page) {
     if (m.kind == kit::MsgKind::PushButton) {
       const int32_t tab = current_page();
       if (m.value1 == change_dir && tab == 102) {
-        Fourier_Page(102, "button");
+        fourier_page(102, "button");
       } else if (m.value1 == browse && (tab == 118 || tab == 115)) {
-        Fourier_Page(tab, "button");
+        fourier_page(tab, "button");
       } else if (m.value1 == kit::id_cancel) {
         break;
       } else if (m.value1 == kit::id_ok) {
@@ -565,7 +565,7 @@ void Edit_Fourier_Page(std::optional<int32_t> page) {
         p.job.title = res::get_text(ctl::title_field);
         bool failed = false;
         for (int32_t t : tab_order) {
-          Fourier_Page(t, "read");
+          fourier_page(t, "read");
           if (is_set(p.gs.err)) {
             failed = true;
             break;
@@ -583,8 +583,8 @@ void Edit_Fourier_Page(std::optional<int32_t> page) {
       // changes the field entered.
       const int32_t tab = current_page();
       if (tab != 103) {
-        Fourier_Page(tab, "modify", m.value1);
-        if (m.value2 != m.value1) Fourier_Page(tab, "modify", m.value2);
+        fourier_page(tab, "modify", m.value1);
+        if (m.value2 != m.value1) fourier_page(tab, "modify", m.value2);
       }
     } else if (m.kind == kit::MsgKind::CloseRequest && m.win == ctl::input_data) {
       // The close box cancels, as the Cancel button does.

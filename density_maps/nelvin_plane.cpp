@@ -38,7 +38,7 @@ Point3 point_of(const std::string& text) {
 
 }  // namespace
 
-int32_t Define_Fourier_Plane(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const std::array<Point3, 3>& points,
+int32_t define_fourier_plane(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const std::array<Point3, 3>& points,
                              float radius) {
   std::array<Point3, 3> c{};
   for (std::size_t k = 0; k < 3; ++k) c[k] = Frac_To_Cart(map, points[k]);
@@ -103,12 +103,12 @@ void Fourier_Plane_Dialog() {
   res::unload_dialog();
   // Cancelled: the plane, its angles and plane mode stay as they were.
   if (!ok) return;
-  switch (Define_Fourier_Plane(p.map, ps, points, radius)) {
+  switch (define_fourier_plane(p.map, ps, points, radius)) {
     case 1: murv::Show_Info_Box("The points aren't defining a plane"); return;
     case 2: murv::Show_Info_Box("For these points you don't need define a plane"); return;
     default: break;
   }
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
 }  // namespace nelvin

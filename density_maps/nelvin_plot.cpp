@@ -49,7 +49,7 @@ void drop_bitmap() {
 }
 
 // The section picture into the off-screen bitmap, then onto the window with its status.
-void Draw_Section_Picture() {
+void draw_section_picture() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   if (ps.bitmap <= 0 || !res::bitmap_exists(ps.bitmap)) take_bitmap();
@@ -68,7 +68,7 @@ void Draw_Section_Picture() {
 }
 
 // The colour chooser on the background (entry 0) or the foreground (entry 120).
-void Colour_Command(bool background) {
+void colour_command(bool background) {
   Nelvin_Program& p = program();
   int32_t& stored = background ? p.settings.background : p.settings.foreground;
   int32_t colour = stored;
@@ -78,10 +78,10 @@ void Colour_Command(bool background) {
     p.settings.palette[background ? 0 : 120] = colour;
     p.gs.settings_changed = mark_true;
   }
-  if (is_set(p.gs.settings_changed)) Redraw_Fourier_Plot();
+  if (is_set(p.gs.settings_changed)) redraw_fourier_plot();
 }
 
-void Simulation_Show() {
+void simulation_show() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   ps.summing = false;
@@ -92,7 +92,7 @@ void Simulation_Show() {
     const float h = ps.plane_height;
     for (int32_t m = -10; m <= 10; ++m) {
       ps.plane_height = h + 0.1f * float(m);
-      Redraw_Fourier_Plot();
+      redraw_fourier_plot();
     }
     ps.plane_height = h;
     return;
@@ -100,11 +100,11 @@ void Simulation_Show() {
   const std::size_t a = layer_axis(ps.view);
   for (int32_t L = 1; L <= p.map.header.ngrid[a] + 1; ++L) {
     ps.layer[a] = L;
-    Redraw_Fourier_Plot();
+    redraw_fourier_plot();
   }
 }
 
-void Layer_Step(int32_t step) {
+void layer_step(int32_t step) {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   ps.summing = false;
@@ -115,10 +115,10 @@ void Layer_Step(int32_t step) {
     const std::size_t a = layer_axis(ps.view);
     ps.layer[a] = std::clamp(ps.layer[a] + step, 1, p.map.header.ngrid[a] + 1);
   }
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
-void Drawing_Mode_Command(int32_t mode) {
+void drawing_mode_command(int32_t mode) {
   Fourier_Plot_State& ps = program().plot;
   if (ps.mode == mode) return;
   if (ps.mode == draw_mode::isosurface) {
@@ -147,10 +147,10 @@ void Drawing_Mode_Command(int32_t mode) {
     check_mode(mode);
     res::command_enable(0, cmd::pointer, true);
   }
-  Redraw_Fourier_Plot();
+  redraw_fourier_plot();
 }
 
-void Leave_Plot_Window() {
+void leave_plot_window() {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   murv::Free_Atom_List(ps.expanded);
@@ -177,7 +177,7 @@ int32_t& plot_redraws() {
 }
 
 void Reset_Fourier_Plot_State() {
-  Reset_Fourier_Plot_Settings(program().plot);
+  reset_fourier_plot_settings(program().plot);
   program().overlay.loaded = false;
   Reset_Plot_Area();
 }
@@ -210,25 +210,25 @@ void Restore_Main_Menu_States() {
     if (main_window_command(kept_commands[k])) res::command_enable(0, kept_commands[k], ps.saved_menu[k] != 0);
 }
 
-void Redraw_Fourier_Plot() {
+void redraw_fourier_plot() {
   ++plot_redraws();
   if (program().plot.mode == draw_mode::isosurface)
     Draw_Fourier_Isosurface();
   else
-    Draw_Section_Picture();
+    draw_section_picture();
 }
 
-bool Fourier_Plot_Command(int32_t command) {
+bool fourier_plot_command(int32_t command) {
   Nelvin_Program& p = program();
   Fourier_Plot_State& ps = p.plot;
   switch (command) {
-    case cmd::background: Colour_Command(true); break;
-    case cmd::foreground: Colour_Command(false); break;
-    case cmd::show: Simulation_Show(); break;
+    case cmd::background: colour_command(true); break;
+    case cmd::foreground: colour_command(false); break;
+    case cmd::show: simulation_show(); break;
     case cmd::pointer: Toggle_Fourier_Pointer(); break;
     case cmd::atoms_shown:
       Toggle_Fourier_Atoms();
-      Redraw_Fourier_Plot();
+      redraw_fourier_plot();
       break;
     case cmd::plot_exit: return false;
     case cmd::xyz:
@@ -237,11 +237,11 @@ bool Fourier_Plot_Command(int32_t command) {
       ps.nranges = 1;
       ps.sign = Sign_Filter::Sum_All;
       ps.view = ps.view % 3 + 1;
-      Redraw_Fourier_Plot();
+      redraw_fourier_plot();
       break;
     case cmd::limits: Fourier_Limits_Dialog(); break;
-    case cmd::layer_up: Layer_Step(1); break;
-    case cmd::layer_down: Layer_Step(-1); break;
+    case cmd::layer_up: layer_step(1); break;
+    case cmd::layer_down: layer_step(-1); break;
     case cmd::plane: Fourier_Plane_Dialog(); break;
     case cmd::print_view: Print_Fourier_Picture(); break;
     case cmd::metafile: Export_Fourier_Picture(true); break;
@@ -253,11 +253,11 @@ bool Fourier_Plot_Command(int32_t command) {
     case cmd::legend:
       ps.legend = !ps.legend;
       res::command_check(0, cmd::legend, ps.legend);
-      Redraw_Fourier_Plot();
+      redraw_fourier_plot();
       break;
-    case cmd::contour_2d: Drawing_Mode_Command(draw_mode::contour); break;
-    case cmd::fill_2d: Drawing_Mode_Command(draw_mode::filled); break;
-    case cmd::contour_3d: Drawing_Mode_Command(draw_mode::surface); break;
+    case cmd::contour_2d: drawing_mode_command(draw_mode::contour); break;
+    case cmd::fill_2d: drawing_mode_command(draw_mode::filled); break;
+    case cmd::contour_3d: drawing_mode_command(draw_mode::surface); break;
     case cmd::isosurface: Enter_Isosurface_Mode(); break;
     default: break;
   }
@@ -284,12 +284,12 @@ void Fourier_Plot_Window() {
   Reset_Plot_Area();
   res::update_window(0);
   take_bitmap();
-  if (on_unix()) Redraw_Fourier_Plot();
+  if (on_unix()) redraw_fourier_plot();
   for (;;) {
     const kit::Message m = res::wait_message();
     bool stay = true;
     switch (m.kind) {
-      case kit::MsgKind::MenuSelect: stay = Fourier_Plot_Command(m.value1); break;
+      case kit::MsgKind::MenuSelect: stay = fourier_plot_command(m.value1); break;
       case kit::MsgKind::MouseButDown:
         ps.button = m.value1;
         ps.press_x = m.x;
@@ -302,7 +302,7 @@ void Fourier_Plot_Window() {
         drop_bitmap();
         Reset_Plot_Area();
         take_bitmap();
-        Redraw_Fourier_Plot();
+        redraw_fourier_plot();
         break;
       case kit::MsgKind::CloseRequest:
         if (m.win == 0) {
@@ -317,7 +317,7 @@ void Fourier_Plot_Window() {
     if (loop_probe()) loop_probe()(m);
     if (!stay) break;
   }
-  Leave_Plot_Window();
+  leave_plot_window();
 }
 
 }  // namespace nelvin

@@ -131,7 +131,7 @@ struct Bond_Overlay {
 };
 
 // The start values of the settings; the sign filter is kept.
-void Reset_Fourier_Plot_Settings(Fourier_Plot_State& ps);
+void reset_fourier_plot_settings(Fourier_Plot_State& ps);
 
 // ==== Geometry ================================================================================
 
@@ -173,16 +173,16 @@ struct Section_Target {
 };
 
 // The level values of the section: m0 + k (m1 - m0) / (n + 1), k = 1..n.
-std::vector<float> Fourier_Level_Values(float m0, float m1, int32_t n);
+std::vector<float> fourier_level_values(float m0, float m1, int32_t n);
 // A level's key label: F10.3 in 15 characters.
-std::string Fourier_Key_Label(float value);
+std::string fourier_key_label(float value);
 // The section frame of the current view (the limits, steps and divisions).
-void Fourier_Section_Frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps);
+void fourier_section_frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps);
 // Fills the section grid of the current view (frame set first); false, with nothing drawn
 // later, when the grid cannot be allocated.
-bool Fill_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, Section_Grid& grid);
+bool fill_fourier_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, Section_Grid& grid);
 // The layer a summing bound selects: nint((b - dmin) / step) + 1 within 1..Nd.
-int32_t Summing_Layer(float bound, float dmin, float step, int32_t nd);
+int32_t summing_layer(float bound, float dmin, float step, int32_t nd);
 
 // Draws the picture on the selected target (cleared first); returns the status-bar text.
 // An empty optional: the grid could not be allocated and nothing was drawn.

@@ -94,33 +94,33 @@ std::string trim_right(std::string s) {
 
 }  // namespace
 
-void Reset_Fourier_Plot_Settings(Fourier_Plot_State& ps) {
+void reset_fourier_plot_settings(Fourier_Plot_State& ps) {
   const Sign_Filter sign = ps.sign;
   ps = Fourier_Plot_State{};
   ps.sign = sign;
 }
 
-std::vector<float> Fourier_Level_Values(float m0, float m1, int32_t n) {
+std::vector<float> fourier_level_values(float m0, float m1, int32_t n) {
   n = std::clamp(n, 1, levels);
   std::vector<float> v;
   for (int32_t k = 1; k <= n; ++k) v.push_back(m0 + float(k) * (m1 - m0) / float(n + 1));
   return v;
 }
 
-std::string Fourier_Key_Label(float value) {
+std::string fourier_key_label(float value) {
   std::string s = fio::edit_f(value, 10, 3);
   s.resize(15, ' ');
   return s;
 }
 
-int32_t Summing_Layer(float bound, float dmin, float step, int32_t nd) {
+int32_t summing_layer(float bound, float dmin, float step, int32_t nd) {
   const int32_t top = std::max(nd, 1);
   if (step <= 0.0f) return 1;
   const long l = std::lround((bound - dmin) / step) + 1;
   return int32_t(std::clamp<long>(l, 1, top));
 }
 
-void Fourier_Section_Frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps) {
+void fourier_section_frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps) {
   const View_Axes ax = view_axes(ps.view);
   const auto& lim = map.header.limits;
   const auto& n = map.header.ngrid;
@@ -172,7 +172,7 @@ void Fourier_Section_Frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps) 
   }
 }
 
-bool Fill_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, Section_Grid& grid) {
+bool fill_fourier_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, Section_Grid& grid) {
   const Section_Frame& f = ps.frame;
   try {
     if (ps.plane) {
@@ -193,8 +193,8 @@ bool Fill_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, S
   for (int32_t r = 0; r < ranges; ++r) {
     int32_t L1 = ps.layer[std::size_t(ax.d)], L2 = L1;
     if (ps.summing) {
-      L1 = Summing_Layer(ps.ranges[std::size_t(r)][0], f.d0, f.dd, f.nd_div);
-      L2 = Summing_Layer(ps.ranges[std::size_t(r)][1], f.d0, f.dd, f.nd_div);
+      L1 = summing_layer(ps.ranges[std::size_t(r)][0], f.d0, f.dd, f.nd_div);
+      L2 = summing_layer(ps.ranges[std::size_t(r)][1], f.d0, f.dd, f.nd_div);
     }
     for (int32_t L = L1; L <= L2; ++L) {
       if (f.oblique) {
@@ -363,13 +363,13 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
   gfx::Graphics& g = t.g;
   whole_target(g);
   g.clear(g.palette(background));
-  Fourier_Section_Frame(map, ps);
+  fourier_section_frame(map, ps);
   Section_Frame& f = ps.frame;
   const View_Axes ax = view_axes(ps.view);
 
   place_section(map, ps, t, ax);
 
-  if (!Fill_Fourier_Section(map, ps, grid)) return std::nullopt;
+  if (!fill_fourier_section(map, ps, grid)) return std::nullopt;
 
   // The level range and the levels.
   float m0 = map.rho_min, m1 = map.rho_max;
@@ -385,7 +385,7 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
     m0 = *lo;
     m1 = *hi;
   }
-  const std::vector<float> lv = Fourier_Level_Values(m0, m1, ps.nlevels);
+  const std::vector<float> lv = fourier_level_values(m0, m1, ps.nlevels);
   const int32_t n = int32_t(lv.size());
   ps.nlevels_drawn = n;
   for (int32_t k = 0; k < levels; ++k) ps.level_values[std::size_t(k)] = k < n ? lv[std::size_t(k)] : 0.0f;
@@ -509,7 +509,7 @@ void Draw_Fourier_Legend(Section_Target& t, Fourier_Plot_State& ps, const Fourie
   gfx::Graphics& g = t.g;
   const int32_t n = ps.nlevels_drawn;
   for (int32_t k = 0; k < levels; ++k)
-    ps.key_labels[std::size_t(k)] = k < n ? Fourier_Key_Label(ps.level_values[std::size_t(k)]) : std::string();
+    ps.key_labels[std::size_t(k)] = k < n ? fourier_key_label(ps.level_values[std::size_t(k)]) : std::string();
   whole_target(g);
   g.colour_index(foreground);
   g.char_size(0.012, 0.03);

@@ -86,7 +86,7 @@ void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const Nelv
   job.reflection_file = "";
 }
 
-void Start_Fourier_Gui_Settings(Fourier_Gui_Settings& st) {
+void start_fourier_gui_settings(Fourier_Gui_Settings& st) {
   st.level_set = 1;
   for (int32_t k = 1; k <= levels; ++k) {
     st.styles[std::size_t(k - 1)] = {level_palette_base + k, 0, 1};
@@ -94,14 +94,14 @@ void Start_Fourier_Gui_Settings(Fourier_Gui_Settings& st) {
   }
 }
 
-std::string Fourier_Settings_Path(const Nelvin_Env& env) {
+std::string fourier_settings_path(const Nelvin_Env& env) {
   if (!env.windows) return join(join(env.home, env.separator, ".kvh"), env.separator, "nelvin.set");
   return join(env.nelvin.empty() ? env.korvalin : env.nelvin, env.separator, "nelvin.set");
 }
 
 void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const Nelvin_Env& env) {
   gs.suite_directory = env.korvalin;
-  st.settings_path = Fourier_Settings_Path(env);
+  st.settings_path = fourier_settings_path(env);
   fio::LineReader in;
   std::error_code ec;
   const std::string path(st.settings_path.trimmed());
@@ -155,7 +155,7 @@ void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, 
           rgb_value(st.level_set == 2 ? level_colours_set2[k] : st.user[k]);
 }
 
-std::string Fourier_Gui_Settings_Text(const Fourier_Gui_Settings& st, bool windows) {
+std::string fourier_gui_settings_text(const Fourier_Gui_Settings& st, bool windows) {
   std::string out = "!---- Background /Foreground ----!\n";
   fio::append_i(out, st.background, 20);
   fio::append_i(out, st.foreground, 20);
@@ -181,12 +181,12 @@ std::string Fourier_Gui_Settings_Text(const Fourier_Gui_Settings& st, bool windo
 bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const Nelvin_Env& env) {
   std::error_code ec;
   if (!env.windows) std::filesystem::create_directories(join(env.home, env.separator, ".kvh"), ec);
-  const std::string path = Fourier_Settings_Path(env);
+  const std::string path = fourier_settings_path(env);
   st.settings_path = path;
-  return fio::write_file_atomic(path, Fourier_Gui_Settings_Text(st, env.windows)).ok();
+  return fio::write_file_atomic(path, fourier_gui_settings_text(st, env.windows)).ok();
 }
 
-std::optional<std::string> Fourier_Gui_Start_Directory(const Nelvin_Env& env) {
+std::optional<std::string> fourier_gui_start_directory(const Nelvin_Env& env) {
   std::error_code ec;
   fio::LineReader in;
   std::string rec;
@@ -217,7 +217,7 @@ void Read_Fourier_Gui_Directory(Fourier_Gui_State& gs, const Nelvin_Env& env, st
     if (!ec) (void)fio::write_file_atomic(directory_file(env), here + "\n");
     return;
   }
-  if (const auto dir = Fourier_Gui_Start_Directory(env)) {
+  if (const auto dir = fourier_gui_start_directory(env)) {
     gs.directory_found = *dir;
     std::filesystem::current_path(*dir, ec);
     if (!ec) gs.working_directory = *dir;

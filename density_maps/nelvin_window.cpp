@@ -111,7 +111,7 @@ void Window_Ui::progress_value(int32_t percent) {
 
 void Window_Ui::reset_plot_state() { Reset_Fourier_Plot_State(); }
 
-fio::ProcessResult Run_Process_Repainting(const std::vector<std::string>& argv, const fio::ProcessOptions& options) {
+fio::ProcessResult run_process_repainting(const std::vector<std::string>& argv, const fio::ProcessOptions& options) {
   fio::ProcessOptions o = options;
   o.wait = false;
   fio::ProcessResult r = fio::start_process(argv, o);
@@ -123,11 +123,11 @@ fio::ProcessResult Run_Process_Repainting(const std::vector<std::string>& argv, 
 
 void Draw_Fourier_Title_Screen() {
   res::select_window(0);
-  Draw_Fourier_Title_Picture();
+  draw_fourier_title_picture();
   res::update_window(0);
 }
 
-void Draw_Fourier_Title_Picture() {
+void draw_fourier_title_picture() {
   gfx::Graphics& g = res::graphics();
   g.area(0, 0, 1, 1);
   g.units(0, 0, 1, 1);
@@ -162,7 +162,7 @@ void Show_Fourier_About() {
   res::unload_dialog();
 }
 
-std::string Fourier_Help_Path(const Fourier_Gui_State& gs) {
+std::string fourier_help_path(const Fourier_Gui_State& gs) {
   const std::string s(1, gs.separator);
   const std::string base = std::string(fio::trim_view(gs.suite_directory.view())) + s;
   const std::string path = gs.system_word.trimmed() == "WIND" ? base + "Help" + s + "orvast.chm"
@@ -173,7 +173,7 @@ std::string Fourier_Help_Path(const Fourier_Gui_State& gs) {
 void Show_Fourier_Help() {
   const Fourier_Gui_State& gs = program().gs;
   if (fio::trim_view(gs.suite_directory.view()).empty()) return;
-  res::show_help(Fourier_Help_Path(gs));
+  res::show_help(fourier_help_path(gs));
 }
 
 // ==== The listing viewer and the hard copy =====================================================
@@ -181,7 +181,7 @@ void Show_Fourier_Help() {
 void View_Fourier_Output() {
   Fourier_Gui_State& gs = program().gs;
   if (gs.viewer == 0) gs.viewer = -1;
-  const std::string path = Fourier_Listing_File(gs, window_ui());
+  const std::string path = fourier_listing_file(gs, window_ui());
   if (path.empty()) return;
   std::string text;
   if (!fio::read_file(path, text).ok()) {

@@ -52,22 +52,22 @@ Window_Ui& window_ui();
 bool main_window_command(int32_t command);
 
 // orvast started and waited for while the windows keep repainting.
-fio::ProcessResult Run_Process_Repainting(const std::vector<std::string>& argv, const fio::ProcessOptions& options);
+fio::ProcessResult run_process_repainting(const std::vector<std::string>& argv, const fio::ProcessOptions& options);
 
 // The program's entry: start-up, the command-line file, the event loop until Exit or Quit.
 int Fourier_Gui_Main(const std::vector<std::string>& args);
 // One command of menu 30001 (or of the toolbar); false when it ends the program.
-bool Fourier_Gui_Command(int32_t command);
+bool fourier_gui_command(int32_t command);
 // The exit sequence: the questions about unsaved edits and settings, the directory file.
-void Exit_Fourier_Gui();
+void exit_fourier_gui();
 
 void Show_Fourier_About();
 void Show_Fourier_Help();
 // The help page: suite directory, Help/orvast.chm on Windows, Html/orvast.html elsewhere.
-std::string Fourier_Help_Path(const Fourier_Gui_State& gs);
+std::string fourier_help_path(const Fourier_Gui_State& gs);
 void Draw_Fourier_Title_Screen();
 // The title screen's drawing on the current target, in the unit square of the whole target.
-void Draw_Fourier_Title_Picture();
+void draw_fourier_title_picture();
 
 void New_Fourier_Job();
 void Print_Fourier_File();
@@ -92,9 +92,9 @@ void Reset_Plot_Area();
 void Save_Main_Menu_States();
 void Restore_Main_Menu_States();
 // One command of the plot tool bars; false when it leaves the plot window.
-bool Fourier_Plot_Command(int32_t command);
+bool fourier_plot_command(int32_t command);
 // The picture of the current mode drawn again.
-void Redraw_Fourier_Plot();
+void redraw_fourier_plot();
 // The pictures the simulation show and the redraws have drawn (tests).
 int32_t& plot_redraws();
 
@@ -125,17 +125,17 @@ void Level_Colours_Dialog();
 void Level_Style_Dialog();
 // The summing ranges of a From/To interval a, b of the layers dialog: "" when set (summing
 // on), else the error's text with summing off and one range.
-std::string Set_Summing_Ranges(Fourier_Plot_State& ps, float a, float b);
+std::string set_summing_ranges(Fourier_Plot_State& ps, float a, float b);
 // The atoms (and with the peaks flag the peaks) near the section drawn into `g` in the
 // section's plot units as discs of 15 of the target's `width` pixels with their labels:
 // colour 16 on the section, 128 below it, 192 above it. The expanded list is built on the
 // first call after the plot window opens.
-void Draw_Section_Atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx::Graphics& g, int32_t width);
+void draw_section_atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx::Graphics& g, int32_t width);
 // The plane through three points (fractions of the cell) with a square of side twice the
 // radius: 0 when defined (the plane frame, its height, the rebuilt point texts and plane
 // mode set), 1 when the points define no plane, 2 when the plane is parallel to X-Y;
 // nothing changes unless it is 0.
-int32_t Define_Fourier_Plane(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const std::array<Point3, 3>& points,
+int32_t define_fourier_plane(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const std::array<Point3, 3>& points,
                              float radius);
 void Enter_Isosurface_Mode();
 void Draw_Fourier_Isosurface();
@@ -148,46 +148,46 @@ void Export_Fourier_Ascii();
 // Reads the bond overlay file into `ov` and centres it (the isosurface window set from its
 // atoms): nothing when the file has fewer than two lines; "" when read, else the error's
 // text (naming the file and the line) with the overlay unloaded.
-std::string Read_Bond_Overlay_File(const std::string& path, const Fourier_Map_Data& map, Bond_Overlay& ov,
+std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Data& map, Bond_Overlay& ov,
                                    Isosurface_List& iso);
 // The Cartesian positions, their centre and the picture window again from the fractions.
-void Centre_Bond_Overlay_Data(const Fourier_Map_Data& map, Bond_Overlay& ov, Isosurface_List& iso);
+void centre_bond_overlay_data(const Fourier_Map_Data& map, Bond_Overlay& ov, Isosurface_List& iso);
 // The job's overlay (code.enl in the working directory): its error in a box.
 void Read_Bond_Overlay();
 void Centre_Bond_Overlay();
 // The surface at level x sigma + mean inside the box (the whole cell without one): the list
 // in Cartesian coordinates about its centre, and the window unless the user box is set or an
 // overlay is loaded.
-void Compute_Fourier_Isosurface(const Fourier_Map_Data& map, float level, const Bond_Overlay& ov, Isosurface_List& iso,
+void compute_fourier_isosurface(const Fourier_Map_Data& map, float level, const Bond_Overlay& ov, Isosurface_List& iso,
                                 const std::optional<std::array<float, 6>>& box = std::nullopt);
 // The list and the overlay drawn on the selected target, shaded by depth.
-void Draw_Isosurface_Picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov);
+void draw_isosurface_picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov);
 // The depth ramp of the surface's lines (palette entries 83 far to 95 near), from the
 // foreground colour halfway to the background up to the foreground.
-void Set_Isosurface_Ramp(gfx::Graphics& g);
+void set_isosurface_ramp(gfx::Graphics& g);
 // The isosurface branches of the levels, limits and initialise commands.
-void Isosurface_Levels_Dialog();
-void Isosurface_Limits_Dialog();
-void Reset_Isosurface_View();
+void isosurface_levels_dialog();
+void isosurface_limits_dialog();
+void reset_isosurface_view();
 // The pointer's read-out: "X:" F7.3 ... "Density:" F9.3.
-std::string Pointer_Read_Out(float x, float y, float z, float density);
+std::string pointer_read_out(float x, float y, float z, float density);
 // The read-out at a point (plot units) of the flat section drawn last, in fractions of the
 // cell; the ordinary status line off the section or the plane's square.
-std::string Fourier_Pointer_Text(Nelvin_Program& p, float P, float Q);
+std::string fourier_pointer_text(Nelvin_Program& p, float P, float Q);
 // A window pixel in the last section's plot units.
-std::array<float, 2> Fourier_Plot_Units(const Fourier_Plot_State& ps, double px, double py, int32_t width,
+std::array<float, 2> fourier_plot_units(const Fourier_Plot_State& ps, double px, double py, int32_t width,
                                         int32_t height);
 
 // ==== Export and printing ===================================================================
 
 // The export name: the chosen one cut after the first "." of its file name with the
 // extension put on, or with "." and the extension added.
-std::string Fourier_Export_Name(std::string_view chosen, std::string_view ext);
+std::string fourier_export_name(std::string_view chosen, std::string_view ext);
 // The hard copy's size for a window of w x h pixels on a page of page_w x page_h: the
 // window's proportions scaled to fit the page (the printer: a square of its smaller side).
-std::pair<int32_t, int32_t> Fourier_Hard_Copy_Size(int32_t page_w, int32_t page_h, int32_t w, int32_t h, bool printer);
+std::pair<int32_t, int32_t> fourier_hard_copy_size(int32_t page_w, int32_t page_h, int32_t w, int32_t h, bool printer);
 // The picture of the current mode drawn afresh onto a hard-copy target of that size.
-gfx::DrawList Draw_Fourier_Hard_Copy(int32_t width, int32_t height);
+gfx::DrawList draw_fourier_hard_copy(int32_t width, int32_t height);
 
 namespace ctl {
 inline constexpr int32_t menu = 30001, toolbar = 30101;

@@ -179,14 +179,14 @@ TEST(NelvinOpen, CommandLineFileAndListing) {
   gs.working_directory = std::filesystem::path(dir.path("")).parent_path().string();
   Record_Ui ui;
   dir.file("a.out", "o");
-  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), dir.path("a.out"));
+  EXPECT_EQ(nelvin::fourier_listing_file(gs, ui), dir.path("a.out"));
   dir.file("a.fout", "f");
-  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), dir.path("a.fout"));
+  EXPECT_EQ(nelvin::fourier_listing_file(gs, ui), dir.path("a.fout"));
   EXPECT_EQ(gs.listing_file.trimmed(), "a.fout");
   gs.input_file = "b.inp";
   ui.answers = {"/x/other.out"};
-  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), "/x/other.out");
-  EXPECT_EQ(nelvin::Fourier_Listing_File(gs, ui), "");
+  EXPECT_EQ(nelvin::fourier_listing_file(gs, ui), "/x/other.out");
+  EXPECT_EQ(nelvin::fourier_listing_file(gs, ui), "");
   EXPECT_EQ(ui.log, (std::vector<std::string>{"select Load Output Fourier File", "select Load Output Fourier File"}));
 }
 
@@ -196,7 +196,7 @@ TEST(NelvinOpen, OpenEachKindWithTheMenuStatesAfter) {
   written.title = "Opened";
   written.grid = {8, 8, 8};
   written.reflection_file = "r.fou";
-  dir.file("j.inp", nelvin::Fourier_Input_Text(written));
+  dir.file("j.inp", nelvin::fourier_input_text(written));
   dir.file("g.map", "any\nGrid\n 4 5 6 90 90 90\n 2 1 1 0 0 0 0 0 0\n 1.5 2.5\n");
   const std::filesystem::path here = std::filesystem::current_path();
   struct Case {

@@ -112,7 +112,7 @@ TEST(NelvinControlFile, WritesTheGoldensAndOrvastReadsThemToTheJob) {
     SCOPED_TRACE(golden);
     nelvin::Fourier_Job job = job0;
     const std::string want = slurp(data_path(golden));
-    EXPECT_EQ(nelvin::Fourier_Input_Text(job), want);
+    EXPECT_EQ(nelvin::fourier_input_text(job), want);
 
     nelvin::Fourier_Gui_State gs;
     gs.modified = nelvin::mark_true;
@@ -160,7 +160,7 @@ TEST(NelvinControlFile, SynthesisLinesAndColumnTexts) {
   for (const auto& [kind, text] : syntheses) {
     nelvin::Fourier_Job job;
     job.synthesis = kind;
-    const std::string all = nelvin::Fourier_Input_Text(job);
+    const std::string all = nelvin::fourier_input_text(job);
     const std::string head = " !---- Fourier Calculations ----!\n";
     EXPECT_EQ(all.substr(all.find(head) + head.size(), text.size() + 6), text + " F000 ") << kind;
   }
@@ -178,7 +178,7 @@ TEST(NelvinControlFile, SynthesisLinesAndColumnTexts) {
   for (const auto& [c, text] : columns) {
     nelvin::Fourier_Job job;
     job.columns = c;
-    EXPECT_EQ(nelvin::Fourier_Form_Text(job), text);
+    EXPECT_EQ(nelvin::fourier_form_text(job), text);
   }
 }
 
@@ -228,7 +228,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     nelvin::Fourier_Gui_State gs2;
     Script_Ui ui2;
     dir.file("adir/", "");
-    nelvin::Write_Fourier_Input_File(gs2, job, dir.path("adir"), ui2);  // a folder in the way
+    nelvin::write_fourier_input_file(gs2, job, dir.path("adir"), ui2);  // a folder in the way
     EXPECT_TRUE(nelvin::is_set(gs2.err));
     EXPECT_EQ(ui2.log, std::vector<std::string>{"error Cannot open the input file " + dir.path("adir")});
   }
@@ -251,7 +251,7 @@ TEST(NelvinReadInput, WrittenJobComesBackWithItsLosses) {
   nelvin::Fourier_Job job = job_a();
   job.synthesis = 7;
   job.reflection_file = "Data/Rutile.FOU";
-  const Read_Result r = read_text(nelvin::Fourier_Input_Text(job));
+  const Read_Result r = read_text(nelvin::fourier_input_text(job));
   ASSERT_EQ(r.gs.err, 0);
   const nelvin::Fourier_Job& back = r.job;
   // The title and the labels keep the user's spelling; the symbol is read in capitals.
@@ -281,7 +281,7 @@ TEST(NelvinReadInput, WrittenJobComesBackWithItsLosses) {
   nelvin::Fourier_Job longer = job_b();
   const std::string name = "Atoms/" + std::string(130, 'X') + ".cfl";
   longer.atoms_file = name;
-  const Read_Result r2 = read_text(nelvin::Fourier_Input_Text(longer), std::move(job));
+  const Read_Result r2 = read_text(nelvin::fourier_input_text(longer), std::move(job));
   EXPECT_EQ(r2.job.atoms_file.trimmed(), name);
   EXPECT_EQ(r2.job.atoms.natoms, 0);  // the earlier job's atoms are gone
   EXPECT_EQ(r2.job.synthesis, 4);

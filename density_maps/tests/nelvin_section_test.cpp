@@ -53,7 +53,7 @@ struct Picture {
   Section_Grid grid;
   Picture() {
     g.select(gfx::TargetKind::Bitmap, 1, 800, 600);
-    Start_Fourier_Gui_Settings(st);
+    start_fourier_gui_settings(st);
     for (int32_t k = 0; k <= 216; ++k) g.set_palette(k, 0x010101 * k);
   }
   std::optional<std::string> draw(const Fourier_Map_Data& map, Fourier_Plot_State& ps) {
@@ -133,7 +133,7 @@ TEST(Nelvin_Geometry, ObliqueLayerMatchesPeriodicInterpolation) {
   ASSERT_EQ(word, "oblique");
   Fourier_Plot_State ps;
   ps.layer[2] = 2;
-  Fourier_Section_Frame(map, ps);
+  fourier_section_frame(map, ps);
   ASSERT_TRUE(ps.frame.oblique);
   Section_Grid grid;
   grid.allocate(2 * ps.frame.n_h - 1, 2 * ps.frame.n_v - 1);
@@ -151,7 +151,7 @@ TEST(Nelvin_Geometry, ObliqueLayerMatchesPeriodicInterpolation) {
   for (Section_Grid* g : {&top, &first, &positive}) g->allocate(ci, cj);
   Resample_Oblique_Section(map, ps, top, 5);
   ps.layer[2] = 1;
-  Fourier_Section_Frame(map, ps);
+  fourier_section_frame(map, ps);
   Resample_Oblique_Section(map, ps, first, 1);
   ps.sign = Sign_Filter::Sum_Positive;
   positive.v.assign(positive.v.size(), 7.0f);
@@ -185,7 +185,7 @@ TEST(Nelvin_Geometry, PlaneSectionSlicesAndValues) {
       ASSERT_NEAR(one(j, k), want, 1e-5) << j << " " << k;
     }
   // The value at a node of the grid is the node's; between nodes the bilinear mean.
-  Fourier_Section_Frame(map, ps);
+  fourier_section_frame(map, ps);
   const float s = 4.0f / 49.0f, t = 5.0f / 49.0f;
   EXPECT_NEAR(Section_Value_At(ps, one, 3 * s, 7 * t), one(4, 8), 1e-5);
   EXPECT_NEAR(Section_Value_At(ps, one, 3.5f * s, 7 * t), (one(4, 8) + one(5, 8)) / 2, 1e-5);
@@ -267,20 +267,20 @@ TEST(Nelvin_Section, ContourLinesMatchContourpy) {
 }
 
 TEST(Nelvin_Section, LevelValuesAndSummingLayers) {
-  EXPECT_EQ(Fourier_Level_Values(0, 10, 1), std::vector<float>{5.0f});
-  const std::vector<float> twenty = Fourier_Level_Values(-1, 20, 25);
+  EXPECT_EQ(fourier_level_values(0, 10, 1), std::vector<float>{5.0f});
+  const std::vector<float> twenty = fourier_level_values(-1, 20, 25);
   ASSERT_EQ(twenty.size(), 20u);
   EXPECT_FLOAT_EQ(twenty.front(), -1 + 21.0f / 21);
   EXPECT_FLOAT_EQ(twenty.back(), -1 + 20 * 21.0f / 21);
-  EXPECT_EQ(Fourier_Level_Values(3, 3, 4), std::vector<float>(4, 3.0f));
+  EXPECT_EQ(fourier_level_values(3, 3, 4), std::vector<float>(4, 3.0f));
   // A bound selects the layer at its coordinate, within 1..Nd.
-  EXPECT_EQ(Summing_Layer(0.0f, 0.0f, 0.125f, 8), 1);
-  EXPECT_EQ(Summing_Layer(0.25f, 0.0f, 0.125f, 8), 3);
-  EXPECT_EQ(Summing_Layer(1.0f, 0.0f, 0.125f, 8), 8);
-  EXPECT_EQ(Summing_Layer(-0.5f, 0.0f, 0.125f, 8), 1);
-  EXPECT_EQ(Summing_Layer(0.3f, 0.25f, 0.05f, 4), 2);
-  EXPECT_EQ(Fourier_Key_Label(-12.3456f), "   -12.346     ");
-  EXPECT_EQ(Fourier_Key_Label(1e9f), "**********     ");
+  EXPECT_EQ(summing_layer(0.0f, 0.0f, 0.125f, 8), 1);
+  EXPECT_EQ(summing_layer(0.25f, 0.0f, 0.125f, 8), 3);
+  EXPECT_EQ(summing_layer(1.0f, 0.0f, 0.125f, 8), 8);
+  EXPECT_EQ(summing_layer(-0.5f, 0.0f, 0.125f, 8), 1);
+  EXPECT_EQ(summing_layer(0.3f, 0.25f, 0.05f, 4), 2);
+  EXPECT_EQ(fourier_key_label(-12.3456f), "   -12.346     ");
+  EXPECT_EQ(fourier_key_label(1e9f), "**********     ");
 }
 
 TEST(Nelvin_Section, PictureOfAnOrthogonalLayer) {
@@ -311,7 +311,7 @@ TEST(Nelvin_Section, PictureOfAnOrthogonalLayer) {
   const double s2 = std::min(544.0 / 4, 408.0 / 8);
   EXPECT_NEAR((ps.frame.area[0] + ps.frame.area[2]) / 2, 0.45, 1e-9);
   EXPECT_NEAR(ps.frame.area[2] - ps.frame.area[0], 4 * s2 / 800, 1e-9);
-  EXPECT_EQ(ps.key_labels[0], Fourier_Key_Label(ps.level_values[0]));
+  EXPECT_EQ(ps.key_labels[0], fourier_key_label(ps.level_values[0]));
   EXPECT_TRUE(has_text(pic.texts(), ps.key_labels[2]));
   EXPECT_TRUE(has_text(pic.texts(), "Analytic map"));
   bool key_box = false;

@@ -18,7 +18,7 @@ using murv_test::slurp;
 // and user colour (10k, 255 - 10k, 7k).
 nelvin::Fourier_Gui_Settings golden_settings(int32_t set) {
   nelvin::Fourier_Gui_Settings st;
-  nelvin::Start_Fourier_Gui_Settings(st);
+  nelvin::start_fourier_gui_settings(st);
   st.background = 16777215;
   st.foreground = 65280;
   st.level_set = set;
@@ -34,7 +34,7 @@ nelvin::Fourier_Gui_Settings golden_settings(int32_t set) {
 nelvin::Fourier_Gui_Settings read_back(const nelvin::Nelvin_Env& env) {
   nelvin::Fourier_Gui_Settings st;
   nelvin::Fourier_Gui_State gs;
-  nelvin::Start_Fourier_Gui_Settings(st);
+  nelvin::start_fourier_gui_settings(st);
   nelvin::Read_Fourier_Gui_Settings(st, gs, env);
   return st;
 }
@@ -55,7 +55,7 @@ TEST(NelvinSettings, WrittenInTheGoldenLayoutAndReadBackIntoThePalette) {
     env.home = dir.path("home" + std::to_string(c.set));  // HOME/.kvh does not exist yet
     env.nelvin = dir.path("");
     if (!c.golden.empty()) {
-      EXPECT_EQ(nelvin::Fourier_Gui_Settings_Text(st, c.windows), slurp(data_path(c.golden)));
+      EXPECT_EQ(nelvin::fourier_gui_settings_text(st, c.windows), slurp(data_path(c.golden)));
     }
     ASSERT_TRUE(nelvin::Write_Fourier_Gui_Settings(st, env));
     EXPECT_TRUE(std::filesystem::exists(c.windows ? dir.path("nelvin.set") : env.home + "/.kvh/nelvin.set"));
@@ -127,15 +127,15 @@ TEST(NelvinSettings, FilePlaces) {
   nelvin::Nelvin_Env win;
   win.windows = true;
   win.separator = '\\';
-  EXPECT_EQ(nelvin::Fourier_Settings_Path(win), "nelvin.set");
+  EXPECT_EQ(nelvin::fourier_settings_path(win), "nelvin.set");
   win.korvalin = "C:\\kv";
-  EXPECT_EQ(nelvin::Fourier_Settings_Path(win), "C:\\kv\\nelvin.set");
+  EXPECT_EQ(nelvin::fourier_settings_path(win), "C:\\kv\\nelvin.set");
   win.nelvin = "D:\\nv";
-  EXPECT_EQ(nelvin::Fourier_Settings_Path(win), "D:\\nv\\nelvin.set");
+  EXPECT_EQ(nelvin::fourier_settings_path(win), "D:\\nv\\nelvin.set");
   nelvin::Nelvin_Env unix_env;
   unix_env.home = "/home/u";
   unix_env.korvalin = "/opt/kv";
-  EXPECT_EQ(nelvin::Fourier_Settings_Path(unix_env), "/home/u/.kvh/nelvin.set");
+  EXPECT_EQ(nelvin::fourier_settings_path(unix_env), "/home/u/.kvh/nelvin.set");
 }
 
 TEST(NelvinSettings, StartDirectory) {
@@ -164,7 +164,7 @@ TEST(NelvinSettings, StartDirectory) {
       dir.file(".kvh/tkv.set", c.tkv);
     }
     if (c.dirfile != "-") dir.file(".nelvin_dir", c.dirfile);
-    EXPECT_EQ(nelvin::Fourier_Gui_Start_Directory(env), c.want);
+    EXPECT_EQ(nelvin::fourier_gui_start_directory(env), c.want);
   }
 
   // Written on exit, taken at the next start.

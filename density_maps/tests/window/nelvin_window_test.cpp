@@ -161,7 +161,7 @@ TEST_F(Nelvin_Window, StartUpWindowStartDirectoryAndTitleScreen) {
     // The title screen's commands, and the colour and font later drawing expects.
     res::select_window(0);
     res::graphics().current().list.clear();
-    nelvin::Draw_Fourier_Title_Picture();
+    nelvin::draw_fourier_title_picture();
     seen.dump = res::graphics().current().list.dump();
     seen.colour_after = res::graphics().colour();
   });
@@ -225,7 +225,7 @@ TEST_F(Nelvin_Window, NewWritesTheControlFileThenOrvastIsOn) {
 // The run sequence: {"orvast", control file} in the working directory with empty input; the
 // three outcomes of the start as the user sees them.
 TEST_F(Nelvin_Window, RunSequenceOutcomes) {
-  scratch_->file("small.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch_->file("small.inp", nelvin::fourier_input_text(small_job()));
   struct Case {
     std::string name;
     int32_t exit_code;
@@ -268,7 +268,7 @@ TEST_F(Nelvin_Window, RunSequenceOutcomes) {
 // the plot window opened on it; then Output Fourier shows the listing in the viewer.
 TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
   scratch_->file("small.fou", data_file("orvast_small.fou"));
-  scratch_->file("small.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch_->file("small.inp", nelvin::fourier_input_text(small_job()));
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (std::string(ORVAST_DIR) + ":" + old_path).c_str(), 1);
   std::string viewer_text;
@@ -298,7 +298,7 @@ TEST_F(Nelvin_Window, CommandLineFileNotFound) {
 }
 
 TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
-  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch_->file("j.inp", nelvin::fourier_input_text(small_job()));
   scratch_->file("g.map", "any\nGrid\n 4 5 6 90 90 90\n 2 1 1 0 0 0 0 0 0\n 1.5 2.5\n");
   struct Case {
     std::string file;
@@ -349,7 +349,7 @@ TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
 // Quit asks first about the edits, then about the settings (only when they changed); No
 // skips a save, Yes saves.
 TEST_F(Nelvin_Window, ExitQuestionsInOrder) {
-  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch_->file("j.inp", nelvin::fourier_input_text(small_job()));
   const std::string open = "menu 40026\nanswer 1 \"" + path("j.inp") + "\"\n";
   struct Case {
     std::string name, script;
@@ -428,7 +428,7 @@ TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
   // Print: the chooser, the options, the printer; a picture driver is refused.
   kit_test::StandInSpooler spooler;
   restart();
-  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch_->file("j.inp", nelvin::fourier_input_text(small_job()));
   run({}, "menu 40028\nanswer 1 \"" + path("j.inp") + "\"\nanswer 1 printer \"\" a4 portrait\nmenu 40028\nanswer 1 \"" +
               path("j.inp") + "\"\nanswer 1 pdf \"x.pdf\" a4 portrait\nanswer 1\nmenu 40028\nanswer 0\nmenu 40024\n");
   EXPECT_EQ(res::log().of("print"), std::vector<std::string>{path("j.inp")});
@@ -603,7 +603,7 @@ TEST(Nelvin_Atoms, SectionAtomsByLayerWindowSummingAndPlane) {
     ps.frame.units = ps.plane ? std::array<double, 4>{ps.plane_frame.p0, ps.plane_frame.q0, ps.plane_frame.p1,
                                                       ps.plane_frame.q1}
                               : std::array<double, 4>{0, 0, 1, 1};
-    nelvin::Draw_Section_Atoms(map, ps, g, 400);
+    nelvin::draw_section_atoms(map, ps, g, 400);
     std::vector<std::string> out;
     int32_t colour = -1;
     double width = 0;
@@ -626,7 +626,7 @@ TEST(Nelvin_Atoms, SectionAtomsByLayerWindowSummingAndPlane) {
   };
   nelvin::Fourier_Plot_State ps;
   ps.layer[2] = 3;
-  nelvin::Fourier_Section_Frame(map, ps);
+  nelvin::fourier_section_frame(map, ps);
   EXPECT_EQ(drawn(ps), (std::vector<std::string>{"O1 16  0.0000 0.5000", "O1 16  1.0000 0.5000", "C1 128  0.5000 0.5000",
                                                  "C2 192  0.2500 0.2500", "H1 16  0.5000 0.0000", "H1 16  0.5000 1.0000",
                                                  "H2 16  0.2500 1.0000"}));
@@ -641,7 +641,7 @@ TEST(Nelvin_Atoms, SectionAtomsByLayerWindowSummingAndPlane) {
   EXPECT_NE(std::find(with_peaks.begin(), with_peaks.end(), "Pk1 16  0.7500 0.7500"), with_peaks.end());
   // The x-z plane through y = 0.5 (square u -9..1, v -3..7): O1 and C1 on it, at their
   // in-plane (-Z, X), translated by -1, 0 and 1 cells; C2 and H1 lie farther than 0.1.
-  ASSERT_EQ(nelvin::Define_Fourier_Plane(map, ps, {{{0, 0.5f, 0}, {1, 0.5f, 0}, {0, 0.5f, 1}}}, 5.0f), 0);
+  ASSERT_EQ(nelvin::define_fourier_plane(map, ps, {{{0, 0.5f, 0}, {1, 0.5f, 0}, {0, 0.5f, 1}}}, 5.0f), 0);
   EXPECT_EQ(drawn(ps), (std::vector<std::string>{"O1 16 -2.0000 0.0000", "O1 16 -2.0000 4.0000", "C1 16 -1.0000-2.0000",
                                                  "C1 16 -9.0000-2.0000", "C1 16 -1.0000 2.0000", "C1 16 -9.0000 2.0000",
                                                  "C1 16 -1.0000 6.0000", "C1 16 -9.0000 6.0000"}));
@@ -689,7 +689,7 @@ TEST(Nelvin_Layers, SummingRangesOfAnInterval) {
     SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
     nelvin::Fourier_Plot_State ps;
     ps.nranges = 2;
-    EXPECT_EQ(nelvin::Set_Summing_Ranges(ps, c.a, c.b), c.fault);
+    EXPECT_EQ(nelvin::set_summing_ranges(ps, c.a, c.b), c.fault);
     EXPECT_EQ(ps.summing, c.fault.empty());
     EXPECT_EQ(ps.nranges, c.nranges);
     if (!c.fault.empty()) continue;
@@ -849,10 +849,10 @@ TEST_F(Nelvin_Window, PlaneThroughThreePoints) {
 // of settings, the peaks file shown, the reflection fields waiting for Browse, the atoms grid,
 // and the menu after the Edit commands.
 TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
-  scratch_->file("j.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch_->file("j.inp", nelvin::fourier_input_text(small_job()));
   nelvin::Fourier_Job odd = small_job();
   odd.spg_symbol = "Q 9";
-  scratch_->file("q.inp", nelvin::Fourier_Input_Text(odd));
+  scratch_->file("q.inp", nelvin::fourier_input_text(odd));
   const std::string open = "menu 40026\nanswer 1 \"" + path("j.inp") + "\"\n";
   const std::string q1 = " | Do you want to save the last modifications?";
   const std::string quit_saving_nothing = "menu 40024\nanswer 2\n";
@@ -965,7 +965,7 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
 TEST(Nelvin_Executable, RunsOrvastOnTheControlFileAtStart) {
   murv_test::ScratchDir scratch("nelvin_exe");
   scratch.file("small.fou", data_file("orvast_small.fou"));
-  scratch.file("small.inp", nelvin::Fourier_Input_Text(small_job()));
+  scratch.file("small.inp", nelvin::fourier_input_text(small_job()));
   fio::ProcessOptions options;
   options.wait = false;
   options.working_directory = scratch.dir().string();
@@ -1028,7 +1028,7 @@ TEST(Nelvin_Bond_Overlay, ReadCentredAndRefused) {
   nelvin::Bond_Overlay ov;
   nelvin::Isosurface_List iso;
   const std::string path = scratch.file("j.enl", "! fragment\n1 1 2 2 3\n2 1 1 1\n3 2 1 1\n");
-  ASSERT_EQ(nelvin::Read_Bond_Overlay_File(path, map, ov, iso), "");
+  ASSERT_EQ(nelvin::read_bond_overlay_file(path, map, ov, iso), "");
   ASSERT_TRUE(ov.loaded);
   ASSERT_EQ(ov.n, 3);
   EXPECT_EQ((std::array<int32_t, 4>{ov.entries[0][0], ov.entries[0][1], ov.entries[0][2], ov.entries[0][3]}),
@@ -1044,11 +1044,11 @@ TEST(Nelvin_Bond_Overlay, ReadCentredAndRefused) {
   for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(iso.window[k], window[k], 1e-5) << k;
 
   // Its room: one entry (the file has no comment line), ten neighbours of the eleven.
-  ASSERT_EQ(nelvin::Read_Bond_Overlay_File(scratch.file("room.enl", "1 1 11 1 1 1 1 1 1 1 1 1 1 1\n2 1 0\n"), map, ov, iso), "");
+  ASSERT_EQ(nelvin::read_bond_overlay_file(scratch.file("room.enl", "1 1 11 1 1 1 1 1 1 1 1 1 1 1\n2 1 0\n"), map, ov, iso), "");
   EXPECT_EQ(ov.n, 1);
   EXPECT_EQ(ov.entries[0][1], 10);
   // One line: nothing read, nothing changed.
-  ASSERT_EQ(nelvin::Read_Bond_Overlay_File(scratch.file("one.enl", "! only\n"), map, ov, iso), "");
+  ASSERT_EQ(nelvin::read_bond_overlay_file(scratch.file("one.enl", "! only\n"), map, ov, iso), "");
   EXPECT_EQ(ov.n, 1);
 
   const std::vector<std::pair<std::string, std::string>> refused = {
@@ -1063,7 +1063,7 @@ TEST(Nelvin_Bond_Overlay, ReadCentredAndRefused) {
     const std::string bad = scratch.file("bad.enl", text);
     const std::size_t line = std::count(text.begin(), text.end(), '\n');
     ASSERT_TRUE(ov.loaded);
-    EXPECT_EQ(nelvin::Read_Bond_Overlay_File(bad, map, ov, iso),
+    EXPECT_EQ(nelvin::read_bond_overlay_file(bad, map, ov, iso),
               "Error in the bond file " + bad + " at line " + std::to_string(line) + ": " + why);
     EXPECT_FALSE(ov.loaded) << text;
     ov.loaded = true;
@@ -1098,7 +1098,7 @@ TEST(Nelvin_Isosurface, ShapesColoursAndBonds) {
     kit::gfx::Graphics g;
     g.select(kit::gfx::TargetKind::Bitmap, 1, 400, 400);
     for (int32_t k = 80; k <= 120; ++k) g.set_palette(k, k);
-    nelvin::Draw_Isosurface_Picture(g, list, o);
+    nelvin::draw_isosurface_picture(g, list, o);
     std::vector<std::string> out;
     for (const kit::gfx::Command& c : g.current().list.commands) {
       if (c.kind != kit::gfx::CmdKind::Polyline) continue;
@@ -1154,7 +1154,7 @@ TEST(Nelvin_Isosurface, SegmentsStayInTheirCubesAndTheWireframeIsBright) {
       }
   murv::Calc_Rho_Statistics(map.rho, h.rho_max, h.rho_min, h.rho_average, h.rho_sigma);
   nelvin::Isosurface_List iso;
-  nelvin::Compute_Fourier_Isosurface(map, 1.0f, nelvin::Bond_Overlay{}, iso);
+  nelvin::compute_fourier_isosurface(map, 1.0f, nelvin::Bond_Overlay{}, iso);
   ASSERT_GT(iso.points.size(), 300u);
   int32_t extra_lines = 0;  // groups of codes 5 and 6
   for (const auto& q : iso.points) extra_lines += q[3] == 5.0f || q[3] == 6.0f;
@@ -1164,8 +1164,8 @@ TEST(Nelvin_Isosurface, SegmentsStayInTheirCubesAndTheWireframeIsBright) {
   g.select(kit::gfx::TargetKind::Bitmap, 1, 600, 600);
   g.set_palette(0, 0x000000);
   g.set_palette(120, 0xFFFFFF);
-  nelvin::Set_Isosurface_Ramp(g);
-  nelvin::Draw_Isosurface_Picture(g, iso, nelvin::Bond_Overlay{});
+  nelvin::set_isosurface_ramp(g);
+  nelvin::draw_isosurface_picture(g, iso, nelvin::Bond_Overlay{});
   // A cube's diagonal in the cell, the longest line a vertex pair of one cube can make.
   const std::array<float, 3> d = nelvin::Frac_To_Cart(map, {1.0f / n, 1.0f / n, 1.0f / n});
   const double diagonal = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]) * 1.05;
@@ -1320,7 +1320,7 @@ TEST_F(Nelvin_Window, PointerReadOutsAndContour3dState) {
           if (m.kind != kit::MsgKind::MenuSelect) return;
           const std::string c3d = res::command_is_enabled(0, cmd::contour_3d) ? " c3d on" : " c3d off";
           if (m.value1 == cmd::atoms_shown) seen.push_back(std::string("atoms") + (ps.atoms ? " on" : " off") + c3d);
-          if (m.value1 == cmd::xyz) seen.push_back(nelvin::Fourier_Pointer_Text(p, 0.4f, 0.25f));
+          if (m.value1 == cmd::xyz) seen.push_back(nelvin::fourier_pointer_text(p, 0.4f, 0.25f));
           if (m.value1 != cmd::pointer) return;
           seen.push_back(std::string("pointer") + (ps.pointer ? " on" : " off") + c3d +
                          (res::command_is_checked(0, cmd::pointer) ? " checked" : "") +
@@ -1335,15 +1335,15 @@ TEST_F(Nelvin_Window, PointerReadOutsAndContour3dState) {
             P = x[0], Q = x[1];
           }
           // Over the oblique and the plane sections the density is the resampled grid's.
-          const std::string exact = nelvin::Fourier_Pointer_Text(p, P, Q);
+          const std::string exact = nelvin::fourier_pointer_text(p, P, Q);
           std::string text = exact;
           if (ps.plane || ps.frame.oblique)
             text = text.substr(0, 44) + (fio::edit_f(nelvin::Section_Value_At(ps, p.section, P, Q), 9, 3) ==
                                                  text.substr(44) ? "grid" : "not the grid's");
           seen.push_back(text);
-          seen.push_back(nelvin::Fourier_Pointer_Text(p, 50.0f, Q) == nelvin::Show_Fourier_Status(p.map, ps)
+          seen.push_back(nelvin::fourier_pointer_text(p, 50.0f, Q) == nelvin::Show_Fourier_Status(p.map, ps)
                              ? "off the section: status"
-                             : "off the section: " + nelvin::Fourier_Pointer_Text(p, 50.0f, Q));
+                             : "off the section: " + nelvin::fourier_pointer_text(p, 50.0f, Q));
           // The pixel of (P, Q) and back through the mouse.
           const auto [w, h] = res::window_drawing_size(0);
           const auto& a = ps.frame.area;
@@ -1378,12 +1378,12 @@ TEST(Nelvin_Export, NamesAndHardCopySizes) {
       {"map.old.eps", "ps", "map.ps"},          {"picture", "ps", "picture.ps"},
       {"/w/a.d/pic", "wmf", "/w/a.d/pic.wmf"}, {"/w/a.d/pic.x.y  ", "asc", "/w/a.d/pic.asc"},
   };
-  for (const auto& [chosen, ext, name] : names) EXPECT_EQ(nelvin::Fourier_Export_Name(chosen, ext), name) << chosen;
+  for (const auto& [chosen, ext, name] : names) EXPECT_EQ(nelvin::fourier_export_name(chosen, ext), name) << chosen;
   using Size = std::pair<int32_t, int32_t>;
-  EXPECT_EQ(nelvin::Fourier_Hard_Copy_Size(1600, 1200, 800, 400, false), Size(1600, 800));  // the width limits
-  EXPECT_EQ(nelvin::Fourier_Hard_Copy_Size(1600, 1200, 400, 800, false), Size(600, 1200));  // the height
+  EXPECT_EQ(nelvin::fourier_hard_copy_size(1600, 1200, 800, 400, false), Size(1600, 800));  // the width limits
+  EXPECT_EQ(nelvin::fourier_hard_copy_size(1600, 1200, 400, 800, false), Size(600, 1200));  // the height
   // The printer: a square of the page's smaller side, 297.5 rounded up.
-  EXPECT_EQ(nelvin::Fourier_Hard_Copy_Size(842, 595, 800, 400, true), Size(595, 298));
+  EXPECT_EQ(nelvin::fourier_hard_copy_size(842, 595, 800, 400, true), Size(595, 298));
 }
 
 // The exports and the print as a user makes them: the PostScript, metafile and .asc names
@@ -1407,7 +1407,7 @@ TEST_F(Nelvin_Window, ExportsAndPrint) {
         if (m.value1 == cmd::metafile) p.gs.code = "";
         if (m.value1 == cmd::print_view) {
           const auto [w, h] = res::window_drawing_size(0);
-          const auto [pw, ph] = nelvin::Fourier_Hard_Copy_Size(842, 595, w, h, true);
+          const auto [pw, ph] = nelvin::fourier_hard_copy_size(842, 595, w, h, true);
           print_size = "picture " + std::to_string(pw) + " x " + std::to_string(ph);
         }
       });
