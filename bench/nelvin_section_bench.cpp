@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "density_maps/nelvin_plot.h"
+#include "density_maps/nelvin_section.h"
 #include "murvlib/murv_crystal_metrics.h"
 
 using namespace nelvin;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "density_maps/nelvin_plot.h"
+#include "density_maps/nelvin_section.h"
 
 namespace nelvin {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "density_maps/nelvin_plot.h"
+#include "density_maps/nelvin_section.h"
 #include "kit/core/pg.h"
 #include "kit/core/pg_3d.h"
 #include "kit/core/pg_contour.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "density_maps/nelvin.h"
-#include "density_maps/nelvin_plot.h"
+#include "density_maps/nelvin_section.h"
 #include "kit/core/resources.h"
 #include "kit/core/messages.h"
 

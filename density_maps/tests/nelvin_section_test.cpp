@@ -9,7 +9,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "density_maps/nelvin_plot.h"
+#include "density_maps/nelvin_section.h"
 #include "kit/core/pg_contour.h"
 #include "murvlib/murv_crystal_metrics.h"
 
