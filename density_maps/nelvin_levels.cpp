@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "density_maps/nelvin_plot.h"
 #include "density_maps/nelvin_window.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"

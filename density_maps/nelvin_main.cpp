@@ -2,6 +2,7 @@
 // event loop over menu 30001 and the window messages, the run and exit sequences, and New.
 #include <filesystem>
 
+#include "density_maps/nelvin_plot.h"
 #include "density_maps/nelvin_window.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "density_maps/nelvin_text.h"
+#include "density_maps/nelvin_plot.h"
 #include "density_maps/nelvin_window.h"
 #include "kit/front_res/front_res.h"
 #include "murvlib/murv_messages.h"

@@ -2,6 +2,8 @@
 // bars, its own event loop, the dispatch of its commands (colours, layers, views, drawing
 // modes, the simulation show) and the way back to the main window with its command states
 // as they were. Pictures are drawn into an off-screen bitmap and copied to the window.
+#include "density_maps/nelvin_plot.h"
+
 #include <algorithm>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // nelvin's plot settings, the geometry of its sections and the section picture. Nothing here
 // needs a window: the sampling works on the loaded map and the picture is drawn on the kit's
-// graphics state, so the tests check both directly; the plot window (nelvin_window.h) selects
+// graphics state, so the tests check both directly; the plot window (nelvin_plot.h) selects
 // its off-screen picture, calls these and copies the picture to the screen.
 #pragma once
 

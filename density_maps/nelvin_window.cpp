@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "density_maps/nelvin_plot.h"
 #include "density_maps/nelvin_window.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"

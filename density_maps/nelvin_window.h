@@ -1,5 +1,6 @@
 // nelvin's window: the main window with its menu, toolbar and status bar, the commands of its
-// event loop, the boxes it shows, the edit pages and the plot window with its commands. The
+// event loop, the boxes it shows, the edit pages and the plot window's commands (the plot
+// window itself is in nelvin_plot.h). The
 // program's records (state, job, map, settings) live in one instance
 // that every routine of the window reaches through program().
 #pragma once
@@ -79,24 +80,6 @@ const kit::ResourceSet& nelvin_resources();
 std::function<void(const kit::Message&)>& loop_probe();
 // Tests: sees each message of the Input Data dialog after it was handled, the dialog selected.
 std::function<void(const kit::Message&)>& page_probe();
-
-// ==== Plot window ===========================================================================
-
-// The plot window over the loaded map: the main window turned into a drawing surface with
-// the two plot tool bars, until the user leaves it; the main window's command states come
-// back exactly as they were.
-void Fourier_Plot_Window();
-// The plot settings' start values, then the whole window as the drawing area.
-void Reset_Fourier_Plot_State();
-void Reset_Plot_Area();
-void Save_Main_Menu_States();
-void Restore_Main_Menu_States();
-// One command of the plot tool bars; false when it leaves the plot window.
-bool fourier_plot_command(int32_t command);
-// The picture of the current mode drawn again.
-void redraw_fourier_plot();
-// The pictures the simulation show and the redraws have drawn (tests).
-int32_t& plot_redraws();
 
 // ==== Edit pages ============================================================================
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "density_maps/nelvin_plot.h"
 #include "density_maps/nelvin_window.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
