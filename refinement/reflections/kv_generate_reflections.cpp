@@ -23,6 +23,13 @@
 
 namespace kv {
 
+std::string reflection_limit_text(int32_t maxreflx) {
+  const std::string file(fio::trim_view(front().Dim_File_Name.view()));
+  return " => The phases give more reflections than MaxREFLX = " + std::to_string(maxreflx) +
+         (file.empty() ? " (the standard value)" : " of " + file) +
+         ": raise it there, or shorten the range or the d-spacing limit of the control file";
+}
+
 namespace {
 
 constexpr int32_t Uni_Cw = 0, Uni_Tof = 1, Uni_Energy = 2, Uni_Q = 3;
@@ -37,6 +44,7 @@ void listing_fmt(std::string_view fmt, const A&... a) {
 [[noreturn]] void too_many_reflections(int32_t maxreflx) {
   listing_fmt("(i8,a)", maxreflx, "  Too many reflections");
   Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
+  Write_Message_Line(reflection_limit_text(maxreflx));
   Stop_Warning_Box(" Too many reflections ", 1);
   throw fio::ProgramStop("", 1);  // not reached: the box stops the run
 }

@@ -29,6 +29,7 @@ constexpr float rad_per_2theta = 0.008726646f;  // pi/360
 
 [[noreturn]] void too_many_reflections(int32_t maxreflx) {
   Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
+  Write_Message_Line(reflection_limit_text(maxreflx));
   stop_run(" Too many reflections ");
 }
 

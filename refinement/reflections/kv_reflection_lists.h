@@ -58,6 +58,8 @@ void listing_format_line(std::string_view fmt, const A&... a) {
 }
 // Shows the text in the stop box, which ends the run.
 [[noreturn]] void stop_run(std::string_view box);
+// The line said before a "Too many reflections" stop: the limit and where it is set.
+std::string reflection_limit_text(int32_t maxreflx);
 
 // ---- Lorentz, polarisation and absorption factor --------------------------------------------
 

@@ -234,6 +234,9 @@ TEST_F(CubicTest, TooManyReflectionsStopsBeforeTheLastRow) {
   ASSERT_GE(ev.size(), 2u);
   EXPECT_EQ(ev[ev.size() - 1].kind, kv::RecordingSink::Kind::Stop_Box);
   EXPECT_EQ(ev[ev.size() - 1].text, " Too many reflections");
+  // The line before it says where the limit is set.
+  EXPECT_NE(ev[ev.size() - 2].text.find("The phases give more reflections than MaxREFLX = 10"), std::string::npos)
+      << ev[ev.size() - 2].text;
 }
 
 TEST_F(CubicTest, SymbolTheBuilderRefusesStopsTheRun) {
