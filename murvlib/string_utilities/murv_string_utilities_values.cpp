@@ -15,6 +15,15 @@ namespace {
 
 constexpr std::string_view illegal = " The provided symbol is illegal: ";
 
+// A whole number as the layout (a,i1) or (a,i2) after "+" writes it when positive, else as
+// (i2) or (i3): digits right-justified in the width, asterisks when they do not fit.
+std::string whole_number_text(int32_t n, bool two_digits) {
+  const std::size_t width = (n > 0) ? (two_digits && n >= 10 ? 2 : 1) : (two_digits && n < -9 ? 3 : 2);
+  const std::string digits = std::to_string(n);
+  std::string field = digits.size() > width ? std::string(width, '*') : std::string(width - digits.size(), ' ') + digits;
+  return n > 0 ? "+" + field : field;
+}
+
 // Shared by the one- and two-digit forms: whole numbers through the given layouts, otherwise
 // the first num/den (smallest numerator, then smallest denominator) within the tolerance.
 void fraction_text(float v, fio::CharSpan fracc, int32_t max_num, int32_t max_den, std::string_view nofit,
@@ -23,6 +32,10 @@ void fraction_text(float v, fio::CharSpan fracc, int32_t max_num, int32_t max_de
   if (zbelongn(v)) {
     fracc = "";
     const int32_t n = fio::nint(v);
+    if (const std::string text = whole_number_text(n, two_digits); text.size() <= fracc.size()) {
+      fracc = text;
+      return;
+    }
     // The sign follows the whole number, so that a tiny positive value reads " 0" like a
     // tiny negative one.
     std::string_view fmt;

@@ -257,8 +257,8 @@ bool read_pattern_header() {
 // reading kept when their bounds stay), then the defaults.
 void arrays_and_defaults() {
   Read_Dimension_File();
-  renew_refinement_arrays();
-  Set_Default_Values();
+  const bool fresh = renew_refinement_arrays();
+  Set_Default_Values(fresh ? ArraysContent::Fresh : ArraysContent::Used);
   if (const std::function<void()>& editor_values = pcr_reading_defaults()) editor_values();
   for (Pattern_Controls& c : model().Patterns) c.Excl_Edge_Factor = 0;
   setup().Shift_Conv_Test = true;

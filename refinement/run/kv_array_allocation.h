@@ -28,7 +28,8 @@ void Deallocate_Refinement_Arrays();
 // has the bounds Allocate_Refinement_Arrays would give it is kept with what the last run left
 // in it (Set_Default_Values, which follows, clears it: a large array of numbers gives back
 // only the pages the run wrote), the others are allocated again. WGHT, which the defaults
-// leave, is cleared here. A failure stops the program as the allocation does.
-void renew_refinement_arrays();
+// leave, is cleared here. A failure stops the program as the allocation does. True when
+// every array was allocated anew, so that each holds its value-initialised contents.
+bool renew_refinement_arrays();
 
 }  // namespace kv

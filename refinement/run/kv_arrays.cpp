@@ -300,12 +300,12 @@ void Allocate_Refinement_Arrays() {
   a.Refinement_Arrays_Allocated = true;
 }
 
-void renew_refinement_arrays() {
+bool renew_refinement_arrays() {
   Refinement_Arrays& a = arrays();
   if (!a.Refinement_Arrays_Allocated) {
     Deallocate_Refinement_Arrays();
     Allocate_Refinement_Arrays();
-    return;
+    return true;
   }
   keep_fitting_arrays = true;
   try {
@@ -317,6 +317,7 @@ void renew_refinement_arrays() {
   keep_fitting_arrays = false;
   // The one array the defaults do not clear.
   a.WGHT.fill(WeightingRecord{});
+  return false;
 }
 
 void Allocate_Y_SimAnneal() {

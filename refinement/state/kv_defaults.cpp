@@ -114,8 +114,14 @@ void fill_if_allocated(A& a, const V& v) {
   if (a.allocated()) a.fill(v);
 }
 
-void clear_refinement_arrays() {
+// Fresh arrays hold their value-initialised contents already: only the Laue phase codes,
+// whose default is 1, are written.
+void clear_refinement_arrays(ArraysContent content) {
   Refinement_Arrays& a = arrays();
+  if (content == ArraysContent::Fresh) {
+    fill_if_allocated(a.Code_ph, int8_t(1));
+    return;
+  }
   fill_if_allocated(a.NAMPAR, fio::FStr<20>());
   fill_if_allocated(a.extraSXinfo, fio::FStr<60>());
   fill_if_allocated(a.Code_ph, int8_t(1));
@@ -264,7 +270,7 @@ void Default_Phase_Pattern_Values() {
   fill_if_allocated(arrays().SPEC_REF, Logical1(0));
 }
 
-void Default_Parameter_Values() {
+void Default_Parameter_Values(ArraysContent arrays) {
   Param_State& p = params();
   const UsedSlots used = used_slots();
   for (auto* a : {&p.Global_Values, &p.Global_Codes}) a->fill(0.0f);
@@ -275,7 +281,7 @@ void Default_Parameter_Values() {
   p.Phase_Values.fill(0.0f);
   p.Phase_Codes.fill(0.0f);
   set_first_phase_profile();
-  clear_refinement_arrays();
+  clear_refinement_arrays(arrays);
   blank_text_tables(used);
 }
 
@@ -287,7 +293,7 @@ void Default_Work_Values() {
 
 // The large tables are cleared over the slots the last reading (or whatever came since the
 // last clearing) used: they are noted before the job group sets Nph to 1.
-void Set_Default_Values() {
+void Set_Default_Values(ArraysContent arrays) {
   note_used_slots();
   if (const std::string slot = first_unnoted_slot(used_slots()); !slot.empty())
     throw std::logic_error("kv: " + slot + " holds values beyond the used slots (note_used_slots was not called)");
@@ -295,7 +301,7 @@ void Set_Default_Values() {
   Default_Pattern_Values();
   Default_Phase_Values();
   Default_Phase_Pattern_Values();
-  Default_Parameter_Values();
+  Default_Parameter_Values(arrays);
   Default_Work_Values();
   forget_used_slots();
 }

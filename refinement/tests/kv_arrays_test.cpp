@@ -285,6 +285,32 @@ TEST_F(Arrays, ArraysKeptAcrossARunComeBackFresh) {
   EXPECT_EQ(a.Code_ph(60, 50), 0);
 }
 
+// The reader's renewal says whether every array is fresh: the defaults then write only the
+// phase codes; arrays kept from the last reading are cleared.
+TEST_F(Arrays, RenewalTellsTheDefaultsWhatToClear) {
+  set_dims(300, 50, 20, 10, 2);
+  kv::Allocate_Refinement_Arrays();
+  kv::Refinement_Arrays& a = kv::arrays();
+  a.Code_ph(50, 50) = 9;
+  a.Y(300, 2) = 3;
+  kv::reset_run_state();
+  set_dims(300, 50, 20, 10, 2);
+  ASSERT_TRUE(kv::renew_refinement_arrays());
+  kv::Set_Default_Values(kv::ArraysContent::Fresh);
+  EXPECT_EQ(a.Code_ph(50, 50), 1);
+  EXPECT_EQ(a.Code_ph(1, 1), 1);
+  EXPECT_EQ(a.Y(300, 2), 0);
+  EXPECT_EQ(a.extraSXinfo(50, 2).view(), std::string(60, ' '));
+  a.Code_ph(50, 50) = 9;
+  a.Y(300, 2) = 3;
+  a.extraSXinfo(50, 2) = "left by the run";
+  ASSERT_FALSE(kv::renew_refinement_arrays());
+  kv::Set_Default_Values(kv::ArraysContent::Used);
+  EXPECT_EQ(a.Code_ph(50, 50), 1);
+  EXPECT_EQ(a.Y(300, 2), 0);
+  EXPECT_EQ(a.extraSXinfo(50, 2).view(), std::string(60, ' '));
+}
+
 TEST_F(Arrays, ZeroDimensionsGiveEmptyArrays) {
   set_dims(300, 50, 0, -4, 1);
   kv::Allocate_Refinement_Arrays();
