@@ -273,7 +273,9 @@ TEST_F(TofFit, ProfileFileLoadsAsTheTabSeparatedFormWithReflections) {
   }
   EXPECT_FLOAT_EQ(p.X(1, 4), 150.25f);
   EXPECT_FLOAT_EQ(p.X(2, 4), 210.5f);
-  EXPECT_FLOAT_EQ(p.Y(1, 4), -12.0f) << "the tick row";
+  // The tic row is laid out under the curves drawn inside the x range (only the middle point
+  // lies strictly inside it): the lowest of them, 120, less their span over the tic shift.
+  EXPECT_FLOAT_EQ(p.Y(1, 4), 120.0f - 7.0f / p.tics_space.shift) << "the tick row";
 }
 
 TEST_F(TofFit, RefinedInputFileMatchesItsGolden) {

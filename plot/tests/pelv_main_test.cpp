@@ -3,6 +3,7 @@
 // dispatch by window.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -139,15 +140,19 @@ TEST_F(Tavimore_Main, WindowSizeFromTheCommandLineOnlyWithoutPreferences) {
       {false, {"file.xye", "1024", "768"}, 1024, 768},
       {true, {"file.xye", "1024", "768"}, 900, 600},
       {false, {"file.xye", "abc", "768"}, 800, 768},
-      {false, {"file.xye", "1024"}, 800, 500},  // two arguments: the second is ignored
+      {false, {"file.xye", "1024"}, 0, 0},  // two arguments: the second is ignored
   };
-  for (const Case& c : cases) {
+  for (Case c : cases) {
     SCOPED_TRACE(c.args.size() * 10 + c.prefs);
     TearDown();
     SetUp();
     if (c.prefs) write_preferences(900, 600);
     const std::string box = c.prefs ? "" : "answer 1\n";
     EXPECT_EQ(run(c.args, box + Exit_Yes), 0) << stop_text_;
+    if (c.width == 0) {  // no size given: 80 % of the screen
+      const auto [sw, sh] = res::screen_size();
+      c.width = int32_t(std::lround(0.8 * sw)), c.height = int32_t(std::lround(0.8 * sh));
+    }
     EXPECT_EQ(main_loop.open_width, c.width);
     EXPECT_EQ(main_loop.open_height, c.height);
   }
