@@ -4,6 +4,7 @@
 #include "refinement/run/kv_array_allocation.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -173,6 +174,18 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
   A.Allocated_Memory += bytes;
 }
 
+// Every element to its value-initialised state; a blank text is a run of blanks, written at
+// once.
+template <class T, int R>
+void value_initialise(fio::Array<T, R>& a) {
+  std::fill(a.flat().begin(), a.flat().end(), T{});
+}
+template <std::size_t N, int R>
+void value_initialise(fio::Array<fio::FStr<N>, R>& a) {
+  static_assert(sizeof(fio::FStr<N>) == N);
+  std::memset(static_cast<void*>(a.flat().data()), ' ', a.flat().size() * N);
+}
+
 // As allocate_one; the array's spare storage serves when its bounds fit.
 template <class T, int R>
 void allocate_with_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare, std::string_view name,
@@ -185,7 +198,7 @@ void allocate_with_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare, std::stri
   for (const fio::Bounds& x : b) count *= x.extent64();
   a = std::move(spare);
   spare.deallocate();
-  std::fill(a.flat().begin(), a.flat().end(), T{});  // value-initialised, as fresh storage is
+  value_initialise(a);  // as fresh storage is
   arrays().Allocated_Memory += count * width;
 }
 

@@ -270,7 +270,11 @@ void Default_Phase_Pattern_Values() {
   fill_if_allocated(arrays().SPEC_REF, Logical1(0));
 }
 
-void Default_Parameter_Values(ArraysContent arrays) {
+namespace {
+
+// The parameter group; the text tables are blanked unless the phase group has just set the
+// used phases and atoms to their blanks, texts and all.
+void parameter_values(ArraysContent arrays, bool blank_texts) {
   Param_State& p = params();
   const UsedSlots used = used_slots();
   for (auto* a : {&p.Global_Values, &p.Global_Codes}) a->fill(0.0f);
@@ -282,8 +286,12 @@ void Default_Parameter_Values(ArraysContent arrays) {
   p.Phase_Codes.fill(0.0f);
   set_first_phase_profile();
   clear_refinement_arrays(arrays);
-  blank_text_tables(used);
+  if (blank_texts) blank_text_tables(used);
 }
+
+}  // namespace
+
+void Default_Parameter_Values(ArraysContent arrays) { parameter_values(arrays, true); }
 
 void Default_Work_Values() {
   Code_State& c = codes();
@@ -301,7 +309,7 @@ void Set_Default_Values(ArraysContent arrays) {
   Default_Pattern_Values();
   Default_Phase_Values();
   Default_Phase_Pattern_Values();
-  Default_Parameter_Values(arrays);
+  parameter_values(arrays, false);
   Default_Work_Values();
   forget_used_slots();
 }
