@@ -4,25 +4,18 @@ values, single precision in, as orvast's coefficient grid holds them; numpy tran
 double precision). Prints milliseconds per transform (best of 7) for the ratio against
 BM_Synthesis and BM_FFT3D. Run: /usr/bin/python3 tools/bench_orvast_peers.py
 """
-import time
 
 import numpy as np
 
+from bench_timing import best
 
-def best(fn, runs=7):
-    out = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        fn()
-        out.append(time.perf_counter() - t)
-    return min(out) * 1000
 
 
 def main():
     for n in (64, 128):
         i = np.arange(n ** 3)
         grid = (np.cos(0.731 * (i % 977)) + 0.5j).astype(np.complex64).reshape(n, n, n)
-        print(f"numpy fftn {n}^3: {best(lambda: np.fft.fftn(grid)):.2f} ms")
+        print(f"numpy fftn {n}^3: {best(lambda: np.fft.fftn(grid), runs=7):.2f} ms")
 
 
 if __name__ == "__main__":

@@ -5,10 +5,11 @@
 (best of 5) for the ratio against the kit's figures. Run: /usr/bin/python3
 tools/bench_pg_contour_peers.py
 """
-import time
 
 import contourpy
 import numpy as np
+
+from bench_timing import best
 
 
 def series(nx, ny):
@@ -42,14 +43,6 @@ def frame(n):
     ax = np.arange(1.0, n + 1)
     return ax, ax, z
 
-
-def best(fn, runs=5):
-    out = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        fn()
-        out.append(time.perf_counter() - t)
-    return min(out) * 1000
 
 
 def main():

@@ -6,13 +6,14 @@ thresholds (30 bands). Prints the best of 5 redraws in milliseconds, beside the 
 whole draw (the artists made and drawn). Run: /usr/bin/python3 tools/bench_plot_peers.py
 """
 import math
-import time
 
 import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
+
+from bench_timing import best  # noqa: E402
 
 
 def hashed(r):
@@ -34,13 +35,20 @@ def profile(n=10000):
     return x, y, ycalc
 
 
-def best(fn, runs=5):
-    out = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        fn()
-        out.append(time.perf_counter() - t)
-    return min(out) * 1000
+
+def redraw_and_whole(make):
+    """The best redraw of one figure that make() builds, and the best whole draw (the figure
+    made, drawn and closed), in milliseconds."""
+    fig = make()
+    redraw = best(fig.canvas.draw)
+    plt.close(fig)
+
+    def whole():
+        f = make()
+        f.canvas.draw()
+        plt.close(f)
+
+    return redraw, best(whole)
 
 
 def graph2d():
@@ -61,16 +69,8 @@ def graph2d():
         ax.set_ylabel("Intensity")
         return fig
 
-    fig = make()
-    redraw = best(fig.canvas.draw)
-    plt.close(fig)
-
-    def whole():
-        f = make()
-        f.canvas.draw()
-        plt.close(f)
-
-    print(f"graph2d prf 10000 points, 500 ticks: redraw {redraw:.1f} ms, whole {best(whole):.1f} ms")
+    redraw, whole = redraw_and_whole(make)
+    print(f"graph2d prf 10000 points, 500 ticks: redraw {redraw:.1f} ms, whole {whole:.1f} ms")
 
 
 def contour():
@@ -89,16 +89,8 @@ def contour():
         ax.contourf(x, yk, z, levels=levels, cmap="viridis")
         return fig
 
-    fig = make()
-    redraw = best(fig.canvas.draw)
-    plt.close(fig)
-
-    def whole():
-        f = make()
-        f.canvas.draw()
-        plt.close(f)
-
-    print(f"contourf 50 x 3000, 31 levels: redraw {redraw:.1f} ms, whole {best(whole):.1f} ms")
+    redraw, whole = redraw_and_whole(make)
+    print(f"contourf 50 x 3000, 31 levels: redraw {redraw:.1f} ms, whole {whole:.1f} ms")
 
 
 if __name__ == "__main__":
