@@ -158,16 +158,12 @@ TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
     // of integrated intensities (Gobs, Gcalc: the plot of the calculated against the observed
     // values, the one a command file gets).
     const bool integrated = std::string(job.x_kind) == "mono";
-    chain::Profile p;
-    std::vector<float> x, y;
-    if (integrated) {
-      const chain::Integrated r = chain::read_integrated(run.read(prf));
-      x = r.gobs, y = r.gcalc;
-    } else {
-      p = chain::read_profile(run.read(prf));
-      for (const float v : p.x) x.push_back(p.shown(v));
-      y = p.yobs;
-    }
+    const chain::Shown_Points shown =
+        chain::shown_points(run.read(prf), integrated, [](const chain::Integrated& r, auto& x, auto& y) {
+          x = r.gobs, y = r.gcalc;
+        });
+    const chain::Profile& p = shown.profile;
+    const std::vector<float>&x = shown.x, &y = shown.y;
     ASSERT_FALSE(x.empty());
     run.file("job.cmd", "FILE \"" + prf + "\",101\nSAVE_AS_XY\nEPS\nBITMAP\n");
     ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_PATH, "job.cmd"}, "", "classic.log"), 0) << run.read("classic.log");

@@ -267,16 +267,12 @@ TEST(WholeChain, PlotProgramShowsEveryProfileInItsXSpace) {
     // The points the program shows: a profile's (x less its shifts, Yobs), or the reflections
     // of integrated intensities (sin(theta)/lambda, Gobs).
     const bool integrated = std::string(job.x_kind) == "mono";
-    chain::Profile p;
-    std::vector<float> x, y;
-    if (integrated) {
-      const chain::Integrated r = chain::read_integrated(run.read(prf));
-      x = r.stl, y = r.gobs;
-    } else {
-      p = chain::read_profile(run.read(prf));
-      for (const float v : p.x) x.push_back(p.shown(v));
-      y = p.yobs;
-    }
+    const chain::Shown_Points shown =
+        chain::shown_points(run.read(prf), integrated, [](const chain::Integrated& r, auto& x, auto& y) {
+          x = r.stl, y = r.gobs;
+        });
+    const chain::Profile& p = shown.profile;
+    const std::vector<float>&x = shown.x, &y = shown.y;
     ASSERT_FALSE(x.empty());
     // A first start: the box that no preferences file was found; then the export, the picture
     // and Exit.

@@ -249,6 +249,26 @@ inline Profile read_profile(const std::string& text) {
   return p;
 }
 
+// The points a plot program shows of kv2k's profile file: a profile's x less its shifts against
+// Yobs; for integrated intensities (a single-crystal job) the two columns of the reflections
+// that pick names, as the reading program plots them.
+struct Shown_Points {
+  Profile profile;
+  std::vector<float> x, y;
+};
+template <typename Pick>
+Shown_Points shown_points(const std::string& text, bool integrated, Pick pick) {
+  Shown_Points s;
+  if (integrated) {
+    pick(read_integrated(text), s.x, s.y);
+  } else {
+    s.profile = read_profile(text);
+    for (const float v : s.profile.x) s.x.push_back(s.profile.shown(v));
+    s.y = s.profile.yobs;
+  }
+  return s;
+}
+
 // The straight line value = a + b coordinate through the pairs (coordinate, value), least
 // squares: {a, b}.
 inline std::pair<double, double> fit(const std::vector<std::pair<double, double>>& v) {
