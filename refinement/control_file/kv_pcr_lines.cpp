@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/state/kv_run_state.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -269,6 +271,10 @@ void pcr_name_line(int32_t line_number) {
   for (int32_t i = 0; i < t.nlines; ++i)
     if (t.txt[i].view().starts_with(Check_Prefix)) return;
   add_message(pcr_check_line(line_number));
+}
+
+std::string pcr_place(int32_t line_number) {
+  return std::string(front().Job_Code()) + ".pcr, line " + std::to_string(line_number);
 }
 
 bool pcr_choice_known(std::string_view what, int32_t value, int32_t lo, int32_t hi, std::string_view meaning) {

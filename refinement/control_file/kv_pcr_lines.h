@@ -144,6 +144,8 @@ bool pcr_ok();
 // the set-up called by the reader): the check line naming that line is added to the error
 // record, unless the record names a line already.
 void pcr_name_line(int32_t line_number);
+// The place of a line of the job's control file in a message found after reading: "job.pcr, line N".
+std::string pcr_place(int32_t line_number);
 // A choice the calculations take only from lo to hi (a profile function, a model): outside,
 // " => " + what + " is" + value + ": " + meaning + " from lo to hi expected" on the line just
 // read, and false (what as "Npr of pattern  1").

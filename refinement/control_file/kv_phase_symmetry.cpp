@@ -91,6 +91,7 @@ bool read_space_group_line(int32_t p) {
     pcr_error({msg(phase_msg::Space_Group_Line, p, 2) + ": the line is blank"});
     return false;
   }
+  f.Spg_Line = murv::findfmt_line_number;
   f.Spg_Symbol = clean_symbol(line.view().substr(0, 20));
   f.Spg_Tail = line.view().substr(20, 10);
   if (abs_jbt(p) == 3 && !symbol_from_reflection_files(p, f.Spg_Symbol)) return false;

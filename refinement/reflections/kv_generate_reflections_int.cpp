@@ -12,6 +12,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_general.h"  // asind_sp
 #include "murvlib/murv_reflections_utilities.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/reflections/kv_reflection_lists.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_integrated.h"
@@ -85,7 +86,8 @@ void IntGenerator::work_group() {
     murv::init_err_symm();
     murv::Set_SpaceGroup(f.Spg_Symbol.view(), work_);
     if (murv::symmetry_error.failed) {
-      const std::string msg = " => Space group symbol not accepted for generating reflections: " +
+      const std::string place = f.Spg_Line > 0 ? pcr_place(f.Spg_Line) + ": " : std::string();
+      const std::string msg = " => " + place + "Space group symbol not accepted for generating reflections: " +
                               std::string(f.Spg_Symbol.trimmed()) + " (" + std::string(murv::symmetry_error.text()) + ")";
       listing_line(msg);
       Write_Message_Line(msg);

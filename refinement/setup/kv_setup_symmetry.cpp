@@ -8,6 +8,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_crystallographic_symmetry_texts.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/setup/kv_phase_setup.h"
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_codes.h"
@@ -76,6 +77,11 @@ void head_from_file(int32_t ph, std::ostream& out) {
   murv::current_hexagonal_axes = laue >= Laue_First_Hexagonal && laue <= Laue_Last_Hexagonal;
 }
 
+// Where the symbol stands in the control file, for a refusal found after reading.
+std::string symbol_place(const Phase_Controls& f) {
+  return f.Spg_Line > 0 ? " (" + pcr_place(f.Spg_Line) + ")" : std::string();
+}
+
 void head_from_symbol(int32_t ph, std::ostream& out) {
   Phase_Controls& f = kv::ph(ph);
   const murv::Space_Group& g = f.Phase_SpaceGroup;
@@ -86,7 +92,7 @@ void head_from_symbol(int32_t ph, std::ostream& out) {
   const std::string centre = padded(g.centre_text.view(), 25);
   fio::write(out, "(/a,a)", " => Symmetry information on space group: ", f.Spg_Symbol);
   if (g.number == 0)
-    stop(" Space Group Symbol " + std::string(f.Spg_Symbol.trimmed()) +
+    stop(" Space Group Symbol " + std::string(f.Spg_Symbol.trimmed()) + symbol_place(f) +
          " is illegal: reflections cannot be generated!");
   murv::latsym(f.Spg_Symbol.view());
   fio::write(out, "(a,i4)", " -> The multiplicity of the general position is:", g.multiplicity);

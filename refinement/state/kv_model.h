@@ -195,6 +195,7 @@ struct Phase_Controls {
   fio::FStr<20> Spg_Symbol;  // SpGr_Symbol
   fio::FStr<10> Spg_Tail;    // columns 21-30
   int32_t Spg_Symbol_Kind = 0;  // 0 HM, 1 Hall, 2 operators
+  int32_t Spg_Line = 0;         // line of the control file that holds the symbol (0: none read)
   murv::Space_Group Phase_SpaceGroup;
   murv::Crystal_Cell Phase_Cell;  // fixed by the first cell constraint, rebuilt each cycle
   int32_t MAG_SYMMETRY_FLAG = 0;  // |Jbt| 10/15 and "Mag" in the tail (Mag_Symbol_Flag)

@@ -277,11 +277,21 @@ TEST_F(SymmetryBlockTest, LatticeLineOfEachCentringOnCubicAndHexagonalAxes) {
 }
 
 TEST_F(SymmetryBlockTest, AnUnknownSymbolStopsTheRun) {
-  group_phase(1, "P 1");
-  ph(1).Spg_Symbol = "Q 7";
-  ph(1).Phase_SpaceGroup.number = 0;
-  EXPECT_EQ(stop_text([] { kv::Write_Symmetry_Operators(1, kv::Unit_Listing); }),
-            " Space Group Symbol Q 7 is illegal: reflections cannot be generated!");
+  // The refusal names the control file and the line of the symbol when the reader noted it.
+  const std::vector<std::pair<int32_t, std::string>> cases = {
+      {0, " Space Group Symbol Q 7 is illegal: reflections cannot be generated!"},
+      {47, " Space Group Symbol Q 7 (job.pcr, line 47) is illegal: reflections cannot be generated!"}};
+  for (const auto& [line, text] : cases) {
+    SCOPED_TRACE(line);
+    restart();
+    start(1);
+    kv::front().File_Code(0) = "job";
+    group_phase(1, "P 1");
+    ph(1).Spg_Symbol = "Q 7";
+    ph(1).Spg_Line = line;
+    ph(1).Phase_SpaceGroup.number = 0;
+    EXPECT_EQ(stop_text([] { kv::Write_Symmetry_Operators(1, kv::Unit_Listing); }), text);
+  }
 }
 
 // ---- against cctbx: every setting and its Wyckoff positions
