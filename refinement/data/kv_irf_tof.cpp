@@ -45,15 +45,20 @@ Mat<float, N_IRF_ROWS, NPATT>& column_of(Column c) {
   return d.Irf_Shift;
 }
 
-void lookup_stop(std::string_view text) {
+// The stop names the resolution file of pattern p and the line of the table at fault.
+void lookup_stop(int32_t p, std::size_t line, std::string_view what) {
+  const std::string text = std::string(what) + " (" + std::string(run().Irf_File_Name(p).trimmed()) + ", line " +
+                           std::to_string(line) + ")";
   if (fio::Unit* u = run_unit(Unit_Listing); u && u->writable()) u->out() << text << '\n';
   Stop_Warning_Box(text, 1);
 }
 
-// Stores a list read in full, after checking that it shares the d-spacings of the lists read
-// before it in the block.
-void store_list(int32_t p, BlockLists& seen, const LookupList& list, std::initializer_list<Column> cols) {
-  if (seen.any && seen.d != list.d) lookup_stop(" => LOOKUP tables with different d-spacings in the resolution file");
+// Stores a list read in full (its rows from line first_line on), after checking that it shares
+// the d-spacings of the lists read before it in the block.
+void store_list(int32_t p, std::size_t first_line, BlockLists& seen, const LookupList& list,
+                std::initializer_list<Column> cols) {
+  if (seen.any && seen.d != list.d)
+    lookup_stop(p, first_line, " => LOOKUP tables with different d-spacings in the resolution file");
   seen.any = true;
   seen.d = list.d;
   Data_State& d = data();
@@ -74,6 +79,7 @@ bool line_table(fio::LineReader& in, std::string_view line, int32_t p, bool with
   if (debug) debug->out() << fio::trim_view(line) << '\n';
   LookupList list;
   list.col.assign(5, {});
+  const std::size_t first_line = in.line_number() + 1;
   std::string row;
   for (int32_t i = 1; i <= n; ++i) {
     float v[6] = {};
@@ -83,13 +89,14 @@ bool line_table(fio::LineReader& in, std::string_view line, int32_t p, bool with
                                          : fio::read_list(row, v[0], v[1], v[2], v[3], v[4]).ok());
     if (read && !all_finite({v[0], v[1], v[2], v[3], v[4], v[5]})) return true;  // refused after the block
     if (!read)
-      lookup_stop(with_shift
+      lookup_stop(p, got ? in.line_number() : in.line_number() + 1,
+                  with_shift
                       ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
                       : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta");
     list.d.push_back(v[0]);
     for (int c = 0; c < 5; ++c) list.col[std::size_t(c)].push_back(v[c + 1]);
   }
-  store_list(p, seen, list, {Sig, Gam, Alf, Bet, Shift});
+  store_list(p, first_line, seen, list, {Sig, Gam, Alf, Bet, Shift});
   Data_State& d = data();
   d.Irf_List_AlfBet(p) = d.Irf_List_SigGam(p) = true;
   if (with_shift) d.Irf_List_Shift(p) = true;
@@ -126,7 +133,7 @@ bool free_list(fio::LineReader& in, std::string_view line, int32_t p, std::initi
         return true;
       }
   }
-  store_list(p, seen, list, cols);
+  store_list(p, first_line, seen, list, cols);
   flag(p) = true;
   return true;
 }

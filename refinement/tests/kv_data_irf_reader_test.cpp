@@ -386,9 +386,10 @@ TEST_F(IrfTofLists, DamagedLineTablesStop) {
   const std::string longer =
       " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift";
   const Case cases[] = {
-      {"t\nLIST_SIG_GAM_ALF_BET 3\n0.5 1 2 3 4\n1.0 1 2 3 4\n", shorter},
-      {"t\nLIST_SIG_GAM_ALF_BET_SHIFT 2\n0.5 1 2 3 4 5\n1.0 1 2 x 4 5\n", longer},
-      {"t\nLIST_SIG_GAM_ALF_BET_SHIFT 2\n0.5 1 2 3 4 5\nEND\n", longer},
+      // The stop names the file and the row at fault (the missing one when the file ends).
+      {"t\nLIST_SIG_GAM_ALF_BET 3\n0.5 1 2 3 4\n1.0 1 2 3 4\n", shorter + " (a.irf, line 5)"},
+      {"t\nLIST_SIG_GAM_ALF_BET_SHIFT 2\n0.5 1 2 3 4 5\n1.0 1 2 x 4 5\n", longer + " (a.irf, line 4)"},
+      {"t\nLIST_SIG_GAM_ALF_BET_SHIFT 2\n0.5 1 2 3 4 5\nEND\n", longer + " (a.irf, line 4)"},
   };
   for (const Case& k : cases) {
     restart();
@@ -439,7 +440,7 @@ TEST_F(IrfTofLists, ListsWithDifferentDSpacingsStop) {
   write_text("a.irf", "t\nLISTSIGGAM 2\n0.5 1 2 1.0 3 4\nLISTALFBET 3\n0.5 5 6 1.0 7 8 1.5 9 9\n");
   irf(1, "a.irf", 5, 1);
   EXPECT_THROW(kv::Read_Pattern_Irf(1), fio::ProgramStop);
-  const std::string box = " => LOOKUP tables with different d-spacings in the resolution file";
+  const std::string box = " => LOOKUP tables with different d-spacings in the resolution file (a.irf, line 5)";
   EXPECT_EQ(boxes(), std::vector<std::string>{box});
   EXPECT_EQ(listing().back(), box);
 
