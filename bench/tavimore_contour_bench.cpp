@@ -99,6 +99,13 @@ void run_map(benchmark::State& state, bool whole) {
       pelv::graphics_state.HardCopyActive = false;
     }
   }
+  if (!whole) {
+    const auto& commands = kit::res::graphics().current().list.commands;
+    std::size_t points = 0;
+    for (const auto& c : commands) points += c.pts.size();
+    state.counters["commands"] = double(commands.size());
+    state.counters["points"] = double(points);
+  }
   kit::res::finish();
   fio::reset_states(fio::State_Scope::Program);
 }

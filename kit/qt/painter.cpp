@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -39,15 +41,43 @@ QString family_name(int32_t family) {
   }
 }
 
+// The pixels an image's painter draws on, for painters of its strips on other threads.
+struct Canvas {
+  uchar* bits = nullptr;
+  qsizetype bytes_per_line = 0;
+  QImage::Format format = QImage::Format_RGB32;
+  int strips = 1;  // how many strips a long run of fills is drawn in at once
+};
+
+// Fills drawn in plain mode one after the other: a map's bands are such a run.
+bool plain_fill(const gfx::Command& c) {
+  return c.kind == gfx::CmdKind::Polygon && c.fill != gfx::FillKind::Hatched && c.style.mode == gfx::DrawMode::Normal;
+}
+
+// Runs of at least this many fills are drawn in strips at once.
+constexpr std::size_t strip_run = 4096;
+
 // Draws a list on a painter whose device is w x h units, y down. Pens, brushes, fonts and
 // modes are set only when they change: setting them is much of a plot's cost.
 class Replayer {
  public:
-  Replayer(QPainter& p, const gfx::DrawList& list, double w, double h, bool raster)
-      : p_(p), list_(list), w_(w), h_(h), raster_(raster), smooth_(raster && list.antialias) {}
+  Replayer(QPainter& p, const gfx::DrawList& list, double w, double h, bool raster, const Canvas* canvas = nullptr)
+      : p_(p), list_(list), w_(w), h_(h), raster_(raster), smooth_(raster && list.antialias), canvas_(canvas) {}
 
   void run() {
-    for (const gfx::Command& c : list_.commands) {
+    const std::vector<gfx::Command>& cs = list_.commands;
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      const gfx::Command& c = cs[i];
+      if (canvas_ && canvas_->strips > 1 && plain_fill(c)) {
+        std::size_t end = i + 1;
+        while (end < cs.size() && plain_fill(cs[end])) ++end;
+        if (end - i >= strip_run) {
+          flush();
+          fill_in_strips(i, end);
+          i = end - 1;
+          continue;
+        }
+      }
       switch (c.kind) {
         case gfx::CmdKind::Clear:
           flush();
@@ -186,6 +216,65 @@ class Replayer {
     p_.drawPolygon(poly_);
   }
 
+  // Fills [from, to) drawn by one painter a strip of the image, the strips on threads of
+  // Qt's pool. Each painter draws every fill that reaches its strip, in order, clipped to
+  // the strip, with the brush, pen, mode and smoothing the image's own painter would use:
+  // a pixel takes the same fills in the same order either way, so the picture is the same
+  // one. The image's painter draws nothing meanwhile, and its pen and brush stay as they are.
+  void fill_in_strips(std::size_t from, std::size_t to) {
+    const std::vector<gfx::Command>& cs = list_.commands;
+    std::vector<std::pair<float, float>> rows(to - from);  // each fill's extent down the image
+    for (std::size_t k = from; k < to; ++k) {
+      double lo = 1e300, hi = -1e300;
+      for (const gfx::Pt& q : cs[k].pts) {
+        const double y = (1 - q.y) * h_;
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+      }
+      rows[k - from] = {float(lo), float(hi)};
+    }
+    const int width = int(w_), height = int(h_), strips = std::min(canvas_->strips, std::max(1, height));
+    std::atomic<int> next{0};
+    auto draw_strips = [&] {
+      QImage img(canvas_->bits, width, height, canvas_->bytes_per_line, canvas_->format);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing, list_.antialias);
+      p.setPen(Qt::NoPen);
+      QPolygonF poly;
+      for (int s = next++; s < strips; s = next++) {
+        const int top = height * s / strips, bottom = height * (s + 1) / strips;
+        p.setClipRect(QRect(0, top, width, bottom - top));
+        int32_t brush = -1;
+        for (std::size_t k = from; k < to; ++k) {
+          // A fill changes no pixel more than a row beyond its extent.
+          if (rows[k - from].second < float(top - 1) || rows[k - from].first > float(bottom + 1)) continue;
+          const gfx::Command& c = cs[k];
+          if (c.style.colour != brush) {
+            brush = c.style.colour;
+            p.setBrush(colour_of(brush));
+          }
+          poly.clear();
+          for (const auto& q : c.pts) poly << at(q);
+          p.drawPolygon(poly);
+        }
+      }
+    };
+    // Helpers only where the pool has a free thread; this thread draws what they leave.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    int helpers = 0;
+    for (int k = 1; k < strips; ++k) {
+      if (!pool->tryStart([&] {
+            draw_strips();
+            done.release();
+          }))
+        break;
+      ++helpers;
+    }
+    draw_strips();
+    done.acquire(helpers);
+  }
+
   void marker(const gfx::Command& c) {
     if (c.marker == gfx::Marker::Plus || c.marker == gfx::Marker::Cross) {
       // The two arms straight from the size, without building the shape.
@@ -247,6 +336,7 @@ class Replayer {
   const double w_, h_;
   const bool raster_;
   const bool smooth_;
+  const Canvas* const canvas_;
   int mode_now_ = -1;  // 0 normal, 1 exclusive-or
   PenKey pen_now_;
   bool no_pen_ = false;
@@ -259,19 +349,23 @@ class Replayer {
   int32_t font_style_ = 0;
 };
 
-void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool raster) {
-  Replayer(p, list, w, h, raster).run();
+void paint(QPainter& p, const gfx::DrawList& list, double w, double h, bool raster, const Canvas* canvas = nullptr) {
+  Replayer(p, list, w, h, raster, canvas).run();
 }
+
+// Strips for a long run of fills: one a thread the machine has, at most eight.
+int machine_strips() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
 
 // Draws the list onto an image from a thread of Qt's global pool. Qt's raster painter hands
 // every batch of a few hundred spans (a long smoothed curve makes hundreds of them) to that
 // pool and waits for it, unless it already runs there: on a busy machine the hand-overs
 // cost several times the drawing. From a pool thread the spans are blended in place.
-void paint_image(QImage& img, const gfx::DrawList& list) {
+void paint_image(QImage& img, const gfx::DrawList& list, int strips) {
   QThreadPool* pool = QThreadPool::globalInstance();
   auto job = [&] {
+    const Canvas canvas{img.bits(), img.bytesPerLine(), img.format(), strips > 0 ? strips : machine_strips()};
     QPainter p(&img);
-    paint(p, list, img.width(), img.height(), true);
+    paint(p, list, img.width(), img.height(), true, &canvas);
   };
   if (pool->contains(QThread::currentThread())) return job();
   QSemaphore done;
@@ -289,10 +383,14 @@ void replay(const gfx::DrawList& list, QImage& onto, int32_t width, int32_t heig
     onto = QImage(width, height, QImage::Format_RGB32);
     onto.fill(Qt::white);
   }
-  paint_image(onto, list);
+  paint_image(onto, list, 0);
 }
 
 void replay(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width, int32_t height) {
+  replay_in_strips(list, onto, width, height, 0);
+}
+
+void replay_in_strips(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width, int32_t height, int32_t strips) {
   if (width <= 0 || height <= 0)
     usage_error("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels cannot be drawn on");
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
@@ -308,7 +406,7 @@ void replay(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width, int32_t h
   // The picture's bytes are red, green, blue and an opaque alpha: Qt paints on them in
   // place as RGBX, where the fourth byte stays 255 (so exclusive-or leaves it alone).
   QImage img(onto.pixels.data(), width, height, width * 4, QImage::Format_RGBX8888);
-  paint_image(img, list);
+  paint_image(img, list, strips);
 }
 
 gfx::Rgba rasterise(const gfx::DrawList& list, int32_t width, int32_t height) {

@@ -16,6 +16,9 @@ namespace kit::qt {
 // place. A picture whose bytes do not fill its size stops with a message.
 void replay(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width, int32_t height);
 gfx::Rgba rasterise(const gfx::DrawList& list, int32_t width, int32_t height);
+// The same replay with a long run of fills drawn in `strips` strips of the picture at once
+// (1: by one painter; 0: as many as the machine has threads, at most eight, as replay does).
+void replay_in_strips(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width, int32_t height, int32_t strips);
 
 // An image file (PNG, BMP, SVG and the other formats Qt's plugins read) as a picture;
 // empty when it cannot be read.

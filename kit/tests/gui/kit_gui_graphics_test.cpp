@@ -105,6 +105,50 @@ TEST_F(KitGuiGraphics, SmoothingIsAnOptionOfTheTarget) {
   EXPECT_GT(n_smooth, n_sharp + 100) << n_sharp << " " << n_smooth;
 }
 
+// Long runs of fills are drawn in strips of the picture at once: the pixels are those of
+// one painter, smoothed or not, for fills that share edges (a finely cut map whose cells
+// are thinner than a pixel), cross the strips' edges or reach outside the picture, and for
+// the lines and texts drawn between the runs.
+TEST_F(KitGuiGraphics, FillsDrawnInStripsGiveTheSamePicture) {
+  gfx::Graphics& g = res::graphics();
+  g.select(gfx::TargetKind::Bitmap, 1, 301, 203);
+  g.clear(0xFFFFFF);
+  g.fill(gfx::FillKind::Solid);
+  const int32_t colours[] = {0x0000FF, 0x00A000, 0xFF0000, 0x00FFFF, 0x303030};
+  // Two triangles a cell over 400 x 30 cells, of the picture's width and a little beyond.
+  g.units(0, 0, 380, 30);
+  for (int j = 0; j < 30; ++j)
+    for (int i = 0; i < 400; ++i) {
+      const double x = i - 10, y = j;
+      g.colour_rgb(colours[(i / 7 + j) % 5]);
+      g.polygon({x, x + 1, x + 1}, {y, y, y + 1});
+      g.colour_rgb(colours[(i / 5 + 2 * j) % 5]);
+      g.polygon({x, x + 1, x}, {y, y + 1, y + 1});
+    }
+  g.colour_rgb(0);
+  g.line(0, 3, 380, 27);
+  g.text(100, 15, "strips");
+  // Scattered quadrilaterals from a fraction of a pixel to a third of the picture.
+  uint32_t r = 12345;
+  auto next = [&] { return (r = r * 1103515245u + 12345u) / 4294967296.0; };
+  for (int k = 0; k < 6000; ++k) {
+    const double x = next() * 400 - 10, y = next() * 32 - 1, s = k % 100 == 0 ? 10 : 0.2 + 2 * next();
+    g.colour_rgb(colours[k % 5]);
+    g.polygon({x, x + s, x + s * next(), x - s * next()}, {y, y + s * next(), y + s, y + s * next()});
+  }
+  const gfx::DrawList smooth = g.current().list;
+  g.antialias(false);
+  const gfx::DrawList sharp = g.current().list;
+  for (const gfx::DrawList* list : {&smooth, &sharp}) {
+    gfx::Rgba one, several, machine;
+    kit::qt::replay_in_strips(*list, one, 301, 203, 1);
+    kit::qt::replay_in_strips(*list, several, 301, 203, 7);
+    kit::qt::replay_in_strips(*list, machine, 301, 203, 0);
+    EXPECT_TRUE(one.pixels == several.pixels) << list->antialias;
+    EXPECT_TRUE(one.pixels == machine.pixels) << list->antialias;
+  }
+}
+
 TEST_F(KitGuiGraphics, DrawingOntoAPictureWithoutPixelsStopsWithAMessage) {
   gfx::DrawList list = live_plot(40, 30);
   gfx::Rgba empty;
