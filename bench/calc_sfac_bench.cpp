@@ -1,19 +1,27 @@
-// Timings of the calculator's structure-factor module on a 4000-atom P 1 cell (cubic,
-// a = 34.2 A; atom i at the fractions of i times 0.7548776662, 0.5698402910, 0.6180339887,
-// elements O, Si, Fe, Pb in turn, Biso 0.5), X-rays at 1.54 A: every 25th reflection of the
-// half sphere (h > 0, or h = 0 and k > 0, or h = k = 0 and l > 0) up to sin(theta)/lambda
-// 0.6, in order of increasing s, which covers the whole range (5782 reflections):
+// Timings of the calculator's structure-factor module on P 1 cells of 4000 and 10000 atoms
+// (cubic, a = 34.2 A; atom i at the fractions of i times 0.7548776662, 0.5698402910,
+// 0.6180339887, elements O, Si, Fe, Pb in turn, Biso 0.5), X-rays at 1.54 A: every 25th
+// reflection of the half sphere (h > 0, or h = 0 and k > 0, or h = k = 0 and l > 0) up to
+// sin(theta)/lambda 0.6, in order of increasing s, which covers the whole range (5782
+// reflections):
 //  - Sfac_Of_Reflection over those reflections;
 //  - Sfac_Of_List on the same list with its tables prepared (thermal table, phase sums and
-//    the sums over atoms).
-// Each reports ns per atom, operator and reflection. tools/bench_calc_sfac_peers.py times
-// cctbx's direct summation on the same structure and reflections in the same run.
+//    the sums over atoms);
+//  - Update_Sfac_List after a move of one atom of the 4000, with the phase sums kept (1) and
+//    not (0): what keeping them buys a search that moves a few atoms at a time.
+// Each reports ns per atom, operator and reflection; the list way also the bytes of its
+// tables and the peak resident size of the process (run one size per process to read the
+// peak of that size alone). tools/bench_calc_sfac_peers.py times cctbx's direct summation on
+// the same structures and reflections in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "murvlib/murv_atoms.h"
@@ -25,12 +33,11 @@ namespace {
 
 using namespace murv;
 
-constexpr int32_t n_atoms = 4000;
 constexpr double cell_a = 34.2;
 constexpr double s_max = 0.6;
 constexpr int stride = 25;
 
-Atom_Site_List p1_atoms() {
+Atom_Site_List p1_atoms(int32_t n_atoms) {
   static const char* const elements[] = {"O", "Si", "Fe", "Pb"};
   Atom_Site_List atoms;
   Alloc_Atom_List(n_atoms, atoms);
@@ -75,15 +82,23 @@ Hkl_Reflection_List reflections() {
 }
 
 struct Fixture {
-  Atom_Site_List atoms = p1_atoms();
+  Atom_Site_List atoms;
   Space_Group group;
   Hkl_Reflection_List list = reflections();
-  Fixture() { Set_SpaceGroup("P 1", group); }
+  explicit Fixture(int32_t n_atoms) : atoms(p1_atoms(n_atoms)) { Set_SpaceGroup("P 1", group); }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
+Fixture& fixture(int64_t n_atoms) {
+  static std::map<int64_t, Fixture> made;
+  return made.try_emplace(n_atoms, int32_t(n_atoms)).first->second;
+}
+
+// The peak resident size of the process so far, in MB (VmHWM of /proc/self/status).
+double peak_rss_mb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0 / 1e6;
+  return 0.0;
 }
 
 // The time per atom, operator and reflection, from the loop's own clock.
@@ -98,7 +113,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 }
 
 void BM_calc_sfac_of_reflection(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(state.range(0));
   Setup_Sfac_Single(f.atoms, "XRA", 1.54f);
   float sum = 0;
   const auto t0 = std::chrono::steady_clock::now();
@@ -113,10 +128,10 @@ void BM_calc_sfac_of_reflection(benchmark::State& state) {
   }
   report(state, f, seconds_since(t0));
 }
-BENCHMARK(BM_calc_sfac_of_reflection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_calc_sfac_of_reflection)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_calc_sfac_of_list(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(state.range(0));
   Setup_Sfac_List(f.list, f.atoms, f.group, "XRA", 1.54f);
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -124,7 +139,28 @@ void BM_calc_sfac_of_list(benchmark::State& state) {
     benchmark::DoNotOptimize(f.list.ref(1).fcalc);
   }
   report(state, f, seconds_since(t0));
+  state.counters["table_MB"] = double(sfac_list_table_bytes()) / 1e6;
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
-BENCHMARK(BM_calc_sfac_of_list)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_calc_sfac_of_list)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_calc_sfac_update_one_atom(benchmark::State& state) {
+  Fixture& f = fixture(4000);
+  Atom_Site_List atoms = f.atoms;
+  sfac_state.list.keep_phase_sums = state.range(0) != 0;
+  Sfac_Of_List(atoms, f.group, f.list, "XRA", 1.54f);
+  const std::vector<int32_t> moved{17};
+  int32_t step = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    atoms.atom(17).x[0] = float(++step % 100) * 0.01f;
+    Update_Sfac_List(f.list, atoms, f.group, moved, "CO", "XRA");
+    benchmark::DoNotOptimize(f.list.ref(1).fcalc);
+  }
+  report(state, f, seconds_since(t0));
+  state.counters["table_MB"] = double(sfac_list_table_bytes()) / 1e6;
+  sfac_state.list.keep_phase_sums = false;
+}
+BENCHMARK(BM_calc_sfac_update_one_atom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

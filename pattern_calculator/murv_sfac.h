@@ -1,7 +1,8 @@
 // Structure factors of reflections for X-rays, electrons and neutrons from an atom list and a
 // space group, in two ways: one reflection at a time after Setup_Sfac_Single (murv_sfac.cpp,
 // which also writes the structure-factor listing and the scattering-factor reports), or a
-// whole reflection list through tables per atom, operator and reflection (murv_sfac_list.cpp).
+// whole reflection list through tables per operator and reflection and per kind of atom and
+// reflection (murv_sfac_list.cpp).
 //
 // Conventions of both ways:
 //  - only the reduced operators of the group are summed; the multiplicity factor
@@ -58,19 +59,51 @@ struct Sfac_Neutron_Species {
   float b = 0.0f;
 };
 
+// What the thermal factor and the phase sums of one atom of the list way were last worked
+// out from. They are computed from these at each reflection when they are needed rather than
+// kept per atom and reflection, so that a change of some atoms leaves the others' values as
+// they were.
+struct Sfac_List_Atom {
+  std::array<double, 3> x{};   // the position of its last phase sums, as the phase takes it
+  Adp6 u{};                    // the betas of those sums
+  float occ = 0.0f;            // occ and Biso of its last thermal factor (0, 0: none yet, Tj 0)
+  float biso = 0.0f;
+  int32_t biso_index = 0;      // position of its Biso among the distinct values (0-based)
+  // Its phase sums: none yet (Aj = Bj = 0), without or with the anisotropic factor.
+  enum class Sums : uint8_t { Zero, Plain, Aniso } sums = Sums::Zero;
+};
+
 // The tables of the list way. nat atoms, nref reflections, nop reduced operators; every
-// table is 1-based, the atom (or operator) index first.
+// table is 1-based, the atom (or operator) index first. Nothing is kept per atom and
+// reflection unless asked for: the scattering factors are kept per kind of atom (one
+// form-factor row and one f'), the thermal factors and phase sums are worked out from each
+// atom's terms; AF0, Tj, Aj and Bj give the values of atom j at reflection r.
 struct Sfac_List_Tables {
-  fio::Array<float, 2> AF0;   // (nat, nref) scattering factor times M (X-rays with f')
-  fio::Array<float, 1> AFP;   // (nat) X-rays f' (plain); neutrons the Fermi length times M
-  fio::Array<float, 1> AFPP;  // (nat) X-rays f'' times M; else 0
-  fio::Array<Vec3i, 2> HR;    // (nop, nref) h R_k
-  fio::Array<float, 2> HTR;   // (nop, nref) h . t_k
-  fio::Array<float, 2> Tj;    // (nat, nref) occ exp(-Biso s^2)
-  fio::Array<float, 2> Aj;    // (nat, nref) cosine phase sums
-  fio::Array<float, 2> Bj;    // (nat, nref) sine phase sums
-  bool prepared = false;      // a preparation succeeded; the shapes say for which sizes
-  std::optional<float> lambda;  // the wavelength of that preparation (rad_list its radiation)
+  fio::Array<float, 2> af0_kinds;   // (0:nkind, nref) scattering factor times M (X-rays with f');
+                                    // kind 0, of radiations without form factors, all zero
+  fio::Array<int32_t, 1> kind_of;   // (nat) the kind of each atom
+  fio::Array<float, 1> AFP;         // (nat) X-rays f' (plain); neutrons the Fermi length times M
+  fio::Array<float, 1> AFPP;        // (nat) X-rays f'' times M; else 0
+  fio::Array<Vec3i, 2> HR;          // (nop, nref) h R_k
+  fio::Array<float, 2> HTR;         // (nop, nref) h . t_k
+  fio::Array<float, 1> s2;          // (nref) s^2 of the last thermal factors
+  fio::Array<Sfac_List_Atom, 1> atom_terms;  // (nat)
+  std::vector<float> biso_values;   // the distinct Biso of atom_terms (told apart by their bits)
+  bool centric = false;             // the phase sums have no sines (centre at the origin)
+  // On request, for searches that move a few atoms at a time with Update_Sfac_List: the
+  // phase sums kept as (nat, nref) tables, so that an update works out only the rows of the
+  // listed atoms, not every atom's. Set it before Setup_Sfac_List or Sfac_Of_List (which
+  // prepares the tables again when they are not as asked).
+  bool keep_phase_sums = false;
+  fio::Array<float, 2> kept_aj;     // (nat, nref) when kept, else empty
+  fio::Array<float, 2> kept_bj;
+  bool prepared = false;            // a preparation succeeded; the shapes say for which sizes
+  std::optional<float> lambda;      // the wavelength of that preparation (rad_list its radiation)
+
+  float AF0(int32_t j, int32_t r) const { return af0_kinds(kind_of(j), r); }
+  float Tj(int32_t j, int32_t r) const;  // occ exp(-Biso s^2)
+  float Aj(int32_t j, int32_t r) const;  // cosine phase sum
+  float Bj(int32_t j, int32_t r) const;  // sine phase sum
 };
 
 struct Sfac_State {
@@ -190,5 +223,7 @@ void Calc_Sfac_Phase_Sums(const Hkl_Reflection_List& reflections, const Atom_Sit
                           const Space_Group& group);
 void Sum_Sfac_Xray(Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, int32_t centre_code);
 void Sum_Sfac_Neutron(Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, int32_t centre_code);
+// The bytes the list tables hold.
+std::size_t sfac_list_table_bytes();
 
 }  // namespace murv

@@ -1,7 +1,10 @@
-// Structure factors of a whole reflection list: tables per atom and reflection (scattering
-// factors with M, thermal factors, phase sums) and per operator and reflection (h R, h . t),
-// prepared once, so that a pass costs only the phase sums and the sums over atoms, and a
-// change of a few atoms only their rows.
+// Structure factors of a whole reflection list: tables per operator and reflection (h R,
+// h . t) and per kind of atom and reflection (scattering factors with M), prepared once, and
+// the terms of each atom (its thermal factor's occupancy and Biso, the position and betas of
+// its phase sums), so that a pass costs only the phase sums and the sums over atoms, and a
+// change of a few atoms only their terms. The thermal factors are worked out once per
+// distinct Biso at each reflection, the phase sums inside the sums over atoms: nothing of
+// atoms x reflections is stored unless the phase sums are asked to be kept.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +12,9 @@
 #include <numeric>
 #include <span>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "murvlib/murv_math_general.h"
@@ -62,16 +67,38 @@ void scale(fio::Array<float, 1>& table, float m) {
 
 float squared_s(const Hkl_Reflection& r) { return r.s * r.s; }
 
+// The reflections the tables were prepared for.
+int32_t table_reflections(const Sfac_List_Tables& t) { return t.HR.extent(2); }
+
+// The kind-0 scattering-factor table of nref reflections: one column of zeros.
+bool reset_kinds(Sfac_List_Tables& t, int32_t nref) {
+  try {
+    t.af0_kinds.allocate({fio::Bounds{0, 0}, fio::Bounds{1, std::max(nref, 0)}});
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 bool sfac_list_prepared(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, const Space_Group& group,
                         std::optional<std::string_view> mode, std::optional<std::optional<float>> lambda) {
   const Sfac_List_Tables& t = sfac_state.list;
-  if (!t.prepared || !t.AF0.allocated() || !t.HR.allocated()) return false;
+  if (!t.prepared || !t.kind_of.allocated() || !t.HR.allocated()) return false;
   if (mode && sfac_state.rad_list.view() != radiation_word(mode)) return false;
   if (lambda && *lambda != t.lambda) return false;
-  return t.AF0.extent(1) == atom_count(atoms) && t.AF0.extent(2) == reflection_count(reflections) &&
+  return t.kind_of.extent(1) == atom_count(atoms) && t.atom_terms.extent(1) == atom_count(atoms) &&
          t.HR.extent(1) == reduced_ops(group) && t.HR.extent(2) == reflection_count(reflections);
+}
+
+std::size_t sfac_list_table_bytes() {
+  const Sfac_List_Tables& t = sfac_state.list;
+  return t.af0_kinds.size_bytes() + t.kind_of.size_bytes() + t.AFP.size_bytes() + t.AFPP.size_bytes() +
+         t.HR.size_bytes() + t.HTR.size_bytes() + t.s2.size_bytes() + t.atom_terms.size_bytes() +
+         t.biso_values.size() * sizeof(float) + t.kept_aj.size_bytes() + t.kept_bj.size_bytes();
 }
 
 // ---- Preparation ----------------------------------------------------------------------------
@@ -88,14 +115,19 @@ void Alloc_Sfac_Tables(const Hkl_Reflection_List& reflections, const Atom_Site_L
   err_sfac.clear();
   t.prepared = false;
   const int nat = atom_count(atoms), nref = reflection_count(reflections), nop = reduced_ops(group);
-  if (!allocate_zeroed(t.AF0, {nat, nref})) return err_sfac.set("Error on memory for AF0");
+  // Kept phase sums only on request; otherwise their tables are released.
+  const int kept_nat = t.keep_phase_sums ? nat : 0, kept_nref = t.keep_phase_sums ? nref : 0;
+  if (!allocate_zeroed(t.kind_of, {nat}) || !reset_kinds(t, nref)) return err_sfac.set("Error on memory for AF0");
   if (!allocate_zeroed(t.AFP, {nat})) return err_sfac.set("Error on memory for AFP");
   if (!allocate_zeroed(t.AFPP, {nat})) return err_sfac.set("Error on memory for AFPP");
   if (!allocate_zeroed(t.HR, {nop, nref})) return err_sfac.set("Error on memory for HR");
   if (!allocate_zeroed(t.HTR, {nop, nref})) return err_sfac.set("Error on memory for HTR");
-  if (!allocate_zeroed(t.Tj, {nat, nref})) return err_sfac.set("Error on memory for Tj(h)");
-  if (!allocate_zeroed(t.Aj, {nat, nref})) return err_sfac.set("Error in Memory for Aj(h)");
-  if (!allocate_zeroed(t.Bj, {nat, nref})) return err_sfac.set("Error in Memory for Bj(h)");
+  t.biso_values.assign(nat > 0 ? 1 : 0, 0.0f);
+  if (!allocate_zeroed(t.s2, {nref}) || !allocate_zeroed(t.atom_terms, {nat}))
+    return err_sfac.set("Error on memory for Tj(h)");
+  t.centric = group.centre_code == inversion_centre::at_origin;
+  if (!allocate_zeroed(t.kept_aj, {kept_nat, kept_nref})) return err_sfac.set("Error in Memory for Aj(h)");
+  if (!allocate_zeroed(t.kept_bj, {kept_nat, kept_nref})) return err_sfac.set("Error in Memory for Bj(h)");
   Fill_Sfac_Fixed_Tables(reflections, atoms, group, mode, lambda, unit);
   if (err_sfac.failed) return;
   sfac_state.sfac_ready = true;
@@ -109,8 +141,8 @@ void Fill_Sfac_Fixed_Tables(const Hkl_Reflection_List& reflections, const Atom_S
   Sfac_List_Tables& t = sfac_state.list;
   const std::string word = radiation_word(mode);
   sfac_state.rad_list = word;
-  if (!t.AF0.allocated() || t.AF0.extent(1) != atom_count(atoms) || t.AF0.extent(2) != reflection_count(reflections) ||
-      !t.HR.allocated() || t.HR.extent(1) != reduced_ops(group)) {
+  if (!t.kind_of.allocated() || t.kind_of.extent(1) != atom_count(atoms) || !t.HR.allocated() ||
+      t.HR.extent(1) != reduced_ops(group) || t.HR.extent(2) != reflection_count(reflections)) {
     err_sfac.set("The structure-factor tables are not allocated for this list");
     return;
   }
@@ -118,11 +150,11 @@ void Fill_Sfac_Fixed_Tables(const Hkl_Reflection_List& reflections, const Atom_S
   const float m = float(sfac_multiplicity_factor(group));
   if (word == "XRA") {
     Fill_Xray_Sfac_Table(reflections, atoms, lambda, unit);
-    scale(t.AF0, m);
+    scale(t.af0_kinds, m);
     scale(t.AFPP, m);
   } else if (word == "ELE") {
     Fill_Electron_Sfac_Table(reflections, atoms, unit);
-    scale(t.AF0, m);
+    scale(t.af0_kinds, m);
     t.AFPP.fill(0.0f);
   } else if (word == "NUC") {
     Fill_Neutron_Sfac_Table(atoms, t.AFP, unit);
@@ -134,8 +166,27 @@ void Fill_Sfac_Fixed_Tables(const Hkl_Reflection_List& reflections, const Atom_S
 
 namespace {
 
-// X-ray (f0 + f') or electron factors of every atom and reflection into AF0, with the
-// report; an atom without a row leaves AF0 zero and sets the error.
+// The kinds of atom of the scattering factors: atoms of one species (form-factor row) and
+// one f' (told apart by its bits) have the same factor at every reflection. Kinds are
+// numbered from 1 in order of first appearance; kind_of gets each atom's.
+int32_t number_kinds(const Species_Lookup& found, const fio::Array<float, 1>& AFP, fio::Array<int32_t, 1>& kind_of,
+                     std::vector<std::pair<int32_t, int32_t>>& kinds) {
+  std::unordered_map<uint64_t, int32_t> seen;
+  kinds.clear();  // species (0-based) and representative atom of each kind
+  for (int32_t j = 1; j <= kind_of.extent(1); ++j) {
+    const int32_t species = found.index[std::size_t(j - 1)];
+    uint32_t bits = 0;
+    std::memcpy(&bits, &AFP(j), sizeof bits);
+    const auto [it, added] = seen.try_emplace((uint64_t(uint32_t(species)) << 32) | bits, int32_t(kinds.size()) + 1);
+    if (added) kinds.emplace_back(species - 1, j);
+    kind_of(j) = it->second;
+  }
+  return int32_t(kinds.size());
+}
+
+// X-ray (f0 + f') or electron factors of every kind of atom at every reflection into
+// af0_kinds, with the report; an atom without a row leaves every factor zero and sets the
+// error.
 void fill_form_factor_table(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
                             std::optional<float> lambda, bool electrons, std::ostream* unit) {
   Sfac_List_Tables& t = sfac_state.list;
@@ -147,28 +198,40 @@ void fill_form_factor_table(const Hkl_Reflection_List& reflections, const Atom_S
     if (lambda) apply_anomalous_terms(atoms, *lambda, t.AFP, t.AFPP);
     else if (unit) write_missed_lambda(*unit);
   }
-  if (!found.missing.empty()) {
+  const int32_t nref = reflection_count(reflections);
+  t.kind_of.fill(0);
+  if (!reset_kinds(t, nref)) {
+    err_sfac.set("Error on memory for AF0");
+  } else if (!found.missing.empty()) {
     err_sfac.set("The Species " + found.missing + " was not found");
   } else {
+    std::vector<std::pair<int32_t, int32_t>> kinds;
+    const int32_t nkind = number_kinds(found, t.AFP, t.kind_of, kinds);
+    try {
+      t.af0_kinds.allocate({fio::Bounds{0, nkind}, fio::Bounds{1, nref}});
+    } catch (const std::exception&) {
+      t.kind_of.fill(0);
+      reset_kinds(t, nref);
+      err_sfac.set("Error on memory for AF0");
+    }
     // The exponentials depend on the species and the reflection only: worked out once per
-    // species at each reflection, then summed for each atom in the same order as alone.
-    const int32_t nref = reflection_count(reflections);
+    // species at each reflection, then summed for each kind in the same order as alone.
     std::vector<std::array<float, 4>> e(found.species.size());
-    for (int32_t r = 1; r <= nref; ++r) {
+    for (int32_t r = 1; r <= nref && !err_sfac.failed; ++r) {
       const float s2 = squared_s(reflections.ref(r));
       for (std::size_t k = 0; k < found.species.size(); ++k)
         for (std::size_t i = 0; i < 4; ++i) e[k][i] = std::exp(-found.species[k].b[i] * s2);
-      for (int32_t j = 1; j <= atoms.natoms; ++j) {
-        const std::size_t k = std::size_t(found.index[std::size_t(j - 1)] - 1);
-        const Sfac_Species& sp = found.species[k];
+      for (int32_t n = 1; n <= nkind; ++n) {
+        const auto [k, j] = kinds[std::size_t(n - 1)];
+        const Sfac_Species& sp = found.species[std::size_t(k)];
         if (electrons) {
           float f = sp.z - sp.c - t.AFP(j);
-          for (std::size_t i = 0; i < 4; ++i) f -= sp.a[i] * e[k][i];
-          t.AF0(j, r) = s2 > 0.0f ? f * mott / s2 : 0.0f;
+          for (std::size_t i = 0; i < 4; ++i) f -= sp.a[i] * e[std::size_t(k)][i];
+          t.af0_kinds(n, r) = s2 > 0.0f ? f * mott / s2 : 0.0f;
         } else {
           float f = sp.c + t.AFP(j);
-          for (std::size_t i = 0; i < 4; ++i) f += sp.a[i] * e[k][i];
-          t.AF0(j, r) = f;
+          for (std::size_t i = 0; i < 4; ++i) f += sp.a[i] * e[std::size_t(k)][i];
+          t.af0_kinds(n, r) = f;
         }
       }
     }
@@ -190,44 +253,40 @@ void Fill_Electron_Sfac_Table(const Hkl_Reflection_List& reflections, const Atom
 
 namespace {
 
-// The distinct Biso values (told apart by their bits) of the listed atoms (1-based) and the
+// The distinct Biso values of the atoms' thermal terms (told apart by their bits) and the
 // position of each atom's among them: atoms mostly share a few values, whose exponentials
 // at a reflection are then worked out once.
-struct Distinct_Biso {
-  std::vector<float> values;
-  std::vector<int32_t> of_atom;
-};
-
-Distinct_Biso distinct_biso(const Atom_Site_List& atoms, std::span<const int32_t> listed) {
-  Distinct_Biso d;
+void number_distinct_biso(Sfac_List_Tables& t) {
   std::unordered_map<uint32_t, int32_t> seen;
-  d.of_atom.reserve(listed.size());
-  for (int32_t j : listed) {
-    const float b = atoms.atom(j).biso;
+  t.biso_values.clear();
+  for (Sfac_List_Atom& a : t.atom_terms.flat()) {
     uint32_t bits = 0;
-    std::memcpy(&bits, &b, sizeof bits);
-    const auto [it, added] = seen.try_emplace(bits, int32_t(d.values.size()));
-    if (added) d.values.push_back(b);
-    d.of_atom.push_back(it->second);
+    std::memcpy(&bits, &a.biso, sizeof bits);
+    const auto [it, added] = seen.try_emplace(bits, int32_t(t.biso_values.size()));
+    if (added) t.biso_values.push_back(a.biso);
+    a.biso_index = it->second;
   }
-  return d;
 }
 
-// occ exp(-Biso s^2) of the listed atoms at every reflection into Tj.
+// The thermal terms (occ, Biso) of the listed atoms, with s^2 of every reflection.
 void thermal_rows(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
                   std::span<const int32_t> listed) {
   Sfac_List_Tables& t = sfac_state.list;
-  const Distinct_Biso d = distinct_biso(atoms, listed);
-  std::vector<float> e(d.values.size());
   const int32_t nref = reflection_count(reflections);
-  for (int32_t r = 1; r <= nref; ++r) {
-    const float s2 = squared_s(reflections.ref(r));
-    for (std::size_t u = 0; u < e.size(); ++u) e[u] = std::exp(-d.values[u] * s2);
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-      const int32_t j = listed[i];
-      t.Tj(j, r) = atoms.atom(j).occ * e[std::size_t(d.of_atom[i])];
-    }
+  if (t.s2.extent(1) != nref || t.atom_terms.extent(1) != atom_count(atoms)) return;  // not prepared for these
+  for (int32_t r = 1; r <= nref; ++r) t.s2(r) = squared_s(reflections.ref(r));
+  for (int32_t j : listed) {
+    t.atom_terms(j).occ = atoms.atom(j).occ;
+    t.atom_terms(j).biso = atoms.atom(j).biso;
   }
+  number_distinct_biso(t);
+}
+
+// exp(-Biso s^2) of every distinct Biso at reflection r.
+void thermal_exponentials(const Sfac_List_Tables& t, int32_t r, std::vector<float>& e) {
+  const float s2 = t.s2(r);
+  e.resize(t.biso_values.size());
+  for (std::size_t u = 0; u < e.size(); ++u) e[u] = std::exp(-t.biso_values[u] * s2);
 }
 
 }  // namespace
@@ -256,96 +315,193 @@ void Calc_Sfac_Hr_Tables(const Hkl_Reflection_List& reflections, const Space_Gro
 namespace {
 
 // The operator terms of reflection r from HR and HTR.
-void reflection_ops(int32_t r, int32_t nop, std::vector<Op_Terms>& ops) {
-  const Sfac_List_Tables& t = sfac_state.list;
+void reflection_ops(const Sfac_List_Tables& t, int32_t r, std::vector<Op_Terms>& ops) {
   ops.clear();
-  for (int32_t k = 1; k <= nop; ++k) ops.emplace_back(t.HR(k, r), double(t.HTR(k, r)));
+  for (int32_t k = 1; k <= t.HR.extent(1); ++k) ops.emplace_back(t.HR(k, r), double(t.HTR(k, r)));
 }
 
-// The phase sums of one atom at reflection r: with_aniso false leaves out the anisotropic factor.
-void atom_phase_sums(int32_t j, int32_t r, const Atom_Site& atom, std::span<const Op_Terms> ops, bool centric,
-                     bool with_aniso) {
-  Sfac_List_Tables& t = sfac_state.list;
-  const bool aniso = with_aniso && is_aniso(atom);
+// The phase sums of an atom's terms under the operators of one reflection: the cosine sum
+// and, when not centric, the sine sum.
+std::pair<float, float> phase_sums(const Sfac_List_Atom& atom, std::span<const Op_Terms> ops, bool centric) {
   float a = 0.0f, b = 0.0f;
-  for (const Op_Terms& op : ops) {
-    const float phi = atom_phase(op, atom.x);
-    const float tf = aniso ? aniso_factor(op.hr, atom.u) : 1.0f;
-    a += tf * std::cos(phi);
-    if (!centric) b += tf * std::sin(phi);
+  if (atom.sums == Sfac_List_Atom::Sums::Aniso) {
+    for (const Op_Terms& op : ops) {
+      const double d = op.hr_d[0] * atom.x[0] + op.hr_d[1] * atom.x[1] + op.hr_d[2] * atom.x[2] + op.ht;
+      const float phi = float(two_pi * d);
+      const float tf = aniso_factor(op.hr, atom.u);
+      a += tf * std::cos(phi);
+      if (!centric) b += tf * std::sin(phi);
+    }
+  } else if (atom.sums == Sfac_List_Atom::Sums::Plain) {
+    for (const Op_Terms& op : ops) {
+      const double d = op.hr_d[0] * atom.x[0] + op.hr_d[1] * atom.x[1] + op.hr_d[2] * atom.x[2] + op.ht;
+      const float phi = float(two_pi * d);
+      a += std::cos(phi);
+      if (!centric) b += std::sin(phi);
+    }
   }
-  t.Aj(j, r) = a;
-  t.Bj(j, r) = b;
+  return {a, b};
 }
 
-}  // namespace
+// The terms of an atom's phase sums: its position and, with the anisotropic factor, its betas.
+void take_position(Sfac_List_Atom& terms, const Atom_Site& atom, bool with_aniso) {
+  terms.x = {double(atom.x[0]), double(atom.x[1]), double(atom.x[2])};
+  terms.u = atom.u;
+  terms.sums = with_aniso && is_aniso(atom) ? Sfac_List_Atom::Sums::Aniso : Sfac_List_Atom::Sums::Plain;
+}
 
-void Calc_Sfac_Phase_Sums(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
-                          const Space_Group& group) {
-  Sfac_List_Tables& t = sfac_state.list;
-  const int32_t nref = reflection_count(reflections), nop = reduced_ops(group), nat = atom_count(atoms);
-  const bool centric = group.centre_code == inversion_centre::at_origin;
-  // The coordinates (as the phase takes them, in double precision) and the kind of every atom,
-  // read once for all reflections; an anisotropic atom goes the general way.
-  std::vector<std::array<double, 3>> x(static_cast<std::size_t>(nat));
-  std::vector<char> aniso(static_cast<std::size_t>(nat));
-  for (int32_t j = 1; j <= nat; ++j) {
-    const Atom_Site& a = atoms.atom(j);
-    x[std::size_t(j - 1)] = {double(a.x[0]), double(a.x[1]), double(a.x[2])};
-    aniso[std::size_t(j - 1)] = is_aniso(a) ? 1 : 0;
-  }
+// The kept phase sums of the listed atoms (1-based, or every atom when none are listed) at
+// every reflection; nothing when they are not kept.
+void fill_kept_sums(Sfac_List_Tables& t, std::span<const int32_t> listed) {
+  if (!t.kept_aj.allocated() || t.kept_aj.size() == 0) return;
   std::vector<Op_Terms> ops;
-  for (int32_t r = 1; r <= nref; ++r) {
-    reflection_ops(r, nop, ops);
+  for (int32_t r = 1; r <= t.kept_aj.extent(2); ++r) {
+    reflection_ops(t, r, ops);
+    auto one = [&](int32_t j) {
+      const auto [a, b] = phase_sums(t.atom_terms(j), ops, t.centric);
+      t.kept_aj(j, r) = a;
+      t.kept_bj(j, r) = b;
+    };
+    if (listed.empty())
+      for (int32_t j = 1; j <= t.kept_aj.extent(1); ++j) one(j);
+    else
+      for (int32_t j : listed) one(j);
+  }
+}
+
+// Whether the phase sums are kept for the atoms and reflections of the tables.
+bool sums_kept(const Sfac_List_Tables& t) {
+  return t.kept_aj.allocated() && t.kept_aj.extent(1) == t.atom_terms.extent(1) &&
+         t.kept_aj.extent(2) == table_reflections(t) && t.kept_aj.size() > 0;
+}
+
+// Whether the phase sums are kept when asked for and not kept when not.
+bool kept_as_asked(const Sfac_List_Tables& t) {
+  if (!t.keep_phase_sums) return t.kept_aj.size() == 0;
+  return t.kept_aj.extent(1) == t.atom_terms.extent(1) && t.kept_aj.extent(2) == table_reflections(t);
+}
+
+// The per-reflection work of the sums: the operator terms and the exponential of each
+// distinct Biso.
+struct Reflection_Work {
+  std::vector<Op_Terms> ops;
+  std::vector<float> e;
+};
+
+// add(j, p_j, q_j) for every atom j in order at reflection r, p_j = Aj Tj and q_j = Bj Tj:
+// the phase sums read from the kept tables or worked out from the atom's terms, the thermal
+// factor from the exponential of its Biso.
+template <class Add>
+void for_each_atom_term(const Sfac_List_Tables& t, int32_t r, bool kept, Reflection_Work& w, Add&& add) {
+  reflection_ops(t, r, w.ops);
+  thermal_exponentials(t, r, w.e);
+  const int32_t nat = t.atom_terms.extent(1);
+  const Sfac_List_Atom* terms = t.atom_terms.data();
+  const float* e = w.e.data();
+  if (kept) {
     for (int32_t j = 1; j <= nat; ++j) {
-      if (aniso[std::size_t(j - 1)]) {
-        atom_phase_sums(j, r, atoms.atom(j), ops, centric, true);
-        continue;
-      }
-      const std::array<double, 3>& xj = x[std::size_t(j - 1)];
-      float a = 0.0f, b = 0.0f;
+      const Sfac_List_Atom& atom = terms[j - 1];
+      const float tj = atom.occ * e[atom.biso_index];
+      add(j, t.kept_aj(j, r) * tj, t.kept_bj(j, r) * tj);
+    }
+    return;
+  }
+  const std::span<const Op_Terms> ops(w.ops);
+  const bool centric = t.centric;
+  for (int32_t j = 1; j <= nat; ++j) {
+    const Sfac_List_Atom& atom = terms[j - 1];
+    float a = 0.0f, b = 0.0f;
+    if (atom.sums == Sfac_List_Atom::Sums::Plain) {
+      // The common case written out here: phase sums without the anisotropic factor.
       for (const Op_Terms& op : ops) {
-        const double d = op.hr_d[0] * xj[0] + op.hr_d[1] * xj[1] + op.hr_d[2] * xj[2] + op.ht;
+        const double d = op.hr_d[0] * atom.x[0] + op.hr_d[1] * atom.x[1] + op.hr_d[2] * atom.x[2] + op.ht;
         const float phi = float(two_pi * d);
         a += std::cos(phi);
         if (!centric) b += std::sin(phi);
       }
-      t.Aj(j, r) = a;
-      t.Bj(j, r) = b;
+    } else {
+      std::tie(a, b) = phase_sums(atom, ops, centric);
     }
+    const float tj = atom.occ * e[atom.biso_index];
+    add(j, a * tj, b * tj);
   }
+}
+
+// Whether the sums may run: tables for the list and atoms.
+bool sums_ready(const Sfac_List_Tables& t, const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms) {
+  return t.atom_terms.extent(1) == atom_count(atoms) && t.kind_of.extent(1) == atom_count(atoms) &&
+         table_reflections(t) == reflection_count(reflections) && t.s2.extent(1) == reflection_count(reflections);
+}
+
+}  // namespace
+
+float Sfac_List_Tables::Tj(int32_t j, int32_t r) const {
+  const Sfac_List_Atom& a = atom_terms(j);
+  return a.occ * std::exp(-a.biso * s2(r));
+}
+
+float Sfac_List_Tables::Aj(int32_t j, int32_t r) const {
+  if (sums_kept(*this)) return kept_aj(j, r);
+  std::vector<Op_Terms> ops;
+  reflection_ops(*this, r, ops);
+  return phase_sums(atom_terms(j), ops, centric).first;
+}
+
+float Sfac_List_Tables::Bj(int32_t j, int32_t r) const {
+  if (sums_kept(*this)) return kept_bj(j, r);
+  std::vector<Op_Terms> ops;
+  reflection_ops(*this, r, ops);
+  return phase_sums(atom_terms(j), ops, centric).second;
+}
+
+void Calc_Sfac_Phase_Sums(const Hkl_Reflection_List& reflections, const Atom_Site_List& atoms,
+                          const Space_Group& group) {
+  Sfac_List_Tables& t = sfac_state.list;
+  const int32_t nat = atom_count(atoms);
+  if (t.atom_terms.extent(1) != nat || table_reflections(t) != reflection_count(reflections)) return;
+  t.centric = group.centre_code == inversion_centre::at_origin;
+  for (int32_t j = 1; j <= nat; ++j) take_position(t.atom_terms(j), atoms.atom(j), true);
+  fill_kept_sums(t, {});
 }
 
 void Sum_Sfac_Xray(Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, int32_t centre_code) {
   const Sfac_List_Tables& t = sfac_state.list;
-  const bool centric = centre_code == inversion_centre::at_origin;
+  if (!sums_ready(t, reflections, atoms)) return;
+  const bool centric = centre_code == inversion_centre::at_origin, kept = sums_kept(t);
   const int32_t nref = reflection_count(reflections);
+  const int32_t* kind = t.kind_of.data();
+  const float* fpp = t.AFPP.data();
+  Reflection_Work w;
   for (int32_t r = 1; r <= nref; ++r) {
+    const float* f0 = &t.af0_kinds(0, r);
     float a = 0.0f, b = 0.0f;
-    for (int32_t j = 1; j <= atoms.natoms; ++j) {
-      const float p = t.Aj(j, r) * t.Tj(j, r), q = t.Bj(j, r) * t.Tj(j, r);
+    for_each_atom_term(t, r, kept, w, [&](int32_t j, float p, float q) {
+      const float f = f0[kind[j - 1]], g = fpp[j - 1];
       if (centric) {
-        a += p * t.AF0(j, r);
-        b += p * t.AFPP(j);
+        a += p * f;
+        b += p * g;
       } else {
-        a += p * t.AF0(j, r) - q * t.AFPP(j);
-        b += q * t.AF0(j, r) + p * t.AFPP(j);
+        a += p * f - q * g;
+        b += q * f + p * g;
       }
-    }
+    });
     store(reflections.ref(r), a, b);
   }
 }
 
 void Sum_Sfac_Neutron(Hkl_Reflection_List& reflections, const Atom_Site_List& atoms, int32_t centre_code) {
   const Sfac_List_Tables& t = sfac_state.list;
-  const bool centric = centre_code == inversion_centre::at_origin;
+  if (!sums_ready(t, reflections, atoms)) return;
+  const bool centric = centre_code == inversion_centre::at_origin, kept = sums_kept(t);
   const int32_t nref = reflection_count(reflections);
+  const float* fermi = t.AFP.data();
+  Reflection_Work w;
   for (int32_t r = 1; r <= nref; ++r) {
     float a = 0.0f, b = 0.0f;
-    for (int32_t j = 1; j <= atoms.natoms; ++j) {
-      a += t.Aj(j, r) * t.Tj(j, r) * t.AFP(j);
-      if (!centric) b += t.Bj(j, r) * t.Tj(j, r) * t.AFP(j);
-    }
+    for_each_atom_term(t, r, kept, w, [&](int32_t j, float p, float q) {
+      a += p * fermi[j - 1];
+      if (!centric) b += q * fermi[j - 1];
+    });
     Hkl_Reflection& ref = reflections.ref(r);
     if (centric) {
       ref.a = a;
@@ -361,8 +517,10 @@ void Sum_Sfac_Neutron(Hkl_Reflection_List& reflections, const Atom_Site_List& at
 void Sfac_Of_List(const Atom_Site_List& atoms, const Space_Group& group, Hkl_Reflection_List& reflections,
                   std::optional<std::string_view> mode, std::optional<float> lambda) {
   // Tables of another radiation or wavelength are prepared again: the word chooses the sums
-  // and must find its own scattering factors.
-  if (!sfac_list_prepared(reflections, atoms, group, radiation_word(mode), lambda)) {
+  // and must find its own scattering factors. So are tables whose kept phase sums are not
+  // as asked.
+  if (!sfac_list_prepared(reflections, atoms, group, radiation_word(mode), lambda) ||
+      !kept_as_asked(sfac_state.list)) {
     Alloc_Sfac_Tables(reflections, atoms, group, mode, lambda);
     if (err_sfac.failed) return;
   }
@@ -383,14 +541,11 @@ void Update_Sfac_List(Hkl_Reflection_List& reflections, const Atom_Site_List& at
                              std::to_string(atoms.natoms) + " atoms");
   const std::string word = what ? fio::cut_pad(u_case(what->substr(0, std::min<std::size_t>(2, what->size()))), 2)
                                 : std::string("CO");
-  const int32_t nref = reflection_count(reflections), nop = reduced_ops(group);
-  const bool centric = group.centre_code == inversion_centre::at_origin;
+  Sfac_List_Tables& t = sfac_state.list;
   if (word == "CO") {
-    std::vector<Op_Terms> ops;
-    for (int32_t r = 1; r <= nref; ++r) {
-      reflection_ops(r, nop, ops);
-      for (int32_t j : changed) atom_phase_sums(j, r, atoms.atom(j), ops, centric, false);
-    }
+    // The listed atoms' phase sums without the anisotropic factor; kept sums only their rows.
+    for (int32_t j : changed) take_position(t.atom_terms(j), atoms.atom(j), false);
+    if (!changed.empty()) fill_kept_sums(t, changed);
   } else if (word == "TH") {
     thermal_rows(reflections, atoms, changed);
   }
@@ -401,12 +556,12 @@ void Sfac_Of_Listed_Reflection(char mode, char rad, int32_t n, float s2, const A
                                const Space_Group& group, float& sf2, Sfac_Derivs deriv, std::complex<float>* fc) {
   const Sfac_List_Tables& t = sfac_state.list;
   const int32_t nat = atom_count(atoms), nop = reduced_ops(group);
-  if (!t.prepared || !t.AF0.allocated() || t.AF0.extent(1) != nat || t.HR.extent(1) != nop || n < 1 ||
-      n > t.AF0.extent(2))
+  if (!t.prepared || t.kind_of.extent(1) != nat || t.atom_terms.extent(1) != nat || t.HR.extent(1) != nop ||
+      n < 1 || n > table_reflections(t))
     throw fio::ProgramStop("Sfac_Of_Listed_Reflection: reflection " + std::to_string(n) +
                            " is not in the prepared tables of these atoms and group");
   std::vector<Op_Terms> ops;
-  reflection_ops(n, nop, ops);
+  reflection_ops(t, n, ops);
   auto factor_of = [&](int32_t j0) {
     const int32_t j = j0 + 1;
     Atom_Factors af;

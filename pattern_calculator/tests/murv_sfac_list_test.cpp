@@ -103,40 +103,92 @@ TEST_F(Sfac_List, MultiplicityFactorInTheTables) {
   }
 }
 
-// An update of every atom's positions reproduces the full pass exactly; "th" is "TH"; a
-// word of other first letters ("TEMP") changes no table but the sums still run.
+// The phase sums and thermal factors of every atom at every reflection.
+std::vector<float> atom_values(const Hkl_Reflection_List& list, int32_t nat) {
+  const Sfac_List_Tables& t = sfac_state.list;
+  std::vector<float> v;
+  for (int32_t r = 1; r <= list.nref; ++r)
+    for (int32_t j = 1; j <= nat; ++j) v.insert(v.end(), {t.Aj(j, r), t.Bj(j, r), t.Tj(j, r)});
+  return v;
+}
+
+// Updates, with the phase sums kept and not: an update of every atom's positions reproduces
+// the full pass exactly; an atom moved but not listed keeps the sums of its old position
+// until it is listed; "th" is "TH"; a word of other first letters ("TEMP") changes no table
+// but the sums still run. Both ways give the same values, also after the request changed
+// between two passes over the same list.
 TEST_F(Sfac_List, UpdatesOfSomeAtoms) {
   const Reference_Case c = reference_cases()[3];  // P 21 21 21, no anisotropic atom
   ASSERT_EQ(c.name, "p212121");
-  Atom_Site_List atoms = atom_list(c.atoms);
   const Space_Group group = group_of(c.group);
-  Hkl_Reflection_List list = reflection_list(c.runs[0]);
-  Sfac_Of_List(atoms, group, list, "XRA", 1.54f);
-  const Hkl_Reflection_List first = list;
+  std::vector<std::vector<float>> values;
+  for (const bool keep : {false, true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    sfac_state.list.keep_phase_sums = keep;
+    Atom_Site_List atoms = atom_list(c.atoms);
+    Hkl_Reflection_List list = reflection_list(c.runs[0]);
+    Sfac_Of_List(atoms, group, list, "XRA", 1.54f);
+    EXPECT_EQ(sfac_state.list.kept_aj.size(), keep ? std::size_t(atoms.natoms * list.nref) : 0u);
+    const Hkl_Reflection_List first = list;
 
-  atoms.atom(2).x = {0.3f, 0.41f, 0.12f};
-  atoms.atom(4).x = {0.8f, 0.35f, 0.47f};
-  std::vector<int32_t> every(std::size_t(atoms.natoms));
-  std::iota(every.begin(), every.end(), 1);
-  Hkl_Reflection_List updated = list;
-  Update_Sfac_List(updated, atoms, group, every, std::nullopt, "XRA");
-  Hkl_Reflection_List fresh = list;
-  Sfac_Of_List(atoms, group, fresh, "XRA", 1.54f);
-  expect_same_records(updated, fresh);
-  for (int32_t i = 1; i <= list.nref; ++i) EXPECT_NE(updated.ref(i).a, first.ref(i).a);
+    Atom_Site_List only_second = atoms;
+    only_second.atom(2).x = atoms.atom(2).x = {0.3f, 0.41f, 0.12f};
+    atoms.atom(4).x = {0.8f, 0.35f, 0.47f};
+    Hkl_Reflection_List updated = list;
+    Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{2}, std::nullopt, "XRA");
+    const std::vector<float> after_second = atom_values(list, atoms.natoms);
+    Hkl_Reflection_List fresh = list;
+    Sfac_Of_List(only_second, group, fresh, "XRA", 1.54f);
+    expect_same_records(updated, fresh);
+    EXPECT_EQ(after_second, atom_values(list, atoms.natoms));
 
-  atoms.atom(3).biso = 2.5f;
-  Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{3}, "th", "XRA");
-  Sfac_Of_List(atoms, group, fresh, "XRA", 1.54f);
-  expect_same_records(updated, fresh);
+    std::vector<int32_t> every(std::size_t(atoms.natoms));
+    std::iota(every.begin(), every.end(), 1);
+    Update_Sfac_List(updated, atoms, group, every, std::nullopt, "XRA");
+    Sfac_Of_List(atoms, group, fresh, "XRA", 1.54f);
+    expect_same_records(updated, fresh);
+    for (int32_t i = 1; i <= list.nref; ++i) EXPECT_NE(updated.ref(i).a, first.ref(i).a);
 
-  atoms.atom(3).biso = 0.1f;
-  for (int32_t i = 1; i <= updated.nref; ++i) updated.ref(i).fcalc = -1.0f;
-  Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{3}, "TEMP", "XRA");
-  expect_same_records(updated, fresh);
+    atoms.atom(3).biso = 2.5f;
+    Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{3}, "th", "XRA");
+    Sfac_Of_List(atoms, group, fresh, "XRA", 1.54f);
+    expect_same_records(updated, fresh);
 
-  // Outside the list: a message naming the atom.
-  EXPECT_THROW(Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{5}), fio::ProgramStop);
+    atoms.atom(3).biso = 0.1f;
+    for (int32_t i = 1; i <= updated.nref; ++i) updated.ref(i).fcalc = -1.0f;
+    Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{3}, "TEMP", "XRA");
+    expect_same_records(updated, fresh);
+    values.push_back(atom_values(list, atoms.natoms));
+
+    // Outside the list: a message naming the atom.
+    EXPECT_THROW(Update_Sfac_List(updated, atoms, group, std::vector<int32_t>{5}), fio::ProgramStop);
+  }
+  EXPECT_EQ(values[0], values[1]);
+  EXPECT_EQ(values[1], values[2]);
+}
+
+// An anisotropic atom listed in a "CO" update loses its anisotropic factor until the next
+// full pass, kept or not: its phase sums are those of the same atom made isotropic.
+TEST_F(Sfac_List, UpdateOfAnAnisotropicAtom) {
+  const Reference_Case c = reference_cases()[4];  // P 21/c with an anisotropic atom
+  ASSERT_EQ(c.name, "p21c_aniso");
+  const Atom_Site_List atoms = atom_list(c.atoms);
+  int32_t aniso = 0;
+  for (int32_t j = 1; j <= atoms.natoms; ++j)
+    if (atoms.atom(j).thermal_type.view() == "aniso") aniso = j;
+  ASSERT_GT(aniso, 0);
+  Atom_Site_List isotropic = atoms;
+  isotropic.atom(aniso).thermal_type = "isotr";
+  const Space_Group group = group_of(c.group);
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    sfac_state.list.keep_phase_sums = keep;
+    Hkl_Reflection_List list = reflection_list(c.runs[0]), expected = list;
+    Sfac_Of_List(isotropic, group, expected, "XRA", 1.54f);
+    Sfac_Of_List(atoms, group, list, "XRA", 1.54f);
+    Update_Sfac_List(list, atoms, group, std::vector<int32_t>{aniso}, "CO", "XRA");
+    expect_same_records(list, expected);
+  }
 }
 
 // Atoms sharing a species or a Biso get the values each would get alone: the thermal factor
@@ -259,7 +311,7 @@ TEST_F(Sfac_List, EmptyList) {
   Sfac_Of_List(atoms, group_of("P 1"), list, "XRA");
   EXPECT_FALSE(err_sfac.failed);
   EXPECT_TRUE(sfac_state.list.prepared);
-  EXPECT_EQ(sfac_state.list.AF0.size(), 0u);
+  EXPECT_EQ(sfac_state.list.af0_kinds.extent(2), 0);
 }
 
 }  // namespace
