@@ -239,10 +239,15 @@ void pcr_give_back() {
 std::string pcr_check_line(int32_t line_number) { return murv::check_input_line(line_number); }
 
 void pcr_error(std::initializer_list<std::string_view> lines, int32_t code) {
+  pcr_error_at(murv::findfmt_line_number, lines);
   murv::findfmt_error_code = code;
+}
+
+void pcr_error_at(int32_t line_number, std::initializer_list<std::string_view> lines) {
+  murv::findfmt_error_code = Pcr_Reader_Error;
   murv::findfmt_messages.clear();
   for (std::string_view l : lines) add_message(l);
-  add_message(pcr_check_line(murv::findfmt_line_number));
+  add_message(pcr_check_line(line_number));
 }
 
 void pcr_missing_line_error(std::initializer_list<std::string_view> lines) {
@@ -275,6 +280,10 @@ void pcr_name_line(int32_t line_number) {
 
 std::string pcr_place(int32_t line_number) {
   return std::string(front().Job_Code()) + ".pcr, line " + std::to_string(line_number);
+}
+
+std::string pcr_place_note(int32_t line_number) {
+  return line_number > 0 ? "(" + pcr_place(line_number) + ")" : std::string();
 }
 
 bool pcr_choice_known(std::string_view what, int32_t value, int32_t lo, int32_t hi, std::string_view meaning) {

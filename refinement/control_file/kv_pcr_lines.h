@@ -131,6 +131,9 @@ std::string pcr_check_line(int32_t line_number);
 // A reader's own error: code (100 as a rule), the message lines from line 1, then the
 // check line naming the current line.
 void pcr_error(std::initializer_list<std::string_view> lines, int32_t code = Pcr_Reader_Error);
+// The same naming the line given: an error of a block found after its last line was read,
+// which belongs to the block's first line.
+void pcr_error_at(int32_t line_number, std::initializer_list<std::string_view> lines);
 // The same when the file ended where the line should be: the check line names that line.
 void pcr_missing_line_error(std::initializer_list<std::string_view> lines);
 // The file ended where the reader needed a line: " => Unexpected end of file: " + item,
@@ -146,6 +149,9 @@ bool pcr_ok();
 void pcr_name_line(int32_t line_number);
 // The place of a line of the job's control file in a message found after reading: "job.pcr, line N".
 std::string pcr_place(int32_t line_number);
+// The same in parentheses, "(job.pcr, line N)", for a stop of the set-up about a value read on
+// that line; empty when no line was read (0).
+std::string pcr_place_note(int32_t line_number);
 // A choice the calculations take only from lo to hi (a profile function, a model): outside,
 // " => " + what + " is" + value + ": " + meaning + " from lo to hi expected" on the line just
 // read, and false (what as "Npr of pattern  1").

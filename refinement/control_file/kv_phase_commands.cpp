@@ -280,6 +280,7 @@ bool read_single_pattern_header(int32_t p, int32_t& third) {
                       f.Jbt, c.Irf, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, c.Npr, f.More) ||
       !atom_count_fits(p) || !phase_profile_known(p, 1))
     return false;
+  f.Jbt_Line = c.Irf_Line = murv::findfmt_line_number;
   c.Jtyp = pat(1).Job;
   if (no_atoms_refused(p, 1, false)) return false;
   if (f.More != 0) {
@@ -299,6 +300,7 @@ bool read_multi_pattern_header(int32_t p, int32_t& third) {
   if (!pcr_typed_line("iiiiiiifii", f.Nat, f.Dis, third, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, f.Nvk, f.More) ||
       !atom_count_fits(p))
     return false;
+  f.Jbt_Line = murv::findfmt_line_number;
   if (f.More != 0) {
     if (!pcr_typed_line("iiiiiii", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom2, f.Ter, f.N_Domains)) return false;
     if (f.N_Domains != 0) runc().Magnetic_Domains_Present = true;
@@ -316,6 +318,7 @@ bool read_multi_pattern_header(int32_t p, int32_t& third) {
     if (!pcr_typed_line("iiiii", c.Irf, c.Npr, c.Jtyp, c.Nsp_Ref, c.Ph_Shift) || !special_count_known(p, n) ||
         !phase_profile_known(p, n))
       return false;
+    c.Irf_Line = murv::findfmt_line_number;
     if (no_atoms_refused(p, n, true)) return false;
     c.Jtyp = pat(n).Job;
     if (!pcr_typed_line("fffffff", c.Pref_Dir(1, 1), c.Pref_Dir(2, 1), c.Pref_Dir(3, 1), c.Brind, c.Rmua, c.Rmub,

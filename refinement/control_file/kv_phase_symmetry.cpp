@@ -123,6 +123,7 @@ struct Block {
   int32_t walk = 0;               // operators to walk
   int32_t ireps_offset = 0;       // the phase's representations after the earlier phases'
   int32_t kept = 0;
+  int32_t first_line = 0, last_line = 0;  // the control-file lines of the block
   std::string symbol;
 };
 
@@ -221,12 +222,18 @@ bool read_matrix(Block& b, fio::Mat3i& m, float& phase, bool keep_comments) {
   return pcr_finite_list("The phase of a magnetic or displacement operator (MSYM, DSYM lines)", {phase});
 }
 
-// The rotation code of a matrix in the block's numbering; a failed search is shown.
-int32_t rotation_code(const Block& b, const fio::Mat3i& m) {
-  int32_t c = 0;
+// The rotation code of a matrix in the block's numbering. A matrix that is none of the
+// rotations of that numbering (or their negatives) would get code 0, and the phase's
+// reflections and structure factors would be wrong: it is refused on the line just read.
+bool rotation_code(const Block& b, const fio::Mat3i& m, int32_t& c) {
   murv::searchop(m, b.first, b.last, c);
-  if (murv::symmetry_error.failed) Write_Message_Line(murv::symmetry_error.text());
-  return c;
+  if (!murv::symmetry_error.failed) return true;
+  const bool hexagonal = b.first > 1;
+  pcr_error({msg(phase_msg::Operator_Text, b.p, 2),
+             std::string("   The matrix is no rotation of the ") + (hexagonal ? "hexagonal" : "cubic") +
+                 " numbering that the Laue class" + pcr_int(codes().Laue(b.p), 3) + " selects:",
+             "  " + std::string(murv::symmetry_error.text())});
+  return false;
 }
 
 // DepMat displacement and MagMat magnetic matrices of an operator, coded under kept slot k
@@ -235,13 +242,14 @@ bool read_operator_matrices(Block& b, int32_t k) {
   Phase_Controls& f = F(b);
   fio::Mat3i m;
   float phase = 0;
+  int32_t c = 0;
   for (int32_t j = 1; b.job15 && j <= f.DepMat; ++j) {
-    if (!read_matrix(b, m, phase, true)) return false;
-    if (k > 0) f.DepMat_Code(j, k) = rotation_code(b, m), f.DepMat_Phase(j, k) = phase;
+    if (!read_matrix(b, m, phase, true) || !rotation_code(b, m, c)) return false;
+    if (k > 0) f.DepMat_Code(j, k) = c, f.DepMat_Phase(j, k) = phase;
   }
   for (int32_t j = 1; b.magnetic && !b.basis && j <= f.MagMat; ++j) {
-    if (!read_matrix(b, m, phase, false)) return false;
-    if (k > 0) f.Mag_Rot_Code(j, k) = rotation_code(b, m), f.Mag_Phase(j, k) = phase;
+    if (!read_matrix(b, m, phase, false) || !rotation_code(b, m, c)) return false;
+    if (k > 0) f.Mag_Rot_Code(j, k) = c, f.Mag_Phase(j, k) = phase;
   }
   return true;
 }
@@ -355,8 +363,9 @@ bool walk_operators(Block& b) {
   for (int32_t P = 1; P <= b.walk; ++P) {
     fio::Mat3i r;
     murv::Vec3f t{};
-    if (!read_operator(b, P, r, t)) return false;
-    const int32_t k = keep_operator(b, P, rotation_code(b, r), t);
+    int32_t c = 0;
+    if (!read_operator(b, P, r, t) || !rotation_code(b, r, c)) return false;
+    const int32_t k = keep_operator(b, P, c, t);
     if (b.basis && !read_basis_functions(b, k)) return false;
     if (!read_operator_matrices(b, k)) return false;
   }
@@ -371,7 +380,13 @@ bool build_group_from_operators(Block& b) {
   murv::Set_SpaceGroup(b.symbol, f.Phase_SpaceGroup, murv::Generator_List(texts), n,
                        b.generators ? "GEN" : "FIX");
   if (murv::symmetry_error.failed) {
-    pcr_error({msg(phase_msg::Space_Group_Build, b.p, 2), std::string("   ") + std::string(murv::symmetry_error.text())});
+    // The fault lies in the operators together, not in the last one read: the message names
+    // the space-group line and the lines of the block.
+    const int32_t group_line = f.Spg_Line > 0 ? f.Spg_Line : murv::findfmt_line_number;
+    pcr_error_at(group_line, {msg(phase_msg::Space_Group_Build, b.p, 2),
+                              std::string("   ") + std::string(murv::symmetry_error.text()),
+                              "   The operators of the symmetry block, lines " + std::to_string(b.first_line) +
+                                  " to " + std::to_string(b.last_line) + " of the control file"});
     return false;
   }
   return true;
@@ -431,6 +446,7 @@ void Read_Magnetic_Symmetry(int32_t p, std::string_view symbol) {
   b.ireps_offset = runc().Total_Ireps;
   f.Nsym_Listed = 0;
   f.Listed_Slot.fill(0);
+  b.first_line = murv::findfmt_line_number + 1;
   if (!read_counts(b)) return;
   if (f.Isy == 0) named_group_counts(b);
   else if (!check_limits(b)) return;
@@ -443,6 +459,7 @@ void Read_Magnetic_Symmetry(int32_t p, std::string_view symbol) {
   f.Op_Text.fill(fio::FStr<80>());
   f.N_Sym_Lines = 0;
   if (!walk_operators(b)) return;
+  b.last_line = murv::findfmt_line_number;
   if (f.Isy != 0) {
     f.Nsym = b.kept;
     if (!build_group_from_operators(b)) return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "murvlib/prof_finger.h"  // init_prof_val and its filled mark
+#include "refinement/control_file/kv_pcr_lines.h"  // pcr_place_note
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_codes.h"
@@ -91,7 +92,7 @@ void write_job_kind(int32_t p) {
     if (const char* g = geometry_line(c.Ilo)) both("(a)", g);
   if (const char* a = abscissa_line(c.Uni)) both("(a)", a);
   if (std::abs(c.Job) == 3) out7("(a)", " => Pattern calculation, Neutrons");
-  if (std::abs(c.Job) > 4) stop(" Invalid JOBTYP ");
+  if (std::abs(c.Job) > 4) stop(" Invalid JOBTYP " + pcr_place_note(c.Job_Line));
 }
 
 // The seven lines on the axial-divergence asymmetry of profiles 7 and 12.

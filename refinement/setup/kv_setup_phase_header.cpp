@@ -8,6 +8,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"  // write_spacegroup
 #include "murvlib/prof_finger.h"                     // init_prof_val and its filled mark
+#include "refinement/control_file/kv_pcr_lines.h"      // pcr_place, pcr_place_note
 #include "refinement/setup/kv_phase_setup.h"
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_model.h"
@@ -142,7 +143,10 @@ void profile_matching_lines(int32_t ph, int32_t p) {
     if (irf != 2) {
       Write_Message_Value("  Illegal JBT and IRF for phase:", ph, 0.0f, 1);
       Write_Message_Line("  If ABS(JBT)=3 then IRF must be = 2");
-      stop(" Illegal JBT and IRF ");
+      // Irf is the value to change; Jbt stands on another line when the file has several patterns.
+      const int32_t jbt_line = kv::ph(ph).Jbt_Line, irf_line = php(ph, p).Irf_Line;
+      if (jbt_line > 0 && jbt_line != irf_line) Write_Message_Line("  Jbt of the phase: " + pcr_place(jbt_line));
+      stop(" Illegal JBT and IRF " + pcr_place_note(irf_line));
     }
   }
   if (irf == 3) out7("(a)", " => Reflection list & partial structure factors read from file");

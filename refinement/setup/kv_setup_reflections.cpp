@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "refinement/control_file/kv_pcr_lines.h"         // pcr_place_note
 #include "refinement/integrated/kv_integrated_file.h"      // Read_Integrated_Intensities
 #include "refinement/integrated/kv_laue.h"                 // Read_Laue_Intensities
 #include "refinement/kernels/kv_aspherical.h"              // Expsum_Form_Factor, Multipole_Terms_Entry
@@ -86,7 +87,7 @@ void reflection_source(int32_t ph, int32_t p) {
       if (read) read(p, ph);
       return;
     }
-    default: stop(" Illegal IRF value ");
+    default: stop(" Illegal IRF value " + pcr_place_note(c.Irf_Line));
   }
 }
 

@@ -79,7 +79,7 @@ void head_from_file(int32_t ph, std::ostream& out) {
 
 // Where the symbol stands in the control file, for a refusal found after reading.
 std::string symbol_place(const Phase_Controls& f) {
-  return f.Spg_Line > 0 ? " (" + pcr_place(f.Spg_Line) + ")" : std::string();
+  return f.Spg_Line > 0 ? " " + pcr_place_note(f.Spg_Line) : std::string();
 }
 
 void head_from_symbol(int32_t ph, std::ostream& out) {

@@ -104,6 +104,7 @@ struct Pattern_Controls {
   int32_t Job = 0, Npr = 0, Nba = 0, Nex = 0, Nsc = 0, Nor = 0, Iwg = 0, Ilo = 0, Res = 0, Ste = 0, Uni = 0,
           Cor = 0, Anm = 0;
   bool Integrated_Flag = false;     // column Int
+  int32_t Job_Line = 0;             // line of the control file that holds Job (0: none read)
   int32_t Bkg_Sign = 0;             // -1 when Nba was negative (Nba_Sign)
   // Output line (INSTR for Ins).
   int32_t Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Prf = 0, Ins = 0, Hkl = 0, Fou = 0, Ana = 0;
@@ -175,6 +176,7 @@ struct Phase_Controls {
   int32_t Nat = 0, Dis = 0, Ang = 0, Mom = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0;
   float ATZ = 0;
   int32_t Nvk = 0, More = 0;
+  int32_t Jbt_Line = 0;  // line of the control file that holds Jbt (0: none read)
   // "!Jvi Jdi Hel Sol Mom Ter" (Mom2 is that line's Mom) and N_Domains.
   int32_t Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Mom2 = 0, Ter = 0, N_Domains = 0;
   fio::FStr<1> Minus_K_Added;  // "Y" when Nvk was negative (Minus_K, Phase_Letter)
@@ -249,6 +251,7 @@ struct Phase_Pattern_Controls {
   int32_t Contrib = 0;  // the phase contributes (Phase_Contrib, Contr)
   // "!Irf Npr Jtyp Nsp_Ref Ph_Shift" (Npr_Phase).
   int32_t Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
+  int32_t Irf_Line = 0;             // line of the control file that holds Irf (0: none read)
   Mat<float, 4, 5> Pref_Dir;        // 5 directions + squared norm (Pr1 ..., PO_Dir); 1 the header's
   Mat<float, 4, 5> PO_Axes;         // multi-axial directions (Nor 2, 3) + squared reciprocal length
   float Brind = 0, Rmua = 0, Rmub = 0, Rmuc = 0;

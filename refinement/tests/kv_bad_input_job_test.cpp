@@ -72,6 +72,15 @@ void expect_finite_numbers(kv_test::Temp_Dir& dir, const std::string& log) {
 
 const std::string Output_Line = "   1   1   0   1   1   0\n";  // !Mat Pcr NLI Rpa Sym Sho
 
+// The example's control file with its phase made a profile-matching phase of variable scale
+// (Jbt 3) without atoms, its Irf left at 0.
+std::string profile_matching_without_atoms() {
+  std::string pcr = replaced(example("pbso4.pcr"), "   5   0   0   0   0   0   0     ", "   0   0   0   3   0   0   0     ");
+  const std::size_t from = pcr.find("!Atom   Typ"), to = pcr.find("!-------> Profile");
+  if (from != std::string::npos && to != std::string::npos) pcr.erase(from, to - from);
+  return pcr;
+}
+
 TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
   const std::string dim = "MaxPOINT = 2147483647 !\nMaxREFLX = 20000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
   const struct Case {
@@ -137,6 +146,19 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
       {"space group the reader builds but no reflections can be generated from",
        {replaced(example("pbso4.pcr"), "P n m a          ", "HALL -P 1 (0 0 1)")},
        {"Space Group Symbol -P 1 (0 0 1) (pbso4.pcr, line 47) is illegal: reflections cannot be generated!"}},
+      // Values the set-up refuses after reading name the line they were read from.
+      {"unknown job", {replaced(example("pbso4.pcr"), "   1   5   0   0   0", "   9   5   0   0   0")},
+       {"Invalid JOBTYP (pbso4.pcr, line 7)"}},
+      {"unknown reflection source (Irf)",
+       {replaced(example("pbso4.pcr"), "   0   5    1      0      0", "   7   5    1      0      0")},
+       {"Illegal IRF value (pbso4.pcr, line 43)"}},
+      {"profile matching of variable scale without Irf 2", {profile_matching_without_atoms()},
+       {"If ABS(JBT)=3 then IRF must be = 2", "Illegal JBT and IRF (pbso4.pcr, line 43)"}},
+      {"user operator that is no rotation",
+       {replaced(replaced(example("pbso4.pcr"), "   5   0   0   0   0   0   0     ", "   5   0   0   0  -1   0   0     "),
+                 "P n m a                  <--Space group symbol\n",
+                 "P 1                      <--Space group symbol\n   1   1   1   0\nSYMM x+y,y,z\n")},
+       {"The matrix is no rotation of the cubic numbering", "line:     49"}},
       {"code beyond the parameter limit",
        {replaced(example("pbso4.pcr"), "    81.00000   151.000", "    81.00000 12345.000")},
        {"Error in a code:     12345.00", "The maximum number of parameters is:  500", "line:     62"}},

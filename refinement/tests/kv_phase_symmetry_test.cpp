@@ -199,6 +199,26 @@ TEST_F(PhaseSymmetry, BlockErrorsAreByteExactAndNameTheirLine) {
       {1, -2, "P 1\n 1 1 1 -1 1\n 0\nSYMM x,y,z\nBASR 1 0 0\nBASI 1\n",
        {" Error Reading BASI! ...less Basis Functions than asked. Phase:  1", at_line(8)}},
       {0, -1, "P 1\n 1 1 1 0\nSYMM x,q,z\n", {"  Error reading a symmetry operator of phase  1"}},
+      // A matrix that is no rotation of the table (its code would be 0) is refused on its own
+      // line, as text, as integers and as a magnetic matrix.
+      {0, -1, "P 1\n 2 1 1 0\nSYMM x,y,z\nSYMM x+y,y,z\n",
+       {"  Error reading a symmetry operator of phase  1",
+        "   The matrix is no rotation of the cubic numbering that the Laue class  1 selects:",
+        "   Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m",
+        at_line(6)}},
+      {0, 1, "P 1\n 1 1 1 0\n 1 1 0 0.0 0 1 0 0.0 0 0 1 0.0\n",
+       {"  Error reading a symmetry operator of phase  1",
+        "   The matrix is no rotation of the cubic numbering that the Laue class  1 selects:"}},
+      {1, -1, "P 1\n 1 1 1 1\nSYMM x,y,z\nMSYM u,u,w,0.0\n",
+       {"  Error reading a symmetry operator of phase  1",
+        "   The matrix is no rotation of the cubic numbering that the Laue class  1 selects:",
+        "   Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m",
+        at_line(6)}},
+      // Operators that form no group: the space-group line is named, with the block's lines,
+      // not the last operator's line.
+      {0, -1, "P 1\n 2 1 1 0\nSYMM x,y,z\nSYMM y,z,x\n",
+       {"  Error building the space group of phase  1", "    The operators of the operators given do not form a group",
+        "   The operators of the symmetry block, lines 4 to 6 of the control file", at_line(3)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
