@@ -7,6 +7,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/mapping.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/pattern_io/plot_files.h"
 
 namespace tvm {
 
@@ -192,7 +193,7 @@ void trace_des_points(Surface& s) {
   single_crystal_defaults(p);
   for (int32_t k = p.first_file; p.step_file > 0 ? k <= p.last_file : k >= p.last_file; k += p.step_file) {
     if (!m::shown(p, k) || skipped_in_partial_repaint(p, k)) continue;
-    services().get_plot_features(k);
+    get_plot_features(k);
     if (!p.hidden_part) gestion_parties_cachees(s, k);
     if (p.current_style >= 1 && p.current_style <= 4) draw_line_style(s, k);
     else if (p.current_style == 5) gestion_parties_cachees(s, k);

@@ -161,7 +161,7 @@ bool run_reader(int32_t format, int32_t& counters) {
         data_socabim("single");
       } else if (p.BAXS_file.DQL) {
         p.file_type.DQL = true;
-        s.data_baxs_dql();
+        data_baxs_dql();
       } else {
         return false;
       }
@@ -252,7 +252,7 @@ bool run_instrument_reader(int32_t format, int32_t& counters) {
         p.file_type.MPD = true;
       } else {
         counters = 50;
-        s.read_3t2(counters);
+        read_3t2(counters);
         p.file_type.D3T2 = true;
       }
       counters = std::clamp(counters, 0, p.MaxCourbes);

@@ -64,7 +64,6 @@ void get_plot_features(int32_t i) {
 
 void bind_plot_file_services() {
   Services& s = services();
-  s.get_plot_features.bind(get_plot_features);
   s.save_as_pgf.bind(save_as_pgf);
   s.lecture_fichier_pgf.bind(lecture_fichier_pgf);
   s.save_as_tvm.bind(save_as_tvm);

@@ -361,11 +361,6 @@ void bind_writer_services() {
   s.save_background_points.bind(save_background_points);
   s.save_selected_points.bind(save_selected_points);
   s.save_as_sup_file.bind(save_as_sup_file);
-  s.save_as_xy_file.bind(save_as_xy_file);
-  s.save_as_instrm_0_file.bind(save_as_instrm_0_file);
-  s.save_as_single_scans.bind(save_as_single_scans);
-  s.save_as_multi_file.bind(save_as_multi_file);
-  s.save_as_xyy_file.bind(save_as_xyy_file);
 }
 
 }  // namespace tvm

@@ -158,7 +158,7 @@ bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
       break;
     case 102:
       if (!p.run_Tavimore_by_command_line && !p.multi_pattern) dir_prf_files();
-      s.lecture_fichier_jana2000_2006_prf();
+      lecture_fichier_jana2000_2006_prf();
       profile_flags(102);
       p.prof_fit_type.JANA2000_2006 = true;
       book(3);
@@ -171,7 +171,7 @@ bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
       bool& kind =
           format == 103 ? p.prof_fit_type.Rietan2000 : format == 104 ? p.prof_fit_type.Zadero : p.prof_fit_type.XND;
       kind = true;
-      if (format == 103) s.lecture_fichier_rietan2000_pat();
+      if (format == 103) lecture_fichier_rietan2000_pat();
       else if (format == 104) lecture_fichier_zadero_gra();
       else lecture_fichier_xnd();
       profile_flags(format);
@@ -316,8 +316,6 @@ void lecture_fichier_binaire_gsas() {
 void bind_profile_services() {
   Services& s = services();
   s.lecture_rietveld_file.bind(lecture_rietveld_file);
-  s.lecture_fichier_rietan2000_pat.bind(lecture_fichier_rietan2000_pat);
-  s.lecture_fichier_jana2000_2006_prf.bind(lecture_fichier_jana2000_2006_prf);
   s.lecture_fichier_cif_profile.bind(lecture_fichier_cif_profile);
 }
 

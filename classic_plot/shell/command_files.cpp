@@ -13,6 +13,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/writers.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -214,10 +215,10 @@ const std::map<std::string, Action>& keywords() {
     Services& s = services();
     t["FILE"] = file_command;
     t["SAVE_AS_XY"] = [&s](Command_run&) {
-      if (needs_file()) s.save_as_xy_file("CMD");
+      if (needs_file()) save_as_xy_file("CMD");
     };
     t["SAVE_AS_INSTRM_0"] = [&s](Command_run&) {
-      if (needs_file()) s.save_as_instrm_0_file("CMD");
+      if (needs_file()) save_as_instrm_0_file("CMD");
     };
     t["RESET"] = [&s](Command_run& run) {
       s.reinitialisation();

@@ -11,6 +11,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
+#include "classic_plot/pattern_io/writers.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -385,11 +386,11 @@ void save_sup_file() {
   else if (p.nb_pattern_to_plot == 1) svc().save_as_sup_file(p.num_file_on_screen);
 }
 
-void save_multi() { svc().save_as_multi_file(); }
-void save_xyy() { svc().save_as_xyy_file(); }
-void save_xy() { svc().save_as_xy_file(""); }
-void save_instrm_0() { svc().save_as_instrm_0_file(""); }
-void save_single_scans() { svc().save_as_single_scans(); }
+void save_multi() { save_as_multi_file(); }
+void save_xyy() { save_as_xyy_file(); }
+void save_xy() { save_as_xy_file(""); }
+void save_instrm_0() { save_as_instrm_0_file(""); }
+void save_single_scans() { save_as_single_scans(); }
 
 void save_tvm() {
   log("> Save current plot as a Tavimore file: " + store().scroll_name.tvm.trim());

@@ -72,8 +72,6 @@ void bind_program_services() {
   s.lecture_fichier.bind(lecture_fichier);
   s.lecture_fichier_tampon.bind(lecture_fichier_tampon);
   s.lecture_fichier_xyy.bind(lecture_fichier_xyy);
-  s.read_3t2.bind(read_3t2);
-  s.data_baxs_dql.bind(data_baxs_dql);
   s.constant_time_normalization.bind(constant_time_normalization);
   s.get_data_file_features.bind(get_data_file_features);
   s.open_reflections_file.bind(open_reflections_file);

@@ -132,19 +132,22 @@ TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
 }
 
 // The cases that log, call and redraw, with one pattern loaded and drawn and every dialog a
-// stand-in (cancelled): the log lines and the calls in order, one row a case.
+// stand-in (cancelled): the log lines, the calls in order and the boxes shown, one row a case.
+// The exports ask their question (columns, range) and write nothing when it is cancelled.
 TEST_F(Commands, CasesLogAndCallInOrder) {
   struct Row {
     int32_t command;
     Lines log, calls;
+    const char* script = "";  // the answers to the boxes the case shows
+    Lines boxes = {};
   };
   const Row rows[] = {
       {116, {"> Display infos about the data files:"}, {"display_file_infos()"}},
-      {119, {}, {"save_as_multi_file()"}},
-      {120, {}, {"save_as_xyy_file()"}},
-      {121, {}, {"save_as_xy_file(\"\")"}},
-      {122, {}, {"save_as_instrm_0_file(\"\")"}},
-      {123, {}, {"save_as_single_scans()"}},
+      {119, {}, {"save_colonnes_dialog_box([], [])"}},
+      {120, {}, {"save_colonnes_yy_dialog_box([])"}},
+      {121, {}, {"dialog_box_2theta_limits_xy(1)"}},
+      {122, {}, {"dialog_box_2theta_limits(1)"}},
+      {123, {}, {}, "answer 1\n", {"Tavimore message: |    1 individual scan files have been created (INSTRM10 format). | style 0"}},
       {125, {"> Save current plot as a Tavimore file: plot.tvm"}, {"save_as_tvm()"}},
       {126, {"> Save current plot as a Tavimore file:"}, {"save_as_pgf(\"save\")"}},
       {128, {"> Select and load a Tavimore settings file"}, {"load_setting_file()"}},
@@ -235,13 +238,16 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     SetUp();
+    box_mark = 0;
     load(1);
     p.scroll_name.tvm = "plot.tvm";
     p.data_file(1).name = "a.prf";
     p.prof_fit_type.Korvalin = true;
+    it::play_script(r.script);
     EXPECT_EQ(run(r.command), 1);
     EXPECT_EQ(logged(), r.log);
     EXPECT_EQ(calls(), r.calls);
+    EXPECT_EQ(shown_boxes(), r.boxes);
     TearDown();
   }
   SetUp();

@@ -79,15 +79,8 @@ class Drawing : public tvm_test::Tavimore {
     tvm::definition_couleurs();
     p.Lecture_ok = true;
     p.back_plot_color = white;
-    // The current style is the pattern's own style (the plot-file rules are elsewhere).
-    tvm::services().get_plot_features.bind([this](int32_t k) {
-      const tvm::Pattern_features& f = p.pattern(k);
-      p.current_color = f.color;
-      p.current_type = f.type;
-      p.current_size = f.size;
-      p.current_style = f.style;
-      p.current_pen_width = f.pen_width;
-    });
+    // The patterns keep the styles the tests give them, not the settings file's.
+    p.modif_pattern_marker = p.modif_pattern_color = p.modif_pattern_style = p.modif_pattern_pen_width = true;
   }
   // The main window with its menus and toolbars, without the loop.
   void open_window() {
@@ -102,6 +95,7 @@ class Drawing : public tvm_test::Tavimore {
     p.nombre_de_points(k) = int32_t(xs.size());
     p.trace_pattern(k) = true;
     p.pattern(k) = style;
+    if (k <= p.PRF_pattern.ubound(1)) p.PRF_pattern(k) = style;  // the same style in a profile plot
     p.Npat = std::max(p.Npat, k);
   }
   // The frame and mapping of a redraw over the window x0..x1, y0..y1, without painting.
@@ -507,6 +501,18 @@ TEST_F(Drawing, ExtremesAndMarginsByKindOfPlot) {
   EXPECT_FLOAT_EQ(p.last_X, 4);
 }
 
+// The pens of the curves in a recorded picture, in painting order: each pen line followed
+// by a line, from the background to the frame's first pen.
+std::vector<std::string> curve_pens(const std::string& dump) {
+  const std::vector<std::string> l = tvm_test::lines_of(dump);
+  std::vector<std::string> pens;
+  for (std::size_t i = 1; i + 1 < l.size(); ++i) {
+    if (l[i].ends_with("w0.0030")) break;
+    if (l[i].starts_with("pen ") && l[i + 1].starts_with("line ")) pens.push_back(l[i]);
+  }
+  return pens;
+}
+
 TEST_F(Drawing, PaintingOrderOfTheWholePicture) {
   open_window();
   p.prof_fit_type.Korvalin = true;
@@ -532,12 +538,14 @@ TEST_F(Drawing, PaintingOrderOfTheWholePicture) {
   tvm::plot_patterns(rec);
   kit::test::expect_golden("drawing/painting_order.dump", rec.dump());
 
-  // Pattern 1 painted last, on top, when the order is reversed.
-  std::vector<int32_t> styled;
-  s.get_plot_features.bind([&](int32_t k) { styled.push_back(k); });
+  // The order reversed: the curves painted the other way round.
+  const std::vector<std::string> forward = curve_pens(rec.dump());
+  ASSERT_EQ(forward.size(), 3u);
   p.plot_in_positive_order = false;
   tvm::dessin();
-  EXPECT_EQ(styled, (std::vector<int32_t>{3, 2, 1}));
+  rec.clear_record();
+  tvm::plot_patterns(rec);
+  EXPECT_EQ(curve_pens(rec.dump()), (std::vector<std::string>{forward[2], forward[1], forward[0]}));
 }
 
 TEST_F(Drawing, ManyPatternsSwitchTheFileNamesOffForGood) {

@@ -88,12 +88,8 @@ class HardCopies : public tvm_test::Tavimore {
     p.back_screen_color = white;
     p.current_file_name = dir.path("x.dat");
     tvm::services().launch_appli.make_stand_in();  // the viewer question is the launcher's
-    // The screen's style of a pattern is its own (the plot-file rules are elsewhere).
-    tvm::services().get_plot_features.bind([this](int32_t k) {
-      const tvm::Pattern_features& f = p.pattern(k);
-      p.current_color = f.color, p.current_type = f.type, p.current_size = f.size;
-      p.current_style = f.style, p.current_pen_width = f.pen_width;
-    });
+    // The patterns keep the styles the tests give them, not the settings file's.
+    p.modif_pattern_marker = p.modif_pattern_color = p.modif_pattern_style = p.modif_pattern_pen_width = true;
   }
   void open_window() {
     p.run_Tavimore_by_command_line = true;

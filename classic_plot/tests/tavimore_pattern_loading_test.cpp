@@ -309,11 +309,14 @@ TEST_F(PatternLoading, MultiSlotReadersStopAtTheStoreLimit) {
 }
 
 TEST_F(PatternLoading, RedimensioningFormatKeepsNameAndFormat) {
-  // Format 52 while the store has 15 slots: rebuilt with 80 slots of 5000 points first (the
-  // reader a recording stand-in here).
-  tvm::services().read_3t2.make_stand_in();
+  // Format 52 while the store has 15 slots: rebuilt with 80 slots of 5000 points first, then
+  // a file of 50 counters and one record.
+  std::string counters = "3T2\nlambda : 1.2251\nx\neff\n";
+  for (int j = 0; j < 50; ++j) counters += " 0";
+  counters += "\ndiv\nmon\nomega\ntemp\nowner\n----\n2theta\n10";
+  for (int j = 0; j < 50; ++j) counters += " " + std::to_string(j);
   store().run_Tavimore_by_command_line = true;
-  ASSERT_TRUE(load(file("counters.3t2", "a 3T2 file\n"), 52));
+  ASSERT_TRUE(load(file("counters.3t2", counters + "\n"), 52));
   const tvm::Tavimore_params& p = store();
   EXPECT_EQ(p.MaxCourbes, 80);
   EXPECT_EQ(p.MaxPoints, 5000);
@@ -321,21 +324,21 @@ TEST_F(PatternLoading, RedimensioningFormatKeepsNameAndFormat) {
   EXPECT_EQ(p.current_file_name.trim(), dir.path("counters.3t2"));
   EXPECT_TRUE(p.run_Tavimore_by_command_line);
   EXPECT_EQ(p.tmp_X.extent(1), 5000);
-  // The stand-in of the 3T2 reader keeps the 50 counters asked for.
   EXPECT_EQ(p.Npat, 50);
   EXPECT_TRUE(p.file_type.D3T2);
   EXPECT_EQ(p.data_file(7).title.trim(), "counter_7");
   EXPECT_EQ(p.data_file(12).title.trim(), "counter_12");
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"read_3t2(50)"}));
+  EXPECT_FLOAT_EQ(p.Y(1, 12), 11.0f);
 }
 
-TEST_F(PatternLoading, ReadersAreReachedThroughTheServices) {
+TEST_F(PatternLoading, ReadersBehindTheirFormatsAndTheReadingBox) {
   // The DQL reader behind format 9 by its extension; the reading box of the second stage
   // waits for the redraw.
   start_store(15, 15000);
-  tvm::services().data_baxs_dql.make_stand_in();
-  ASSERT_TRUE(load(file("a.DQL", "1 2\n"), 9));
-  EXPECT_EQ(tvm::stand_in_calls(), std::vector<std::string>{"data_baxs_dql()"});
+  ASSERT_TRUE(load(file("a.DQL", "Alpha1=1.5406\n[Data]\nAngle,Counts,\n10.0,0,\n10.1,16,\n"), 9));
+  EXPECT_TRUE(store().file_type.DQL);
+  EXPECT_EQ(store().nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(store().Y(2, 1), 16.0f);
   EXPECT_EQ(tvm::reading_box_items().at(0).label, "Processing data for plot. Please wait ...");
   EXPECT_TRUE(it::window_exists(store().reading_data_box));
   // The ESRF reader fills the slots from 1 after a reset; one that stores nothing fails the

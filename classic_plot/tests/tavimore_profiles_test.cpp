@@ -366,20 +366,24 @@ TEST_F(Profiles, CountsBeyondTheStoreAreRefusedOrMakeRoom) {
 
 TEST_F(Profiles, OnlyTheOtherProgramsProfilesRefuseASinglePoint) {
   tvm::Tavimore_params& p = store();
-  tvm::Services& s = tvm::services();
-  // Readers of the other programs that leave one point in their last curve.
-  auto one_point = [&p] {
-    p.nombre_de_points(p.Npat + 3) = 1;
-    p.Lecture_ok = true;
-  };
-  s.lecture_fichier_rietan2000_pat.bind(one_point);
-  s.lecture_fichier_jana2000_2006_prf.bind(one_point);
-  const std::string path = file("one.pat", "1 2\n");
+  // Profiles of the other programs with one reflection, the one point of their last curve.
+  const std::string path = file("one.pat",
+                                "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n 10.0 5 4 1 0\n 10.5 6 5 1 0\nEND\n"
+                                "WAVES/O xphase_1, yphase_1\nBEGIN\n 10.1 0 0\nEND\n"
+                                "WAVES/B/O h_1, k_1, l_1\nBEGIN\n  1   0   0\nEND\nX Display yobs vs twoth\n");
   EXPECT_FALSE(load_profile(path, 103, 2));
   auto b = boxes();
   EXPECT_EQ(b[b.size() - 2], "Tavimore message: " + path + " | ! Erroneous format: NPTS = 1 ! | style 0");
   EXPECT_EQ(p.Npat, 0);
-  EXPECT_FALSE(load_profile(path, 102, 2));
+  char reflection[80];
+  std::snprintf(reflection, sizeof reflection, "%4d%4d%4d%5.1f%4d%10.4f%10.4f%10.4f%15.6E\n", 1, 0, 2, 1.0, 1, 30.1,
+                0.0, 0.0, 1.0);
+  const std::string jana = file("one_jana.prf", std::string("2 0 0 2 3 3\n2 0 0 2 3 3\n") + reflection +
+                                                    " 999\n 1 100 90 10 30.0\n 2 110 100 10 30.2\n 999.\n");
+  EXPECT_FALSE(load_profile(jana, 102, 2));
+  b = boxes();
+  EXPECT_EQ(b[b.size() - 2], "Tavimore message: " + jana + " | ! Erroneous format: NPTS = 1 ! | style 0");
+  EXPECT_EQ(p.Npat, 0);
   // The refinement program's own profile of one point is a profile.
   ASSERT_TRUE(load_profile(file("one.prf", current_layout("  1      1     1.54060     1.54440     0.00000     0.00000     0.00000",
                                                          "0 0 0", point_line(10, 5)))));

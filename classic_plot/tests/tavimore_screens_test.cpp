@@ -91,21 +91,14 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
 // Patterns drawn in the main window through the redraw: a refinement profile (observed
 // points as circles, calculated and difference lines, a row of reflection tics, the zero
 // line, an excluded region), then a stack of three patterns with hidden parts, section
-// lines and error bars. The styles are the patterns' own (the plot-file rules are elsewhere).
+// lines and error bars. The styles are the patterns' own, as if the user had chosen them.
 TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
   murv_test::ScratchDir dir("tvm_screens_plot", true);
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
   tvm::bind_program_services();
   tvm::Services& s = tvm::services();
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  s.get_plot_features.bind([&](int32_t k) {
-    const tvm::Pattern_features& f = p.pattern(k);
-    p.current_color = f.color;
-    p.current_type = f.type;
-    p.current_size = f.size;
-    p.current_style = f.style;
-    p.current_pen_width = f.pen_width;
-  });
+  p.modif_pattern_marker = p.modif_pattern_color = p.modif_pattern_style = p.modif_pattern_pen_width = true;
   auto load = [&](int32_t k, int32_t n, auto x, auto y, tvm::Pattern_features style) {
     for (int32_t i = 1; i <= n; ++i) {
       p.X(i, k) = x(i);

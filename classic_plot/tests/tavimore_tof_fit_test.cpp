@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
@@ -260,7 +261,7 @@ TEST_F(TofFit, ProfileFileLoadsAsTheTabSeparatedFormWithReflections) {
   p.Num_file_format = 101;
   p.Npat = 0, p.nb_pattern_to_plot = 0;
   p.prof_fit_type.Korvalin = true;
-  tvm::services().lecture_rietveld_file();
+  tvm::lecture_rietveld_file();
   ASSERT_TRUE(p.Lecture_ok) << last_box();
   EXPECT_TRUE(p.data_tof);
   EXPECT_FALSE(p.data_2theta);
