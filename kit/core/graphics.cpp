@@ -71,44 +71,51 @@ bool clip_segment(Pt& a, Pt& b, const Box& box) {
   return true;
 }
 
+// One line of a dump: the command's kind and style, then the points given.
+void dump_line(std::string& out, const Command& c, const Pt* pts, std::size_t n) {
+  out += kind_name(c.kind);
+  out += " c=";
+  hex(out, c.style.colour);
+  if (c.style.mode == DrawMode::Xor) out += " xor";
+  if (c.kind == CmdKind::Polyline) {
+    out += " lt=" + std::to_string(static_cast<int>(c.style.line_type)) + " w=";
+    fmt(out, c.style.line_width);
+    if (c.style.pixel_width) out += "px";
+  }
+  if (c.kind == CmdKind::Polygon)
+    out += " f=" + std::to_string(static_cast<int>(c.fill)) + "/" + std::to_string(c.fill_density) + "/" +
+           std::to_string(c.fill_angle);
+  if (c.kind == CmdKind::Marker) {
+    out += " m=" + std::to_string(static_cast<int>(c.marker)) + " s=";
+    fmt(out, c.size);
+  }
+  if (c.kind == CmdKind::Text) {
+    out += " h=";
+    fmt(out, c.size);
+    out += " cw=";
+    fmt(out, c.char_width);
+    out += " j=" + std::to_string(static_cast<int>(c.justify)) + " r=";
+    fmt(out, c.rotation);
+    if (c.font_style != 0) out += " fs=" + std::to_string(c.font_style);
+    out += " \"" + c.text + "\"";
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    out += ' ';
+    fmt(out, pts[i].x);
+    out += ',';
+    fmt(out, pts[i].y);
+  }
+  out += '\n';
+}
+
 }  // namespace
 
+// A command of several polygons gives a line each, as a command each would.
 std::string DrawList::dump() const {
   std::string out;
   for (const Command& c : commands) {
-    out += kind_name(c.kind);
-    out += " c=";
-    hex(out, c.style.colour);
-    if (c.style.mode == DrawMode::Xor) out += " xor";
-    if (c.kind == CmdKind::Polyline) {
-      out += " lt=" + std::to_string(static_cast<int>(c.style.line_type)) + " w=";
-      fmt(out, c.style.line_width);
-      if (c.style.pixel_width) out += "px";
-    }
-    if (c.kind == CmdKind::Polygon)
-      out += " f=" + std::to_string(static_cast<int>(c.fill)) + "/" + std::to_string(c.fill_density) + "/" +
-             std::to_string(c.fill_angle);
-    if (c.kind == CmdKind::Marker) {
-      out += " m=" + std::to_string(static_cast<int>(c.marker)) + " s=";
-      fmt(out, c.size);
-    }
-    if (c.kind == CmdKind::Text) {
-      out += " h=";
-      fmt(out, c.size);
-      out += " cw=";
-      fmt(out, c.char_width);
-      out += " j=" + std::to_string(static_cast<int>(c.justify)) + " r=";
-      fmt(out, c.rotation);
-      if (c.font_style != 0) out += " fs=" + std::to_string(c.font_style);
-      out += " \"" + c.text + "\"";
-    }
-    for (const Pt& p : c.pts) {
-      out += ' ';
-      fmt(out, p.x);
-      out += ',';
-      fmt(out, p.y);
-    }
-    out += '\n';
+    if (c.kind == CmdKind::Polygon) for_each_polygon(c, [&](const Pt* pts, std::size_t n) { dump_line(out, c, pts, n); });
+    else dump_line(out, c, c.pts.data(), c.pts.size());
   }
   return out;
 }
@@ -483,6 +490,39 @@ void Graphics::polygon(const Pt* pts, std::size_t n) {
   std::vector<Pt> out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = to_target(pts[i].x, pts[i].y);
   emit_polygon(std::move(out));
+}
+
+void Graphics::polygons(const Pt* pts, const std::size_t* ends, std::size_t count) {
+  if (fill_ != FillKind::Solid) {
+    for (std::size_t k = 0, from = 0; k < count; from = ends[k++]) polygon(pts + from, ends[k] - from);
+    return;
+  }
+  Command c = base(CmdKind::Polygon);
+  c.fill = fill_;
+  c.fill_density = fill_density_;
+  c.fill_angle = fill_angle_;
+  c.pts.reserve(count ? ends[count - 1] : 0);
+  c.ends.reserve(count);
+  std::vector<Pt> cut;
+  for (std::size_t k = 0, from = 0; k < count; from = ends[k++]) {
+    if (ends[k] - from < 3) continue;
+    const std::size_t start = c.pts.size();
+    bool inside = true;
+    for (std::size_t i = from; i < ends[k]; ++i) {
+      c.pts.push_back(to_target(pts[i].x, pts[i].y));
+      inside = inside && clip_.inside(c.pts.back());
+    }
+    // Only a polygon that reaches outside the clip is cut (into a buffer of its own).
+    if (clip_on_ && !inside) {
+      cut = clip_polygon(std::vector<Pt>(c.pts.begin() + std::ptrdiff_t(start), c.pts.end()), clip_);
+      c.pts.resize(start);
+      c.pts.insert(c.pts.end(), cut.begin(), cut.end());
+    }
+    if (c.pts.size() > start) c.ends.push_back(c.pts.size());
+  }
+  if (c.ends.empty()) return;
+  if (c.ends.size() == 1) c.ends.clear();  // one polygon, recorded as polygon() records it
+  current().list.commands.push_back(std::move(c));
 }
 
 void Graphics::circle(double x, double y, double radius_x) {

@@ -43,6 +43,9 @@ struct Command {
   CmdKind kind = CmdKind::Polyline;
   Style style;
   std::vector<Pt> pts;            // Polyline/Polygon points; Marker and Text: one anchor
+  // Solid fills only: when not empty, pts holds several polygons of the one style, drawn
+  // one after the other, polygon k being pts[ends[k - 1], ends[k]) (the first from 0).
+  std::vector<std::size_t> ends;
   // Polygons
   FillKind fill = FillKind::Solid;
   int32_t fill_density = 0, fill_angle = 0;
@@ -57,6 +60,20 @@ struct Command {
   double rotation = 0;            // degrees anticlockwise
   int32_t font_style = 0;         // text_style bits
 };
+
+// Calls f(points, count) for each polygon of a polygon command, in order.
+template <class F>
+void for_each_polygon(const Command& c, F f) {
+  if (c.ends.empty()) {
+    f(c.pts.data(), c.pts.size());
+    return;
+  }
+  std::size_t from = 0;
+  for (std::size_t end : c.ends) {
+    f(c.pts.data() + from, end - from);
+    from = end;
+  }
+}
 
 // Styles of a text's font.
 namespace text_style {
@@ -189,6 +206,9 @@ class Graphics {
   void rectangle(double x1, double y1, double x2, double y2);  // outline or fill by fill()
   void polygon(const std::vector<double>& xs, const std::vector<double>& ys);
   void polygon(const Pt* pts, std::size_t n);  // n points in user units
+  // `count` polygons in user units, polygon k being pts[ends[k - 1], ends[k]) (the first
+  // from 0), each as polygon() draws it; solid fills are recorded as one command.
+  void polygons(const Pt* pts, const std::size_t* ends, std::size_t count);
   void circle(double x, double y, double radius_x);
   void marker(double x, double y, Marker m, double size);       // size: fraction of the height
   void text(double x, double y, const std::string& s);

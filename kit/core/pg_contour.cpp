@@ -150,36 +150,33 @@ struct Vz {
   double x, y, z;
 };
 
-// Keeps the part of a convex polygon on one side of a level of its linear z.
-void clip_level(std::vector<Vz>& poly, double level, bool keep_above, std::vector<Vz>& out) {
-  out.clear();
-  const std::size_t n = poly.size();
+// A convex polygon of a few corners (a triangle cut by two levels has at most five), kept
+// on the stack: a map cuts hundreds of thousands of them.
+struct SmallPolygon {
+  std::array<Vz, 8> v;
+  std::size_t n = 0;
+};
+
+// The part of a convex polygon on one side of a level of its linear z, into out.
+void clip_level(const SmallPolygon& poly, double level, bool keep_above, SmallPolygon& out) {
+  out.n = 0;
+  const std::size_t n = poly.n;
   for (std::size_t k = 0; k < n; ++k) {
-    const Vz& p = poly[k];
-    const Vz& q = poly[(k + 1) % n];
+    const Vz& p = poly.v[k];
+    const Vz& q = poly.v[k + 1 < n ? k + 1 : 0];
     bool pin = keep_above ? p.z >= level : p.z <= level;
     bool qin = keep_above ? q.z >= level : q.z <= level;
-    if (pin) out.push_back(p);
+    if (pin) out.v[out.n++] = p;
     if (pin != qin) {
       double t = (level - p.z) / (q.z - p.z);
-      out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), level});
+      out.v[out.n++] = {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), level};
     }
   }
-  poly.swap(out);
 }
 
 }  // namespace
 
 namespace {
-
-// The polygons of every band, each band's points in one buffer: polygon p of band b is
-// pts[b][ends[b][p - 1] .. ends[b][p]). A map has tens of thousands of small polygons, and
-// a buffer per band spares an allocation for each.
-struct BandPolygons {
-  std::vector<std::vector<Pt>> pts;
-  std::vector<std::vector<std::size_t>> ends;
-  std::size_t begin(std::size_t b, std::size_t p) const { return p == 0 ? 0 : ends[b][p - 1]; }
-};
 
 // The signed area of pts[from, to), summed as polygon_area sums it.
 double area_of(const std::vector<Pt>& pts, std::size_t from, std::size_t to) {
@@ -191,6 +188,8 @@ double area_of(const std::vector<Pt>& pts, std::size_t from, std::size_t to) {
   }
   return a / 2;
 }
+
+}  // namespace
 
 BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
   check_grid(g);
@@ -210,7 +209,7 @@ BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
     auto k = static_cast<int64_t>(std::upper_bound(t.begin(), t.end(), v) - t.begin()) - 1;
     return std::min<int64_t>(k, static_cast<int64_t>(nb) - 1);
   };
-  std::vector<Vz> poly, scratch;
+  SmallPolygon poly, scratch;
   for (std::size_t j = 0; j + 1 < ny; ++j) {
     // Cells wholly inside one band are merged along the row into one rectangle.
     int64_t run_band = -1;
@@ -248,13 +247,14 @@ BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
         int64_t last = band_of(std::min(thi, t.back()));
         if (thi < t.front() || tlo > t.back() || last < 0) continue;
         for (int64_t b = first; b <= last; ++b) {
-          poly.assign({p, q, mid});
+          poly.v[0] = p, poly.v[1] = q, poly.v[2] = mid, poly.n = 3;
           clip_level(poly, t[b], true, scratch);
-          if (poly.size() >= 3) clip_level(poly, t[b + 1], false, scratch);
-          if (poly.size() < 3) continue;
+          if (scratch.n < 3) continue;
+          clip_level(scratch, t[b + 1], false, poly);
+          if (poly.n < 3) continue;
           std::vector<Pt>& out = bands.pts[std::size_t(b)];
           const std::size_t from = out.size();
-          for (const Vz& v : poly) out.push_back({v.x, v.y});
+          for (std::size_t v = 0; v < poly.n; ++v) out.push_back({poly.v[v].x, poly.v[v].y});
           if (std::fabs(area_of(out, from, out.size())) > 0) bands.ends[std::size_t(b)].push_back(out.size());
           else out.resize(from);
         }
@@ -264,8 +264,6 @@ BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
   }
   return bands;
 }
-
-}  // namespace
 
 std::vector<std::vector<std::vector<Pt>>> filled_bands(const Grid& g, const std::vector<double>& t) {
   const BandPolygons flat = band_polygons(g, t);
@@ -378,18 +376,10 @@ void draw_bands(Plot& plot, const Grid& g, const std::vector<double>& thresholds
   plot.select(true);
   gr.fill(gfx::FillKind::Solid);
   const BandPolygons bands = band_polygons(g, thresholds);
-  std::size_t polygons = 0;
-  for (const auto& ends : bands.ends) polygons += ends.size();
-  auto& commands = gr.current().list.commands;
-  // One command each, mostly, and room for the key, frame and axes drawn after them: the
-  // list of a large map is not moved while it grows.
-  commands.reserve(commands.size() + polygons + 1024);
+  // A band's polygons are one command: a large map is tens of thousands of them.
   for (std::size_t b = 0; b < bands.pts.size(); ++b) {
     gr.colour_rgb(colours.empty() ? 0 : colours[std::min(b, colours.size() - 1)]);
-    for (std::size_t p = 0; p < bands.ends[b].size(); ++p) {
-      const std::size_t from = bands.begin(b, p);
-      gr.polygon(bands.pts[b].data() + from, bands.ends[b][p] - from);
-    }
+    gr.polygons(bands.pts[b].data(), bands.ends[b].data(), bands.ends[b].size());
   }
   gr.fill(gfx::FillKind::Outline);
 }

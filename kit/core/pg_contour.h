@@ -72,6 +72,15 @@ std::vector<std::vector<gfx::Pt>> contour_lines(const Grid& g, double level);
 // which takes the mean of the corners. Band k is a list of polygons in data units.
 std::vector<std::vector<std::vector<gfx::Pt>>> filled_bands(const Grid& g, const std::vector<double>& thresholds);
 double polygon_area(const std::vector<gfx::Pt>& pts);  // signed, anticlockwise positive
+// The same bands with each band's points in one buffer, as Graphics::polygons takes them:
+// polygon p of band b is pts[b][ends[b][p - 1], ends[b][p]) (the first from 0). A map has
+// tens of thousands of small polygons, and a buffer a band spares an allocation for each.
+struct BandPolygons {
+  std::vector<std::vector<gfx::Pt>> pts;
+  std::vector<std::vector<std::size_t>> ends;
+  std::size_t begin(std::size_t b, std::size_t p) const { return p == 0 ? 0 : ends[b][p - 1]; }
+};
+BandPolygons band_polygons(const Grid& g, const std::vector<double>& thresholds);
 
 // The key texts of g bands, 8 characters each (blank-padded): "1 Min", "2" ... and g
 // followed by " Max".

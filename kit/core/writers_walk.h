@@ -21,8 +21,10 @@ void walk(const DrawList& list, Line line, Fill fill, Text text) {
           Style s = c.style;
           s.line_type = LineType::Solid;
           for (auto& l : hatch_lines(c, list.aspect)) line(s, l);
-        } else {
+        } else if (c.ends.empty()) {
           fill(c.style, c.pts);
+        } else {
+          for_each_polygon(c, [&](const Pt* pts, std::size_t n) { fill(c.style, std::vector<Pt>(pts, pts + n)); });
         }
         break;
       case CmdKind::Marker: {

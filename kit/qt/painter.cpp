@@ -69,11 +69,11 @@ class Replayer {
     for (std::size_t i = 0; i < cs.size(); ++i) {
       const gfx::Command& c = cs[i];
       if (canvas_ && canvas_->strips > 1 && plain_fill(c)) {
-        std::size_t end = i + 1;
-        while (end < cs.size() && plain_fill(cs[end])) ++end;
-        if (end - i >= strip_run) {
+        std::size_t end = i, polygons = 0;
+        for (; end < cs.size() && plain_fill(cs[end]); ++end) polygons += std::max<std::size_t>(1, cs[end].ends.size());
+        if (polygons >= strip_run) {
           flush();
-          fill_in_strips(i, end);
+          fill_in_strips(i, end, polygons);
           i = end - 1;
           continue;
         }
@@ -92,7 +92,7 @@ class Replayer {
             s.line_type = gfx::LineType::Solid;
             for (auto& l : gfx::hatch_lines(c, list_.aspect)) stroke(s, l);
           } else {
-            fill(c.style, c.pts);
+            gfx::for_each_polygon(c, [&](const gfx::Pt* pts, std::size_t n) { fill(c.style, pts, n); });
           }
           break;
         case gfx::CmdKind::Marker: marker(c); break;
@@ -200,7 +200,7 @@ class Replayer {
     draw_poly();
   }
 
-  void fill(const gfx::Style& s, const std::vector<gfx::Pt>& pts) {
+  void fill(const gfx::Style& s, const gfx::Pt* pts, std::size_t n) {
     flush();
     mode(s);
     // The pen and the brush change only when the fill's colour does (a map's bands are
@@ -212,27 +212,36 @@ class Replayer {
       brush_now_ = s.colour;
     }
     poly_.clear();
-    for (const auto& q : pts) poly_ << at(q);
+    for (std::size_t i = 0; i < n; ++i) poly_ << at(pts[i]);
     p_.drawPolygon(poly_);
   }
 
-  // Fills [from, to) drawn by one painter a strip of the image, the strips on threads of
+  // The `polygons` fills of commands [from, to) drawn by one painter a strip of the image, the strips on threads of
   // Qt's pool. Each painter draws every fill that reaches its strip, in order, clipped to
   // the strip, with the brush, pen, mode and smoothing the image's own painter would use:
   // a pixel takes the same fills in the same order either way, so the picture is the same
   // one. The image's painter draws nothing meanwhile, and its pen and brush stay as they are.
-  void fill_in_strips(std::size_t from, std::size_t to) {
+  void fill_in_strips(std::size_t from, std::size_t to, std::size_t polygons) {
     const std::vector<gfx::Command>& cs = list_.commands;
-    std::vector<std::pair<float, float>> rows(to - from);  // each fill's extent down the image
-    for (std::size_t k = from; k < to; ++k) {
-      double lo = 1e300, hi = -1e300;
-      for (const gfx::Pt& q : cs[k].pts) {
-        const double y = (1 - q.y) * h_;
-        lo = std::min(lo, y);
-        hi = std::max(hi, y);
-      }
-      rows[k - from] = {float(lo), float(hi)};
-    }
+    // Each polygon with its colour and its extent down the image.
+    struct Piece {
+      const gfx::Pt* pts;
+      uint32_t n;
+      int32_t colour;
+      float top, bottom;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(polygons);
+    for (std::size_t k = from; k < to; ++k)
+      gfx::for_each_polygon(cs[k], [&](const gfx::Pt* pts, std::size_t n) {
+        double lo = 1e300, hi = -1e300;
+        for (std::size_t i = 0; i < n; ++i) {
+          const double y = (1 - pts[i].y) * h_;
+          lo = std::min(lo, y);
+          hi = std::max(hi, y);
+        }
+        pieces.push_back({pts, uint32_t(n), cs[k].style.colour, float(lo), float(hi)});
+      });
     const int width = int(w_), height = int(h_), strips = std::min(canvas_->strips, std::max(1, height));
     std::atomic<int> next{0};
     auto draw_strips = [&] {
@@ -245,16 +254,15 @@ class Replayer {
         const int top = height * s / strips, bottom = height * (s + 1) / strips;
         p.setClipRect(QRect(0, top, width, bottom - top));
         int32_t brush = -1;
-        for (std::size_t k = from; k < to; ++k) {
+        for (const Piece& piece : pieces) {
           // A fill changes no pixel more than a row beyond its extent.
-          if (rows[k - from].second < float(top - 1) || rows[k - from].first > float(bottom + 1)) continue;
-          const gfx::Command& c = cs[k];
-          if (c.style.colour != brush) {
-            brush = c.style.colour;
+          if (piece.bottom < float(top - 1) || piece.top > float(bottom + 1)) continue;
+          if (piece.colour != brush) {
+            brush = piece.colour;
             p.setBrush(colour_of(brush));
           }
           poly.clear();
-          for (const auto& q : c.pts) poly << at(q);
+          for (uint32_t i = 0; i < piece.n; ++i) poly << at(piece.pts[i]);
           p.drawPolygon(poly);
         }
       }
@@ -291,7 +299,7 @@ class Replayer {
     }
     gfx::Shape s = gfx::marker_shape(c, list_.aspect);
     for (auto& l : s.lines) stroke(c.style, l);
-    for (auto& f : s.fills) fill(c.style, f);
+    for (auto& f : s.fills) fill(c.style, f.data(), f.size());
   }
 
   void text(const gfx::Command& c) {

@@ -123,17 +123,27 @@ TEST(PgContour, BandAreasMatchNumpyAndBandsTakeTheirColours) {
   pg::ContourResult r = pg::draw_contour_map(plot, ref.grid, m);
   ASSERT_EQ(r.levels.size(), 9u);
   EXPECT_EQ(r.levels, ref.thresholds);
+  // Each band is one command holding its polygons in order (the plot's units are the
+  // grid's, on the plot area).
   const auto& cmds = g.current().list.commands;
-  std::size_t at = 0;
-  for (std::size_t b = 0; b < bands.size(); ++b)
-    for (std::size_t p = 0; p < bands[b].size(); ++p, ++at) {
-      ASSERT_LT(at, cmds.size());
-      ASSERT_EQ(cmds[at].kind, gfx::CmdKind::Polygon);
-      ASSERT_EQ(cmds[at].style.colour, m.level_colours[b]) << "band " << b;
+  ASSERT_GE(cmds.size(), bands.size());
+  const gfx::Box box = plot.plot_box();
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    ASSERT_EQ(cmds[b].kind, gfx::CmdKind::Polygon);
+    ASSERT_EQ(cmds[b].style.colour, m.level_colours[b]) << "band " << b;
+    std::vector<std::vector<gfx::Pt>> drawn;
+    gfx::for_each_polygon(cmds[b], [&](const gfx::Pt* pts, std::size_t n) { drawn.emplace_back(pts, pts + n); });
+    ASSERT_EQ(drawn.size(), bands[b].size()) << "band " << b;
+    for (std::size_t p = 0; p < drawn.size(); ++p) {
+      ASSERT_EQ(drawn[p].size(), bands[b][p].size()) << "band " << b << " polygon " << p;
+      const gfx::Pt& q = bands[b][p][0];
+      const double x = box.x1 + (q.x - ref.grid.x.front()) / (ref.grid.x.back() - ref.grid.x.front()) * (box.x2 - box.x1);
+      EXPECT_NEAR(drawn[p][0].x, x, 1e-12) << "band " << b << " polygon " << p;
     }
+  }
   // The key: eight boxes in the band colours above the plot, with their texts.
   std::vector<std::string> texts;
-  for (std::size_t i = at; i < cmds.size(); ++i) {
+  for (std::size_t i = bands.size(); i < cmds.size(); ++i) {
     if (cmds[i].kind == gfx::CmdKind::Text) texts.push_back(cmds[i].text);
     else {
       EXPECT_EQ(cmds[i].style.colour, m.level_colours[texts.size()]);
