@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/mapping.h"
+#include "classic_plot/utilities/mapping.h"
 
 namespace tvm {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/mapping.h"
+#include "classic_plot/utilities/mapping.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/pattern_io/plot_files.h"
 

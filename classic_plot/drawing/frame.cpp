@@ -6,7 +6,7 @@
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/mapping.h"
+#include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
 #include "runtime/format.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/mapping.h"
+#include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

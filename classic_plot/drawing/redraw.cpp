@@ -7,7 +7,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/list_windows.h"
-#include "classic_plot/drawing/mapping.h"
+#include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
