@@ -106,11 +106,6 @@ const kit::items::DialogItems& reading_box_items();
 // vs.pv and my_U..my_Z (first shown from the peak fit's vector once it refined all four); the six resolution-file parameters into my_U..my_Z (mode 1 for the
 // HG/HL form, -1 for FWHM/eta); or the range alone (tabulated resolution files).
 void dialog_box_caglioti_params(float& tt_min, float& tt_max);
-// The peak fits' resolution preset of the current pattern into my_diffracto (0: none) with
-// its U, V, W in the fit's vector; the last preset asks for U, V, W, Z (dialog_box_u_v_w,
-// which also keeps them in my_U..my_Z).
-void dialog_box_diffractometer();
-void dialog_box_u_v_w();
 void dialog_box_irf_hg_hl(float& tt_min, float& tt_max, int32_t mode);
 void dialog_box_irf_ireso_4(float& tt_min, float& tt_max);
 // A range below -179 starts at 0 and above 179 ends at 179; reversed or narrower than one

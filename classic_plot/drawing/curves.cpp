@@ -16,7 +16,6 @@ namespace {
 namespace m = mapping;
 
 inline constexpr float no_marker_size = 1.0e-5f;
-inline constexpr int32_t integration_grey = 12632256;  // RGB 192, 192, 192
 
 Tavimore_params& P() { return tavimore_params(); }
 
@@ -175,19 +174,6 @@ void drawable_points(int32_t k, std::vector<double>& xs, std::vector<double>& ys
 
 }  // namespace
 
-void test_zone_exclue(int32_t i, int32_t k, bool& excluded) {
-  const Tavimore_params& p = tavimore_params();
-  if (p.nombre_de_regions_exclues <= 0) return;
-  const float x = p.X(i, k);
-  excluded = false;
-  const int32_t regions = std::min(p.nombre_de_regions_exclues, p.ALOW.allocated() ? p.ALOW.ubound(1) : 0);
-  for (int32_t r = 1; r <= regions; ++r)
-    if (p.ALOW(r) <= x && x <= p.AHIGH(r)) {  // false for an undefined value
-      excluded = true;
-      return;
-    }
-}
-
 void trace_des_points(Surface& s) {
   Tavimore_params& p = P();
   single_crystal_defaults(p);
@@ -202,39 +188,6 @@ void trace_des_points(Surface& s) {
   }
   if (p.lines_3d) trace_3dlines(s);
   if (p.trace_sigma) draw_error_bars(s);
-}
-
-void trace_symbole(Surface& s, int32_t kind, float size, int32_t colour) {
-  const Tavimore_params& p = tavimore_params();
-  const double h = 0.002 * static_cast<double>(size);
-  const double x = p.pixel_X, y = p.pixel_Y;
-  auto plus = [&] {
-    s.line(x, y - h, x, y + h);
-    s.line(x - 0.8 * h, y, x + 0.8 * h, y);
-  };
-  auto cross = [&] {
-    s.line(x - 0.8 * h, y - h, x + 0.8 * h, y + h);
-    s.line(x - 0.8 * h, y + h, x + 0.8 * h, y - h);
-  };
-  switch (kind) {
-    case 1: plus(); break;
-    case 2: cross(); break;
-    case 3: plus(); cross(); break;
-    case 4: s.circle(x, y, h); break;
-    case 5:
-      s.brush(colour);
-      s.circle(x, y, h);
-      s.brush(p.back_plot_color);
-      break;
-    case 6: s.rectangle(x - h, y - h, std::nullopt, y + h); break;
-    case 7:
-      s.brush(colour);
-      s.rectangle(x - h, y - h, std::nullopt, y + h);
-      s.brush(p.back_plot_color);
-      break;
-    case 8: s.line(x, y - 2 * h, x, y + 2 * h); break;
-    default: break;
-  }
 }
 
 void plot_error_bar(Surface& s, float half) {
@@ -266,33 +219,6 @@ void plot_polygone(Surface& s, int32_t n, int32_t k) {
   xs.insert(xs.end(), {last_x, first_x, first_x});
   ys.insert(ys.end(), {p.cadre.bas, p.cadre.bas, first_y});
   s.polygon(xs, ys);
-}
-
-void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2) {
-  const Tavimore_params& p = tavimore_params();
-  const int32_t b = p.Npat + 1;  // the slot holding the two clicked limits
-  if (n <= 0 || !p.X.allocated() || b > p.X.ubound(2) || p.X.ubound(1) < 2 || m::points_of(p, k) < 1) return;
-  if (p.fenetre_principale == 0 || !kit::items::window_exists(p.fenetre_principale)) return;
-  std::vector<double> xs, ys;
-  for (int32_t i = std::max(i1, 1); i <= std::min(i2, m::points_of(p, k)); ++i) {
-    const float x = m::px(p, p.X(i, k));
-    if (!m::inside(p, x)) continue;
-    xs.push_back(x);
-    ys.push_back(m::clamp_y(p, m::py(p, p.Y(i, k))));
-  }
-  if (xs.empty()) return;
-  // The straight background between the two clicked limits, from the second to the first.
-  for (int32_t i : {2, 1}) {
-    xs.push_back(m::px(p, p.X(i, b)));
-    ys.push_back(m::py(p, p.Y(i, b)));
-  }
-  xs.push_back(xs.front());
-  ys.push_back(ys.front());
-  Surface s(kit::items::add_to_picture(p.fenetre_principale));
-  s.brush(integration_grey);
-  s.polygon(xs, ys);
-  s.brush(p.back_plot_color);
-  kit::items::end_picture(s.handle());
 }
 
 void trace_3dlines(Surface& s) {

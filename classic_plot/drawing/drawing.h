@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "classic_plot/utilities/surface.h"
 
@@ -39,12 +38,6 @@ void display_reflexion_text(Surface& surface);
 // without the phase, wavelength and reflection-file rules; nothing calls it yet.
 void display_indices(Surface& surface);
 void bind_legend_services();
-// Data value and portion of the plot window, for "X" or "Y" (a portion in Y is kept inside
-// the frame); the cursor read-out in the status bar, and also on the plot.
-void get_coord_pixel(const std::string& axis, float value, float& portion);
-void get_position_curseur(const std::string& axis, float portion, float& value);
-void affichage_coordonnees(float x, float y);
-void affichage_coordonnees_point(Surface& surface, float x, float y);
 // The plot window's mouse procedure of the plain mode: drag zoom, whole data, read-out and
 // the reload of a rewritten refinement profile.
 int32_t mouse_zoom(const kit::items::MouseEvent& event);
@@ -57,8 +50,6 @@ int32_t affichage_hkl(float x, float y, bool click = false);
 void locked_cursor_routine(float x);
 // The sizing arrows near the frame's edges, the arrow elsewhere; nothing calls it.
 void modif_curseur_type(float x, float y);
-// The guard of the plot graph file reader: pattern 0 is no pattern.
-void check_pat_number(int32_t number);
 
 // The mouse procedure of the plot window, from the mode flags: its name in the services
 // table, the cursor number to set (0: the cursor is left as it is) and the event mask.
@@ -73,19 +64,10 @@ void arm_mouse_procedure();
 
 // --- the curves -----------------------------------------------------------------------
 void trace_des_points(Surface& surface);
-// One marker of a kind 1-8 and size (half-size 0.002 size) at (pixel_X, pixel_Y); colour
-// fills the filled kinds.
-void trace_symbole(Surface& surface, int32_t kind, float size, int32_t colour);
 void plot_error_bar(Surface& surface, float half);
 void gestion_parties_cachees(Surface& surface, int32_t k);
 void plot_polygone(Surface& surface, int32_t n, int32_t k);
-// The grey area of an integration over points i1..i2 of pattern k, added to the window's
-// picture.
-void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2);
 void trace_3dlines(Surface& surface);
-// Sets excluded when point i of pattern k lies in an excluded region; without regions it
-// leaves excluded alone.
-void test_zone_exclue(int32_t i, int32_t k, bool& excluded);
 void trace_zero_difference(Surface& surface);
 void trace_ligne_horizontale(Surface& surface);
 void trace_ligne_verticale(Surface& surface);

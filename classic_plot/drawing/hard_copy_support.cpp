@@ -2,6 +2,7 @@
 // messages, the paper style of a pattern, the exclusion rule, widening number fields, and
 // the graduation and reflection labels.
 #include "classic_plot/drawing/hard_copy_support.h"
+#include "classic_plot/utilities/mapping.h"
 
 #include <algorithm>
 #include <cmath>

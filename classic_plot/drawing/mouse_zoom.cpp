@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/mapping.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/processing/tch_solver.h"
 #include "classic_plot/utilities/surface.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/mapping.h"
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/drawing/hard_copy_support.h"
 #include "runtime/edit.h"

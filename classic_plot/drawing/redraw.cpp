@@ -10,7 +10,6 @@
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/services.h"
 
 namespace tvm {
@@ -247,18 +246,6 @@ void get_ymin_ymax() {
   }
   p.user_zoom_ymin = p.Ymini;
   p.user_zoom_ymax = p.Ymaxi;
-}
-
-void check_pat_number(int32_t number) {
-  Tavimore_params& p = P();
-  if (number != 0) {
-    p.Lecture_ok = true;
-    return;
-  }
-  p.info_text = "PATTERN NUMBER NOT DEFINED !";
-  p.info_box = it::message_box(std::string(p.info_text.trimmed()),
-                               "Tavimore message: " + std::string(p.current_file_name.trimmed()));
-  p.Lecture_ok = false;
 }
 
 Mouse_choice mouse_procedure_choice() {

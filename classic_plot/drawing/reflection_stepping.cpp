@@ -5,6 +5,7 @@
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/mapping.h"
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/services.h"

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/mapping.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_fit.h"

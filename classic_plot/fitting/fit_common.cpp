@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -1,7 +1,9 @@
 // What the constant-wavelength and the time-of-flight fits share besides the selection: the
 // title and the refusal of a job of a fitting input file, the title a job's files carry, the
-// fit's lines in the log file, the whole-file writes, the names' stems, the roads of a fit from an input file or
-// a peak search and the loading of the fitted profile and the compaction of the peaks a parameter box keeps.
+// fit's lines in the log file, the whole-file writes, the names' stems, the diffractometer
+// presets and the user's own U, V, W, Z (fitting/diffractometer_dialog.cpp), the roads of a
+// fit from an input file or a peak search and the loading of the fitted profile and the
+// compaction of the peaks a parameter box keeps.
 #pragma once
 
 #include <cstddef>
@@ -67,6 +69,12 @@ struct Fit_profile_road {
   std::function<void(int32_t& failure)> fit, start;
   std::function<void()> load;
 };
+
+// The peak fits' resolution preset of the current pattern into my_diffracto (0: none) with
+// its U, V, W in the fit's vector; the last preset asks for U, V, W, Z (dialog_box_u_v_w,
+// which also keeps them in my_U..my_Z).
+void dialog_box_diffractometer();
+void dialog_box_u_v_w();
 
 // The fit of the peaks a search found (the pattern's diffractometer asked first when it has
 // none) or of an input file's jobs, then the fitted profile loaded; a failed fit closes

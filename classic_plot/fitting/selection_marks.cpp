@@ -1,6 +1,7 @@
 #include "classic_plot/fitting/selection_marks.h"
 
-#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/mapping.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"

@@ -11,7 +11,7 @@
 
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/utilities/dialog_order.h"
-#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/fit_common.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/readers.h"
-#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/utilities/macros.h"
@@ -519,6 +518,18 @@ bool read_lines(Pgf_reading& r) {
 }
 
 }  // namespace
+
+void check_pat_number(int32_t number) {
+  Tavimore_params& p = tavimore_params();
+  if (number != 0) {
+    p.Lecture_ok = true;
+    return;
+  }
+  p.info_text = "PATTERN NUMBER NOT DEFINED !";
+  p.info_box = it::message_box(std::string(p.info_text.trimmed()),
+                               "Tavimore message: " + std::string(p.current_file_name.trimmed()));
+  p.Lecture_ok = false;
+}
 
 // The frame width kept within 0.2-0.8 of the window and centred, and each tic and frame
 // line within 0-9 or back to its default.

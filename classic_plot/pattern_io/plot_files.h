@@ -24,6 +24,9 @@ std::string pgf_text(bool template_mode);
 // Kind "TPL": the template scroll_name%TPL into PRF_pattern; any other kind: the plot graph
 // file current_file_name. Result in Lecture_ok.
 void lecture_fichier_pgf(const std::string& kind);
+// The guard of the plot graph file reader: pattern 0 is no pattern (a message and Lecture_ok
+// false), any other sets Lecture_ok.
+void check_pat_number(int32_t number);
 
 // The plot file chosen by the user; refused outside the measured X space (or a
 // microstructure plot).

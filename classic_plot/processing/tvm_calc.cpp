@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classic_plot/utilities/dialog_order.h"
-#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "classic_plot/utilities/dialog_order.h"
-#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/shell/services.h"
@@ -42,8 +41,8 @@ int32_t flagged(int32_t n) {
 void window_line(int32_t w, const std::string& line) { it::append_line(w, line); }
 
 // The fitted line as curve Npat + 1 at every X of the current curve and at X = 0, in
-// increasing X, drawn over the plot.
-void store_line(int32_t current, float a, float b) {
+// increasing X, drawn over the plot by draw_curves.
+void store_line(int32_t current, float a, float b, Curves_painter draw_curves) {
   Tavimore_params& p = tavimore_params();
   const int32_t n = p.nombre_de_points(current), k = p.Npat + 1;
   std::vector<float> xs(static_cast<std::size_t>(n) + 1);
@@ -72,7 +71,7 @@ void store_line(int32_t current, float a, float b) {
   p.last_file = p.Npat + 1;
   if (p.fenetre_principale != 0 && it::window_exists(p.fenetre_principale)) {
     Surface s(it::add_to_picture(p.fenetre_principale));
-    trace_des_points(s);
+    draw_curves(s);
     it::end_picture(s.handle());
   }
 }
@@ -186,7 +185,7 @@ void affichage_info_linear_fit(float intercept, float slope, float chi2, bool de
   it::bring_to_front(w);
 }
 
-void linear_fit() {
+void linear_fit(Curves_painter draw_curves) {
   Tavimore_params& p = tavimore_params();
   if (p.Npat == 0) return;
   const int32_t current = p.num_file_on_screen, n = p.nombre_de_points(current);
@@ -209,9 +208,7 @@ void linear_fit() {
   float a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0;
   line_fit(x, y, s, n, 0, a, b, siga, sigb, chi2);
   affichage_info_linear_fit(a, b, chi2, m > 2);
-  store_line(current, a, b);
+  store_line(current, a, b, draw_curves);
 }
-
-void bind_linear_fit_services() { services().linear_fit.bind(linear_fit); }
 
 }  // namespace tvm

@@ -7,7 +7,14 @@
 
 namespace tvm {
 
-void linear_fit();
+class Surface;
+
+// What paints the plot's curves over the window's picture (the drawing's trace_des_points).
+using Curves_painter = void (*)(Surface& surface);
+
+// The fit of the current curve's chosen points; the line is stored as curve Npat + 1 and,
+// with the plot window open, the curves are painted again over its picture by draw_curves.
+void linear_fit(Curves_painter draw_curves);
 // all = 1 when the user answers Yes to fitting every point.
 void fit_all_points_dialog_box(int32_t& all);
 // One check box a point of the current curve; unchecked points get fit_point 0.
@@ -19,7 +26,5 @@ void line_fit(std::span<const float> x, std::span<const float> y, std::span<cons
               float& a, float& b, float& siga, float& sigb, float& chi2);
 // The result lines; deviations false adds the note that none could be computed.
 void affichage_info_linear_fit(float intercept, float slope, float chi2, bool deviations = true);
-
-void bind_linear_fit_services();
 
 }  // namespace tvm

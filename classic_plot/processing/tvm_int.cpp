@@ -8,9 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/mapping.h"
+#include "classic_plot/utilities/surface.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
@@ -21,6 +22,9 @@ namespace tvm {
 namespace {
 
 namespace it = kit::items;
+namespace m = mapping;
+
+inline constexpr int32_t integration_grey = 12632256;  // RGB 192, 192, 192
 
 std::ofstream& results_file() {
   static std::ofstream file;
@@ -103,6 +107,33 @@ void report(int32_t p_, int32_t i1, int32_t i2, bool raw, const Integration& r) 
 }
 
 }  // namespace
+
+void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2) {
+  const Tavimore_params& p = tavimore_params();
+  const int32_t b = p.Npat + 1;  // the slot holding the two clicked limits
+  if (n <= 0 || !p.X.allocated() || b > p.X.ubound(2) || p.X.ubound(1) < 2 || m::points_of(p, k) < 1) return;
+  if (p.fenetre_principale == 0 || !it::window_exists(p.fenetre_principale)) return;
+  std::vector<double> xs, ys;
+  for (int32_t i = std::max(i1, 1); i <= std::min(i2, m::points_of(p, k)); ++i) {
+    const float x = m::px(p, p.X(i, k));
+    if (!m::inside(p, x)) continue;
+    xs.push_back(x);
+    ys.push_back(m::clamp_y(p, m::py(p, p.Y(i, k))));
+  }
+  if (xs.empty()) return;
+  // The straight background between the two clicked limits, from the second to the first.
+  for (int32_t i : {2, 1}) {
+    xs.push_back(m::px(p, p.X(i, b)));
+    ys.push_back(m::py(p, p.Y(i, b)));
+  }
+  xs.push_back(xs.front());
+  ys.push_back(ys.front());
+  Surface s(it::add_to_picture(p.fenetre_principale));
+  s.brush(integration_grey);
+  s.polygon(xs, ys);
+  s.brush(p.back_plot_color);
+  it::end_picture(s.handle());
+}
 
 bool open_integration_results(const std::string& name) {
   std::ofstream& f = results_file();

@@ -1,9 +1,14 @@
-// The one instance of the menu, toolbar and status-bar records, and the lookup of a menu
-// item by its command number.
+// The one instance of the menu, toolbar and status-bar records, the lookup of a menu item
+// by its command number, and the toolbar swaps and button groups.
 #include "classic_plot/records/menu_module.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+
+#include "classic_plot/records/tavimore_params.h"
+#include "kit/front_items/drawing.h"
+#include "runtime/fstr.h"
 
 namespace tvm {
 
@@ -80,5 +85,39 @@ kit::items::MenuItem& menu_item(int32_t command) {
 }
 
 void set_menu_item_state(int32_t command, int32_t state) { kit::items::update_menu_item(menu_item(command), state); }
+
+namespace {
+
+void show_if_open(kit::items::Toolbar& bar) {
+  if (kit::items::main_window() != 0) kit::items::show_toolbar(bar);
+}
+
+// Flips a button group and its flag: shown when the flag is false, hidden when it is true.
+void flip_group(bool& flag, std::initializer_list<int32_t> positions) {
+  const int32_t state = flag ? kit::items::tool_state::hidden : kit::items::tool_state::shown;
+  for (int32_t position : positions) set_powder_button(position, state);
+  flag = !flag;
+}
+
+}  // namespace
+
+void set_powder_button(int32_t position, int32_t state) {
+  kit::items::change_tool_button(menu_module().powder_toolbar[static_cast<std::size_t>(position - 1)], state);
+}
+
+void set_powder_toolbar() { show_if_open(menu_module().powder_toolbar); }
+void set_single_crystal_toolbar() { show_if_open(menu_module().single_crystal_toolbar); }
+
+void modif_powder_toolbar() {
+  flip_group(tavimore_params().powder_toolbar_enabled, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22});
+}
+
+void modif_toolbar(const std::string& kind) {
+  Tavimore_params& p = tavimore_params();
+  const std::string k(fio::trim(kind));
+  if (k == "hkl") flip_group(p.hkl_buttons, {43, 44});
+  else if (k == "prf") flip_group(p.PRF_buttons, {46, 47});
+  else if (k == "dist") flip_group(p.dist_buttons, {49, 50});
+}
 
 }  // namespace tvm

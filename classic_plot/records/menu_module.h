@@ -1,12 +1,13 @@
 // The module `menu_module`: the records of the main window's menu tree (the bar and its 34
-// drop-downs, each array of its fixed number of positions), the two toolbars, the status
-// bar and the toolbar pictures (the main window's handle `fenetre_principale` is in the
-// store). The kit keeps pointers to these
+// drop-downs, each array of its fixed number of positions), the two toolbars with their
+// swaps and button groups, the status bar and the toolbar pictures (the main window's
+// handle `fenetre_principale` is in the store). The kit keeps pointers to these
 // records for the whole run, so they live in one instance and are never reallocated.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "kit/front_items/front_items.h"
@@ -92,6 +93,15 @@ kit::items::MenuItem& menu_item(int32_t command);
 void set_menu_item_state(int32_t command, int32_t state);
 // Indexes the command items of the 35 arrays by command number.
 void index_menu_commands();
+// The state (shown, hidden...) of the powder toolbar's button at a position counted from 1.
+void set_powder_button(int32_t position, int32_t state);
+// Make one of the two toolbars the main window's (nothing while no window is open).
+void set_powder_toolbar();
+void set_single_crystal_toolbar();
+// Each flips one button group between shown and hidden, with its flag: the navigation
+// buttons, and the pairs "hkl", "prf" and "dist" (any other kind does nothing).
+void modif_powder_toolbar();
+void modif_toolbar(const std::string& kind);
 // Whether menu_definition has filled the tree: before it (a reset run from a command file,
 // or a settings load before the window exists) the menu states have nothing to change.
 bool menu_tree_defined();

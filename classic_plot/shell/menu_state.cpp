@@ -1,5 +1,6 @@
 // The states of the menu items and toolbar buttons that follow what is loaded and plotted,
-// the button groups shown and hidden together, and the status-bar layouts.
+// and the status-bar layouts (the button groups shown and hidden together are in
+// records/menu_module.cpp).
 //
 // Items are addressed by command number, or by position in their drop-down where the
 // steps name positions; positions count separators, and a separator's state shows nothing.
@@ -13,7 +14,6 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
-#include "runtime/fstr.h"
 
 namespace tvm {
 
@@ -38,10 +38,6 @@ void set_range(int32_t first, int32_t last, int32_t state) {
 void set_positions(it::Menu& menu, int32_t first, int32_t last, int32_t state) {
   for (int32_t i = first; i <= last; ++i) it::update_menu_item(menu[static_cast<std::size_t>(i - 1)], state);
 }
-void powder_button(int32_t position, int32_t state) {
-  it::change_tool_button(menu_module().powder_toolbar[static_cast<std::size_t>(position - 1)], state);
-}
-
 // The refresh in its steps, grouped by menu.
 void refresh_file_menu(const Tavimore_params& p, Menu_module& m) {
   if (p.Npat >= 1) {
@@ -130,10 +126,10 @@ void refresh_calculations_menu(const Tavimore_params& p, Menu_module& m) {
     set_positions(m.calcul_menu, smoothing, smoothing, enabled);
     set_positions(m.calcul_menu, 1, 13, enabled);
     set({616, 617, 618, 619, 620, 627}, enabled);
-    powder_button(profile_fit_button, shown);
+    set_powder_button(profile_fit_button, shown);
     if (!p.file_type.PELVORA && p.X_space != 1 && p.X_space != 6 && p.X_space != 7) {
       set(612, greyed);
-      powder_button(profile_fit_button, hidden);
+      set_powder_button(profile_fit_button, hidden);
     }
     set({621, 622}, enabled);
   } else {
@@ -142,7 +138,7 @@ void refresh_calculations_menu(const Tavimore_params& p, Menu_module& m) {
     set_positions(m.calcul_menu, 9, 13, greyed);
     set({616, 627}, greyed);
     set({617, 618, 619, 620}, enabled);
-    powder_button(profile_fit_button, hidden);
+    set_powder_button(profile_fit_button, hidden);
     set({621, 622}, greyed);
   }
   set(613, enabled_if(p.file_type.PLV || p.pelvora_calcul));
@@ -164,13 +160,6 @@ void refresh_profile_and_text_menus(const Tavimore_params& p) {
   set_range(807, 812, enabled);
   set_range(813, 818, enabled);
   if (p.indices_hkl.write) set(819, enabled);
-}
-
-// Flips a button group and its flag: shown when the flag is false, hidden when it is true.
-void flip_group(bool& flag, std::initializer_list<int32_t> positions) {
-  const int32_t state = flag ? hidden : shown;
-  for (int32_t position : positions) powder_button(position, state);
-  flag = !flag;
 }
 
 }  // namespace
@@ -216,7 +205,7 @@ void redefinition_menus() {
 
   set_positions(m.calcul_menu, 1, 14, greyed);
   set({616, 617, 618, 619, 620, 626}, greyed);
-  powder_button(profile_fit_button, hidden);
+  set_powder_button(profile_fit_button, hidden);
   set({606, 607, 621, 622}, greyed);
 
   set_range(701, 709, greyed);
@@ -224,18 +213,6 @@ void redefinition_menus() {
   set(820, greyed);
   set_range(807, 812, greyed);
   set_range(813, 819, greyed);
-}
-
-void modif_powder_toolbar() {
-  flip_group(tavimore_params().powder_toolbar_enabled, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22});
-}
-
-void modif_toolbar(const std::string& kind) {
-  Tavimore_params& p = tavimore_params();
-  const std::string k(fio::trim(kind));
-  if (k == "hkl") flip_group(p.hkl_buttons, {43, 44});
-  else if (k == "prf") flip_group(p.PRF_buttons, {46, 47});
-  else if (k == "dist") flip_group(p.dist_buttons, {49, 50});
 }
 
 void effacer_ecran() {

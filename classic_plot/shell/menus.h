@@ -21,9 +21,6 @@ std::string refinement_program_help();
 // Fill the two toolbars once, after the menus (the pictures loaded into their sets first).
 void powder_toolbar_definition();
 void single_crystal_toolbar_definition();
-// Make one of the two toolbars the main window's (nothing while no window is open).
-void set_powder_toolbar();
-void set_single_crystal_toolbar();
 // The pictures of the toolbars, embedded in the program, by resource name (tests).
 const kit::ResourceSet& toolbar_pictures();
 std::string picture_name(const kit::BitmapRes& bitmap);
@@ -36,10 +33,6 @@ void redefinition_menus();
 // Hides every button group that depends on the loaded file and empties the main window's
 // picture.
 void effacer_ecran();
-// Each flips one button group between shown and hidden, with its flag: the navigation
-// buttons, and the pairs "hkl", "prf" and "dist" (any other kind does nothing).
-void modif_powder_toolbar();
-void modif_toolbar(const std::string& kind);
 
 // The status-bar layouts: the main window's six fields, the three of a mouse-picking mode,
 // and those three blanked.

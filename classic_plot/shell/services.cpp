@@ -24,6 +24,7 @@
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/writers.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/shell/command_line.h"
@@ -86,7 +87,7 @@ void bind_program_services() {
   bind_indexing_services();
   bind_x_space_services();
   bind_peak_search_services();
-  bind_linear_fit_services();
+  s.linear_fit.bind([] { linear_fit(trace_des_points); });
   bind_background_services();
   bind_microstructure_services();
   bind_writer_services();

@@ -1,5 +1,6 @@
 // The powder and single-crystal toolbars: filled once from their tables, the pictures of the
-// program's own loaded into their bitmap sets first, and swapped on the main window.
+// program's own loaded into their bitmap sets first (their swaps and button groups are in
+// records/menu_module.cpp).
 #include <string>
 
 #include "classic_plot/records/menu_module.h"
@@ -69,16 +70,9 @@ void define_toolbar(const Toolbar_table& table) {
   }
 }
 
-void show_if_open(it::Toolbar& bar) {
-  if (it::main_window() != 0) it::show_toolbar(bar);
-}
-
 }  // namespace
 
 void powder_toolbar_definition() { define_toolbar(powder_toolbar_table()); }
 void single_crystal_toolbar_definition() { define_toolbar(single_crystal_toolbar_table()); }
-
-void set_powder_toolbar() { show_if_open(menu_module().powder_toolbar); }
-void set_single_crystal_toolbar() { show_if_open(menu_module().single_crystal_toolbar); }
 
 }  // namespace tvm

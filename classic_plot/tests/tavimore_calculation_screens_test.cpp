@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/processing/tvm_int.h"
@@ -62,7 +63,7 @@ TEST_F(Tavimore, CalculationDialogsAndWindowsOpen) {
   p.nombre_de_points(1) = 8;
   p.current_file_name = "sample.WHP";
   it::play_script(shot("fit_all_dialog") + "click 1\n");
-  tvm::linear_fit();
+  tvm::linear_fit(tvm::trace_des_points);
   p.nombre_de_points(1) = 101;
   p.sup = false;
   EXPECT_TRUE(it::window_exists(p.integration_window));

@@ -10,6 +10,10 @@
 #include <sstream>
 
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/pattern_io/plot_files.h"
+#include "classic_plot/utilities/mapping.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"

@@ -1,9 +1,9 @@
 // The classic plot program's folders include one another in one direction only: a folder's
 // files may include its own headers and those of the folders below it in Folder_Layers,
 // never one above it, so that a new back arrow fails here with the line that makes it. A new
-// folder takes its place in the layers, or the scan fails on it. The arrows that still run
-// up are listed in Known_Back_Arrows; each must still exist, so the list only shrinks. A
-// header declares only routines its own folder defines.
+// folder takes its place in the layers, or the scan fails on it. No include runs up but
+// those of the services table's header; a header declares only routines its own folder
+// defines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,15 +38,6 @@ int folder_rank(const std::string& folder) {
 // includes its header for them.
 const std::string Services_Header = "shell/services.h";
 
-// Includes that still run up, as "file (from classic_plot/) -> header": routines of the
-// drawing and the dialogs called from below them, and the redraw's toolbar swap.
-const std::set<std::string> Known_Back_Arrows = {
-    "pattern_io/pgf_reader.cpp -> drawing/drawing.h",   "processing/tvm_calc.cpp -> drawing/drawing.h",
-    "processing/tvm_fit2.cpp -> drawing/drawing.h",     "processing/tvm_int.cpp -> drawing/drawing.h",
-    "fitting/fit_common.cpp -> dialogs/dialogs.h",      "fitting/cwl_procedure.cpp -> drawing/drawing.h",
-    "fitting/selection_marks.cpp -> drawing/drawing.h", "fitting/tof_procedure.cpp -> drawing/drawing.h",
-    "drawing/redraw.cpp -> shell/menus.h"};
-
 // The includes of `in` (file `name`, from classic_plot/, of folder `from`) of a header of a
 // folder above `from` or of a folder missing from the layers, each as "name -> header"
 // with its line number in `lines`.
@@ -74,7 +65,6 @@ std::vector<std::string> back_arrows(const std::string& from, const std::string&
 TEST(Tavimore_Folders, IncludeOnlyTheLayersBelowThem) {
   const fs::path root = fs::path(KV_SOURCE_DIR) / "classic_plot";
   int scanned = 0;
-  std::set<std::string> seen;
   for (const auto& dir : fs::directory_iterator(root)) {
     const std::string from = dir.path().filename().string();
     if (!dir.is_directory() || from == "tests" || from == "resources") continue;
@@ -88,18 +78,13 @@ TEST(Tavimore_Folders, IncludeOnlyTheLayersBelowThem) {
       const std::vector<std::string> arrows = back_arrows(from, name, in, &lines);
       for (std::size_t i = 0; i < arrows.size(); ++i) {
         const bool table = from != "shell" && arrows[i].ends_with(" -> " + Services_Header);
-        if (table || Known_Back_Arrows.contains(arrows[i])) {
-          seen.insert(arrows[i]);
-          continue;
-        }
+        if (table) continue;
         ADD_FAILURE() << e.path().string() << ":" << lines[i] << ": " << arrows[i];
       }
       ++scanned;
     }
   }
   EXPECT_GT(scanned, 200);
-  for (const std::string& known : Known_Back_Arrows)
-    EXPECT_TRUE(seen.contains(known)) << known << " is gone: take it off Known_Back_Arrows";
 }
 
 // The routines a file declares or defines at namespace level, by the name before the first

@@ -2,6 +2,7 @@
 // the centred title, the file-name block, and the reflection labels with their merging,
 // propagation-vector suffixes, position parts and heights.
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/tests/tavimore_test_support.h"

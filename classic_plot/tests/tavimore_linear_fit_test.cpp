@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
@@ -92,7 +93,7 @@ TEST_F(LinearFit, LineAndStandardErrorsMatchScipy) {
 // and at 0, in increasing X; the Williamson-Hall window stops after chi2.
 TEST_F(LinearFit, UncheckedPointsStayOutOfTheSums) {
   script("click 2\ncheck 3 0\ncheck 6 0\nclick 9\n");
-  tvm::linear_fit();
+  tvm::linear_fit(tvm::trace_des_points);
   done();
   ASSERT_TRUE(p.sup);
   ASSERT_EQ(p.nombre_de_points(2), 9);
@@ -114,7 +115,7 @@ TEST_F(LinearFit, UncheckedPointsStayOutOfTheSums) {
   EXPECT_EQ(w.back(), " ");
   // No and Cancel in the point dialog: every point; a second fit adds to the window.
   script("click 2\nclick 10\n");
-  tvm::linear_fit();
+  tvm::linear_fit(tvm::trace_des_points);
   done();
   EXPECT_EQ(window()[window().size() - 5], fio::line("(a,f10.5)", "      a = ", static_cast<float>(refs[0].slope)));
   EXPECT_GT(window().size(), w.size());
@@ -125,7 +126,7 @@ TEST_F(LinearFit, UncheckedPointsStayOutOfTheSums) {
 TEST_F(LinearFit, SizeStrainLinesAndLimits) {
   p.ASS_plot = true;
   script("click 1\n");
-  tvm::linear_fit();
+  tvm::linear_fit(tvm::trace_des_points);
   done();
   Lines w = window();
   const float slope = static_cast<float>(refs[0].slope), intercept = static_cast<float>(refs[0].intercept);
@@ -140,14 +141,14 @@ TEST_F(LinearFit, SizeStrainLinesAndLimits) {
 
   p.ASS_plot = false;
   script("click 2\ncheck 1 0\ncheck 2 0\ncheck 3 0\ncheck 4 0\ncheck 5 0\ncheck 6 0\nclick 9\n");
-  tvm::linear_fit();
+  tvm::linear_fit(tvm::trace_des_points);
   done();
   EXPECT_EQ(window().back(), "    (fewer than three points: no standard deviations)");
   EXPECT_EQ(p.nombre_de_points(2), 9);
 
   p.Npat = 6;
   script("answer 1\n");
-  tvm::linear_fit();
+  tvm::linear_fit(tvm::trace_des_points);
   done();
   EXPECT_NE(boxes().back().find("No free pattern slot"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/menu_module.h"

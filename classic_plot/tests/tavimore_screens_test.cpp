@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/utilities/start_values.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "classic_plot/sequential/sequential.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "classic_plot/utilities/start_values.h"
+#include "classic_plot/records/menu_module.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/shell/start.h"

@@ -104,6 +104,14 @@ void default_text(DialogItem& item, const std::string& text) {
   if (fio::len_trim(item.text) == 0) item.text = text;
 }
 
+void nonzero_width(DialogItems& items, const std::array<std::size_t, 4>& fields, std::size_t w) {
+  for (std::size_t f : fields) {
+    float v = 0;
+    if (!read_real(items[f], v) || v != 0.0f) return;
+  }
+  items[w].text = "0.05";
+}
+
 void log(const std::string& line) {
   if (store().log_file) write_log_file(line);
 }

@@ -6,6 +6,8 @@
 // where it moves a step it uses the pieces below directly.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +84,9 @@ bool read_real(const DialogItem& item, float& value);
 bool read_integer(const DialogItem& item, int32_t& value);
 // An emptied field (blank once trimmed) gets the text.
 void default_text(DialogItem& item, const std::string& text);
+// The four width fields of a resolution dialog all at zero leave no width at all: field w
+// becomes 0.05 (the field and so the value).
+void nonzero_width(DialogItems& items, const std::array<std::size_t, 4>& fields, std::size_t w);
 
 // --- messages and log ------------------------------------------------------------------
 void log(const std::string& line);

@@ -1,9 +1,12 @@
-// The data-to-window mapping and the clipping rule that every curve routine shares.
+// The data-to-window mapping, the clipping rule, the excluded regions and the marker shapes
+// that every curve routine shares, the fits' marks and the calculations included.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/surface.h"
 
 namespace tvm::mapping {
 
@@ -35,3 +38,14 @@ inline bool shown(const Tavimore_params& p, int32_t k) {
 }
 
 }  // namespace tvm::mapping
+
+namespace tvm {
+
+// Sets excluded when point i of pattern k lies in an excluded region; without regions it
+// leaves excluded alone.
+void test_zone_exclue(int32_t i, int32_t k, bool& excluded);
+// One marker of a kind 1-8 and size (half-size 0.002 size) at (pixel_X, pixel_Y); colour
+// fills the filled kinds.
+void trace_symbole(Surface& surface, int32_t kind, float size, int32_t colour);
+
+}  // namespace tvm

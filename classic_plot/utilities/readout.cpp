@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/readout.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
