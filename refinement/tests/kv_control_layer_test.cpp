@@ -123,36 +123,63 @@ std::string declared_name(const std::string& line) {
   return m[1];
 }
 
-// The hooks through which a folder reaches a routine of a folder above it: the table and its
-// reset are declared with the table's type below, bound to the built-in routines above, and
-// tests substitute their entries.
-const char* const Bound_Hooks[] = {"reflection_services", "reset_reflection_services", "search_services",
-                                   "kernel_table"};
-
-// A header declares only what its own folder defines: a routine defined in another folder is
-// declared in a header of that folder, so that reading a folder's headers tells what the
-// folder holds and an include of another folder's header shows the call that crosses over.
-TEST(Engine_Folders, HeadersDeclareOnlyTheirOwnRoutines) {
+// The sources of every folder of the engine, tests left out, as (folder, path), of one
+// extension.
+std::vector<std::pair<std::string, fs::path>> folder_files(const std::string& ext) {
   const fs::path root = fs::path(KV_SOURCE_DIR) / "refinement";
-  auto folder_files = [&](const std::string& ext) {
-    std::vector<std::pair<std::string, fs::path>> files;
-    for (const auto& dir : fs::directory_iterator(root)) {
-      const std::string folder = dir.path().filename().string();
-      if (!dir.is_directory() || folder == "tests") continue;
-      for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-        if (e.path().extension() == ext && e.path().string().find("/tests/") == std::string::npos)
-          files.emplace_back(folder, e.path());
-    }
-    return files;
-  };
+  std::vector<std::pair<std::string, fs::path>> files;
+  for (const auto& dir : fs::directory_iterator(root)) {
+    const std::string folder = dir.path().filename().string();
+    if (!dir.is_directory() || folder == "tests") continue;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      if (e.path().extension() == ext && e.path().string().find("/tests/") == std::string::npos)
+        files.emplace_back(folder, e.path());
+  }
+  return files;
+}
+
+// The folders whose sources define each routine.
+std::map<std::string, std::set<std::string>> definitions() {
   std::map<std::string, std::set<std::string>> defined_in;
   for (const auto& [folder, path] : folder_files(".cpp")) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
       if (const std::string name = defined_name(line); !name.empty()) defined_in[name].insert(folder);
   }
-  EXPECT_EQ(defined_in["Read_Dimension_File"], std::set<std::string>{"run"});
-  EXPECT_EQ(defined_in["Run_State::reset"], std::set<std::string>{"state"});
+  return defined_in;
+}
+
+// The hooks through which a folder reaches routines of a folder above it: a table declared,
+// with its accessor, in the lower folder, and defined in the higher one that fills it with
+// its built-in routines, whose entries tests substitute. Each names the folders below the
+// owner whose sources call it (refinement/README.md, "Hooks").
+struct Hook {
+  const char* name;
+  const char* declared_in;
+  const char* defined_in;
+  std::set<std::string> callers_below;
+};
+const Hook Bound_Hooks[] = {
+    {"kernel_table", "state", "kernels", {"reflections"}},
+    {"search_services", "state", "search", {"kernels", "integrated"}},
+    {"reflection_services", "reflections", "setup", {"reflections"}},
+    {"reset_reflection_services", "reflections", "setup", {}},
+};
+
+const Hook* hook_named(const std::string& name) {
+  for (const Hook& h : Bound_Hooks)
+    if (name == h.name) return &h;
+  return nullptr;
+}
+
+// A header declares only what its own folder defines: a routine defined in another folder is
+// declared in a header of that folder, so that reading a folder's headers tells what the
+// folder holds and an include of another folder's header shows the call that crosses over.
+// The hooks alone are declared below their definition, each in its own folder.
+TEST(Engine_Folders, HeadersDeclareOnlyTheirOwnRoutines) {
+  const std::map<std::string, std::set<std::string>> defined_in = definitions();
+  EXPECT_EQ(defined_in.at("Read_Dimension_File"), std::set<std::string>{"run"});
+  EXPECT_EQ(defined_in.at("Run_State::reset"), std::set<std::string>{"state"});
   int declared = 0;
   for (const auto& [folder, path] : folder_files(".h")) {
     std::ifstream in(path);
@@ -162,15 +189,54 @@ TEST(Engine_Folders, HeadersDeclareOnlyTheirOwnRoutines) {
       if (name.empty()) continue;
       ++declared;
       const auto at = defined_in.find(name);
-      if (at == defined_in.end() || at->second.count(folder) ||
-          std::find(std::begin(Bound_Hooks), std::end(Bound_Hooks), name) != std::end(Bound_Hooks))
-        continue;
+      if (at == defined_in.end() || at->second.count(folder)) continue;
+      if (const Hook* h = hook_named(name); h && folder == h->declared_in) continue;
       std::string where;
       for (const std::string& f : at->second) where += " " + f + "/";
       ADD_FAILURE() << path.string() << ":" << n << ": declares " << name << ", defined in" << where;
     }
   }
   EXPECT_GT(declared, 800);
+}
+
+// Each hook is declared in its lower folder, defined in its owner above it, and called from
+// the folders below the owner listed with it and no other: a new folder reaching up through a
+// hook fails here with the file that does it.
+TEST(Engine_Folders, HooksReachUpOnlyFromTheirListedFolders) {
+  const std::map<std::string, std::set<std::string>> defined_in = definitions();
+  std::map<std::string, std::set<std::string>> declared_in, called_below;
+  for (const auto& [folder, path] : folder_files(".h")) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+      if (const std::string name = declared_name(line); hook_named(name)) declared_in[name].insert(folder);
+  }
+  std::vector<std::regex> calls;  // a call of the hook, not of a member or a longer name
+  for (const Hook& h : Bound_Hooks) calls.emplace_back(std::string(R"((^|[^\w.>]))") + h.name + R"(\(\))");
+  for (const std::string ext : {".cpp", ".h"})
+    for (const auto& [folder, path] : folder_files(ext)) {
+      std::ifstream in(path);
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        const std::string code = line.substr(0, line.find("//"));
+        for (std::size_t k = 0; k < std::size(Bound_Hooks); ++k) {
+          const Hook& h = Bound_Hooks[k];
+          if (folder_rank(folder) >= folder_rank(h.defined_in) || declared_name(code) == h.name ||
+              !std::regex_search(code, calls[k]))
+            continue;
+          called_below[h.name].insert(folder);
+          EXPECT_TRUE(h.callers_below.count(folder))
+              << path.string() << ":" << n << ": " << folder << "/ calls the hook " << h.name
+              << " of " << h.defined_in << "/, which does not list it";
+        }
+      }
+    }
+  for (const Hook& h : Bound_Hooks) {
+    EXPECT_LT(folder_rank(h.declared_in), folder_rank(h.defined_in)) << h.name << " is no hook: take it off";
+    EXPECT_EQ(declared_in[h.name], std::set<std::string>{h.declared_in}) << h.name;
+    const auto at = defined_in.find(h.name);
+    EXPECT_TRUE(at != defined_in.end() && at->second == std::set<std::string>{h.defined_in}) << h.name;
+    EXPECT_EQ(called_below[h.name], h.callers_below) << h.name << ": a listed caller is gone, or another came";
+  }
 }
 
 class ControlLayerFile : public kv_test::PcrRoundTripTest {
