@@ -40,7 +40,7 @@ struct Scene {
     g.select(kit::gfx::TargetKind::Bitmap, 1, 800, 600);
   }
   void draw(Fourier_Plot_State& ps) {
-    Section_Target t{g, 800, 600, "Benchmark map", {}};
+    SectionTarget t{g, 800, 600, "Benchmark map", {}};
     g.current().list.clear();
     benchmark::DoNotOptimize(Draw_Fourier_Section(map, ps, st, grid, t));
   }

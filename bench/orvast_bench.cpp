@@ -61,9 +61,9 @@ BENCHMARK(BM_Synthesis)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
 void BM_FFT3D(benchmark::State& st) {
   const int32_t n_grid = int32_t(st.range(0));
-  std::vector<fourier::Complex_SP> start(std::size_t(n_grid) * n_grid * n_grid);
+  std::vector<fourier::ComplexSp> start(std::size_t(n_grid) * n_grid * n_grid);
   for (std::size_t i = 0; i < start.size(); ++i) start[i] = {std::cos(0.731f * float(i % 977)), 0.5f};
-  std::vector<fourier::Complex_SP> grid = start;
+  std::vector<fourier::ComplexSp> grid = start;
   int32_t ierr = 0;
   for (auto _ : st) {
     // The same values every time: the inverse transform scales them down, and values worn
@@ -71,7 +71,7 @@ void BM_FFT3D(benchmark::State& st) {
     st.PauseTiming();
     std::copy(start.begin(), start.end(), grid.begin());
     st.ResumeTiming();
-    fourier::FFT_3D(fourier::Complex_Grid_View::contiguous(grid.data(), n_grid, n_grid, n_grid), -1, ierr);
+    fourier::FFT_3D(fourier::ComplexGridView::contiguous(grid.data(), n_grid, n_grid, n_grid), -1, ierr);
     benchmark::DoNotOptimize(grid.data());
   }
 }

@@ -211,22 +211,22 @@ void unscramble_lanes(float* x, int64_t st, int64_t lanes, const std::vector<int
   }
 }
 
-void copy_in(const Complex_Grid_View& g, float* w) {
+void copy_in(const ComplexGridView& g, float* w) {
   std::size_t k = 0;
   for (int64_t r = 0; r < g.n[2]; ++r)
     for (int64_t q = 0; q < g.n[1]; ++q)
       for (int64_t p = 0; p < g.n[0]; ++p, k += 2) {
-        const Complex_SP v = g.data[p * g.stride[0] + q * g.stride[1] + r * g.stride[2]];
+        const ComplexSp v = g.data[p * g.stride[0] + q * g.stride[1] + r * g.stride[2]];
         w[k] = v.real(), w[k + 1] = v.imag();
       }
 }
 
-void copy_out(const float* w, Complex_Grid_View& g) {
+void copy_out(const float* w, ComplexGridView& g) {
   std::size_t k = 0;
   for (int64_t r = 0; r < g.n[2]; ++r)
     for (int64_t q = 0; q < g.n[1]; ++q)
       for (int64_t p = 0; p < g.n[0]; ++p, k += 2)
-        g.data[p * g.stride[0] + q * g.stride[1] + r * g.stride[2]] = Complex_SP(w[k], w[k + 1]);
+        g.data[p * g.stride[0] + q * g.stride[1] + r * g.stride[2]] = ComplexSp(w[k], w[k + 1]);
 }
 
 // All lines along dimension d of the contiguous grid w, each put back in natural order. The
@@ -285,7 +285,7 @@ void transform_dimension(float* w, const std::array<int64_t, 3>& n, int32_t d, i
 
 }  // namespace
 
-void FFT_3D(Complex_Grid_View grid, int32_t direction, int32_t& ierr) {
+void FFT_3D(ComplexGridView grid, int32_t direction, int32_t& ierr) {
   ierr = 1;
   std::array<int64_t, 3> n{};
   std::array<int32_t, 3> m{};

@@ -19,18 +19,18 @@
 
 namespace fourier {
 
-using Complex_SP = std::complex<float>;
+using ComplexSp = std::complex<float>;
 
 // ==== Three-dimensional transform of a map ================================================
 
 // A three-dimensional grid of complex values in someone else's storage: element (p, q, r),
 // p = 0..n[0]-1, q = 0..n[1]-1, r = 0..n[2]-1, at data[p*stride[0] + q*stride[1] + r*stride[2]]
 // (strides in elements). A contiguous grid has strides 1, n[0], n[0]*n[1].
-struct Complex_Grid_View {
-  Complex_SP* data = nullptr;
+struct ComplexGridView {
+  ComplexSp* data = nullptr;
   std::array<int64_t, 3> n{};
   std::array<int64_t, 3> stride{};
-  static Complex_Grid_View contiguous(Complex_SP* data, int64_t n1, int64_t n2, int64_t n3) {
+  static ComplexGridView contiguous(ComplexSp* data, int64_t n1, int64_t n2, int64_t n3) {
     return {data, {n1, n2, n3}, {1, n1, n1 * n2}};
   }
 };
@@ -48,7 +48,7 @@ inline constexpr int64_t fft_max_size = 1048576;
 
 // In-place transform of the grid. ierr: 0 done; 1 refused (a size that is not a power of two
 // from 8 to 1048576, or a direction other than -1, 0, +1), the grid unchanged.
-void FFT_3D(Complex_Grid_View grid, int32_t direction, int32_t& ierr);
+void FFT_3D(ComplexGridView grid, int32_t direction, int32_t& ierr);
 
 // ==== One-dimensional split-radix transform and convolutions ===============================
 
@@ -56,17 +56,17 @@ void FFT_3D(Complex_Grid_View grid, int32_t direction, int32_t& ierr);
 // exp(+2 pi i jk/n). n must be 2^m, m = 1..20; with ierr given, another length sets it to 1
 // and leaves the array unchanged (0 otherwise). Without ierr such a length is refused the
 // same way, silently.
-void Split_Radix_FFT(std::span<Complex_SP> array, std::optional<std::string_view> mode = std::nullopt,
+void Split_Radix_FFT(std::span<ComplexSp> array, std::optional<std::string_view> mode = std::nullopt,
                      int32_t* ierr = nullptr);
 // The same on a copy; a length that is refused gives a copy of the array unchanged.
-std::vector<Complex_SP> Split_Radix_FFT_Value(std::span<const Complex_SP> array,
+std::vector<ComplexSp> Split_Radix_FFT_Value(std::span<const ComplexSp> array,
                                               std::optional<std::string_view> mode = std::nullopt);
 
 // A profile function: f(x, parameters).
 using Profile_Function = std::function<float(float, std::span<const float>)>;
 
 // Sampling of Convolve_Functions: n points from xmin to xmax.
-struct Sampling_Points {
+struct SamplingPoints {
   int32_t n = 0;
   float xmin = 0.0f;
   float xmax = 0.0f;
@@ -76,7 +76,7 @@ struct Sampling_Points {
 // of two from 2 to 1048576 (another n gives an empty result).
 std::vector<float> Convolve_Functions(const Profile_Function& f, std::span<const float> f_params,
                                       const Profile_Function& g, std::span<const float> g_params,
-                                      const Sampling_Points& sampling);
+                                      const SamplingPoints& sampling);
 // The convolution on n points over -a..+a, a = f_params[0]*w, area 1 (computed on the smallest
 // power of two >= n and interpolated when that differs from n).
 std::vector<float> Convolve_Peak_Functions(const Profile_Function& f, std::span<const float> f_params,
@@ -86,38 +86,38 @@ std::vector<float> Convolve_Peak_Functions(const Profile_Function& f, std::span<
 // ==== Mixed-radix transform of any length and rank ==========================================
 
 // Status of the mixed-radix function forms (the last call's allocation status).
-struct Fourier_FFT_State {
+struct FourierFftState {
   int32_t mixed_radix_status = 0;
   void reset() { mixed_radix_status = 0; }
 };
-inline Fourier_FFT_State fourier_fft_state;
+inline FourierFftState fourier_fft_state;
 
 // In place on the flat data (first index fastest) of an array of the given shape (rank 1..7):
 // along every listed dimension (1-based, default all in order) X(k) = (1/sqrt N) sum x(j)
 // exp(-+2 pi i jk/n), minus for the forward transform, plus for the inverse; N is the product
 // of the listed sizes. status: 0, or non-zero when a work array could not be allocated (the
 // remaining dimensions are then left alone).
-void Mixed_Radix_FFT(std::span<Complex_SP> data, std::span<const int32_t> shape,
+void Mixed_Radix_FFT(std::span<ComplexSp> data, std::span<const int32_t> shape,
                      std::optional<std::span<const int32_t>> dims = std::nullopt, bool inverse = false,
                      int32_t* status = nullptr);
 // One dimension of length n, span = product of the sizes up to and including it, not scaled.
-void Mixed_Radix_FFT_Pass(std::span<Complex_SP> data, int64_t total, int32_t n, int64_t span, bool inverse,
+void Mixed_Radix_FFT_Pass(std::span<ComplexSp> data, int64_t total, int32_t n, int64_t span, bool inverse,
                           int32_t* status = nullptr);
 
 // The function forms: a new array of the same shape (rank fixed by the name).
 template <std::size_t R>
-std::vector<Complex_SP> Mixed_Radix_FFT_Rank(std::span<const Complex_SP> data, const std::array<int32_t, R>& shape,
+std::vector<ComplexSp> Mixed_Radix_FFT_Rank(std::span<const ComplexSp> data, const std::array<int32_t, R>& shape,
                                              std::optional<std::span<const int32_t>> dims = std::nullopt,
                                              bool inverse = false) {
   static_assert(R >= 1 && R <= 7);
-  std::vector<Complex_SP> work(data.begin(), data.end());
+  std::vector<ComplexSp> work(data.begin(), data.end());
   fourier_fft_state.mixed_radix_status = 0;
   Mixed_Radix_FFT(work, shape, dims, inverse, &fourier_fft_state.mixed_radix_status);
   return work;
 }
 #define MURV_MIXED_RADIX_RANK(R)                                                                         \
-  inline std::vector<Complex_SP> Mixed_Radix_FFT_Rank##R(                                                \
-      std::span<const Complex_SP> data, const std::array<int32_t, R>& shape,                             \
+  inline std::vector<ComplexSp> Mixed_Radix_FFT_Rank##R(                                                \
+      std::span<const ComplexSp> data, const std::array<int32_t, R>& shape,                             \
       std::optional<std::span<const int32_t>> dims = std::nullopt, bool inverse = false) {               \
     return Mixed_Radix_FFT_Rank<R>(data, shape, dims, inverse);                                          \
   }

@@ -55,7 +55,7 @@ class LineTransform {
     v_.resize(std::size_t(largest));
     roots_.resize(std::size_t(largest));
   }
-  std::vector<Complex_SP>& buffer() { return a_; }
+  std::vector<ComplexSp>& buffer() { return a_; }
 
   void run() {
     int32_t l = 1, r = n_;
@@ -79,14 +79,14 @@ class LineTransform {
       const double step = sign_ * 2.0 * M_PI * double(k) / double(int64_t(p) * l);
       for (int32_t j = 0; j < rr; ++j) {
         for (int32_t c = 0; c < p; ++c) {
-          const Complex_SP x = a_[std::size_t(j + int64_t(rr) * c + r * k)];
+          const ComplexSp x = a_[std::size_t(j + int64_t(rr) * c + r * k)];
           const double ang = step * double(c);
           v_[std::size_t(c)] = std::complex<double>(x.real(), x.imag()) * std::complex<double>(std::cos(ang), std::sin(ang));
         }
         for (int32_t q = 0; q < p; ++q) {
           std::complex<double> s = 0.0;
           for (int32_t c = 0; c < p; ++c) s += v_[std::size_t(c)] * roots_[std::size_t((int64_t(c) * q) % p)];
-          b_[std::size_t(j + int64_t(rr) * (k + int64_t(l) * q))] = Complex_SP(float(s.real()), float(s.imag()));
+          b_[std::size_t(j + int64_t(rr) * (k + int64_t(l) * q))] = ComplexSp(float(s.real()), float(s.imag()));
         }
       }
     }
@@ -95,26 +95,26 @@ class LineTransform {
   int32_t n_;
   double sign_;
   std::vector<int32_t> factors_;
-  std::vector<Complex_SP> a_, b_;
+  std::vector<ComplexSp> a_, b_;
   std::vector<std::complex<double>> v_, roots_;
 };
 
 }  // namespace
 
-void Mixed_Radix_FFT_Pass(std::span<Complex_SP> data, int64_t total, int32_t n, int64_t span, bool inverse,
+void Mixed_Radix_FFT_Pass(std::span<ComplexSp> data, int64_t total, int32_t n, int64_t span, bool inverse,
                           int32_t* status) {
   if (status) *status = 0;
   if (n < 2 || span < n || span % n != 0 || total % span != 0 || int64_t(data.size()) < total) return;
   try {
     LineTransform line(n, inverse);
-    std::vector<Complex_SP>& buf = line.buffer();
+    std::vector<ComplexSp>& buf = line.buffer();
     const int64_t stride = span / n;
     for (int64_t block = 0; block < total; block += span)
       for (int64_t off = 0; off < stride; ++off) {
-        Complex_SP* base = data.data() + block + off;
+        ComplexSp* base = data.data() + block + off;
         for (int32_t j = 0; j < n; ++j) buf[std::size_t(j)] = base[stride * j];
         line.run();
-        const std::vector<Complex_SP>& out = line.buffer();
+        const std::vector<ComplexSp>& out = line.buffer();
         for (int32_t j = 0; j < n; ++j) base[stride * j] = out[std::size_t(j)];
       }
   } catch (const std::bad_alloc&) {
@@ -122,7 +122,7 @@ void Mixed_Radix_FFT_Pass(std::span<Complex_SP> data, int64_t total, int32_t n, 
   }
 }
 
-void Mixed_Radix_FFT(std::span<Complex_SP> data, std::span<const int32_t> shape,
+void Mixed_Radix_FFT(std::span<ComplexSp> data, std::span<const int32_t> shape,
                      std::optional<std::span<const int32_t>> dims, bool inverse, int32_t* status) {
   if (status) *status = 0;
   const int32_t rank = int32_t(shape.size());

@@ -100,7 +100,7 @@ void bit_reverse(std::vector<float>& x, std::vector<float>& y, int32_t n) {
   }
 }
 
-void split_radix(std::span<const Complex_SP> in, std::span<Complex_SP> out, int32_t m, bool inverse) {
+void split_radix(std::span<const ComplexSp> in, std::span<ComplexSp> out, int32_t m, bool inverse) {
   const int32_t n = int32_t(in.size());
   std::vector<float> x(in.size()), y(in.size());
   for (std::size_t i = 0; i < in.size(); ++i) x[i] = in[i].real(), y[i] = inverse ? -in[i].imag() : in[i].imag();
@@ -109,7 +109,7 @@ void split_radix(std::span<const Complex_SP> in, std::span<Complex_SP> out, int3
   bit_reverse(x, y, n);
   if (inverse)
     for (std::size_t i = 0; i < x.size(); ++i) x[i] /= float(n), y[i] /= -float(n);
-  for (std::size_t i = 0; i < x.size(); ++i) out[i] = Complex_SP(x[i], y[i]);
+  for (std::size_t i = 0; i < x.size(); ++i) out[i] = ComplexSp(x[i], y[i]);
 }
 
 // The n sampled values of f, rotated by half the length so that the middle of the range
@@ -117,13 +117,13 @@ void split_radix(std::span<const Complex_SP> in, std::span<Complex_SP> out, int3
 // back and shifted by half a step, then normalised to area 1 on the step.
 std::vector<float> convolve_sampled(const Profile_Function& f, std::span<const float> fp, const Profile_Function& g,
                                     std::span<const float> gp, int32_t n, float first, float step) {
-  std::vector<Complex_SP> ff(static_cast<std::size_t>(n)), gg(static_cast<std::size_t>(n));
+  std::vector<ComplexSp> ff(static_cast<std::size_t>(n)), gg(static_cast<std::size_t>(n));
   const int32_t half = n / 2;
   for (int32_t k = 1; k <= n; ++k) {
     const float x = first + float(k - 1) * step;
-    gg[std::size_t(k - 1)] = Complex_SP(g(x, gp), 0.0f);
+    gg[std::size_t(k - 1)] = ComplexSp(g(x, gp), 0.0f);
     const int32_t at = k <= half ? half + k : k - half;
-    ff[std::size_t(at - 1)] = Complex_SP(f(x, fp), 0.0f);
+    ff[std::size_t(at - 1)] = ComplexSp(f(x, fp), 0.0f);
   }
   Split_Radix_FFT(ff);
   Split_Radix_FFT(gg);
@@ -141,16 +141,16 @@ std::vector<float> convolve_sampled(const Profile_Function& f, std::span<const f
 
 }  // namespace
 
-void Split_Radix_FFT(std::span<Complex_SP> array, std::optional<std::string_view> mode, int32_t* ierr) {
+void Split_Radix_FFT(std::span<ComplexSp> array, std::optional<std::string_view> mode, int32_t* ierr) {
   const int32_t m = split_radix_exponent(array.size());
   if (ierr) *ierr = m == 0 ? 1 : 0;
   if (m == 0) return;
   split_radix(array, array, m, is_inverse(mode));
 }
 
-std::vector<Complex_SP> Split_Radix_FFT_Value(std::span<const Complex_SP> array,
+std::vector<ComplexSp> Split_Radix_FFT_Value(std::span<const ComplexSp> array,
                                               std::optional<std::string_view> mode) {
-  std::vector<Complex_SP> out(array.begin(), array.end());
+  std::vector<ComplexSp> out(array.begin(), array.end());
   const int32_t m = split_radix_exponent(array.size());
   if (m != 0) split_radix(array, out, m, is_inverse(mode));
   return out;
@@ -158,7 +158,7 @@ std::vector<Complex_SP> Split_Radix_FFT_Value(std::span<const Complex_SP> array,
 
 std::vector<float> Convolve_Functions(const Profile_Function& f, std::span<const float> f_params,
                                       const Profile_Function& g, std::span<const float> g_params,
-                                      const Sampling_Points& sampling) {
+                                      const SamplingPoints& sampling) {
   if (split_radix_exponent(std::size_t(std::max(sampling.n, 0))) == 0) return {};
   const float step = (sampling.xmax - sampling.xmin) / float(sampling.n - 1);
   return convolve_sampled(f, f_params, g, g_params, sampling.n, sampling.xmin, step);

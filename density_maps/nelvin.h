@@ -2,7 +2,7 @@
 // control file, starts orvast and loads the map it writes. This header holds the program-wide
 // state and the job with its control-file writer and reader; they need no window, so the
 // tests drive them directly. What the program asks of the user (file choosers, message boxes)
-// goes through Nelvin_Ui, which the window implements and the tests script.
+// goes through NelvinUi, which the window implements and the tests script.
 #pragma once
 
 #include <array>
@@ -99,37 +99,37 @@ struct Fourier_Gui_Settings {
 };
 
 // What the settings files depend on: the system and the environment variables.
-struct Nelvin_Env {
+struct NelvinEnv {
   bool windows = false;
   char separator = '/';
   std::string korvalin, nelvin, home;
-  static Nelvin_Env from_process();
+  static NelvinEnv from_process();
 };
 
 // The program-wide state and the job's loadable fields back to their start values.
-void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const Nelvin_Env& env);
+void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const NelvinEnv& env);
 // The start-up colours and styles: Set #1 in the level entries, every level (196 + k, 0, 1).
 void start_fourier_gui_settings(Fourier_Gui_Settings& st);
 // nelvin.set's place: HOME/.kvh on UNIX; on Windows the NELVIN directory, else KORVALIN's,
 // else the current folder (read and written at the same place).
-std::string fourier_settings_path(const Nelvin_Env& env);
+std::string fourier_settings_path(const NelvinEnv& env);
 // Reads nelvin.set when it exists (a missing file keeps the start-up values) and sets the
 // palette entries it names; the suite directory is taken from KORVALIN.
-void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const Nelvin_Env& env);
+void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const NelvinEnv& env);
 // The text of nelvin.set for the settings.
 std::string fourier_gui_settings_text(const Fourier_Gui_Settings& st, bool windows);
 // Writes nelvin.set whole (creating HOME/.kvh on UNIX); false when it cannot be written.
-bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const Nelvin_Env& env);
+bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const NelvinEnv& env);
 // The directory to start in: tkv.set's LastDirectory (leading blanks removed) when tkv.set
 // exists, else nelvin.dir's first line; nothing when neither gives one.
-std::optional<std::string> fourier_gui_start_directory(const Nelvin_Env& env);
+std::optional<std::string> fourier_gui_start_directory(const NelvinEnv& env);
 // mode starting with "w": writes the current directory to nelvin.dir; otherwise changes to
 // the start directory, if any (a directory that cannot be entered is left alone).
-void Read_Fourier_Gui_Directory(Fourier_Gui_State& gs, const Nelvin_Env& env, std::string_view mode = "");
+void Read_Fourier_Gui_Directory(Fourier_Gui_State& gs, const NelvinEnv& env, std::string_view mode = "");
 
 // What the program asks of its user.
-struct Nelvin_Ui {
-  virtual ~Nelvin_Ui() = default;
+struct NelvinUi {
+  virtual ~NelvinUi() = default;
   // A file chooser; flags as the kit's (10 open, 11 save). Empty when not closed with OK.
   virtual std::optional<std::string> select_file(std::string_view filter, std::string_view title,
                                                  int flags, std::string_view start) = 0;
@@ -166,15 +166,15 @@ std::string fourier_input_text(const Fourier_Job& job);
 // Asks for the control file's name and writes the job to it (in the working directory when
 // the name is relative). Cancel: cancel mark, nothing written. The modified mark is cleared
 // only by a successful write.
-void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui);
+void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui);
 // Writes the job to path; false (after "Cannot open the input file") when it cannot be
 // written, the old file then left as it was.
 bool write_fourier_input_file(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
-                              Nelvin_Ui& ui);
+                              NelvinUi& ui);
 
 // Reads a control file into the job; a malformed instruction sets the error mark and ends the
 // reading, keeping the atoms read so far.
-void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, Nelvin_Ui& ui);
+void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, NelvinUi& ui);
 
 // ==== Loaded map ===========================================================================
 
@@ -193,7 +193,7 @@ struct Fourier_Map_Data {
 // ==== Running orvast and opening files =======================================================
 
 // Starts a program and waits (fio::start_process; the tests record the calls instead).
-using Process_Runner =
+using ProcessRunner =
     std::function<fio::ProcessResult(const std::vector<std::string>&, const fio::ProcessOptions&)>;
 
 // Runs orvast on the control file, by argument vector {"orvast", input file}, in the working
@@ -201,18 +201,18 @@ using Process_Runner =
 // mark is set. A program that does not start or ends with a non-zero status shows "Error
 // executing Fourier Calculations" and sets the error mark; success sets the run-done mark and
 // enables Plot. The modified mark stays: the run does not save the job.
-void Run_Fourier_Console(Fourier_Gui_State& gs, Nelvin_Ui& ui, const Process_Runner& runner = {});
+void Run_Fourier_Console(Fourier_Gui_State& gs, NelvinUi& ui, const ProcessRunner& runner = {});
 
 // The command-line file, held in the code field: split into working directory, code and
 // input file, checked to exist, its kind taken from the three characters after its first ".".
-void Open_Fourier_Argument(Fourier_Gui_State& gs, Nelvin_Ui& ui);
+void Open_Fourier_Argument(Fourier_Gui_State& gs, NelvinUi& ui);
 
 // The listing to show: the control file's name up to its last "." with "fout", else with
 // "out", else the user's choice; empty when none.
-std::string fourier_listing_file(Fourier_Gui_State& gs, Nelvin_Ui& ui);
+std::string fourier_listing_file(Fourier_Gui_State& gs, NelvinUi& ui);
 
 // Starts orvast on the control file (Run_Fourier_Console, given by the window).
-using Run_Console = std::function<void(Fourier_Gui_State&, Fourier_Job&)>;
+using RunConsole = std::function<void(Fourier_Gui_State&, Fourier_Job&)>;
 
 // The binary map's name from a control, .asc or .map name: up to and including its last "."
 // (the first one for map_names), then "bin"; "bin" is appended with a "." when there is none.
@@ -223,25 +223,25 @@ std::string fourier_bin_name(std::string_view name, bool first_dot = false);
 // job's atoms, not the peaks); the map of a control file leaves the job as it is. Error mark
 // on failure, the map then as it was.
 // Without peaks (Open of an .asc or .map) the peak records are not read.
-void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
-                      const Run_Console& run = {}, bool peaks = true);
+void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, NelvinUi& ui,
+                      const RunConsole& run = {}, bool peaks = true);
 
 // Reads the current control file (input_file in the working directory) into the job; false,
 // after "Error opening the input file" and with the error mark, when it cannot be opened.
-bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui);
+bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui);
 
 // Open: the user's file (control file, binary map, .asc or .map) after a reset of the state
 // and the job; cancelling blanks the working directory and sets the cancel mark.
-void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
-                       const Nelvin_Env& env);
+void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, NelvinUi& ui,
+                       const NelvinEnv& env);
 // The working grid of the density, its minimum and maximum and the oblique-view marks; with
 // a ui, its progress box follows the nodes done.
-void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui = nullptr);
+void Build_Fourier_Work_Grid(Fourier_Map_Data& map, NelvinUi* ui = nullptr);
 // Converts the .map file named in asc_file into the binary map named in bin_file.
-void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvin_Ui& ui);
+void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, NelvinUi& ui);
 // Writes the section of the working grid in view 1 (x, y), 2 (y, z) or 3 (z, x) at the given
 // layer (1-based index along the third axis) to the .asc file named in asc_file.
 void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& map, int32_t view, int32_t layer,
-                                 Nelvin_Ui& ui);
+                                 NelvinUi& ui);
 
 }  // namespace nelvin

@@ -41,7 +41,7 @@ void draw_section_atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx
     murv::Expand_Atom_List_P1(map.header.spg, map.atoms, ps.expanded, true);
     ps.expanded_built = true;
   }
-  const Section_Frame& f = ps.frame;
+  const SectionFrame& f = ps.frame;
   // Axes of the view: horizontal, vertical and layer.
   const std::size_t ah = ps.view == 2 ? 1 : ps.view == 3 ? 2 : 0;
   const std::size_t av = ps.view == 2 ? 2 : ps.view == 3 ? 0 : 1;
@@ -105,7 +105,7 @@ void draw_section_atoms(const Fourier_Map_Data& map, Fourier_Plot_State& ps, gfx
 }
 
 void Draw_Fourier_Atoms() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   draw_section_atoms(p.map, p.plot, res::graphics(), res::window_drawing_size(0).first);
 }
 

@@ -25,7 +25,7 @@ std::string fourier_file_path(const Fourier_Gui_State& gs, std::string_view name
   return std::string(dir) + gs.separator + std::string(name);
 }
 
-void Run_Fourier_Console(Fourier_Gui_State& gs, Nelvin_Ui& ui, const Process_Runner& runner) {
+void Run_Fourier_Console(Fourier_Gui_State& gs, NelvinUi& ui, const ProcessRunner& runner) {
   gs.run_done = 0;
   if (is_set(gs.err) || is_set(gs.cancel)) return;
   const std::vector<std::string> argv{"orvast", std::string(gs.input_file.trimmed())};
@@ -51,7 +51,7 @@ void Run_Fourier_Console(Fourier_Gui_State& gs, Nelvin_Ui& ui, const Process_Run
   ui.status_text(2, "File: " + std::string(gs.input_file.trimmed()));
 }
 
-void Open_Fourier_Argument(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
+void Open_Fourier_Argument(Fourier_Gui_State& gs, NelvinUi& ui) {
   gs.err = 0;
   std::string code(fio::trim_view(gs.code.view()));
   const auto sep = code.rfind(gs.separator);
@@ -94,7 +94,7 @@ void Open_Fourier_Argument(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
   }
 }
 
-std::string fourier_listing_file(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
+std::string fourier_listing_file(Fourier_Gui_State& gs, NelvinUi& ui) {
   const std::string_view input = gs.input_file.trimmed();
   const auto dot = input.rfind('.');
   const std::string stem = dot == std::string_view::npos ? std::string(input) + "." : std::string(input.substr(0, dot + 1));
@@ -112,7 +112,7 @@ std::string fourier_listing_file(Fourier_Gui_State& gs, Nelvin_Ui& ui) {
   return std::string(fio::trim_view(*chosen));
 }
 
-bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui) {
+bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui) {
   fio::LineReader in;
   if (!in.open(fourier_file_path(gs, gs.input_file.trimmed()))) {
     ui.error_box("Error opening the input file");
@@ -123,8 +123,8 @@ bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui&
   return true;
 }
 
-void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
-                       const Nelvin_Env& env) {
+void Load_Fourier_File(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, NelvinUi& ui,
+                       const NelvinEnv& env) {
   const std::string start = std::string(gs.working_directory.trimmed()) + gs.separator;
   const auto chosen = ui.select_file("Fourier Input File|*.inp;*.bin;*.asc;*.map|", "Load Input File", 10, start);
   if (!chosen) {

@@ -86,7 +86,7 @@ std::string set_summing_ranges(Fourier_Plot_State& ps, float a, float b) {
 }
 
 void Fourier_Limits_Dialog() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   if (ps.mode == draw_mode::isosurface) return isosurface_limits_dialog();
   ps.layer = {1, 1, 1};
@@ -141,7 +141,7 @@ void Fourier_Layers_Dialog() {
     bad = bad || res::last_error() != res::no_error;
     const int32_t radio = res::get_radio(sum_all);
     if (bad) continue;
-    ps.sign = radio == 1099 ? Sign_Filter::Sum_Positive : radio == 1100 ? Sign_Filter::Sum_Negative : Sign_Filter::Sum_All;
+    ps.sign = radio == 1099 ? SignFilter::Sum_Positive : radio == 1100 ? SignFilter::Sum_Negative : SignFilter::Sum_All;
     break;
   }
   res::select_dialog(layers_dialog);
@@ -155,7 +155,7 @@ void Fourier_Layers_Dialog() {
 }
 
 void Reset_Fourier_Plot() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   ps.summing = false;
   ps.nranges = 1;
@@ -164,7 +164,7 @@ void Reset_Fourier_Plot() {
   ps.legend = false;
   ps.plane = false;
   ps.user_range = false;
-  ps.sign = Sign_Filter::Sum_All;
+  ps.sign = SignFilter::Sum_All;
   // The isosurface view keeps its commands off and its mouse on.
   const bool iso = ps.mode == draw_mode::isosurface;
   if (!iso) {

@@ -60,7 +60,7 @@ std::pair<int32_t, int32_t> fourier_hard_copy_size(int32_t page_w, int32_t page_
 }
 
 gfx::DrawList draw_fourier_hard_copy(int32_t width, int32_t height) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   gfx::Graphics& g = res::graphics();
   g.select(gfx::TargetKind::HardCopy, hard_copy_id, std::max(width, 1), std::max(height, 1));
@@ -70,8 +70,8 @@ gfx::DrawList draw_fourier_hard_copy(int32_t width, int32_t height) {
   } else {
     // The picture as the window shows it: laid out for the window's pixels.
     const auto [w, h] = res::window_drawing_size(0);
-    Section_Target t{g, std::max(w, 1), std::max(h, 1), std::string(p.map.header.title.trimmed()),
-                     [](Section_Target&) { Draw_Fourier_Atoms(); }};
+    SectionTarget t{g, std::max(w, 1), std::max(h, 1), std::string(p.map.header.title.trimmed()),
+                     [](SectionTarget&) { Draw_Fourier_Atoms(); }};
     if (!Draw_Fourier_Section(p.map, ps, p.settings, p.section, t)) g.current().list.clear();
   }
   gfx::DrawList list = g.current().list;
@@ -99,7 +99,7 @@ void Export_Fourier_Picture(bool metafile) {
 }
 
 void Export_Fourier_Ascii() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   const std::optional<std::string> name = choose_export("asc");
   if (!name) return;
   p.gs.asc_file = *name;

@@ -16,10 +16,10 @@ namespace {
 constexpr float near = 1e-4f;
 
 // The axes of a view: horizontal, vertical, layer (0 x, 1 y, 2 z).
-struct View_Axes {
+struct ViewAxes {
   int h, v, d;
 };
-View_Axes view_axes(int32_t view) {
+ViewAxes view_axes(int32_t view) {
   switch (view) {
     case 2: return {1, 2, 0};
     case 3: return {2, 0, 1};
@@ -29,11 +29,11 @@ View_Axes view_axes(int32_t view) {
 
 // The grid cell of a coordinate c in [0, 1) along an axis of n divisions: the lower node, the
 // upper one (node n + 1 is node 1) and the fraction within the cell.
-struct Axis_Cell {
+struct AxisCell {
   int32_t lower = 1, upper = 1;
   float t = 0.0f;
 };
-Axis_Cell find_cell(float c, int32_t n) {
+AxisCell find_cell(float c, int32_t n) {
   int32_t k = n;
   for (int32_t i = 1; i <= n; ++i) {
     const float a = float(i - 1) / float(n), b = float(i) / float(n);
@@ -42,7 +42,7 @@ Axis_Cell find_cell(float c, int32_t n) {
       break;
     }
   }
-  Axis_Cell cell;
+  AxisCell cell;
   cell.lower = k;
   cell.upper = k + 1 > n ? 1 : k + 1;
   cell.t = (c - float(k - 1) / float(n)) * float(n);
@@ -58,10 +58,10 @@ float wrap_unit(float c) {
 float sind(float a) { return std::sin(a * std::numbers::pi_v<float> / 180.0f); }
 float cosd(float a) { return std::cos(a * std::numbers::pi_v<float> / 180.0f); }
 
-bool passes(Sign_Filter f, float value) {
+bool passes(SignFilter f, float value) {
   switch (f) {
-    case Sign_Filter::Sum_Positive: return value >= 0.0f;
-    case Sign_Filter::Sum_Negative: return value < 0.0f;
+    case SignFilter::Sum_Positive: return value >= 0.0f;
+    case SignFilter::Sum_Negative: return value < 0.0f;
     default: return true;
   }
 }
@@ -94,9 +94,9 @@ std::array<float, 3> Cart_To_Frac(const Fourier_Map_Data& map, const std::array<
 }
 
 int32_t Resample_Oblique_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, Section_Grid& grid, int32_t L) {
-  const View_Axes ax = view_axes(ps.view);
+  const ViewAxes ax = view_axes(ps.view);
   const auto& n = map.header.ngrid;
-  const Section_Frame& fr = ps.frame;
+  const SectionFrame& fr = ps.frame;
   const int32_t nd = n[std::size_t(ax.d)];
   int32_t layer = L % (nd + 1);
   if (layer == 0) layer = 1;
@@ -115,8 +115,8 @@ int32_t Resample_Oblique_Section(const Fourier_Map_Data& map, Fourier_Plot_State
       cart[std::size_t(ax.v)] = fr.y0 + float(j - 1) * fr.dy;
       cart[std::size_t(ax.d)] = o[std::size_t(ax.d)];
       const Point3 f = Cart_To_Frac(map, cart);
-      const Axis_Cell ch = find_cell(wrap_unit(f[std::size_t(ax.h)]), nh);
-      const Axis_Cell cv = find_cell(wrap_unit(f[std::size_t(ax.v)]), nv);
+      const AxisCell ch = find_cell(wrap_unit(f[std::size_t(ax.h)]), nh);
+      const AxisCell cv = find_cell(wrap_unit(f[std::size_t(ax.v)]), nv);
       // The density at (horizontal, vertical) nodes of the layer.
       auto rho = [&](int32_t a, int32_t b) {
         std::array<int32_t, 3> idx{};
@@ -159,7 +159,7 @@ void Sample_Plane_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, S
         const float w = t * su + P * cu;
         const Point3 c{-sv_ * Q + cv * w, cv * Q + sv_ * w, t * cu - P * su};
         const Point3 fr = Cart_To_Frac(map, c);
-        std::array<Axis_Cell, 3> cell;
+        std::array<AxisCell, 3> cell;
         for (std::size_t a = 0; a < 3; ++a) {
           cell[a] = find_cell(wrap_unit(fr[a]), n[a]);
           cell[a].t = snap(cell[a].t);
@@ -182,7 +182,7 @@ void Sample_Plane_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, S
 
 float Section_Value_At(const Fourier_Plot_State& ps, const Section_Grid& grid, float h, float v) {
   if (grid.n1 < 2 || grid.n2 < 2) return grid.n1 > 0 && grid.n2 > 0 ? grid(1, 1) : 0.0f;
-  const Section_Frame& fr = ps.frame;
+  const SectionFrame& fr = ps.frame;
   float h0 = fr.h0, v0 = fr.v0, sh = fr.dh, sv = fr.dv;
   if (ps.plane) {
     h0 = ps.plane_frame.p0;

@@ -65,7 +65,7 @@ float iso_level_value(const Fourier_Map_Data& map, float level) {
 
 // One rotation (about X, Y or Z by t degrees) of the overlay, the list and the three
 // columns of the stored view rotation.
-void rotate_isosurface(Nelvin_Program& p, char axis, float t) {
+void rotate_isosurface(NelvinProgram& p, char axis, float t) {
   Fourier_Plot_State& ps = p.plot;
   auto turn = [&](const Point3& q) {
     return axis == 'X' ? Rotate_About_X(ps, t, q) : axis == 'Y' ? Rotate_About_Y(ps, t, q) : Rotate_About_Z(ps, t, q);
@@ -83,7 +83,7 @@ void rotate_isosurface(Nelvin_Program& p, char axis, float t) {
 }
 
 // The stored view rotation applied to the overlay and to the list.
-void apply_view_rotation(Nelvin_Program& p) {
+void apply_view_rotation(NelvinProgram& p) {
   if (p.overlay.loaded) Rotate_View_Objects(p.plot, p.overlay.cart);
   std::vector<Point3> pts;
   pts.reserve(p.iso.points.size());
@@ -105,14 +105,14 @@ bool wait_ok(int32_t dialog) {
 
 // ==== Bond overlay ===========================================================================
 
-std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Data& map, Bond_Overlay& ov,
+std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Data& map, BondOverlay& ov,
                                    Isosurface_List& iso) {
   int32_t lines = 0;
   murv::number_lines(path, lines);
   if (lines < 2) return "";
   std::ifstream in(path);
   if (!in) return "";
-  Bond_Overlay next;
+  BondOverlay next;
   next.n = lines - 1;
   next.entries.assign(std::size_t(next.n), {});
   next.frac.assign(std::size_t(next.n), {});
@@ -159,7 +159,7 @@ std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Da
   return "";
 }
 
-void centre_bond_overlay_data(const Fourier_Map_Data& map, Bond_Overlay& ov, Isosurface_List& iso) {
+void centre_bond_overlay_data(const Fourier_Map_Data& map, BondOverlay& ov, Isosurface_List& iso) {
   if (ov.n <= 0) return;
   ov.cart.resize(std::size_t(ov.n));
   std::array<double, 3> sum{};
@@ -174,20 +174,20 @@ void centre_bond_overlay_data(const Fourier_Map_Data& map, Bond_Overlay& ov, Iso
 }
 
 void Read_Bond_Overlay() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   const std::string name = std::string(p.gs.code.trimmed()) + ".enl";
   const std::string fault = read_bond_overlay_file(fourier_file_path(p.gs, name), p.map, p.overlay, p.iso);
   if (!fault.empty()) murv::Show_Error_Box(fault);
 }
 
 void Centre_Bond_Overlay() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   centre_bond_overlay_data(p.map, p.overlay, p.iso);
 }
 
 // ==== Surface ================================================================================
 
-void compute_fourier_isosurface(const Fourier_Map_Data& map, float level, const Bond_Overlay& ov, Isosurface_List& iso,
+void compute_fourier_isosurface(const Fourier_Map_Data& map, float level, const BondOverlay& ov, Isosurface_List& iso,
                                 const std::optional<std::array<float, 6>>& box) {
   iso.points.clear();
   const auto& n = map.header.ngrid;
@@ -214,7 +214,7 @@ void compute_fourier_isosurface(const Fourier_Map_Data& map, float level, const 
   if (!iso.user_box && !ov.loaded) set_window(iso.points, 0.2f, iso.window);
 }
 
-void draw_isosurface_picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov) {
+void draw_isosurface_picture(gfx::Graphics& g, const Isosurface_List& iso, const BondOverlay& ov) {
   g.area(0, 0, 1, 1);
   g.clear(g.palette(0));
   const std::array<float, 4> w = drawn_window(iso.window);
@@ -289,7 +289,7 @@ void set_isosurface_ramp(gfx::Graphics& g) {
 }
 
 void Draw_Fourier_Isosurface() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   if (ps.bitmap <= 0 || !res::bitmap_exists(ps.bitmap)) {
     const auto [w, h] = res::window_drawing_size(0);
@@ -303,7 +303,7 @@ void Draw_Fourier_Isosurface() {
 }
 
 void Enter_Isosurface_Mode() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   if (ps.mode == draw_mode::isosurface) return;
   ps.mode = draw_mode::isosurface;
@@ -321,7 +321,7 @@ void Enter_Isosurface_Mode() {
 }
 
 void isosurface_levels_dialog() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   res::load_dialog(level_dialog);
   res::put_real(level_field, double(ps.iso_sigma), "f4.1");
@@ -347,7 +347,7 @@ void isosurface_levels_dialog() {
 }
 
 void isosurface_limits_dialog() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   res::load_dialog(limits_dialog);
   for (int32_t f : centre_fields) res::put_real(f, 0.0, "f8.4");
@@ -374,7 +374,7 @@ void isosurface_limits_dialog() {
   res::unload_dialog();
   if (!ok) return;
   Isosurface_List& iso = p.iso;
-  Bond_Overlay& ov = p.overlay;
+  BondOverlay& ov = p.overlay;
   const auto& len = p.map.header.cell.cell_len;
   for (std::size_t k = 0; k < 3; ++k) {
     const float half = len[k] > 0 ? (r / 2) / len[k] : 0.0f;
@@ -405,7 +405,7 @@ void isosurface_limits_dialog() {
 }
 
 void reset_isosurface_view() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   p.iso.user_box = false;
   if (p.overlay.loaded) Centre_Bond_Overlay();
   compute_fourier_isosurface(p.map, p.plot.iso_sigma, p.overlay, p.iso);
@@ -419,9 +419,9 @@ std::string pointer_read_out(float x, float y, float z, float density) {
          "   Density:" + fio::edit_f(density, 9, 3);
 }
 
-std::string fourier_pointer_text(Nelvin_Program& p, float P, float Q) {
+std::string fourier_pointer_text(NelvinProgram& p, float P, float Q) {
   Fourier_Plot_State& ps = p.plot;
-  const Section_Frame& f = ps.frame;
+  const SectionFrame& f = ps.frame;
   if (ps.plane) {
     const Plane_Frame& pf = ps.plane_frame;
     if (P >= std::min(pf.p0, pf.p1) && P <= std::max(pf.p0, pf.p1) && Q >= std::min(pf.q0, pf.q1) &&
@@ -465,7 +465,7 @@ std::array<float, 2> fourier_plot_units(const Fourier_Plot_State& ps, double px,
 }
 
 void Fourier_Plot_Mouse(const kit::Message& m) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   const auto [width, height] = res::window_drawing_size(0);
   if (ps.mode == draw_mode::contour || ps.mode == draw_mode::filled) {

@@ -138,7 +138,7 @@ std::string fourier_input_text(const Fourier_Job& job) {
 }
 
 bool write_fourier_input_file(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
-                              Nelvin_Ui& ui) {
+                              NelvinUi& ui) {
   if (!fio::write_file_atomic(path, fourier_input_text(job)).ok()) {
     ui.error_box("Cannot open the input file " + path);
     gs.err = mark_true;
@@ -148,7 +148,7 @@ bool write_fourier_input_file(Fourier_Gui_State& gs, const Fourier_Job& job, con
   return true;
 }
 
-void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, Nelvin_Ui& ui) {
+void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui) {
   gs.cancel = 0;
   gs.err = 0;
   std::string start(gs.input_file.trimmed());
@@ -276,7 +276,7 @@ bool read_list_line(std::string_view rest, Fourier_Job& job) {
 
 }  // namespace
 
-void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, Nelvin_Ui& /*ui*/) {
+void Read_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, fio::LineReader& in, NelvinUi& /*ui*/) {
   clear_fourier_job(gs, job);
   std::vector<murv::Atom_Site> read;
 

@@ -46,7 +46,7 @@ void paint_swatch(int32_t k, const Rgb& c) { res::put_colours(first_swatch + k, 
 }  // namespace
 
 void Level_Colours_Dialog() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Gui_Settings& st = p.settings;
   res::load_dialog(colours_dialog);
   res::show_dialog(res::Show::SemiModeless);
@@ -96,7 +96,7 @@ void Level_Colours_Dialog() {
 }
 
 void Level_Style_Dialog() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   std::array<std::array<int32_t, 2>, levels> work{};  // width, type
   res::load_dialog(style_dialog);
   res::put_range(level_field, 1, levels);
@@ -132,7 +132,7 @@ void Level_Style_Dialog() {
 }
 
 void Fourier_Levels_Dialog() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   if (ps.mode == draw_mode::isosurface) return isosurface_levels_dialog();
   const float sigma = sigma_of(p.map);

@@ -60,7 +60,7 @@ void plot_then_title() {
 
 // Orvast Program: one run, then the map named after the control file.
 void run_fourier_sequence() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Run_Fourier_Console(p.gs, window_ui(), run_process_repainting);
   if (!is_set(p.gs.run_done)) return;
   Read_Fourier_Bin(p.gs, p.job, p.map, window_ui(), run_console);
@@ -68,7 +68,7 @@ void run_fourier_sequence() {
 }
 
 void open_fourier_command() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Load_Fourier_File(p.gs, p.job, p.map, window_ui(), p.env);
   Draw_Fourier_Title_Screen();
   if (is_set(p.gs.err) || is_set(p.gs.cancel)) return;
@@ -76,7 +76,7 @@ void open_fourier_command() {
 }
 
 void start_with_argument(const std::string& argument) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   p.gs.code = argument;
   Open_Fourier_Argument(p.gs, window_ui());
   if (is_set(p.gs.err)) return;
@@ -98,7 +98,7 @@ std::function<void(const kit::Message&)>& loop_probe() {
 }
 
 void New_Fourier_Job() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Gui_State& gs = p.gs;
   gs.cancel = 0;
   Edit_Fourier_Page();
@@ -117,7 +117,7 @@ void New_Fourier_Job() {
 }
 
 void exit_fourier_gui() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   if (is_set(p.gs.modified)) {
     murv::Show_Question_Box("Do you want to save the last modifications?");
     if (res::last_answer() == 1) Write_Fourier_Input(p.gs, p.job, window_ui());
@@ -131,7 +131,7 @@ void exit_fourier_gui() {
 }
 
 bool fourier_gui_command(int32_t command) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   switch (command) {
     case cmd::new_job: New_Fourier_Job(); break;
     case cmd::open: open_fourier_command(); break;
@@ -162,7 +162,7 @@ namespace {
 
 // One message of the main loop; false when the program ends.
 bool fourier_gui_message(const kit::Message& m) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   switch (m.kind) {
     case kit::MsgKind::MenuSelect: return fourier_gui_command(m.value1);
     case kit::MsgKind::PushButton:
@@ -190,9 +190,9 @@ bool fourier_gui_message(const kit::Message& m) {
 }  // namespace
 
 int Fourier_Gui_Main(const std::vector<std::string>& args) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   p.reset();
-  p.env = Nelvin_Env::from_process();
+  p.env = NelvinEnv::from_process();
   Reset_Fourier_Gui_State(p.gs, p.job, p.env);
   open_fourier_main_window();
   start_fourier_gui_settings(p.settings);

@@ -67,11 +67,11 @@ void map_to_job(const fourier::Fourier_Bin_Header& h, const murv::Atom_Site_List
 // A fractional coordinate brought into the cell (snapped to 0 or 1 within 1e-4, then one
 // shift) and its interpolation cell along an axis of n nodes: lower node l (1-based), upper
 // node (n + 1 stands for 1) and the fraction between them.
-struct Axis_Cell {
+struct AxisCell {
   int32_t lower, upper;
   float t;
 };
-Axis_Cell axis_cell(float x, int32_t n) {
+AxisCell axis_cell(float x, int32_t n) {
   if (std::abs(x) <= near) x = 0.0f;
   else if (std::abs(x - 1.0f) <= near) x = 1.0f;
   else if (x < 0.0f) x += 1.0f;
@@ -91,7 +91,7 @@ Axis_Cell axis_cell(float x, int32_t n) {
   return {l, u, t};
 }
 
-bool fail(Fourier_Gui_State& gs, Nelvin_Ui& ui, std::string_view message) {
+bool fail(Fourier_Gui_State& gs, NelvinUi& ui, std::string_view message) {
   if (!message.empty()) ui.error_box(message);
   gs.err = mark_true;
   return false;
@@ -106,7 +106,7 @@ std::string fourier_bin_name(std::string_view name, bool first_dot) {
   return std::string(name.substr(0, dot + 1)) + "bin";
 }
 
-void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui) {
+void Build_Fourier_Work_Grid(Fourier_Map_Data& map, NelvinUi* ui) {
   const fourier::Fourier_Bin_Header& h = map.header;
   const auto [nx, ny, nz] = h.ngrid;
   map.work.allocate({fio::Bounds{1, nx + 1}, fio::Bounds{1, ny + 1}, fio::Bounds{1, nz + 1}});
@@ -114,7 +114,7 @@ void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui) {
   bool whole = true;
   for (int a = 0; a < 3; ++a)
     whole = whole && std::abs(h.limits[std::size_t(2 * a)]) <= near && std::abs(h.limits[std::size_t(2 * a + 1)] - 1.0f) <= near;
-  std::array<std::vector<Axis_Cell>, 3> cells;
+  std::array<std::vector<AxisCell>, 3> cells;
   for (int a = 0; a < 3; ++a)
     for (int32_t i = 1; i <= n[std::size_t(a)] + 1; ++i) {
       if (whole) {
@@ -138,9 +138,9 @@ void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui) {
           const int32_t percent = int32_t((200 * ++done + nodes) / (2 * nodes));
           if (percent != shown) ui->progress_value(shown = percent);
         }
-        const Axis_Cell& cx = cells[0][std::size_t(i - 1)];
-        const Axis_Cell& cy = cells[1][std::size_t(j - 1)];
-        const Axis_Cell& cz = cells[2][std::size_t(k - 1)];
+        const AxisCell& cx = cells[0][std::size_t(i - 1)];
+        const AxisCell& cy = cells[1][std::size_t(j - 1)];
+        const AxisCell& cz = cells[2][std::size_t(k - 1)];
         auto rho = [&](int32_t a, int32_t b, int32_t c) { return map.rho(a, b, c); };
         const float c00 = rho(cx.lower, cy.lower, cz.lower) * (1 - cx.t) + rho(cx.upper, cy.lower, cz.lower) * cx.t;
         const float c10 = rho(cx.lower, cy.upper, cz.lower) * (1 - cx.t) + rho(cx.upper, cy.upper, cz.lower) * cx.t;
@@ -159,7 +159,7 @@ void Build_Fourier_Work_Grid(Fourier_Map_Data& map, Nelvin_Ui* ui) {
   map.oblique = {std::abs(ang[2] - 90.0f) > near, std::abs(ang[0] - 90.0f) > near, std::abs(ang[1] - 90.0f) > near};
 }
 
-void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvin_Ui& ui) {
+void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, NelvinUi& ui) {
   gs.err = 0;
   std::string text;
   const std::string path = fourier_file_path(gs, gs.asc_file.trimmed());
@@ -211,8 +211,8 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
     return (void)fail(gs, ui, "Opening the Binary File");
 }
 
-void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, Nelvin_Ui& ui,
-                      const Run_Console& run, bool peaks) {
+void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data& map, NelvinUi& ui,
+                      const RunConsole& run, bool peaks) {
   gs.err = 0;
   switch (gs.kind) {
     case file_kind::control:
@@ -257,7 +257,7 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
 }
 
 void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& map, int32_t view, int32_t layer,
-                                 Nelvin_Ui& ui) {
+                                 NelvinUi& ui) {
   gs.err = 0;
   const fourier::Fourier_Bin_Header& h = map.header;
   // Axes of the view: horizontal, vertical (0 x, 1 y, 2 z).

@@ -80,7 +80,7 @@ int32_t row_of_number(int32_t n) {
 
 // ---- 102 Data Files --------------------------------------------------------------------------
 void Fourier_Page_Data_Files(char action) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(102);
   switch (action) {
     case 'i':
@@ -116,7 +116,7 @@ void Fourier_Page_Data_Files(char action) {
 
 // ---- 103 Cell Parameters ---------------------------------------------------------------------
 void Fourier_Page_Cell(char action) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(103);
   constexpr std::array<int32_t, 3> lengths{1008, 1009, 1010}, angles{1011, 1012, 1013};
   switch (action) {
@@ -156,7 +156,7 @@ void fill_spgr_lists() {
 }
 
 void Fourier_Page_Space_Group(char action, int32_t field = 0) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(104);
   switch (action) {
     case 'i':
@@ -229,7 +229,7 @@ void Fourier_Page_Space_Group(char action, int32_t field = 0) {
 
 // ---- 105 Output Information -------------------------------------------------------------------
 void Fourier_Page_Listing(char action, int32_t field = 0) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(105);
   constexpr std::array<int32_t, 3> limits{1119, 1122, 1126};
   auto limits_on = [&](bool on) {
@@ -264,7 +264,7 @@ void Fourier_Page_Listing(char action, int32_t field = 0) {
 
 // ---- 106 Fourier Calculations -----------------------------------------------------------------
 void Fourier_Page_Synthesis(char action, int32_t field = 0) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(106);
   constexpr std::array<int32_t, 3> spins{1025, 1026, 1027};
   auto spins_on = [&](bool on) {
@@ -308,7 +308,7 @@ void Fourier_Page_Synthesis(char action, int32_t field = 0) {
 
 // ---- 109 Search Peaks ---------------------------------------------------------------------------
 void Fourier_Page_Peaks(char action, int32_t field = 0) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(109);
   switch (action) {
     case 'i': state(1030, false); break;
@@ -354,7 +354,7 @@ void reflection_fields(bool on) {
 }
 
 void Fourier_Page_Reflections(char action) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(115);
   switch (action) {
     case 'i': reflection_fields(false); break;
@@ -411,7 +411,7 @@ void atom_rows(int32_t count) {
 }
 
 void Fourier_Page_Atoms(char action, int32_t field = 0) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   res::select_dialog(118);
   switch (action) {
     case 'i':
@@ -535,7 +535,7 @@ std::function<void(const kit::Message&)>& page_probe() {
 }
 
 void Edit_Fourier_Page(std::optional<int32_t> page) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   // A cancelled dialog keeps the mark of earlier edits, so that leaving still asks about them.
   const int32_t modified_before = p.gs.modified;
   if (page) p.gs.modified = 0;
@@ -605,7 +605,7 @@ void Edit_Fourier_Page(std::optional<int32_t> page) {
 }
 
 void Edit_Fourier_Page_Command(int32_t command) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   struct Page {
     int32_t command, page;
   };

@@ -74,7 +74,7 @@ int32_t define_fourier_plane(const Fourier_Map_Data& map, Fourier_Plot_State& ps
 }
 
 void Fourier_Plane_Dialog() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   res::load_dialog(dialog);
   for (std::size_t k = 0; k < 3; ++k) {

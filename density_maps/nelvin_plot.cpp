@@ -52,13 +52,13 @@ void drop_bitmap() {
 
 // The section picture into the off-screen bitmap, then onto the window with its status.
 void draw_section_picture() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   if (ps.bitmap <= 0 || !res::bitmap_exists(ps.bitmap)) take_bitmap();
   const auto [w, h] = res::window_drawing_size(0);
   res::select_bitmap(ps.bitmap);
-  Section_Target t{res::graphics(), std::max(w, 1), std::max(h, 1), std::string(p.map.header.title.trimmed()),
-                   [](Section_Target&) { Draw_Fourier_Atoms(); }};
+  SectionTarget t{res::graphics(), std::max(w, 1), std::max(h, 1), std::string(p.map.header.title.trimmed()),
+                   [](SectionTarget&) { Draw_Fourier_Atoms(); }};
   const std::optional<std::string> status = Draw_Fourier_Section(p.map, ps, p.settings, p.section, t);
   if (!status) {
     window_ui().error_box("Not enough memory for the section of the map");
@@ -71,7 +71,7 @@ void draw_section_picture() {
 
 // The colour chooser on the background (entry 0) or the foreground (entry 120).
 void colour_command(bool background) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   int32_t& stored = background ? p.settings.background : p.settings.foreground;
   int32_t colour = stored;
   if (res::choose_colour(colour, background ? "Background colours" : "Foreground Colours")) {
@@ -84,7 +84,7 @@ void colour_command(bool background) {
 }
 
 void simulation_show() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   ps.summing = false;
   ps.nranges = 1;
@@ -107,7 +107,7 @@ void simulation_show() {
 }
 
 void layer_step(int32_t step) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   ps.summing = false;
   ps.nranges = 1;
@@ -153,7 +153,7 @@ void drawing_mode_command(int32_t mode) {
 }
 
 void leave_plot_window() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   murv::Free_Atom_List(ps.expanded);
   ps.expanded_built = false;
@@ -221,7 +221,7 @@ void redraw_fourier_plot() {
 }
 
 bool fourier_plot_command(int32_t command) {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   switch (command) {
     case cmd::background: colour_command(true); break;
@@ -237,7 +237,7 @@ bool fourier_plot_command(int32_t command) {
       ps.summing = false;
       ps.plane = false;
       ps.nranges = 1;
-      ps.sign = Sign_Filter::Sum_All;
+      ps.sign = SignFilter::Sum_All;
       ps.view = ps.view % 3 + 1;
       redraw_fourier_plot();
       break;
@@ -267,7 +267,7 @@ bool fourier_plot_command(int32_t command) {
 }
 
 void Fourier_Plot_Window() {
-  Nelvin_Program& p = program();
+  NelvinProgram& p = program();
   Fourier_Plot_State& ps = p.plot;
   res::select_window(0);
   Save_Main_Menu_States();

@@ -22,10 +22,10 @@ constexpr float near = 1e-4f;
 constexpr int32_t background = 0, foreground = 120, z_scale_colour = 60;
 constexpr int32_t annotation_font = 103, plain_font = 101;
 
-struct View_Axes {
+struct ViewAxes {
   int h, v, d;
 };
-View_Axes view_axes(int32_t view) {
+ViewAxes view_axes(int32_t view) {
   switch (view) {
     case 2: return {1, 2, 0};
     case 3: return {2, 0, 1};
@@ -36,17 +36,17 @@ View_Axes view_axes(int32_t view) {
 const char* axis_title(int axis) { return axis == 0 ? "x/a" : axis == 1 ? "y/b" : "z/c"; }
 char axis_letter(int axis) { return axis == 0 ? 'X' : axis == 1 ? 'Y' : 'Z'; }
 
-bool passes(Sign_Filter f, float value) {
+bool passes(SignFilter f, float value) {
   switch (f) {
-    case Sign_Filter::Sum_Positive: return value >= 0.0f;
-    case Sign_Filter::Sum_Negative: return value < 0.0f;
+    case SignFilter::Sum_Positive: return value >= 0.0f;
+    case SignFilter::Sum_Negative: return value < 0.0f;
     default: return true;
   }
 }
 
 // Plot units of the last picture to fractions of the target, and the other way for offsets
 // given in pixels.
-struct Frac_Map {
+struct FracMap {
   std::array<double, 4> area, units;
   int32_t width, height;
   gfx::Pt to_frac(gfx::Pt p) const {
@@ -58,7 +58,7 @@ struct Frac_Map {
   double px_y(double n) const { return n / double(height); }
 };
 
-Frac_Map frac_map(const Section_Target& t, const Fourier_Plot_State& ps) {
+FracMap frac_map(const SectionTarget& t, const Fourier_Plot_State& ps) {
   return {ps.frame.area, ps.frame.units, std::max(t.width, 1), std::max(t.height, 1)};
 }
 
@@ -95,7 +95,7 @@ std::string trim_right(std::string s) {
 }  // namespace
 
 void reset_fourier_plot_settings(Fourier_Plot_State& ps) {
-  const Sign_Filter sign = ps.sign;
+  const SignFilter sign = ps.sign;
   ps = Fourier_Plot_State{};
   ps.sign = sign;
 }
@@ -121,10 +121,10 @@ int32_t summing_layer(float bound, float dmin, float step, int32_t nd) {
 }
 
 void fourier_section_frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps) {
-  const View_Axes ax = view_axes(ps.view);
+  const ViewAxes ax = view_axes(ps.view);
   const auto& lim = map.header.limits;
   const auto& n = map.header.ngrid;
-  Section_Frame& f = ps.frame;
+  SectionFrame& f = ps.frame;
   f.h0 = lim[std::size_t(2 * ax.h)];
   f.h1 = lim[std::size_t(2 * ax.h + 1)];
   f.v0 = lim[std::size_t(2 * ax.v)];
@@ -173,7 +173,7 @@ void fourier_section_frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps) 
 }
 
 bool fill_fourier_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, Section_Grid& grid) {
-  const Section_Frame& f = ps.frame;
+  const SectionFrame& f = ps.frame;
   try {
     if (ps.plane) {
       grid.allocate(50, 50);
@@ -188,7 +188,7 @@ bool fill_fourier_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, S
     grid = Section_Grid{};
     return false;
   }
-  const View_Axes ax = view_axes(ps.view);
+  const ViewAxes ax = view_axes(ps.view);
   const int32_t ranges = ps.summing ? std::clamp(ps.nranges, 1, 2) : 1;
   for (int32_t r = 0; r < ranges; ++r) {
     int32_t L1 = ps.layer[std::size_t(ax.d)], L2 = L1;
@@ -218,8 +218,8 @@ bool fill_fourier_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, S
 namespace {
 
 // The picture area of the section: its true proportions in the usable rectangle of the target.
-void place_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const Section_Target& t, const View_Axes& ax) {
-  Section_Frame& f = ps.frame;
+void place_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, const SectionTarget& t, const ViewAxes& ax) {
+  SectionFrame& f = ps.frame;
   const double W = std::max(t.width, 1), H = std::max(t.height, 1);
   const double Wu = (ps.legend ? 0.68 : 0.75) * W, Hu = 0.68 * H, centre = ps.legend ? 0.45 : 0.5;
   double Lh = 0, Lv = 0;
@@ -282,7 +282,7 @@ void draw_filled_section(gfx::Graphics& g, pg::Plot& plot, const pg::Grid& pgrid
 
 // The density as a surface over the section, with its frame and axes.
 void draw_density_surface(gfx::Graphics& g, pg::Plot& plot, const pg::Grid& pgrid, const Section_Grid& grid,
-                          const Fourier_Plot_State& ps, const View_Axes& ax, const std::vector<int32_t>& colours,
+                          const Fourier_Plot_State& ps, const ViewAxes& ax, const std::vector<int32_t>& colours,
                           float m0, float m1) {
   // The surface's first axis is the section's vertical one.
   pg::Grid tg;
@@ -319,9 +319,9 @@ void draw_density_surface(gfx::Graphics& g, pg::Plot& plot, const pg::Grid& pgri
 }
 
 // The frame, axes and axis titles of a flat section (contours or bands).
-void annotate_section(Section_Target& t, Fourier_Plot_State& ps, const View_Axes& ax) {
+void annotate_section(SectionTarget& t, Fourier_Plot_State& ps, const ViewAxes& ax) {
   gfx::Graphics& g = t.g;
-  const Section_Frame& f = ps.frame;
+  const SectionFrame& f = ps.frame;
   if (ps.plane || f.oblique) {
     Draw_Oblique_Frame(t, ps, f.corners);
   } else {
@@ -338,7 +338,7 @@ void annotate_section(Section_Target& t, Fourier_Plot_State& ps, const View_Axes
   }
   if (f.oblique) {
     // The axis titles under and beside the parallelogram.
-    const Frac_Map fm = frac_map(t, ps);
+    const FracMap fm = frac_map(t, ps);
     whole_target(g);
     g.char_size(0.65 * 0.02, 0.45 * 0.05);
     g.justify(gfx::Justify::Centre);
@@ -353,13 +353,13 @@ void annotate_section(Section_Target& t, Fourier_Plot_State& ps, const View_Axes
 
 std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps,
                                                 const Fourier_Gui_Settings& st, Section_Grid& grid,
-                                                Section_Target& t) {
+                                                SectionTarget& t) {
   gfx::Graphics& g = t.g;
   whole_target(g);
   g.clear(g.palette(background));
   fourier_section_frame(map, ps);
-  Section_Frame& f = ps.frame;
-  const View_Axes ax = view_axes(ps.view);
+  SectionFrame& f = ps.frame;
+  const ViewAxes ax = view_axes(ps.view);
 
   place_section(map, ps, t, ax);
 
@@ -438,9 +438,9 @@ std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fou
   return Show_Fourier_Status(map, ps);
 }
 
-void Draw_Oblique_Frame(Section_Target& t, const Fourier_Plot_State& ps, const std::array<gfx::Pt, 4>& c) {
+void Draw_Oblique_Frame(SectionTarget& t, const Fourier_Plot_State& ps, const std::array<gfx::Pt, 4>& c) {
   gfx::Graphics& g = t.g;
-  const Frac_Map fm = frac_map(t, ps);
+  const FracMap fm = frac_map(t, ps);
   std::array<gfx::Pt, 4> p;
   for (std::size_t k = 0; k < 4; ++k) p[k] = fm.to_frac(c[k]);
   whole_target(g);
@@ -455,7 +455,7 @@ void Draw_Oblique_Frame(Section_Target& t, const Fourier_Plot_State& ps, const s
     g.line(l.x, l.y, l.x - fm.px_x(4), l.y);
   }
   if (ps.plane) return;
-  const Section_Frame& f = ps.frame;
+  const SectionFrame& f = ps.frame;
   g.char_size(0.65 * 0.02, 0.45 * 0.05);
   auto value = [](float v) { return fio::edit_f(v, 4, 1); };
   g.justify(gfx::Justify::Centre);
@@ -467,7 +467,7 @@ void Draw_Oblique_Frame(Section_Target& t, const Fourier_Plot_State& ps, const s
   g.justify(gfx::Justify::Centre);
 }
 
-void Mask_Oblique_Corners(Section_Target& t, const std::array<gfx::Pt, 4>& c, int32_t align) {
+void Mask_Oblique_Corners(SectionTarget& t, const std::array<gfx::Pt, 4>& c, int32_t align) {
   gfx::Graphics& g = t.g;
   double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
   for (const gfx::Pt& p : c) {
@@ -499,7 +499,7 @@ void Mask_Oblique_Corners(Section_Target& t, const std::array<gfx::Pt, 4>& c, in
   g.colour_index(foreground);
 }
 
-void Draw_Fourier_Legend(Section_Target& t, Fourier_Plot_State& ps, const Fourier_Gui_Settings& st) {
+void Draw_Fourier_Legend(SectionTarget& t, Fourier_Plot_State& ps, const Fourier_Gui_Settings& st) {
   gfx::Graphics& g = t.g;
   const int32_t n = ps.nlevels_drawn;
   for (int32_t k = 0; k < levels; ++k)
@@ -528,7 +528,7 @@ void Draw_Fourier_Legend(Section_Target& t, Fourier_Plot_State& ps, const Fourie
 }
 
 std::string Show_Fourier_Status(const Fourier_Map_Data& map, const Fourier_Plot_State& ps) {
-  const View_Axes ax = view_axes(ps.view);
+  const ViewAxes ax = view_axes(ps.view);
   const char letter = axis_letter(ax.d);
   if (ps.plane) {
     if (ps.summing) return "";

@@ -22,7 +22,7 @@ namespace gfx = kit::gfx;
 inline fio::Mat3f identity3() { return fio::Mat3f::from_rows({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}); }
 
 // Which values a sum of layers takes (also single layers).
-enum class Sign_Filter : int32_t { Sum_All = 0, Sum_Positive = 1, Sum_Negative = 2 };
+enum class SignFilter : int32_t { Sum_All = 0, Sum_Positive = 1, Sum_Negative = 2 };
 
 // The drawing modes.
 namespace draw_mode {
@@ -38,7 +38,7 @@ struct Plane_Frame {
 
 // The frame of the view drawn last: limits, steps and divisions of its horizontal, vertical
 // and layer axes; the Cartesian window of an oblique section; the four corners in plot units.
-struct Section_Frame {
+struct SectionFrame {
   float h0 = 0, h1 = 1, v0 = 0, v1 = 1, d0 = 0, d1 = 1;
   float dh = 1, dv = 1, dd = 1;
   int32_t nh_div = 1, nv_div = 1, nd_div = 1;
@@ -87,7 +87,7 @@ struct Fourier_Plot_State {
   int32_t nranges = 1;
   float sum_from = 0, sum_to = 0;                // as the layers dialog keeps them
   std::array<std::array<float, 2>, 2> ranges{};  // each range's lower and upper bound
-  Sign_Filter sign = Sign_Filter::Sum_All;
+  SignFilter sign = SignFilter::Sum_All;
   bool plane = false;
   float plane_height = 0;
   Plane_Frame plane_frame;
@@ -100,7 +100,7 @@ struct Fourier_Plot_State {
   bool bonds = false;
   murv::Atom_Site_List expanded;
   bool expanded_built = false;
-  Section_Frame frame;
+  SectionFrame frame;
   int32_t bitmap = 0;
   int32_t button = 0, press_x = 0, press_y = 0;
   Name150 metafile, postscript;
@@ -122,7 +122,7 @@ struct Isosurface_List {
 
 // A structure fragment drawn over the isosurface, read from the job's .enl file: per entry
 // the atom number, the neighbour count and up to 10 neighbour entries.
-struct Bond_Overlay {
+struct BondOverlay {
   bool loaded = false;
   int32_t n = 0;
   std::vector<std::array<int32_t, 12>> entries;
@@ -163,13 +163,13 @@ void Rotate_View_Objects(const Fourier_Plot_State& ps, std::vector<Point3>& poin
 // ==== Section picture =========================================================================
 
 // Where the picture goes and what it needs beyond the map and the settings.
-struct Section_Target {
+struct SectionTarget {
   gfx::Graphics& g;
   int32_t width = 800, height = 600;  // the window's pixels
   std::string map_title;
   // The atoms and peaks near the section, drawn in modes 1 and 2 when the atoms are shown,
   // over the contours and before the corners of an oblique section are masked.
-  std::function<void(Section_Target&)> draw_atoms;
+  std::function<void(SectionTarget&)> draw_atoms;
 };
 
 // The level values of the section: m0 + k (m1 - m0) / (n + 1), k = 1..n.
@@ -188,10 +188,10 @@ int32_t summing_layer(float bound, float dmin, float step, int32_t nd);
 // An empty optional: the grid could not be allocated and nothing was drawn.
 std::optional<std::string> Draw_Fourier_Section(const Fourier_Map_Data& map, Fourier_Plot_State& ps,
                                                 const Fourier_Gui_Settings& st, Section_Grid& grid,
-                                                Section_Target& target);
-void Draw_Oblique_Frame(Section_Target& t, const Fourier_Plot_State& ps, const std::array<gfx::Pt, 4>& c);
-void Mask_Oblique_Corners(Section_Target& t, const std::array<gfx::Pt, 4>& c, int32_t align);
-void Draw_Fourier_Legend(Section_Target& t, Fourier_Plot_State& ps, const Fourier_Gui_Settings& st);
+                                                SectionTarget& target);
+void Draw_Oblique_Frame(SectionTarget& t, const Fourier_Plot_State& ps, const std::array<gfx::Pt, 4>& c);
+void Mask_Oblique_Corners(SectionTarget& t, const std::array<gfx::Pt, 4>& c, int32_t align);
+void Draw_Fourier_Legend(SectionTarget& t, Fourier_Plot_State& ps, const Fourier_Gui_Settings& st);
 // The status text of the current picture.
 std::string Show_Fourier_Status(const Fourier_Map_Data& map, const Fourier_Plot_State& ps);
 

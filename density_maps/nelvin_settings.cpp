@@ -39,22 +39,22 @@ std::string join(const std::string& dir, char sep, std::string_view name) {
 }
 
 // The folder of tkv.set and nelvin.dir on Windows: KORVALIN's, else NELVIN's.
-std::string windows_directory_folder(const Nelvin_Env& env) { return env.korvalin.empty() ? env.nelvin : env.korvalin; }
+std::string windows_directory_folder(const NelvinEnv& env) { return env.korvalin.empty() ? env.nelvin : env.korvalin; }
 
-std::string directory_file(const Nelvin_Env& env) {
+std::string directory_file(const NelvinEnv& env) {
   if (!env.windows) return join(env.home, env.separator, ".nelvin_dir");
   return join(windows_directory_folder(env), env.separator, "nelvin.dir");
 }
 
-std::string toolbar_file(const Nelvin_Env& env) {
+std::string toolbar_file(const NelvinEnv& env) {
   if (!env.windows) return join(join(env.home, env.separator, ".kvh"), env.separator, "tkv.set");
   return join(windows_directory_folder(env), env.separator, "tkv.set");
 }
 
 }  // namespace
 
-Nelvin_Env Nelvin_Env::from_process() {
-  Nelvin_Env env;
+NelvinEnv NelvinEnv::from_process() {
+  NelvinEnv env;
 #ifdef _WIN32
   env.windows = true;
   env.separator = '\\';
@@ -65,7 +65,7 @@ Nelvin_Env Nelvin_Env::from_process() {
   return env;
 }
 
-void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const Nelvin_Env& env) {
+void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const NelvinEnv& env) {
   // The suite directory and the viewer window outlive a new file.
   const Name150 suite = gs.suite_directory;
   const int32_t viewer = gs.viewer;
@@ -94,12 +94,12 @@ void start_fourier_gui_settings(Fourier_Gui_Settings& st) {
   }
 }
 
-std::string fourier_settings_path(const Nelvin_Env& env) {
+std::string fourier_settings_path(const NelvinEnv& env) {
   if (!env.windows) return join(join(env.home, env.separator, ".kvh"), env.separator, "nelvin.set");
   return join(env.nelvin.empty() ? env.korvalin : env.nelvin, env.separator, "nelvin.set");
 }
 
-void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const Nelvin_Env& env) {
+void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const NelvinEnv& env) {
   gs.suite_directory = env.korvalin;
   st.settings_path = fourier_settings_path(env);
   fio::LineReader in;
@@ -178,7 +178,7 @@ std::string fourier_gui_settings_text(const Fourier_Gui_Settings& st, bool windo
   return out;
 }
 
-bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const Nelvin_Env& env) {
+bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const NelvinEnv& env) {
   std::error_code ec;
   if (!env.windows) std::filesystem::create_directories(join(env.home, env.separator, ".kvh"), ec);
   const std::string path = fourier_settings_path(env);
@@ -186,7 +186,7 @@ bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const Nelvin_Env& env)
   return fio::write_file_atomic(path, fourier_gui_settings_text(st, env.windows)).ok();
 }
 
-std::optional<std::string> fourier_gui_start_directory(const Nelvin_Env& env) {
+std::optional<std::string> fourier_gui_start_directory(const NelvinEnv& env) {
   std::error_code ec;
   fio::LineReader in;
   std::string rec;
@@ -209,7 +209,7 @@ std::optional<std::string> fourier_gui_start_directory(const Nelvin_Env& env) {
   return std::nullopt;
 }
 
-void Read_Fourier_Gui_Directory(Fourier_Gui_State& gs, const Nelvin_Env& env, std::string_view mode) {
+void Read_Fourier_Gui_Directory(Fourier_Gui_State& gs, const NelvinEnv& env, std::string_view mode) {
   if (env.windows && env.korvalin.empty() && env.nelvin.empty()) return;
   std::error_code ec;
   if (!mode.empty() && (mode[0] == 'w' || mode[0] == 'W')) {

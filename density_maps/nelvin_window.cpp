@@ -1,5 +1,5 @@
 // The window's side of nelvin's commands: the kit's chooser, boxes and status bar behind
-// Nelvin_Ui, orvast's run with the windows repainting, the title screen, About and help, the
+// NelvinUi, orvast's run with the windows repainting, the title screen, About and help, the
 // listing viewer and the hard copy of a text file.
 #include <algorithm>
 #include <filesystem>
@@ -30,17 +30,17 @@ constexpr int32_t blue = 0xFF0000, black = 0x000000, white = 0xFFFFFF;
 
 }  // namespace
 
-Nelvin_Program& program() {
-  static Nelvin_Program p;
+NelvinProgram& program() {
+  static NelvinProgram p;
   return p;
 }
 
-Window_Ui& window_ui() {
-  static Window_Ui ui;
+WindowUi& window_ui() {
+  static WindowUi ui;
   return ui;
 }
 
-std::optional<std::string> Window_Ui::select_file(std::string_view filter, std::string_view title, int flags,
+std::optional<std::string> WindowUi::select_file(std::string_view filter, std::string_view title, int flags,
                                                   std::string_view start) {
   std::string name(start);
   res::select_file(chooser_flags(flags), std::string(filter), std::string(title), name);
@@ -48,11 +48,11 @@ std::optional<std::string> Window_Ui::select_file(std::string_view filter, std::
   return name;
 }
 
-void Window_Ui::error_box(std::string_view text) { murv::Show_Error_Box(text); }
+void WindowUi::error_box(std::string_view text) { murv::Show_Error_Box(text); }
 
-void Window_Ui::status_text(int field, std::string_view text) { res::status_bar_text(field, std::string(text)); }
+void WindowUi::status_text(int field, std::string_view text) { res::status_bar_text(field, std::string(text)); }
 
-void Window_Ui::running_box(bool shown) {
+void WindowUi::running_box(bool shown) {
   if (shown) {
     res::set_cursor(0, res::CursorShape::Busy);
     res::load_dialog(ctl::running);
@@ -84,11 +84,11 @@ bool main_window_command(int32_t command) {
   return std::find(commands.begin(), commands.end(), command) != commands.end();
 }
 
-void Window_Ui::menu_state(int command, bool enabled) {
+void WindowUi::menu_state(int command, bool enabled) {
   if (main_window_command(command)) res::command_enable(0, command, enabled);
 }
 
-void Window_Ui::progress_box(bool shown) {
+void WindowUi::progress_box(bool shown) {
   if (shown) {
     res::set_cursor(0, res::CursorShape::Busy);
     res::load_dialog(ctl::loading);
@@ -103,14 +103,14 @@ void Window_Ui::progress_box(bool shown) {
   res::set_cursor(0, res::CursorShape::Arrow);
 }
 
-void Window_Ui::progress_value(int32_t percent) {
+void WindowUi::progress_value(int32_t percent) {
   if (!res::dialog_loaded(ctl::loading)) return;
   res::select_dialog(ctl::loading);
   res::put_value(ctl::loading_bar, percent);
   res::repaint_windows();
 }
 
-void Window_Ui::reset_plot_state() { Reset_Fourier_Plot_State(); }
+void WindowUi::reset_plot_state() { Reset_Fourier_Plot_State(); }
 
 fio::ProcessResult run_process_repainting(const std::vector<std::string>& argv, const fio::ProcessOptions& options) {
   fio::ProcessOptions o = options;

@@ -21,23 +21,23 @@ inline constexpr const char* Fourier_Release_Date = "March - 2007";
 inline constexpr const char* Fourier_Version = "04.06";
 
 // The program's records, one instance.
-struct Nelvin_Program {
+struct NelvinProgram {
   Fourier_Gui_State gs;
   Fourier_Job job;
   Fourier_Map_Data map;
   Fourier_Gui_Settings settings;
-  Nelvin_Env env;
+  NelvinEnv env;
   Fourier_Plot_State plot;
   Section_Grid section;
   Isosurface_List iso;
-  Bond_Overlay overlay;
-  void reset() { *this = Nelvin_Program{}; }
+  BondOverlay overlay;
+  void reset() { *this = NelvinProgram{}; }
 };
-Nelvin_Program& program();
+NelvinProgram& program();
 
 // The window's side of what the commands ask of the user: the kit's file chooser, error box,
 // status bar, the boxes 107 and 111, and the command states of menu and toolbar.
-struct Window_Ui : Nelvin_Ui {
+struct WindowUi : NelvinUi {
   std::optional<std::string> select_file(std::string_view filter, std::string_view title, int flags,
                                          std::string_view start) override;
   void error_box(std::string_view text) override;
@@ -48,7 +48,7 @@ struct Window_Ui : Nelvin_Ui {
   void progress_value(int32_t percent) override;
   void reset_plot_state() override;
 };
-Window_Ui& window_ui();
+WindowUi& window_ui();
 // Whether the command is one of menu 30001 (and so of the main window).
 bool main_window_command(int32_t command);
 
@@ -131,20 +131,20 @@ void Export_Fourier_Ascii();
 // Reads the bond overlay file into `ov` and centres it (the isosurface window set from its
 // atoms): nothing when the file has fewer than two lines; "" when read, else the error's
 // text (naming the file and the line) with the overlay unloaded.
-std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Data& map, Bond_Overlay& ov,
+std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Data& map, BondOverlay& ov,
                                    Isosurface_List& iso);
 // The Cartesian positions, their centre and the picture window again from the fractions.
-void centre_bond_overlay_data(const Fourier_Map_Data& map, Bond_Overlay& ov, Isosurface_List& iso);
+void centre_bond_overlay_data(const Fourier_Map_Data& map, BondOverlay& ov, Isosurface_List& iso);
 // The job's overlay (code.enl in the working directory): its error in a box.
 void Read_Bond_Overlay();
 void Centre_Bond_Overlay();
 // The surface at level x sigma + mean inside the box (the whole cell without one): the list
 // in Cartesian coordinates about its centre, and the window unless the user box is set or an
 // overlay is loaded.
-void compute_fourier_isosurface(const Fourier_Map_Data& map, float level, const Bond_Overlay& ov, Isosurface_List& iso,
+void compute_fourier_isosurface(const Fourier_Map_Data& map, float level, const BondOverlay& ov, Isosurface_List& iso,
                                 const std::optional<std::array<float, 6>>& box = std::nullopt);
 // The list and the overlay drawn on the selected target, shaded by depth.
-void draw_isosurface_picture(gfx::Graphics& g, const Isosurface_List& iso, const Bond_Overlay& ov);
+void draw_isosurface_picture(gfx::Graphics& g, const Isosurface_List& iso, const BondOverlay& ov);
 // The depth ramp of the surface's lines (palette entries 83 far to 95 near), from the
 // foreground colour halfway to the background up to the foreground.
 void set_isosurface_ramp(gfx::Graphics& g);
@@ -156,7 +156,7 @@ void reset_isosurface_view();
 std::string pointer_read_out(float x, float y, float z, float density);
 // The read-out at a point (plot units) of the flat section drawn last, in fractions of the
 // cell; the ordinary status line off the section or the plane's square.
-std::string fourier_pointer_text(Nelvin_Program& p, float P, float Q);
+std::string fourier_pointer_text(NelvinProgram& p, float P, float Q);
 // A window pixel in the last section's plot units.
 std::array<float, 2> fourier_plot_units(const Fourier_Plot_State& ps, double px, double py, int32_t width,
                                         int32_t height);

@@ -52,7 +52,7 @@ inline constexpr int32_t list_atoms = 1, list_distances = 2;
 inline constexpr int32_t files_reflections = 1, files_atoms = 2;
 
 // Which instructions were given (each completed instruction sets its flag).
-struct Given_Flags {
+struct GivenFlags {
   bool title = false, cell = false, spgr = false, grid = false, atoms = false, synthesis = false,
        transformation = false, reflection_limits = false, scan = false, bin = false, form = false;
 };
@@ -78,7 +78,7 @@ struct Fourier_Instructions {
   float Dmin = 1.0f, Dmax = 2.5f, Dangl = 0.0f;
   Name150 Input_File, Output_File, Peaks_File, Bin_File, Hkl_File, Atm_File;
   int32_t Files_Mode = 0;
-  Given_Flags given;
+  GivenFlags given;
   int32_t atoms_from_lines = 0;  // atoms appended by atom instructions
 };
 
@@ -93,14 +93,14 @@ struct Rho_Grid {
 };
 
 // The reflection list and its index limits.
-struct Reflection_Set {
+struct ReflectionSet {
   std::vector<murv::Hkl_Reflection> list;  // at most max_reflections; weight in aux1, coefficient in aux2, aux3
   int32_t Hmin = 0, Hmax = 0, Kmin = 0, Kmax = 0, Lmin = 0, Lmax = 0;
   float data_smin = 0.0f, data_smax = 0.0f;
 };
 
 // An input file read line by line, with its name for messages.
-struct Input_Unit {
+struct InputUnit {
   fio::LineReader reader;
   std::string name;
   bool open = false;
@@ -117,12 +117,12 @@ struct Orvast_State {
   Name150 code;     // the control file's name without its extension
   float cpu_start = 0.0f, cpu_end = 0.0f;
   Fourier_Instructions ins;
-  Reflection_Set refl;
+  ReflectionSet refl;
   Rho_Grid grid;
   fio::Array<float, 2> Peaks;  // (1..5, 1..Npeaks): x, y, z, site occupancy factor, density
   int32_t peaks_found = 0;
   fio::FStr<80> Display_Title;
-  Input_Unit control, hkl, atm;
+  InputUnit control, hkl, atm;
   fio::AtomicFile listing;
   bool listing_open = false;
   std::ostream* con = nullptr;  // the console

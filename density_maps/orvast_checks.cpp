@@ -85,9 +85,9 @@ std::array<int32_t, 9> columns(const Fourier_Instructions& ins) {
   return {1, 2, 3, 4, 5, 0, 6, 0, 0};
 }
 
-class Reflection_Reader {
+class ReflectionReader {
  public:
-  explicit Reflection_Reader(Orvast_State& s) : s_(s), col_(columns(s.ins)) {}
+  explicit ReflectionReader(Orvast_State& s) : s_(s), col_(columns(s.ins)) {}
 
   void run() {
     s_.refl.list.clear();
@@ -154,7 +154,7 @@ class Reflection_Reader {
 };
 
 void index_and_s_ranges(Orvast_State& s) {
-  Reflection_Set& rs = s.refl;
+  ReflectionSet& rs = s.refl;
   rs.Hmin = rs.Hmax = rs.Kmin = rs.Kmax = rs.Lmin = rs.Lmax = 0;
   rs.data_smin = rs.data_smax = 0.0f;
   bool first = true;
@@ -193,7 +193,7 @@ std::string grid_text(const std::array<int64_t, 3>& n) {
 }
 
 void choose_grid(Orvast_State& s) {
-  const Reflection_Set& rs = s.refl;
+  const ReflectionSet& rs = s.refl;
   const std::array<int64_t, 3> two_h = {2 * int64_t(std::max(std::abs(rs.Hmin), rs.Hmax)),
                                         2 * int64_t(std::max(std::abs(rs.Kmin), rs.Kmax)),
                                         2 * int64_t(std::max(std::abs(rs.Lmin), rs.Lmax))};
@@ -250,7 +250,7 @@ void Check_Fourier_Input(Orvast_State& s) {
     s.hkl.close();
     return fail(s, "No defined HKL-index");
   }
-  Reflection_Reader(s).run();
+  ReflectionReader(s).run();
   const int32_t read_err = s.err;
   index_and_s_ranges(s);
   choose_grid(s);

@@ -120,7 +120,7 @@ void Orvast_State::reset() {
   s.code = "";
   s.cpu_start = s.cpu_end = 0.0f;
   s.ins = Fourier_Instructions{};
-  s.refl = Reflection_Set{};
+  s.refl = ReflectionSet{};
   s.grid = Rho_Grid{};
   s.Peaks.deallocate();
   s.peaks_found = 0;

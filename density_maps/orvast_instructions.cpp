@@ -47,9 +47,9 @@ struct Line {
   int32_t number = 0;
 };
 
-class Instruction_Reader {
+class InstructionReader {
  public:
-  Instruction_Reader(Orvast_State& s) : s_(s), ins_(s.ins) {}
+  InstructionReader(Orvast_State& s) : s_(s), ins_(s.ins) {}
 
   void run() {
     std::string rec;
@@ -308,7 +308,7 @@ class Instruction_Reader {
     }
   }
 
-  bool open_input(Input_Unit& unit, const std::string& name, std::string_view message, const Line& line) {
+  bool open_input(InputUnit& unit, const std::string& name, std::string_view message, const Line& line) {
     unit.close();
     if (!file_exists(name) || !unit.reader.open(name)) return error(std::string(message) + name, line), false;
     unit.name = name;
@@ -347,7 +347,7 @@ class Instruction_Reader {
 
 void Read_Fourier_Instructions(Orvast_State& s) {
   s.err = 0;
-  Instruction_Reader(s).run();
+  InstructionReader(s).run();
 }
 
 }  // namespace orvast

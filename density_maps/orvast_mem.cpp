@@ -22,18 +22,18 @@ namespace {
 constexpr int32_t max_orbit = 192;
 constexpr float min_upper_limit = 1.0f / 1048576.0f;  // a multiplier of at most 2^20 per axis
 
-struct Mem_Header {
+struct MemHeader {
   std::array<int32_t, 3> stored{};  // Fa, Fb, Fc
   std::array<float, 6> limits{};    // Xmin, Xmax, Ymin, Ymax, Zmin, Zmax
 };
 
-class Mem_Reader {
+class MemReader {
  public:
-  explicit Mem_Reader(Orvast_State& s) : s_(s), name_(s.ins.Mem_File.trim()) {}
+  explicit MemReader(Orvast_State& s) : s_(s), name_(s.ins.Mem_File.trim()) {}
 
   void run() {
     if (!r_.open(name_)) return fail_missing(s_, "File with Maximum Entropy Density doesn't exist!", name_);
-    Mem_Header h;
+    MemHeader h;
     if (!read_header(h)) return;
     std::array<int32_t, 3> mult{1, 1, 1};
     const bool complete = h.limits[1] < 1.0f || h.limits[3] < 1.0f || h.limits[5] < 1.0f;
@@ -72,7 +72,7 @@ class Mem_Reader {
     return false;
   }
 
-  bool read_header(Mem_Header& h) {
+  bool read_header(MemHeader& h) {
     std::string comment;
     if (!r_.next(comment)) return fail_missing(s_, "The Maximum Entropy density file ends too early", name_), false;
     if (!read("(3i4)", h.stored[0], h.stored[1], h.stored[2])) return false;
@@ -104,7 +104,7 @@ class Mem_Reader {
     return std::size_t(int64_t(i - 1) + int64_t(g.Nx) * (int64_t(j - 1) + int64_t(g.Ny) * (k - 1)));
   }
 
-  bool read_values(const Mem_Header& h) {
+  bool read_values(const MemHeader& h) {
     std::string comment;
     if (!r_.next(comment)) return fail_missing(s_, "The Maximum Entropy density file ends too early", name_), false;
     std::vector<float> v(std::size_t(int64_t(h.stored[0]) * h.stored[1] * h.stored[2]));
@@ -125,7 +125,7 @@ class Mem_Reader {
     return i == n + 1 ? 1 : i;
   }
 
-  void complete_by_symmetry(const Mem_Header& h) {
+  void complete_by_symmetry(const MemHeader& h) {
     Rho_Grid& g = s_.grid;
     std::array<murv::Vec3f, max_orbit> orbit{};
     for (int32_t i = 1; i <= h.stored[0]; ++i)
@@ -157,7 +157,7 @@ class Mem_Reader {
 
 void Read_MEM_Density(Orvast_State& s) {
   s.err = 0;
-  Mem_Reader(s).run();
+  MemReader(s).run();
 }
 
 }  // namespace orvast

@@ -219,7 +219,7 @@ void List_Fourier_Peaks(const Orvast_State& s, std::ostream* dest) {
 void Write_Map_Statistics(const Orvast_State& s, std::ostream* dest) {
   std::ostream& os = dest_or_console(dest);
   const Rho_Grid& g = s.grid;
-  const Reflection_Set& r = s.refl;
+  const ReflectionSet& r = s.refl;
   fio::write(os, "(t8,a,a)", "Type: ", synthesis_name(s.ins.Synthesis_Type));
   put_line(os, " ");
   fio::write(os, "(t8,a,i4,t40,a,f6.3)", "Grid Dimensions:    Nx = ", g.Nx, "Dx = ", 1.0f / float(g.Nx));

@@ -20,7 +20,7 @@
 
 namespace orvast {
 
-using fourier::Complex_SP;
+using fourier::ComplexSp;
 
 namespace {
 
@@ -49,10 +49,10 @@ bool skipped(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins) {
 class Coefficient_Grid {
  public:
   Coefficient_Grid(int32_t nx, int32_t ny, int32_t nz)
-      : n_{nx, ny, nz}, c_(std::size_t(int64_t(nx) * ny * nz), Complex_SP(0.0f, 0.0f)) {}
+      : n_{nx, ny, nz}, c_(std::size_t(int64_t(nx) * ny * nz), ComplexSp(0.0f, 0.0f)) {}
 
   // c' at h' and its conjugate at -h', h' brought into the upper half first.
-  void store(murv::Vec3i h, Complex_SP c) {
+  void store(murv::Vec3i h, ComplexSp c) {
     if (h[2] < 0 || (h[2] == 0 && h[0] < 0) || (h[2] == 0 && h[0] == 0 && h[1] < 0)) {
       h = {-h[0], -h[1], -h[2]};
       c = std::conj(c);
@@ -61,24 +61,24 @@ class Coefficient_Grid {
     at({-h[0], -h[1], -h[2]}) = std::conj(c);
   }
 
-  fourier::Complex_Grid_View view() { return fourier::Complex_Grid_View::contiguous(c_.data(), n_[0], n_[1], n_[2]); }
-  const std::vector<Complex_SP>& values() const { return c_; }
+  fourier::ComplexGridView view() { return fourier::ComplexGridView::contiguous(c_.data(), n_[0], n_[1], n_[2]); }
+  const std::vector<ComplexSp>& values() const { return c_; }
 
  private:
-  Complex_SP& at(const murv::Vec3i& h) {
+  ComplexSp& at(const murv::Vec3i& h) {
     const int64_t p = index(h[0], n_[0]), q = index(h[1], n_[1]), r = index(h[2], n_[2]);
     return c_[std::size_t(p + int64_t(n_[0]) * (q + int64_t(n_[1]) * r))];
   }
   // h modulo n, by a mask for the powers of two the transform takes.
   static int32_t index(int32_t h, int32_t n) { return n > 0 && (n & (n - 1)) == 0 ? h & (n - 1) : fio::modulo(h, n); }
   std::array<int32_t, 3> n_;
-  std::vector<Complex_SP> c_;
+  std::vector<ComplexSp> c_;
 };
 
 // cos and sin of -2 pi h.t, remembered for the last few values of h.t: the translations of
 // an operator are fractions with small denominators, so a few values of h.t come again and
 // again over a reflection list.
-class Phase_Turns {
+class PhaseTurns {
  public:
   void of(float dot, float& c, float& s) {
     uint32_t bits = 0;
@@ -102,20 +102,20 @@ class Phase_Turns {
 
 // Every operator's image of one kept reflection.
 void expand(const murv::Hkl_Reflection& r, const Fourier_Instructions& ins, float inv_v, Coefficient_Grid& grid,
-            Phase_Turns& turns) {
-  const Complex_SP c(r.aux2 * inv_v, r.aux3 * inv_v);
+            PhaseTurns& turns) {
+  const ComplexSp c(r.aux2 * inv_v, r.aux3 * inv_v);
   const bool patterson = ins.Synthesis_Type == synthesis::patt_fobs || ins.Synthesis_Type == synthesis::patt_fcal;
   const murv::Space_Group& g = ins.SpG;
   for (int32_t j = 0; j < g.multiplicity; ++j) {
     const murv::Sym_Op& op = g.ops[std::size_t(j)];
     const murv::Vec3i hp = r.h * op.rotation;
-    Complex_SP cp = c;
+    ComplexSp cp = c;
     if (!patterson) {
       const float dot = float(r.h[0]) * op.translation[0] + float(r.h[1]) * op.translation[1] +
                         float(r.h[2]) * op.translation[2];
       float ct = 1.0f, st = 0.0f;
       turns.of(dot, ct, st);
-      cp = Complex_SP(c.real() * ct - c.imag() * st, c.real() * st + c.imag() * ct);
+      cp = ComplexSp(c.real() * ct - c.imag() * st, c.real() * st + c.imag() * ct);
     }
     grid.store(hp, cp);
   }
@@ -160,7 +160,7 @@ void Fourier_FFT_Map(Orvast_State& s) {
     g.Rho.fill(0.0f);  // a failed synthesis leaves a map of zeros
     return fail(s, "Allocating memory for Re[RHO]");
   }
-  Phase_Turns turns;
+  PhaseTurns turns;
   for (const murv::Hkl_Reflection& r : s.refl.list) {
     if (skipped(r, ins)) continue;
     ++g.Nref_Used;
@@ -174,7 +174,7 @@ void Fourier_FFT_Map(Orvast_State& s) {
   }
   const float n = float(int64_t(g.Nx) * g.Ny * g.Nz);
   const float f = g.Nref_Used > 0 ? ins.F000 * inv_v : 0.0f;
-  const std::vector<Complex_SP>& c = grid->values();
+  const std::vector<ComplexSp>& c = grid->values();
   float* rho = g.Rho.data();
   for (std::size_t i = 0; i < c.size(); ++i) rho[i] = (c[i].real() * n + f) * ins.Scale;
   grid.reset();

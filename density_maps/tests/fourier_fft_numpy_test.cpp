@@ -17,16 +17,16 @@
 
 namespace {
 
-using fourier::Complex_SP;
+using fourier::ComplexSp;
 
 using murv_test::data_path;
 
 // The same inputs as the generator: x(j) rounded to single precision.
-std::vector<Complex_SP> test_input(std::size_t n) {
-  std::vector<Complex_SP> x(n);
+std::vector<ComplexSp> test_input(std::size_t n) {
+  std::vector<ComplexSp> x(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double j = double(i);
-    x[i] = Complex_SP(float(std::cos(0.731 * j + 0.2) + 0.3 * std::sin(2.17 * j)),
+    x[i] = ComplexSp(float(std::cos(0.731 * j + 0.2) + 0.3 * std::sin(2.17 * j)),
                       float(std::cos(1.311 * j) - 0.2 * std::sin(0.57 * j)));
   }
   return x;
@@ -47,14 +47,14 @@ std::map<std::string, std::vector<std::string>> fixture() {
   return groups;
 }
 
-double largest(const std::vector<Complex_SP>& v) {
+double largest(const std::vector<ComplexSp>& v) {
   double m = 0.0;
-  for (const Complex_SP& c : v) m = std::max(m, double(std::abs(c)));
+  for (const ComplexSp& c : v) m = std::max(m, double(std::abs(c)));
   return m;
 }
 
 // Values "re im" per line against a result, within rel of the largest magnitude.
-void expect_values(const std::vector<std::string>& lines, const std::vector<Complex_SP>& got, double rel) {
+void expect_values(const std::vector<std::string>& lines, const std::vector<ComplexSp>& got, double rel) {
   ASSERT_EQ(lines.size(), got.size());
   const double tol = rel * largest(got);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -76,9 +76,9 @@ TEST(FFT3D, BothDirectionsAgreeWithNumpy) {
     int64_t n1, n2, n3;
     int32_t dir;
     h >> n1 >> n2 >> n3 >> dir;
-    std::vector<Complex_SP> x = test_input(std::size_t(n1 * n2 * n3));
+    std::vector<ComplexSp> x = test_input(std::size_t(n1 * n2 * n3));
     int32_t ierr = -5;
-    fourier::FFT_3D(fourier::Complex_Grid_View::contiguous(x.data(), n1, n2, n3), dir, ierr);
+    fourier::FFT_3D(fourier::ComplexGridView::contiguous(x.data(), n1, n2, n3), dir, ierr);
     ASSERT_EQ(ierr, 0);
     const double tol = 2e-6 * largest(x);
     for (const std::string& l : lines) {
@@ -86,7 +86,7 @@ TEST(FFT3D, BothDirectionsAgreeWithNumpy) {
       int64_t p, q, r;
       double re, im;
       s >> p >> q >> r >> re >> im;
-      const Complex_SP v = x[std::size_t(p + n1 * (q + n2 * r))];
+      const ComplexSp v = x[std::size_t(p + n1 * (q + n2 * r))];
       EXPECT_NEAR(v.real(), re, tol) << p << " " << q << " " << r;
       EXPECT_NEAR(v.imag(), im, tol) << p << " " << q << " " << r;
     }
@@ -98,23 +98,23 @@ TEST(FFT3D, BothDirectionsAgreeWithNumpy) {
 TEST(FFT3D, SingleReflectionAndRoundTrip) {
   // 1 at (1,0,0): direction -1 gives exp(-2 pi i p/8)/512, +1 exp(+2 pi i p/8).
   for (int32_t dir : {-1, 1}) {
-    std::vector<Complex_SP> x(512);
+    std::vector<ComplexSp> x(512);
     x[1] = 1.0f;
     int32_t ierr = 1;
-    fourier::FFT_3D(fourier::Complex_Grid_View::contiguous(x.data(), 8, 8, 8), dir, ierr);
+    fourier::FFT_3D(fourier::ComplexGridView::contiguous(x.data(), 8, 8, 8), dir, ierr);
     ASSERT_EQ(ierr, 0);
     const double scale = dir < 0 ? 1.0 / 512.0 : 1.0;
     for (int p = 0; p < 8; ++p)
       for (int qr = 0; qr < 64; ++qr) {
-        const Complex_SP v = x[std::size_t(p + 8 * qr)];
+        const ComplexSp v = x[std::size_t(p + 8 * qr)];
         EXPECT_NEAR(v.real(), scale * std::cos(2 * M_PI * p / 8), 1e-6 * scale);
         EXPECT_NEAR(v.imag(), dir * scale * std::sin(2 * M_PI * p / 8), 1e-6 * scale);
       }
   }
-  std::vector<Complex_SP> x = test_input(8 * 16 * 32);
-  const std::vector<Complex_SP> start = x;
+  std::vector<ComplexSp> x = test_input(8 * 16 * 32);
+  const std::vector<ComplexSp> start = x;
   int32_t ierr = 1;
-  const auto view = fourier::Complex_Grid_View::contiguous(x.data(), 8, 16, 32);
+  const auto view = fourier::ComplexGridView::contiguous(x.data(), 8, 16, 32);
   fourier::FFT_3D(view, -1, ierr);
   fourier::FFT_3D(view, 1, ierr);
   for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(std::abs(x[i] - start[i]), 0.0, 2e-6);
@@ -130,9 +130,9 @@ TEST(FFT3D, RefusedSizesAndDirectionsLeaveTheGridAlone) {
                         {{8, 8, 8}, 2, 1},  {{8, 8, 8}, 0, 0}};
   for (const Case& c : cases) {
     const std::size_t size = std::size_t(c.n[0] * c.n[1] * std::min<int64_t>(c.n[2], 8));
-    std::vector<Complex_SP> x = test_input(size);
-    const std::vector<Complex_SP> start = x;
-    fourier::Complex_Grid_View v = fourier::Complex_Grid_View::contiguous(x.data(), c.n[0], c.n[1], c.n[2]);
+    std::vector<ComplexSp> x = test_input(size);
+    const std::vector<ComplexSp> start = x;
+    fourier::ComplexGridView v = fourier::ComplexGridView::contiguous(x.data(), c.n[0], c.n[1], c.n[2]);
     int32_t ierr = -7;
     fourier::FFT_3D(v, c.dir, ierr);
     EXPECT_EQ(ierr, c.ierr) << c.n[0] << " " << c.n[1] << " " << c.n[2] << " dir " << c.dir;
@@ -142,12 +142,12 @@ TEST(FFT3D, RefusedSizesAndDirectionsLeaveTheGridAlone) {
 
 TEST(FFT3D, SpacedElementsOfALargerArray) {
   // The 8x8x8 grid is every other element of a 16x8x8 array; the others stay as they were.
-  std::vector<Complex_SP> big = test_input(16 * 8 * 8), dense(512);
+  std::vector<ComplexSp> big = test_input(16 * 8 * 8), dense(512);
   for (std::size_t i = 0; i < 512; ++i) dense[i] = big[2 * i];
-  const std::vector<Complex_SP> before = big;
+  const std::vector<ComplexSp> before = big;
   int32_t ierr = 1;
-  fourier::FFT_3D(fourier::Complex_Grid_View{big.data(), {8, 8, 8}, {2, 16, 128}}, -1, ierr);
-  fourier::FFT_3D(fourier::Complex_Grid_View::contiguous(dense.data(), 8, 8, 8), -1, ierr);
+  fourier::FFT_3D(fourier::ComplexGridView{big.data(), {8, 8, 8}, {2, 16, 128}}, -1, ierr);
+  fourier::FFT_3D(fourier::ComplexGridView::contiguous(dense.data(), 8, 8, 8), -1, ierr);
   for (std::size_t i = 0; i < 512; ++i) {
     EXPECT_EQ(big[2 * i], dense[i]);
     EXPECT_EQ(big[2 * i + 1], before[2 * i + 1]);
@@ -159,8 +159,8 @@ TEST(SplitRadix, AgreesWithNumpyAndRefusesOtherLengths) {
   for (int n : {8, 64})
     for (std::string mode : {"FWD", "INV"}) {
       SCOPED_TRACE(std::to_string(n) + " " + mode);
-      std::vector<Complex_SP> x = test_input(std::size_t(n));
-      const std::vector<Complex_SP> value = fourier::Split_Radix_FFT_Value(x, mode);
+      std::vector<ComplexSp> x = test_input(std::size_t(n));
+      const std::vector<ComplexSp> value = fourier::Split_Radix_FFT_Value(x, mode);
       int32_t ierr = 5;
       fourier::Split_Radix_FFT(x, mode, &ierr);
       EXPECT_EQ(ierr, 0);
@@ -168,19 +168,19 @@ TEST(SplitRadix, AgreesWithNumpyAndRefusesOtherLengths) {
       expect_values(groups.at("split " + std::to_string(n) + " " + mode), x, 2e-6);
     }
   for (std::size_t n : {1, 12, 0}) {
-    std::vector<Complex_SP> x = test_input(n);
-    const std::vector<Complex_SP> start = x;
+    std::vector<ComplexSp> x = test_input(n);
+    const std::vector<ComplexSp> start = x;
     int32_t ierr = 0;
     fourier::Split_Radix_FFT(x, std::nullopt, &ierr);
     EXPECT_EQ(ierr, 1) << n;
     EXPECT_EQ(x, start);
   }
-  std::vector<Complex_SP> two{{1.0f, 2.0f}, {3.0f, -1.0f}};
+  std::vector<ComplexSp> two{{1.0f, 2.0f}, {3.0f, -1.0f}};
   int32_t ierr = 1;
   fourier::Split_Radix_FFT(two, std::nullopt, &ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(two[0], Complex_SP(4.0f, 1.0f));
-  EXPECT_EQ(two[1], Complex_SP(-2.0f, 3.0f));
+  EXPECT_EQ(two[0], ComplexSp(4.0f, 1.0f));
+  EXPECT_EQ(two[1], ComplexSp(-2.0f, 3.0f));
 }
 
 float gaussian(float x, std::span<const float> p) {
@@ -214,14 +214,14 @@ TEST(MixedRadix, AgreesWithNumpyForAnyLength) {
   const auto groups = fixture();
   for (int n : {8, 12, 16, 30, 49, 97}) {
     SCOPED_TRACE(n);
-    const std::vector<Complex_SP> x = test_input(std::size_t(n));
-    const std::vector<Complex_SP> y = fourier::Mixed_Radix_FFT_Rank1(x, {n});
+    const std::vector<ComplexSp> x = test_input(std::size_t(n));
+    const std::vector<ComplexSp> y = fourier::Mixed_Radix_FFT_Rank1(x, {n});
     expect_values(groups.at("mixed " + std::to_string(n)), y, 2e-6);
-    const std::vector<Complex_SP> back = fourier::Mixed_Radix_FFT_Rank1(y, {n}, std::nullopt, true);
+    const std::vector<ComplexSp> back = fourier::Mixed_Radix_FFT_Rank1(y, {n}, std::nullopt, true);
     for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(std::abs(back[i] - x[i]), 0.0, 2e-6);
   }
   // A value 1 at j = 1 of length 16: exp(-2 pi i k/16)/4.
-  std::vector<Complex_SP> one(16);
+  std::vector<ComplexSp> one(16);
   one[1] = 1.0f;
   fourier::Mixed_Radix_FFT(one, std::array<int32_t, 1>{16});
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(std::abs(one[std::size_t(k)] - std::polar(0.25f, float(-2 * M_PI * k / 16))), 0.0, 1e-6);
@@ -229,16 +229,16 @@ TEST(MixedRadix, AgreesWithNumpyForAnyLength) {
 
 TEST(MixedRadix, OneDimensionOfAnArray) {
   const auto groups = fixture();
-  const std::vector<Complex_SP> x = test_input(60);
+  const std::vector<ComplexSp> x = test_input(60);
   const std::array<int32_t, 1> second{2};
-  const std::vector<Complex_SP> y = fourier::Mixed_Radix_FFT_Rank2(x, {6, 10}, second);
+  const std::vector<ComplexSp> y = fourier::Mixed_Radix_FFT_Rank2(x, {6, 10}, second);
   expect_values(groups.at("mixed2d 6 10"), y, 2e-6);
   // Along dimension 1 alone, each column of 6 is its own transform.
   const std::array<int32_t, 1> first{1};
-  const std::vector<Complex_SP> z = fourier::Mixed_Radix_FFT_Rank2(x, {6, 10}, first);
+  const std::vector<ComplexSp> z = fourier::Mixed_Radix_FFT_Rank2(x, {6, 10}, first);
   for (int col = 0; col < 10; ++col) {
-    const std::vector<Complex_SP> one(x.begin() + 6 * col, x.begin() + 6 * col + 6);
-    const std::vector<Complex_SP> t = fourier::Mixed_Radix_FFT_Rank1(one, {6});
+    const std::vector<ComplexSp> one(x.begin() + 6 * col, x.begin() + 6 * col + 6);
+    const std::vector<ComplexSp> t = fourier::Mixed_Radix_FFT_Rank1(one, {6});
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(std::abs(z[std::size_t(6 * col + i)] - t[std::size_t(i)]), 0.0, 1e-6);
   }
   EXPECT_EQ(fourier::fourier_fft_state.mixed_radix_status, 0);

@@ -12,7 +12,7 @@ namespace {
 using namespace orvast_test;
 
 // Everything the window would show, in order.
-struct Record_Ui : nelvin::Nelvin_Ui {
+struct RecordUi : nelvin::NelvinUi {
   std::vector<std::string> log;
   std::deque<std::optional<std::string>> answers;
   std::optional<std::string> select_file(std::string_view, std::string_view title, int, std::string_view) override {
@@ -35,7 +35,7 @@ struct Recorder {
   fio::ProcessResult result;
   std::vector<std::vector<std::string>> argvs;
   std::vector<fio::ProcessOptions> options;
-  nelvin::Process_Runner runner() {
+  nelvin::ProcessRunner runner() {
     return [this](const std::vector<std::string>& a, const fio::ProcessOptions& o) {
       argvs.push_back(a);
       options.push_back(o);
@@ -65,7 +65,7 @@ TEST(NelvinRun, ArgumentVectorMarksAndMessages) {
     gs.input_file = "my job \"x\".inp";
     gs.working_directory = "/data/maps";
     gs.modified = nelvin::mark_true;
-    Record_Ui ui;
+    RecordUi ui;
     Recorder rec;
     rec.result = c.result;
     nelvin::Run_Fourier_Console(gs, ui, rec.runner());
@@ -87,7 +87,7 @@ TEST(NelvinRun, ArgumentVectorMarksAndMessages) {
     nelvin::Fourier_Gui_State gs;
     (which == 0 ? gs.err : gs.cancel) = nelvin::mark_true;
     gs.run_done = nelvin::mark_true;
-    Record_Ui ui;
+    RecordUi ui;
     Recorder rec;
     nelvin::Run_Fourier_Console(gs, ui, rec.runner());
     EXPECT_TRUE(rec.argvs.empty());
@@ -110,7 +110,7 @@ TEST(NelvinRun, RealRunOfOrvastThenItsMapLoads) {
   job.columns = {1, 2, 3, 4, 5, 7, 6, 8, 9};
   job.peaks = 4;
   gs.working_directory = dir.path("");
-  Record_Ui ui;
+  RecordUi ui;
   ui.answers = {"small.inp"};
   nelvin::Write_Fourier_Input(gs, job, ui);
   ASSERT_EQ(gs.err, 0);
@@ -154,7 +154,7 @@ TEST(NelvinOpen, CommandLineFileAndListing) {
     SCOPED_TRACE(c.arg);
     nelvin::Fourier_Gui_State gs;
     gs.code = dir.path(c.arg);
-    Record_Ui ui;
+    RecordUi ui;
     nelvin::Open_Fourier_Argument(gs, ui);
     EXPECT_EQ(ui.log, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     EXPECT_EQ(nelvin::is_set(gs.err), !c.error.empty());
@@ -177,7 +177,7 @@ TEST(NelvinOpen, CommandLineFileAndListing) {
   nelvin::Fourier_Gui_State gs;
   gs.input_file = "a.inp";
   gs.working_directory = std::filesystem::path(dir.path("")).parent_path().string();
-  Record_Ui ui;
+  RecordUi ui;
   dir.file("a.out", "o");
   EXPECT_EQ(nelvin::fourier_listing_file(gs, ui), dir.path("a.out"));
   dir.file("a.fout", "f");
@@ -219,7 +219,7 @@ TEST(NelvinOpen, OpenEachKindWithTheMenuStatesAfter) {
     nelvin::Fourier_Job job;
     job.peaks = 9;  // reset by Open
     nelvin::Fourier_Map_Data map;
-    Record_Ui ui;
+    RecordUi ui;
     ui.answers = {"  " + dir.path(c.file)};
     nelvin::Load_Fourier_File(gs, job, map, ui, {});
     std::vector<std::string> want{"select Load Input File"};
@@ -241,7 +241,7 @@ TEST(NelvinOpen, OpenEachKindWithTheMenuStatesAfter) {
   gs.working_directory = "/somewhere";
   nelvin::Fourier_Job job;
   nelvin::Fourier_Map_Data map;
-  Record_Ui ui;
+  RecordUi ui;
   nelvin::Load_Fourier_File(gs, job, map, ui, {});
   EXPECT_TRUE(nelvin::is_set(gs.cancel));
   EXPECT_EQ(gs.working_directory.trimmed(), "");

@@ -15,7 +15,7 @@ namespace {
 using namespace orvast_test;
 
 // A user who answers the file choosers from a script and whose boxes are logged.
-struct Script_Ui : nelvin::Nelvin_Ui {
+struct ScriptUi : nelvin::NelvinUi {
   std::deque<std::optional<std::string>> answers;
   std::vector<std::string> log;
   std::optional<std::string> select_file(std::string_view, std::string_view title, int flags,
@@ -116,7 +116,7 @@ TEST(NelvinControlFile, WritesTheGoldensAndOrvastReadsThemToTheJob) {
 
     nelvin::Fourier_Gui_State gs;
     gs.modified = nelvin::mark_true;
-    Script_Ui ui;
+    ScriptUi ui;
     ui.answers = {"job"};
     nelvin::Write_Fourier_Input(gs, job, ui);
     EXPECT_EQ(gs.err, 0);
@@ -188,7 +188,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     nelvin::Fourier_Gui_State gs;
     gs.modified = nelvin::mark_true;
     nelvin::Fourier_Job job;
-    Script_Ui ui;
+    ScriptUi ui;
     nelvin::Write_Fourier_Input(gs, job, ui);
     EXPECT_TRUE(nelvin::is_set(gs.cancel));
     EXPECT_TRUE(nelvin::is_set(gs.modified));
@@ -200,7 +200,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     gs.bin_file = "rut.ile.bin";
     gs.working_directory = dir.path("");
     nelvin::Fourier_Job job;
-    Script_Ui ui;
+    ScriptUi ui;
     ui.answers = {" sub.inp ", "data"};
     nelvin::Write_Fourier_Input(gs, job, ui);
     EXPECT_EQ(ui.log, (std::vector<std::string>{"select Save Input Data 11 [rut.inp]", "select Load Reflections File 10 []"}));
@@ -215,7 +215,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     gs.modified = nelvin::mark_true;
     nelvin::Fourier_Job job;
     job.reflection_file = "x.fou";
-    Script_Ui ui;
+    ScriptUi ui;
     ui.answers = {dir.path("ro/job.inp")};
     nelvin::Write_Fourier_Input(gs, job, ui);
     std::filesystem::permissions(dir.path("ro"), std::filesystem::perms::owner_all);
@@ -226,7 +226,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
       EXPECT_EQ(dir.read("ro/job.inp"), "old\n");
     }
     nelvin::Fourier_Gui_State gs2;
-    Script_Ui ui2;
+    ScriptUi ui2;
     dir.file("adir/", "");
     nelvin::write_fourier_input_file(gs2, job, dir.path("adir"), ui2);  // a folder in the way
     EXPECT_TRUE(nelvin::is_set(gs2.err));
@@ -234,15 +234,15 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
   }
 }
 
-struct Read_Result {
+struct ReadResult {
   nelvin::Fourier_Gui_State gs;
   nelvin::Fourier_Job job;
 };
 
-Read_Result read_text(const std::string& text, nelvin::Fourier_Job job = {}) {
-  Read_Result r{{}, std::move(job)};
+ReadResult read_text(const std::string& text, nelvin::Fourier_Job job = {}) {
+  ReadResult r{{}, std::move(job)};
   fio::LineReader in = fio::LineReader::from_text(text);
-  Script_Ui ui;
+  ScriptUi ui;
   nelvin::Read_Fourier_Input(r.gs, r.job, in, ui);
   return r;
 }
@@ -251,7 +251,7 @@ TEST(NelvinReadInput, WrittenJobComesBackWithItsLosses) {
   nelvin::Fourier_Job job = job_a();
   job.synthesis = 7;
   job.reflection_file = "Data/Rutile.FOU";
-  const Read_Result r = read_text(nelvin::fourier_input_text(job));
+  const ReadResult r = read_text(nelvin::fourier_input_text(job));
   ASSERT_EQ(r.gs.err, 0);
   const nelvin::Fourier_Job& back = r.job;
   // The title and the labels keep the user's spelling; the symbol is read in capitals.
@@ -281,7 +281,7 @@ TEST(NelvinReadInput, WrittenJobComesBackWithItsLosses) {
   nelvin::Fourier_Job longer = job_b();
   const std::string name = "Atoms/" + std::string(130, 'X') + ".cfl";
   longer.atoms_file = name;
-  const Read_Result r2 = read_text(nelvin::fourier_input_text(longer), std::move(job));
+  const ReadResult r2 = read_text(nelvin::fourier_input_text(longer), std::move(job));
   EXPECT_EQ(r2.job.atoms_file.trimmed(), name);
   EXPECT_EQ(r2.job.atoms.natoms, 0);  // the earlier job's atoms are gone
   EXPECT_EQ(r2.job.synthesis, 4);
@@ -291,7 +291,7 @@ TEST(NelvinReadInput, InstructionRules) {
   struct Case {
     std::string text;
     bool error;
-    std::function<void(const Read_Result&)> check;
+    std::function<void(const ReadResult&)> check;
   };
   const std::vector<Case> cases{
       {"tran matr\n1 0 0\n0 1 0\n0 0 1\nscan 5\n", false, [](auto& r) { EXPECT_EQ(r.job.peaks, 5); }},
@@ -342,7 +342,7 @@ TEST(NelvinReadInput, InstructionRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const Read_Result r = read_text(c.text);
+    const ReadResult r = read_text(c.text);
     EXPECT_EQ(nelvin::is_set(r.gs.err), c.error);
     if (c.check) c.check(r);
   }

@@ -16,7 +16,7 @@ namespace {
 
 using namespace orvast_test;
 
-struct Log_Ui : nelvin::Nelvin_Ui {
+struct LogUi : nelvin::NelvinUi {
   std::vector<std::string> log;
   std::optional<std::string> select_file(std::string_view, std::string_view, int, std::string_view) override {
     return std::nullopt;
@@ -28,11 +28,11 @@ struct Log_Ui : nelvin::Nelvin_Ui {
 };
 
 // A map of nx x ny x nz values rho(i,j,k) = i + 10 j + 100 k in a cell with the given gamma.
-struct Bin_Fixture {
+struct BinFixture {
   fourier::Fourier_Bin_Header h;
   murv::Atom_Site_List atoms, peaks;
   fio::Array<float, 3> rho;
-  Bin_Fixture(int32_t nx, int32_t ny, int32_t nz, float gamma = 90.0f, int32_t npeaks = 0) {
+  BinFixture(int32_t nx, int32_t ny, int32_t nz, float gamma = 90.0f, int32_t npeaks = 0) {
     h.title = "test map";
     murv::set_crystal_cell({4, 5, 6}, {90, 90, gamma}, h.cell);
     h.spg_symbol = "P 1";
@@ -62,7 +62,7 @@ struct Load {
   nelvin::Fourier_Gui_State gs;
   nelvin::Fourier_Job job;
   nelvin::Fourier_Map_Data map;
-  Log_Ui ui;
+  LogUi ui;
   void bin(const std::string& path) {
     gs.kind = nelvin::file_kind::binary_map;
     gs.bin_file = path;
@@ -72,7 +72,7 @@ struct Load {
 
 TEST(NelvinMaps, LoadsABinaryMapWithItsPeaksAndAWholeCellWorkingGrid) {
   Scratch dir;
-  Bin_Fixture f(4, 3, 2, 120.0f, 3);
+  BinFixture f(4, 3, 2, 120.0f, 3);
   f.write(dir.path("m.bin"));
   Load l;
   l.bin(dir.path("m.bin"));
@@ -98,7 +98,7 @@ TEST(NelvinMaps, LoadsABinaryMapWithItsPeaksAndAWholeCellWorkingGrid) {
   EXPECT_EQ(std::adjacent_find(l.ui.bar.begin(), l.ui.bar.end()), l.ui.bar.end());
 
   // Without peaks the atom record stays; a missing map is reported and never created.
-  Bin_Fixture plain(2, 2, 2);
+  BinFixture plain(2, 2, 2);
   plain.write(dir.path("p.bin"));
   l.bin(dir.path("p.bin"));
   EXPECT_EQ(l.map.atoms.natoms, 2);
@@ -113,7 +113,7 @@ TEST(NelvinMaps, LoadsABinaryMapWithItsPeaksAndAWholeCellWorkingGrid) {
 
 TEST(NelvinMaps, ACutFileGivesTheMessageOfItsRecord) {
   Scratch dir;
-  Bin_Fixture f(2, 2, 2, 90.0f, 1);
+  BinFixture f(2, 2, 2, 90.0f, 1);
   f.write(dir.path("m.bin"));
   const std::string whole = slurp(dir.path("m.bin"));
   std::vector<std::size_t> starts;  // offset of each record
@@ -169,7 +169,7 @@ TEST(NelvinMaps, SubRangeWorkingGridMatchesScipy) {
   std::array<double, 3> start{}, step{};
   for (double& s : start) in >> s;
   for (double& s : step) in >> s;
-  Bin_Fixture f(nx, ny, nz);
+  BinFixture f(nx, ny, nz);
   for (int32_t k = 1; k <= nz; ++k)
     for (int32_t j = 1; j <= ny; ++j)
       for (int32_t i = 1; i <= nx; ++i) in >> f.rho(i, j, k);
@@ -249,7 +249,7 @@ TEST(NelvinMaps, MapFormatConversion) {
 
 TEST(NelvinMaps, AsciiSectionsOfTheThreeViews) {
   Scratch dir;
-  Bin_Fixture f(2, 3, 4);
+  BinFixture f(2, 3, 4);
   nelvin::Fourier_Map_Data map;
   map.header = f.h;
   map.rho = f.rho;
@@ -268,7 +268,7 @@ TEST(NelvinMaps, AsciiSectionsOfTheThreeViews) {
   for (const Case& c : cases) {
     nelvin::Fourier_Gui_State gs;
     gs.asc_file = dir.path("s.asc");
-    Log_Ui ui;
+    LogUi ui;
     nelvin::Write_Fourier_Ascii_Section(gs, map, c.view, c.layer, ui);
     ASSERT_EQ(gs.err, 0);
     const std::vector<std::string> lines = lines_of(dir.read("s.asc"));
@@ -281,7 +281,7 @@ TEST(NelvinMaps, AsciiSectionsOfTheThreeViews) {
   // View 2: y outer, z inner; the second line is y 0, z 0.25 at x layer 1.
   nelvin::Fourier_Gui_State gs;
   gs.asc_file = dir.path("s.asc");
-  Log_Ui ui;
+  LogUi ui;
   nelvin::Write_Fourier_Ascii_Section(gs, map, 2, 1, ui);
   EXPECT_EQ(lines_of(dir.read("s.asc"))[3], "    0.0000    0.2500           211.000");
   EXPECT_EQ(lines_of(dir.read("s.asc"))[2 + 5], "    0.3333    0.0000           121.000");

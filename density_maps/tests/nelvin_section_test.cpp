@@ -48,7 +48,7 @@ Fourier_Map_Data make_map(murv::Vec3f len, murv::Vec3f ang, std::array<int32_t, 
 // A graphics target of a window's size.
 struct Picture {
   gfx::Graphics g;
-  Section_Target t{g, 800, 600, "Analytic map", {}};
+  SectionTarget t{g, 800, 600, "Analytic map", {}};
   Fourier_Gui_Settings st;
   Section_Grid grid;
   Picture() {
@@ -153,7 +153,7 @@ TEST(Nelvin_Geometry, ObliqueLayerMatchesPeriodicInterpolation) {
   ps.layer[2] = 1;
   fourier_section_frame(map, ps);
   Resample_Oblique_Section(map, ps, first, 1);
-  ps.sign = Sign_Filter::Sum_Positive;
+  ps.sign = SignFilter::Sum_Positive;
   positive.v.assign(positive.v.size(), 7.0f);
   Resample_Oblique_Section(map, ps, positive, 1);
   for (std::size_t k = 0; k < first.v.size(); ++k) {
@@ -340,7 +340,7 @@ TEST(Nelvin_Section, SummingSignFilterAndFlatMaps) {
   ps.sum_from = 0.25f;
   ps.sum_to = 0.5f;
   ps.ranges[0] = {0.25f, 0.5f};
-  ps.sign = Sign_Filter::Sum_Positive;
+  ps.sign = SignFilter::Sum_Positive;
   Picture pic;
   const auto status = pic.draw(map, ps);
   EXPECT_EQ(*status, " Add Layers Z            0.2500 <-> 0.5000");
@@ -352,7 +352,7 @@ TEST(Nelvin_Section, SummingSignFilterAndFlatMaps) {
   EXPECT_FLOAT_EQ(ps.level_values[0], *lo + (*hi - *lo) / 21);
   // A single layer keeps the filter: only negative values after "Sum Negative".
   ps.summing = false;
-  ps.sign = Sign_Filter::Sum_Negative;
+  ps.sign = SignFilter::Sum_Negative;
   pic.draw(map, ps);
   for (float v : pic.grid.v) EXPECT_LE(v, 0.0f);
 
@@ -409,7 +409,7 @@ TEST(Nelvin_Section, HexagonalLayerIsAMaskedParallelogram) {
 
   // The atoms come over the contours and under the mask, in modes 1 and 2 only.
   std::vector<std::size_t> atoms_at;
-  pic.t.draw_atoms = [&](Section_Target& t) { atoms_at.push_back(t.g.current().list.commands.size()); };
+  pic.t.draw_atoms = [&](SectionTarget& t) { atoms_at.push_back(t.g.current().list.commands.size()); };
   ps.atoms = true;
   for (int32_t mode : {draw_mode::contour, draw_mode::filled, draw_mode::surface}) {
     ps.mode = mode;

@@ -31,7 +31,7 @@ nelvin::Fourier_Gui_Settings golden_settings(int32_t set) {
   return st;
 }
 
-nelvin::Fourier_Gui_Settings read_back(const nelvin::Nelvin_Env& env) {
+nelvin::Fourier_Gui_Settings read_back(const nelvin::NelvinEnv& env) {
   nelvin::Fourier_Gui_Settings st;
   nelvin::Fourier_Gui_State gs;
   nelvin::start_fourier_gui_settings(st);
@@ -50,7 +50,7 @@ TEST(NelvinSettings, WrittenInTheGoldenLayoutAndReadBackIntoThePalette) {
                                          {2, false, ""}}) {
     SCOPED_TRACE(c.set);
     nelvin::Fourier_Gui_Settings st = golden_settings(c.set);
-    nelvin::Nelvin_Env env;
+    nelvin::NelvinEnv env;
     env.windows = c.windows;
     env.home = dir.path("home" + std::to_string(c.set));  // HOME/.kvh does not exist yet
     env.nelvin = dir.path("");
@@ -77,7 +77,7 @@ TEST(NelvinSettings, WrittenInTheGoldenLayoutAndReadBackIntoThePalette) {
 
 TEST(NelvinSettings, DamagedAndMissingFiles) {
   murv_test::ScratchDir dir("nelvin_set");
-  nelvin::Nelvin_Env env;
+  nelvin::NelvinEnv env;
   env.home = dir.path("");
   const std::string levels20 = [] {
     std::string s;
@@ -124,7 +124,7 @@ TEST(NelvinSettings, DamagedAndMissingFiles) {
 }
 
 TEST(NelvinSettings, FilePlaces) {
-  nelvin::Nelvin_Env win;
+  nelvin::NelvinEnv win;
   win.windows = true;
   win.separator = '\\';
   EXPECT_EQ(nelvin::fourier_settings_path(win), "nelvin.set");
@@ -132,7 +132,7 @@ TEST(NelvinSettings, FilePlaces) {
   EXPECT_EQ(nelvin::fourier_settings_path(win), "C:\\kv\\nelvin.set");
   win.nelvin = "D:\\nv";
   EXPECT_EQ(nelvin::fourier_settings_path(win), "D:\\nv\\nelvin.set");
-  nelvin::Nelvin_Env unix_env;
+  nelvin::NelvinEnv unix_env;
   unix_env.home = "/home/u";
   unix_env.korvalin = "/opt/kv";
   EXPECT_EQ(nelvin::fourier_settings_path(unix_env), "/home/u/.kvh/nelvin.set");
@@ -142,7 +142,7 @@ TEST(NelvinSettings, StartDirectory) {
   murv_test::ScratchDir dir("nelvin_dir", true);
   dir.file("target/", "");
   const std::string target = dir.path("target");
-  nelvin::Nelvin_Env env;
+  nelvin::NelvinEnv env;
   env.home = dir.path("");
   struct Case {
     std::string tkv, dirfile;  // "-" = no file
@@ -179,7 +179,7 @@ TEST(NelvinSettings, StartDirectory) {
   EXPECT_EQ(gs.working_directory.trimmed(), std::filesystem::path(target).string());
 
   // Windows without KORVALIN and NELVIN does nothing.
-  nelvin::Nelvin_Env win;
+  nelvin::NelvinEnv win;
   win.windows = true;
   nelvin::Fourier_Gui_State gs2;
   nelvin::Read_Fourier_Gui_Directory(gs2, win, "w");
@@ -197,7 +197,7 @@ TEST(NelvinSettings, ResetKeepsTheSuiteDirectory) {
   job.grid = {4, 4, 4};
   job.scale = 3.0f;
   job.reflection_file = "a.fou";
-  nelvin::Nelvin_Env win;
+  nelvin::NelvinEnv win;
   win.windows = true;
   win.separator = '\\';
   nelvin::Reset_Fourier_Gui_State(gs, job, win);

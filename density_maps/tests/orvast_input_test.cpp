@@ -197,7 +197,7 @@ TEST(OrvastChecks, ReflectionLimitsAgainstTheData) {
 }
 
 // rho(x) = (1/V) sum over the stored elements, written out for each case.
-struct Synthesis_Case {
+struct SynthesisCase {
   std::string name;
   std::string group, extra, fou;
   std::function<double(double, double, double)> rho;  // at fractional (x, y, z)
@@ -206,7 +206,7 @@ struct Synthesis_Case {
 
 TEST(OrvastSynthesis, EdgeCases) {
   const double tau = 2.0 * M_PI;
-  const std::vector<Synthesis_Case> cases = {
+  const std::vector<SynthesisCase> cases = {
       {"cosine", "P 1", "", " 1 0 0 10 0 0\n", [&](double x, double, double) { return 0.2 * std::cos(tau * x); }, 1},
       {"phase 90", "P 1", "", " 1 0 0 10 0 90\n", [&](double x, double, double) { return 0.2 * std::sin(tau * x); }, 1},
       {"F000", "P 1", "f000 500\n", " 1 0 0 10 0 0\n",
@@ -226,7 +226,7 @@ TEST(OrvastSynthesis, EdgeCases) {
       {"P 21 Patterson", "P 21", "four patt fosq\n", " 0 1 1 10 0 30\n",
        [&](double, double y, double z) { return 2.0 * (std::cos(tau * (y + z)) + std::cos(tau * (y - z))); }, 1},
   };
-  for (const Synthesis_Case& c : cases) {
+  for (const SynthesisCase& c : cases) {
     SCOPED_TRACE(c.name);
     Steps s;
     s.dir.file("c.fou", c.fou);

@@ -13,21 +13,21 @@ namespace {
 
 using namespace orvast_test;
 
-struct Reference_Map {
+struct ReferenceMap {
   std::array<int32_t, 3> n{};
   double max = 0.0;
   std::vector<std::array<double, 4>> points;  // i, j, k, rho
 };
 
-std::map<std::string, Reference_Map> reference_maps() {
-  std::map<std::string, Reference_Map> maps;
+std::map<std::string, ReferenceMap> reference_maps() {
+  std::map<std::string, ReferenceMap> maps;
   std::ifstream f(data_path("orvast_maps_cctbx.txt"));
   std::string line;
   while (std::getline(f, line)) {
     if (line.rfind("map ", 0) != 0) continue;
     std::istringstream h(line.substr(4));
     std::string name, kind;
-    Reference_Map m;
+    ReferenceMap m;
     int count = 0;
     h >> name >> kind >> m.n[0] >> m.n[1] >> m.n[2] >> m.max >> count;
     for (int i = 0; i < count && std::getline(f, line); ++i) {
@@ -64,7 +64,7 @@ TEST(OrvastMaps, SynthesesAgreeWithCctbx) {
   for (const Structure& st : structures)
     for (const auto& [kind, instruction] : kinds) {
       SCOPED_TRACE(st.name + " " + kind);
-      const Reference_Map& ref = maps.at(st.name + " " + kind);
+      const ReferenceMap& ref = maps.at(st.name + " " + kind);
       Scratch dir;
       dir.file("job.inp", "title " + st.name + "\ncell " + st.cell + "\nspgr " + st.group + "\n" + instruction +
                               "\nform h k l fo fc ph si a b\nfile fou " + data_path("orvast_" + st.name + ".fou") +

@@ -83,7 +83,7 @@ void write_map(const std::string& path, const std::string& input, const murv::At
   ASSERT_TRUE(fourier::Write_Fourier_Bin_File(path, h, atoms ? *atoms : none, rho, nullptr).ok());
 }
 
-class Nelvin_Window : public ::testing::Test {
+class NelvinWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_ = std::make_unique<murv_test::ScratchDir>("nelvin_window", true);
@@ -133,7 +133,7 @@ class Nelvin_Window : public ::testing::Test {
 const std::vector<int32_t> greyed = {cmd::plot, cmd::save, cmd::orvast, cmd::output};
 const std::vector<int32_t> on_at_start = {cmd::new_job, cmd::open, cmd::print, cmd::exit, cmd::help, cmd::quit};
 
-TEST_F(Nelvin_Window, StartUpWindowStartDirectoryAndTitleScreen) {
+TEST_F(NelvinWindow, StartUpWindowStartDirectoryAndTitleScreen) {
   // tkv.set's LastDirectory, its leading blank removed, is where the program starts.
   const std::string jobs = scratch_->file("jobs/", "");
   scratch_->file(".kvh/", "");
@@ -188,7 +188,7 @@ TEST_F(Nelvin_Window, StartUpWindowStartDirectoryAndTitleScreen) {
   EXPECT_EQ(seen.colour_after, 0);
 }
 
-TEST_F(Nelvin_Window, NewWritesTheControlFileThenOrvastIsOn) {
+TEST_F(NelvinWindow, NewWritesTheControlFileThenOrvastIsOn) {
   const std::string inp = path("new.inp");
   bool orvast_on = false;
   std::string file_status;
@@ -225,7 +225,7 @@ TEST_F(Nelvin_Window, NewWritesTheControlFileThenOrvastIsOn) {
 
 // The run sequence: {"orvast", control file} in the working directory with empty input; the
 // three outcomes of the start as the user sees them.
-TEST_F(Nelvin_Window, RunSequenceOutcomes) {
+TEST_F(NelvinWindow, RunSequenceOutcomes) {
   scratch_->file("small.inp", nelvin::fourier_input_text(small_job()));
   struct Case {
     std::string name;
@@ -267,7 +267,7 @@ TEST_F(Nelvin_Window, RunSequenceOutcomes) {
 
 // The built orvast on a control file given on the command line: run at once, its map loaded,
 // the plot window opened on it; then Output Fourier shows the listing in the viewer.
-TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
+TEST_F(NelvinWindow, CommandLineControlFileRunsTheRealOrvast) {
   scratch_->file("small.fou", data_file("orvast_small.fou"));
   scratch_->file("small.inp", nelvin::fourier_input_text(small_job()));
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -291,14 +291,14 @@ TEST_F(Nelvin_Window, CommandLineControlFileRunsTheRealOrvast) {
 }
 
 // A command-line file that does not exist: the message, then the main window as usual.
-TEST_F(Nelvin_Window, CommandLineFileNotFound) {
+TEST_F(NelvinWindow, CommandLineFileNotFound) {
   run({path("none")}, "answer 1\nmenu 40024\n");
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Input Control File Not Found"});
   EXPECT_EQ(program().gs.input_file.trimmed(), "");
   EXPECT_EQ(fs::canonical(std::string(program().gs.working_directory.trimmed())), fs::canonical(dir()));
 }
 
-TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
+TEST_F(NelvinWindow, OpenEachKindThenTheMenuStates) {
   scratch_->file("j.inp", nelvin::fourier_input_text(small_job()));
   scratch_->file("g.map", "any\nGrid\n 4 5 6 90 90 90\n 2 1 1 0 0 0 0 0 0\n 1.5 2.5\n");
   struct Case {
@@ -349,7 +349,7 @@ TEST_F(Nelvin_Window, OpenEachKindThenTheMenuStates) {
 
 // Quit asks first about the edits, then about the settings (only when they changed); No
 // skips a save, Yes saves.
-TEST_F(Nelvin_Window, ExitQuestionsInOrder) {
+TEST_F(NelvinWindow, ExitQuestionsInOrder) {
   scratch_->file("j.inp", nelvin::fourier_input_text(small_job()));
   const std::string open = "menu 40026\nanswer 1 \"" + path("j.inp") + "\"\n";
   struct Case {
@@ -384,7 +384,7 @@ TEST_F(Nelvin_Window, ExitQuestionsInOrder) {
   }
 }
 
-TEST_F(Nelvin_Window, ViewerHelpAndPrint) {
+TEST_F(NelvinWindow, ViewerHelpAndPrint) {
   // Output Fourier comes on with the plot window: maps of j.inp and of k.inp are opened.
   write_map(path("j.bin"), "j.inp");
   write_map(path("k.bin"), "k.inp");
@@ -471,9 +471,9 @@ void write_map_n(const std::string& path, const std::string& input, std::array<i
 // The plot window as a user walks through it: its entry, the layer and view commands, the
 // simulation show, the drawing modes, a colour, the legend, plane mode, and the close box
 // as its exit with the main window's states given back.
-TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
+TEST_F(NelvinWindow, PlotWindowEntryCommandsAndExit) {
   write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   nelvin::Fourier_Plot_State& ps = p.plot;
   std::vector<std::string> failures;
   auto expect = [&](bool ok, const std::string& what) {
@@ -525,10 +525,10 @@ TEST_F(Nelvin_Window, PlotWindowEntryCommandsAndExit) {
             expect(redraws == 0, "Contour 2D in mode 1 draws nothing");
             ps.summing = true;
             ps.plane = true;
-            ps.sign = nelvin::Sign_Filter::Sum_Negative;
+            ps.sign = nelvin::SignFilter::Sum_Negative;
             break;
           case 5:
-            expect(ps.view == 2 && !ps.summing && !ps.plane && ps.sign == nelvin::Sign_Filter::Sum_All,
+            expect(ps.view == 2 && !ps.summing && !ps.plane && ps.sign == nelvin::SignFilter::Sum_All,
                    "perspective resets summing, plane and filter");
             break;
           case 6: expect(ps.view == 3, "view 3"); break;
@@ -650,7 +650,7 @@ TEST(Nelvin_Atoms, SectionAtomsByLayerWindowSummingAndPlane) {
 
 // "Active the Atoms Representation" on with the peaks refused, off, and on with them: the
 // question each time it comes on, its check mark, and Contour 3D greyed only while on.
-TEST_F(Nelvin_Window, AtomsCommandAsksForPeaks) {
+TEST_F(NelvinWindow, AtomsCommandAsksForPeaks) {
   write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
   nelvin::Fourier_Plot_State& ps = program().plot;
   std::vector<std::string> seen;
@@ -704,9 +704,9 @@ TEST(Nelvin_Layers, SummingRangesOfAnInterval) {
 // of its radio), Cancel;
 // limits x 0..0.5 rebuilding the working grid; Initialize bringing the unit cell back with
 // summing, legend and filter reset.
-TEST_F(Nelvin_Window, LayersLimitsAndInitialize) {
+TEST_F(NelvinWindow, LayersLimitsAndInitialize) {
   write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   nelvin::Fourier_Plot_State& ps = p.plot;
   std::vector<std::string> seen;
   int32_t redraws = 0;
@@ -721,8 +721,8 @@ TEST_F(Nelvin_Window, LayersLimitsAndInitialize) {
         const int32_t drawn = nelvin::plot_redraws() - redraws;
         redraws = nelvin::plot_redraws();
         const auto& lim = p.map.header.limits;
-        const std::string sign = ps.sign == nelvin::Sign_Filter::Sum_Positive ? " positive"
-                                 : ps.sign == nelvin::Sign_Filter::Sum_Negative ? " negative" : "";
+        const std::string sign = ps.sign == nelvin::SignFilter::Sum_Positive ? " positive"
+                                 : ps.sign == nelvin::SignFilter::Sum_Negative ? " negative" : "";
         switch (m.value1) {
           case cmd::add_layers:
             seen.push_back("layers " + std::string(ps.summing ? "summing " : "") + std::to_string(ps.nranges) + sign +
@@ -750,9 +750,9 @@ TEST_F(Nelvin_Window, LayersLimitsAndInitialize) {
 // The levels dialog as a user drives it (the map's sigma 2): a range in sigma units 1..3
 // kept as 2..6 (the radio first: moving to it shows the stored settings in its unit); Cancel giving the level settings back; Set #2 through the colours dialog;
 // a user colour edited; OK for level 3 then Finish for level 5 in the style dialog.
-TEST_F(Nelvin_Window, LevelsColoursAndStyles) {
+TEST_F(NelvinWindow, LevelsColoursAndStyles) {
   write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   nelvin::Fourier_Plot_State& ps = p.plot;
   std::vector<std::string> seen;
   int32_t levels_seen = 0;
@@ -795,7 +795,7 @@ TEST_F(Nelvin_Window, LevelsColoursAndStyles) {
 // (nothing changed), the x-z plane with its angles, square, height and rebuilt texts, a
 // point that is not three numbers taken as the origin, and Cancel, which leaves plane mode
 // off or a defined plane as it was.
-TEST_F(Nelvin_Window, PlaneThroughThreePoints) {
+TEST_F(NelvinWindow, PlaneThroughThreePoints) {
   write_map_n(path("j.bin"), "j.inp", {6, 5, 8});
   const std::string open = "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\n";
   auto dialog = [](const std::string& a, const std::string& b, const std::string& c, const std::string& r) {
@@ -849,7 +849,7 @@ TEST_F(Nelvin_Window, PlaneThroughThreePoints) {
 // left empty (the dialog kept open, later tabs not read), the space-group tab over the table
 // of settings, the peaks file shown, the reflection fields waiting for Browse, the atoms grid,
 // and the menu after the Edit commands.
-TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
+TEST_F(NelvinWindow, EditPagesPerTabAndAction) {
   scratch_->file("j.inp", nelvin::fourier_input_text(small_job()));
   nelvin::Fourier_Job odd = small_job();
   odd.spg_symbol = "Q 9";
@@ -858,7 +858,7 @@ TEST_F(Nelvin_Window, EditPagesPerTabAndAction) {
   const std::string q1 = " | Do you want to save the last modifications?";
   const std::string quit_saving_nothing = "menu 40024\nanswer 2\n";
   auto err = [](const std::string& text) { return "Error Message | " + text; };
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   std::vector<std::string> seen;    // what the page probe noted, case by case
   std::vector<std::string> opened;  // the title and the tab the dialog showed first
   struct Case {
@@ -1026,7 +1026,7 @@ TEST(Nelvin_Bond_Overlay, ReadCentredAndRefused) {
   murv::set_crystal_cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, map.header.cell);
   murv::Set_SpaceGroup("P -1", map.header.spg);
   map.atoms = three_atoms();
-  nelvin::Bond_Overlay ov;
+  nelvin::BondOverlay ov;
   nelvin::Isosurface_List iso;
   const std::string path = scratch.file("j.enl", "! fragment\n1 1 2 2 3\n2 1 1 1\n3 2 1 1\n");
   ASSERT_EQ(nelvin::read_bond_overlay_file(path, map, ov, iso), "");
@@ -1090,12 +1090,12 @@ TEST(Nelvin_Isosurface, ShapesColoursAndBonds) {
   group(6, 7, 4.5f);
   group(9, 1, 0);
   group(1, 3, 6);
-  nelvin::Bond_Overlay ov;
+  nelvin::BondOverlay ov;
   ov.loaded = true;
   ov.n = 3;
   ov.cart = {{1, 1, 0}, {2, 2, 1}, {3, 1, 0}};
   ov.entries = {{1, 2, 2, 3}, {2, 1, 1}, {3, 1, 1}};
-  auto drawn = [](const nelvin::Isosurface_List& list, const nelvin::Bond_Overlay& o) {
+  auto drawn = [](const nelvin::Isosurface_List& list, const nelvin::BondOverlay& o) {
     kit::gfx::Graphics g;
     g.select(kit::gfx::TargetKind::Bitmap, 1, 400, 400);
     for (int32_t k = 80; k <= 120; ++k) g.set_palette(k, k);
@@ -1155,7 +1155,7 @@ TEST(Nelvin_Isosurface, SegmentsStayInTheirCubesAndTheWireframeIsBright) {
       }
   murv::Calc_Rho_Statistics(map.rho, h.rho_max, h.rho_min, h.rho_average, h.rho_sigma);
   nelvin::Isosurface_List iso;
-  nelvin::compute_fourier_isosurface(map, 1.0f, nelvin::Bond_Overlay{}, iso);
+  nelvin::compute_fourier_isosurface(map, 1.0f, nelvin::BondOverlay{}, iso);
   ASSERT_GT(iso.points.size(), 300u);
   int32_t extra_lines = 0;  // groups of codes 5 and 6
   for (const auto& q : iso.points) extra_lines += q[3] == 5.0f || q[3] == 6.0f;
@@ -1166,7 +1166,7 @@ TEST(Nelvin_Isosurface, SegmentsStayInTheirCubesAndTheWireframeIsBright) {
   g.set_palette(0, 0x000000);
   g.set_palette(120, 0xFFFFFF);
   nelvin::set_isosurface_ramp(g);
-  nelvin::draw_isosurface_picture(g, iso, nelvin::Bond_Overlay{});
+  nelvin::draw_isosurface_picture(g, iso, nelvin::BondOverlay{});
   // A cube's diagonal in the cell, the longest line a vertex pair of one cube can make.
   const std::array<float, 3> d = nelvin::Frac_To_Cart(map, {1.0f / n, 1.0f / n, 1.0f / n});
   const double diagonal = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]) * 1.05;
@@ -1208,9 +1208,9 @@ fio::Mat3f times(const fio::Mat3f& a, const fio::Mat3f& b) {
 // maximum (an empty list), a change below 1e-4 (nothing drawn); the box of centre 0.5 and
 // range 3 angstrom; Initialize dropping the box; and Contour 3D, whose drags turn the azimuth
 // by 1 (modulo 360, keeping the sign) and the elevation by 0.75 up to 45.
-TEST_F(Nelvin_Window, IsosurfaceViewDragsLevelsAndBox) {
+TEST_F(NelvinWindow, IsosurfaceViewDragsLevelsAndBox) {
   write_map_cell(path("j.bin"), "j.inp", {6, 5, 8}, {4, 5, 6}, {90, 90, 90});
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   nelvin::Fourier_Plot_State& ps = p.plot;
   std::vector<std::string> seen;
   std::array<float, 4> first{};
@@ -1296,7 +1296,7 @@ TEST_F(Nelvin_Window, IsosurfaceViewDragsLevelsAndBox) {
 // the text byte for byte at a node (the oblique section's in fractions of the cell, not its
 // Cartesian plot units), the ordinary status line off the section, a pixel of the window
 // read through the same path; and Contour 3D greyed while the pointer or the atoms are on.
-TEST_F(Nelvin_Window, PointerReadOutsAndContour3dState) {
+TEST_F(NelvinWindow, PointerReadOutsAndContour3dState) {
   struct Case {
     std::string name;
     std::array<float, 3> angles;
@@ -1308,7 +1308,7 @@ TEST_F(Nelvin_Window, PointerReadOutsAndContour3dState) {
       {"plane", {90, 90, 90},
        "menu 40038\ntype 1095 \"0 0 0\"\ntype 1096 \"1 0 0\"\ntype 1097 \"0 0 1\"\ntype 1059 \"5\"\nclick 1\nmenu 40030\n"},
   };
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   nelvin::Fourier_Plot_State& ps = p.plot;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1392,11 +1392,11 @@ TEST(Nelvin_Export, NamesAndHardCopySizes) {
 // point; the PostScript rendered by Ghostscript and the metafile read by wmf2svg; the
 // print recorded at the page's size; a cancelled chooser writing nothing; an unwritable
 // name its message; the isosurface view exported as well.
-TEST_F(Nelvin_Window, ExportsAndPrint) {
+TEST_F(NelvinWindow, ExportsAndPrint) {
   for (const char* prog : {"gs", "wmf2svg"})
     if (!kit::test::installed(prog)) GTEST_SKIP() << prog << " is not installed (scripts/install-deps installs it)";
   write_map_cell(path("j.bin"), "j.inp", {6, 5, 8}, {4, 5, 6}, {90, 90, 90});
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   kit_test::StandInSpooler spooler;
   std::string print_size;
   run({}, "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40042\nanswer 1 \"" + path("map.old.eps") +
@@ -1447,12 +1447,12 @@ TEST_F(Nelvin_Window, ExportsAndPrint) {
 
 // Pictures of the isosurface view for a person to look at: the surface of a finer map with
 // a fragment's bonds over it, turned by a drag, and its level and limits dialogs.
-TEST_F(Nelvin_Window, IsosurfaceScreens) {
+TEST_F(NelvinWindow, IsosurfaceScreens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
   const murv::Atom_Site_List atoms = three_atoms();
   write_map_cell(path("j.bin"), "j.inp", {12, 12, 12}, {6, 6, 6}, {90, 90, 90}, &atoms);
   scratch_->file("j.enl", "! fragment\n1 1 2 2 3\n2 1 1 1\n3 1 1 1\n");
-  nelvin::Nelvin_Program& p = program();
+  nelvin::NelvinProgram& p = program();
   std::array<float, 3> before{};
   bool turned = false;
   run({}, "menu 40026\nanswer 1 \"" + path("j.bin") + "\"\nmenu 40076\nshot nelvin_plot_isosurface\n"
@@ -1480,7 +1480,7 @@ TEST_F(Nelvin_Window, IsosurfaceScreens) {
 // dialog at each of its tabs, About, the plot window in its three drawing modes (the legend on in the last two),
 // the atoms and peaks over a section, the plane dialog and a plane section, the layers and
 // limits dialogs, the levels dialog with its colours and style dialogs, the running and loading boxes, and the viewer.
-TEST_F(Nelvin_Window, Screens) {
+TEST_F(NelvinWindow, Screens) {
   if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
   murv::Atom_Site_List atoms;
   murv::Alloc_Atom_List(3, atoms);
