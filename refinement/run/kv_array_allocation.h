@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "refinement/state/kv_arrays.h"
@@ -14,8 +15,23 @@ namespace kv {
 // else the directory in KORVALIN); standard values for what it cannot read. Dimensions that
 // would corrupt the reflection links stop the program.
 void Read_Dimension_File();
-// All 53 arrays for the dimensions and npatt; a failure stops the program.
+// All 53 arrays for the dimensions and npatt; a failure stops the program, and so do arrays
+// that need more than one array may hold or than the computer has (refuse_arrays_beyond_memory),
+// before any is allocated.
 void Allocate_Refinement_Arrays();
+// What the 53 arrays of the dimensions and npatt need, measured without allocating: their
+// bytes in all, and the first array larger than one array may hold (2147483647 bytes) with
+// its bytes (empty: none).
+struct ArraySizes {
+  int64_t total = 0;
+  std::string too_large;
+  int64_t too_large_bytes = 0;
+};
+ArraySizes measure_refinement_arrays();
+// Arrays of these sizes refused, before any is allocated, when one is larger than an array
+// may hold or all need more than memory bytes (0: not known): a line naming the dimensions
+// and their file, a line saying which limit, then Allocation_Error's report and the stop.
+void refuse_arrays_beyond_memory(const ArraySizes& need, int64_t memory);
 // Y with two columns for a simulated-annealing run.
 void Allocate_Y_SimAnneal();
 // Releases every allocated array in the release order; the flag becomes false.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,6 +140,19 @@ fio::Bounds ext(int32_t d) { return fio::Bounds{1, d > 0 ? d : 0}; }
 // is kept as it is instead of released and allocated again.
 bool keep_fitting_arrays = false;
 
+// While the arrays are measured (measure_refinement_arrays): no array is allocated, their
+// bytes are summed and the first array larger than one array may hold is kept.
+bool measuring_arrays = false;
+ArraySizes measured;
+
+void measure_one(std::string_view name, int64_t bytes) {
+  measured.total += bytes;
+  if (bytes > Largest_Array_Bytes && measured.too_large.empty()) {
+    measured.too_large = std::string(name);
+    measured.too_large_bytes = bytes;
+  }
+}
+
 template <class T, int R, class B>
 bool has_bounds(const fio::Array<T, R>& a, const B& b) {
   if (!a.allocated()) return false;
@@ -149,16 +163,20 @@ bool has_bounds(const fio::Array<T, R>& a, const B& b) {
   return true;
 }
 
-// Allocates one array and adds its allowance (element count times the counted width).
+// Allocates one array of elements of `width` bytes and adds its allowance to the counter: its
+// bytes, or `counted` when the counter takes another figure (-1: its bytes).
 template <class T, int R>
-void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bounds, R> b, int64_t width) {
+void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bounds, R> b, int64_t width,
+                  int64_t counted = -1) {
   Refinement_Arrays& A = arrays();
   int64_t count = 1;
   for (const fio::Bounds& x : b) count *= x.extent64();
   const int64_t bytes = count * width;
+  if (counted < 0) counted = bytes;
+  if (measuring_arrays) return measure_one(name, bytes);
   if (keep_fitting_arrays) {
     if (has_bounds(a, b)) {
-      A.Allocated_Memory += bytes;
+      A.Allocated_Memory += counted;
       return;
     }
     a.deallocate();
@@ -171,7 +189,7 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
   } catch (const std::bad_alloc&) {
     Allocation_Error(name, A.Allocated_Memory, bytes);
   }
-  A.Allocated_Memory += bytes;
+  A.Allocated_Memory += counted;
 }
 
 // Every element to its value-initialised state; a blank text is a run of blanks, written at
@@ -190,7 +208,7 @@ void value_initialise(fio::Array<fio::FStr<N>, R>& a) {
 template <class T, int R>
 void allocate_with_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare, std::string_view name,
                          std::array<fio::Bounds, R> b, int64_t width) {
-  if (keep_fitting_arrays || a.allocated() || !has_bounds(spare, b)) {
+  if (measuring_arrays || keep_fitting_arrays || a.allocated() || !has_bounds(spare, b)) {
     allocate_one<T, R>(a, name, b, width);
     return;
   }
@@ -249,13 +267,12 @@ void allocate_reflection_arrays(Refinement_Arrays& a, int32_t R, int32_t n) {
 
 void allocate_point_arrays(Refinement_Arrays& a, int32_t N, int32_t n) {
   const int32_t n2 = n > 2 ? n : 2;
+  const int64_t by_pattern = int64_t(N > 0 ? N : 0) * (n > 0 ? n : 0) * 4;
   // TXV has one row more per pattern, for the extrapolated abscissa of a full pattern; it is
   // counted as MaxPOINT rows.
-  allocate_one(a.TXV, "TXV", {ext(N > 0 ? N + 1 : 0), ext(n)}, 0);
-  arrays().Allocated_Memory += int64_t(N > 0 ? N : 0) * (n > 0 ? n : 0) * 4;
+  allocate_one(a.TXV, "TXV", {ext(N > 0 ? N + 1 : 0), ext(n)}, 4, by_pattern);
   // Y has at least two columns, like VAR, but is counted by pattern.
-  allocate_one(a.Y, "Y", {ext(N), ext(n2)}, 0);
-  arrays().Allocated_Memory += int64_t(N > 0 ? N : 0) * (n > 0 ? n : 0) * 4;
+  allocate_one(a.Y, "Y", {ext(N), ext(n2)}, 4, by_pattern);
   allocate_one(a.VAR, "VAR", {ext(N), ext(n2)}, 4);
   allocate_one(a.YC, "YC", {ext(N), ext(n)}, 4);
   allocate_one(a.BK, "BK", {ext(N), ext(n)}, 4);
@@ -303,9 +320,27 @@ void Read_Dimension_File() {
   check_dimension_rules(path);
 }
 
+ArraySizes measure_refinement_arrays() {
+  Refinement_Arrays& a = arrays();
+  const Dimensions& d = dims();
+  measured = ArraySizes{};
+  measuring_arrays = true;
+  allocate_parameter_arrays(a, d.MaxPARAM, d.MaxOVERL);
+  allocate_reflection_arrays(a, d.MaxREFLX, d.npatt);
+  allocate_point_arrays(a, d.MaxPOINT, d.npatt);
+  measuring_arrays = false;
+  return measured;
+}
+
+int64_t memory_of_this_computer() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? int64_t(pages) * int64_t(size) : 0;
+}
+
 void Allocate_Refinement_Arrays() {
   Refinement_Arrays& a = arrays();
   const Dimensions& d = dims();
+  refuse_arrays_beyond_memory(measure_refinement_arrays(), memory_of_this_computer());
   a.Allocated_Memory = Refinement_Arrays::Static_Memory;
   allocate_parameter_arrays(a, d.MaxPARAM, d.MaxOVERL);
   allocate_reflection_arrays(a, d.MaxREFLX, d.npatt);
@@ -348,6 +383,26 @@ void Deallocate_Refinement_Arrays() {
   release_refinement_arrays(arrays(), [](std::string_view label) {
     Write_Message_Line(cut(" => Error deallocating " + std::string(label), Report_Width));
   });
+}
+
+void refuse_arrays_beyond_memory(const ArraySizes& need, int64_t memory) {
+  const bool too_large = !need.too_large.empty(), beyond = memory > 0 && need.total > memory;
+  if (!too_large && !beyond) return;
+  const Dimensions& d = dims();
+  const std::string file = front().Dim_File_Name.blank()
+                               ? std::string("the standard dimensions (no korvalin.dim)")
+                               : "the dimensions of " + std::string(front().Dim_File_Name.trimmed());
+  Write_Message_Line(" => The refinement arrays need " + std::to_string(need.total) + " bytes for " + file +
+                     ": MaxPOINT = " + std::to_string(d.MaxPOINT) + ", MaxREFLX = " + std::to_string(d.MaxREFLX) +
+                     ", MaxPARAM = " + std::to_string(d.MaxPARAM) + ", MaxOVERL = " + std::to_string(d.MaxOVERL));
+  if (too_large) {
+    Write_Message_Line(" => The array " + need.too_large + " alone needs " + std::to_string(need.too_large_bytes) +
+                       " bytes, more than one array may hold (" + std::to_string(Largest_Array_Bytes) +
+                       "): lower the dimensions");
+    Allocation_Error(need.too_large, arrays().Allocated_Memory, need.too_large_bytes);
+  }
+  Write_Message_Line(" => This computer has " + std::to_string(memory) + " bytes of memory: lower the dimensions");
+  Allocation_Error("the refinement arrays", arrays().Allocated_Memory, need.total);
 }
 
 void Allocation_Error(std::string_view name, int64_t allocated_bytes, int64_t requested_bytes) {

@@ -366,15 +366,51 @@ TEST_F(Arrays, ReleaseOfNothingOrOfTheFirstArrays) {
 TEST_F(Arrays, FailedAllocationReportsReleasesAndStops) {
   set_dims(300, 50, 50000, 10, 1);
   EXPECT_NE(stops([] { kv::Allocate_Refinement_Arrays(); }), 0);
-  // Arrays 1-14 were counted before RJAC (50000 x 50000 reals) failed.
-  const int64_t counted = Static + 20 * 50000 + 7 * 4 * 50000 + 50000 + 3 * 4 * 50000 + 2 * 4 * 50001;
-  EXPECT_EQ(lines(), (std::vector<std::string>{" => Error allocating RJAC",
-                                               " => Not enough memory for RJAC: 10000000000 bytes",
-                                               " =>    Already allocated memory:   " + std::to_string(counted) + " bytes",
-                                               " =>    Deallocation of memory and stop proceeds"}));
-  EXPECT_EQ(std::to_string(counted).size(), 8u);  // so the I10 field holds two leading blanks
+  // RJAC (50000 x 50000 reals) is refused before any array is allocated: the dimensions and
+  // the array's size are said, then the report with the static memory alone.
+  const std::vector<std::string> l = lines();
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[0].substr(0, 31), " => The refinement arrays need ");
+  EXPECT_NE(l[0].find("MaxPOINT = 300, MaxREFLX = 50, MaxPARAM = 50000, MaxOVERL = 10"), std::string::npos) << l[0];
+  EXPECT_EQ(l[1], " => The array RJAC alone needs 10000000000 bytes, more than one array may hold (2147483647): lower "
+                  "the dimensions");
+  EXPECT_EQ(std::vector<std::string>(l.begin() + 2, l.end()),
+            (std::vector<std::string>{" => Error allocating RJAC", " => Not enough memory for RJAC: 10000000000 bytes",
+                                      " =>    Already allocated memory:   " + std::to_string(Static) + " bytes",
+                                      " =>    Deallocation of memory and stop proceeds"}));
+  EXPECT_EQ(std::to_string(Static).size(), 8u);  // so the I10 field holds two leading blanks
   for (const kv::ArrayRelease& r : kv::release_order()) EXPECT_FALSE(r.allocated(kv::arrays())) << r.label;
   EXPECT_FALSE(kv::arrays().Refinement_Arrays_Allocated);
+}
+
+// The sizes are measured without allocating, as the allocation counts them (TXV and Y with
+// their real bytes); arrays beyond the computer's memory are refused before any is allocated.
+TEST_F(Arrays, SizesAreMeasuredAndRefusedBeforeAnyAllocation) {
+  set_dims(400, 60, 30, 12, 3);
+  const kv::ArraySizes small = kv::measure_refinement_arrays();
+  EXPECT_TRUE(small.too_large.empty());
+  EXPECT_FALSE(kv::arrays().TXV.allocated());
+  kv::Allocate_Refinement_Arrays();
+  // The counter takes TXV as 400 rows and Y by pattern: their extra row and column are the
+  // bytes measured beyond it.
+  EXPECT_EQ(small.total, kv::arrays().Allocated_Memory - Static + 4 * 3);
+  kv::Deallocate_Refinement_Arrays();
+  // A billion points: TXV alone needs 4000000004 bytes, said without allocating it.
+  set_dims(1000000000, 20000, 500, 2024, 1);
+  const kv::ArraySizes huge = kv::measure_refinement_arrays();
+  EXPECT_EQ(huge.too_large, "TXV");
+  EXPECT_EQ(huge.too_large_bytes, 4000000004);
+  EXPECT_GT(huge.total, 7 * huge.too_large_bytes);
+  // Within one array's limit but beyond the memory given: refused, the memory said.
+  EXPECT_NE(stops([&] { kv::refuse_arrays_beyond_memory(small, small.total - 1); }), 0);
+  const std::vector<std::string> l = lines();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[1], " => This computer has " + std::to_string(small.total - 1) + " bytes of memory: lower the dimensions");
+  EXPECT_EQ(l[2], " => Error allocating the refinement arrays");
+  sink_->events.clear();
+  EXPECT_EQ(stops([&] { kv::refuse_arrays_beyond_memory(small, small.total); }), 0);
+  EXPECT_EQ(stops([&] { kv::refuse_arrays_beyond_memory(small, 0); }), 0);  // memory not known
+  EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(Arrays, FailedAnnealingFormOfY) {
