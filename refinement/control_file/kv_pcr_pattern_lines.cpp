@@ -3,7 +3,9 @@
 // background points, excluded regions and the additional scattering factors.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "murvlib/murv_string_utilities.h"
 #include "refinement/state/kv_data.h"
@@ -24,6 +26,22 @@ constexpr int32_t Ratio_Index = 0;
 constexpr float Table_End = -100.0f;
 constexpr int32_t Max_Table_Pairs = N_FORM - 1;  // the 60th place holds the end line
 constexpr int32_t Kind_Neutron = 0, Kind_No_Table = 2;
+
+std::string shown(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+
+// The wavelengths of a 2theta pattern that is refined, on their line: the first positive, the
+// second not negative (0 for none). No reflection has a position otherwise, and the run would stop at
+// the first cycle without saying why.
+bool wavelengths_usable(const Pattern_Controls& c, int32_t p, float l1, float l2) {
+  if (c.Uni != 0 || c.Pattern_Refine_Flag == 0 || (l1 > 0 && l2 >= 0)) return true;
+  pcr_error({" => Pattern" + pcr_int(p, 3) + ": Lambda1 " + shown(l1) + ", Lambda2 " + shown(l2) +
+             ": a wavelength must be positive (Lambda2 0 for one wavelength)"});
+  return false;
+}
 
 // Weights (1, 0), but a ratio the resolution file gave stays.
 void default_wavelength_weights() {
@@ -53,10 +71,11 @@ bool read_wavelength_line(int32_t p) {
   const Data_State& d = data();
   float l1 = 0, l2 = 0, ratio = 0, bkpos = 0, wdt = 0, cthm = 0, mur = 0, asylim = 0, rpolarz = 0, mur2 = 0;
   if (!pcr_typed_line("ffffffffff", l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpolarz, mur2)) return false;
+  const bool file = c.Res != 0;
+  if ((!file || !d.Irf_Wave(p)) && !wavelengths_usable(c, p, l1, l2)) return false;
   c.Bkpos = bkpos;
   c.Wdt = wdt;
   c.AsyLim = asylim;
-  const bool file = c.Res != 0;
   if (!file || !d.Irf_Wave(p)) {
     c.Lambda_Pair(1) = l1;
     c.Lambda_Pair(2) = l2;
@@ -110,6 +129,26 @@ void store_range(int32_t p, const float (&v)[5]) {
   for (int i = 0; i < 5; ++i) *dest[i] = c.Res != 0 ? std::max(*dest[i], v[i]) : v[i];
 }
 
+// A pattern calculated without data takes its points from its range: the step must be
+// positive and the range rise, and a 2theta range lie within 0 to 180 degrees. Checked on the
+// line of the range (a pattern with data takes its range from the data file).
+bool calculation_range_usable(int32_t p) {
+  const Pattern_Controls& c = pat(p);
+  const bool calculated = std::abs(c.Job) >= 2 && c.Job != 4;
+  if (!calculated || c.Integrated_Flag || c.Uni == Uni_Laue || c.Pattern_Refine_Flag == 0) return true;
+  const std::string range = " => Pattern" + pcr_int(p, 3) + " is calculated from Thmin " + shown(c.Thmin) +
+                            ", Step " + shown(c.Step) + ", Thmax " + shown(c.Thmax);
+  if (!(c.Step > 0) || !(c.Thmax > c.Thmin)) {
+    pcr_error({range + ": the step must be positive, Thmax above Thmin"});
+    return false;
+  }
+  if (c.Uni == 0 && (c.Thmin < 0 || c.Thmax > 180)) {
+    pcr_error({range + ": 2theta lies within 0 and 180 degrees"});
+    return false;
+  }
+  return true;
+}
+
 // The cycle line and the range lines.
 bool read_cycle_and_range_lines() {
   Run_Controls& r = runc();
@@ -118,12 +157,14 @@ bool read_cycle_and_range_lines() {
     if (!pcr_typed_line("iffffffffff", r.NCY, r.Eps, r.R_at, r.R_an, r.R_pr, r.R_gl, v[0], v[1], v[2], v[3], v[4]))
       return false;
     if (pat(1).Uni != Uni_Laue) store_range(1, v);
+    if (!calculation_range_usable(1)) return false;
   } else {
     if (!pcr_typed_line("ifffff", r.NCY, r.Eps, r.R_at, r.R_an, r.R_pr, r.R_gl)) return false;
     for (int32_t p = 1; p <= dims().npatt; ++p) {
       if (pat(p).Integrated_Flag) continue;
       if (!pcr_typed_line("fffff", v[0], v[1], v[2], v[3], v[4])) return false;
       store_range(p, v);
+      if (!calculation_range_usable(p)) return false;
     }
   }
   if (r.Eps < 0.001f) r.Eps = 0.01f;

@@ -31,10 +31,17 @@ std::string_view first_word(std::string_view text);
 struct Reading {
   const fio::LineReader* in = nullptr;
   std::size_t not_finite_line = 0;
+  // The first finite value that no instrument can have (a negative width, a wavelength of 0,
+  // a width of thousands of degrees): its line and what is wrong (0: none met).
+  std::size_t unusable_line = 0;
+  std::string unusable;
 };
 Reading& reading();
 // Notes the current line when one of the values is not finite; true when all are.
 bool all_finite(std::initializer_list<double> values);
+// Notes the current line (or the line given) and what is wrong with a value of it, unless an
+// earlier line was noted; the block is refused at that line once it is read.
+void note_unusable(const std::string& what, std::size_t line = 0);
 
 // Values read in free format from column col; false when they cannot be (targets unchanged)
 // or when one is not finite (the line is then noted).

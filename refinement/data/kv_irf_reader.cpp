@@ -3,6 +3,7 @@
 // patterns, and whether the file stays open for the next pattern. The time-of-flight block is
 // in kv_irf_tof.cpp.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ bool all_finite(std::initializer_list<double> values) {
   return true;
 }
 
+void note_unusable(const std::string& what, std::size_t line) {
+  Reading& r = reading();
+  if (r.unusable_line != 0) return;
+  r.unusable_line = line > 0 ? line : r.in ? r.in->line_number() : 0;
+  r.unusable = what;
+}
+
 bool read_error_at(int32_t p, std::size_t line, std::string_view item) {
   const std::string at = line > 0 ? ", line " + std::to_string(line) : std::string();
   run().Run_Error.set("Error reading Instrumental Resolution File: " + std::string(run().Irf_File_Name(p).trimmed()) +
@@ -80,6 +88,15 @@ namespace {
 
 constexpr int32_t Kind_Resolution_File = 13;
 constexpr int32_t Unit_Irf = 13;
+// The largest size of an instrumental width parameter of an angle or energy pattern: 1e4
+// (deg^2 or keV^2 for U, V, W) already makes widths of a hundred degrees or keV.
+constexpr float Largest_Width_Parameter = 1.0e4f;
+
+std::string shown(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
 
 using irf::starts;
 using irf::values_at;
@@ -89,6 +106,9 @@ void wave_line(std::string_view line, int32_t p) {
   float l1 = 0, l2 = 0, ratio = 0;
   if (!values_at(line, 5, l1, l2, ratio)) return;
   Pattern_Controls& c = pat(p);
+  if (c.Uni == 0 && !(l1 > 0 && l2 >= 0))
+    irf::note_unusable("the wavelengths " + shown(l1) + " and " + shown(l2) +
+                       " of the WAVE line: a wavelength must be positive (Lambda2 0 for one wavelength)");
   c.Lambda_Pair(1) = l1;
   c.Lambda_Pair(2) = l2;
   c.Lambda_Weight(1) = 1.0f;
@@ -104,6 +124,24 @@ void s2enrg_line(std::string_view line, int32_t p) {
   d.Dtt1_i(p) = s1;
   d.Dtt2_i(p) = s2;
   d.Zero_i(p) = z;
+}
+
+// The rows of a width table: no width below 0, and positions that do not go down (the widths
+// of a reflection are interpolated between the rows around its position).
+bool table_rows_usable(int32_t p, int32_t n, std::size_t first_row) {
+  const Data_State& d = data();
+  const auto row = [&](int32_t i) { return "row " + std::to_string(i) + " of the table (rows from this line on)"; };
+  for (int32_t i = 1; i <= n; ++i) {
+    if (d.Irf_Sig(i, p) < 0 || d.Irf_Gam(i, p) < 0)
+      return irf::read_error_at(p, first_row,
+                                row(i) + " gives the widths " + shown(d.Irf_Sig(i, p)) + " and " +
+                                    shown(d.Irf_Gam(i, p)) + ": a width cannot be negative");
+    if (i > 1 && d.Irf_Pos(i, p) < d.Irf_Pos(i - 1, p))
+      return irf::read_error_at(p, first_row,
+                                row(i) + " has the position " + shown(d.Irf_Pos(i, p)) + ", below that of row " +
+                                    std::to_string(i - 1) + ": the positions must rise");
+  }
+  return true;
 }
 
 // Table block (Res 4 and 8): comments, WAVE and (Res 4) S2ENRG lines, the row count, then the
@@ -150,7 +188,7 @@ bool read_table_block(fio::LineReader& in, int32_t p) {
                                 "row " + std::to_string(i) +
                                     " of the table (rows from this line on) holds a value that is not a finite number");
   }
-  return true;
+  return table_rows_usable(p, n, first_row);
 }
 
 // "JOBT": the radiation from the word; a later rule overrides an earlier one, any other word
@@ -257,6 +295,11 @@ bool parameter_line(std::string_view line, int32_t p, int32_t k) {
   float v[6] = {};
   if (!fio::read_list(line, v[0], v[1], v[2], v[3], v[4], v[5]).ok()) return false;
   if (!irf::all_finite({v[0], v[1], v[2], v[3], v[4], v[5]})) return true;  // refused after the block
+  static constexpr const char* Names[6] = {"U", "V", "W", "X", "Y", "Z"};
+  for (int i = 0; i < 6; ++i)
+    if (std::fabs(v[i]) > Largest_Width_Parameter)
+      irf::note_unusable(std::string(Names[i]) + " is " + shown(v[i]) + ": an instrumental width parameter of more than " +
+                         shown(Largest_Width_Parameter) + " in size gives no usable peak");
   Data_State& d = data();
   d.U_inst(k, p) = v[0];
   d.V_inst(k, p) = v[1];
@@ -337,9 +380,11 @@ void Read_Pattern_Irf(int32_t p) {
   if (c.Res == 4 || c.Res == 8) ok = read_table_block(in, p);
   else if (c.Uni == 1) ok = irf::read_tof_block(in, p);
   else ok = read_angle_block(in, p);
-  const std::size_t not_finite = irf::reading().not_finite_line;
+  const std::size_t not_finite = irf::reading().not_finite_line, unusable_line = irf::reading().unusable_line;
+  const std::string unusable = irf::reading().unusable;
   irf::reading() = {};
   if (ok && not_finite > 0) ok = irf::read_error_at(p, not_finite, "a value that is not a finite number");
+  if (ok && unusable_line > 0) ok = irf::read_error_at(p, unusable_line, unusable);
   if (!ok) return;
   guard.release();
   keep_or_close(p);

@@ -280,6 +280,24 @@ void check_too_few_points(int32_t n, int32_t count, int32_t least) {
 }
 
 int32_t scan_point_count(float thmin, float step, float thmax, float add) {
+  // A scan rises from its first angle to its last: a step of 0 or below, or a 2theta scan past
+  // 180 degrees, gives points no reflection can be placed on.
+  const PatternRead* r = reading_now().read;
+  const bool two_theta = r != nullptr && pat(r->n).Uni == 0;
+  if (std::isfinite(step) && std::isfinite(thmin) && std::isfinite(thmax)) {
+    char range[96];
+    std::snprintf(range, sizeof range, "%g, %g, %g", double(thmin), double(step), double(thmax));
+    if (!(step > 0.0f)) {
+      name_reading_place(std::string("the scan's first angle, step and last angle are ") + range +
+                         ": the step must be positive");
+      intensity_file_error();
+    }
+    if (two_theta && (thmax > 180.0f || thmin < -180.0f)) {
+      name_reading_place(std::string("the scan's first angle, step and last angle are ") + range +
+                         ": a 2theta scan lies within -180 and 180 degrees");
+      intensity_file_error();
+    }
+  }
   const float v = (thmax - thmin) / step + add;
   if (!std::isfinite(v) || v < 1.0f) intensity_file_error();
   if (v >= 2147483520.0f) return std::numeric_limits<int32_t>::max();

@@ -72,6 +72,14 @@ void expect_finite_numbers(kv_test::Temp_Dir& dir, const std::string& log) {
 
 const std::string Output_Line = "   1   1   0   1   1   0\n";  // !Mat Pcr NLI Rpa Sym Sho
 
+// The example's job with a resolution file of kind res (column Res) holding irf.
+Job with_resolution_file(int res, const std::string& irf) {
+  const std::string pcr = replaced(replaced(example("pbso4.pcr"), "   1   5   0   0   0   0   0   0   0   0",
+                                            "   1   5   0   0   0   0   0   0   " + std::to_string(res) + "   0"),
+                                   "pbso4n.dat\n", "pbso4n.dat\n!Resolution file for Pattern#  1\nres.irf\n");
+  return {pcr, example("pbso4n.dat"), {{"res.irf", "PbSO4 resolution\n" + irf}}};
+}
+
 // The example's control file with its phase made a profile-matching phase of variable scale
 // (Jbt 3) without atoms, its Irf left at 0.
 std::string profile_matching_without_atoms() {
@@ -117,6 +125,11 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
        {"Program can handle 70000 points,  291901 points were input"}},
       {"MaxPOINT at the integer limit", {example("pbso4.pcr"), example("pbso4n.dat"), {{"korvalin.dim", dim}}},
        {"Error in file korvalin.dim", "no dimension may exceed 1000000000"}},
+      // Refused before any array is allocated: the test touches no 4 GB.
+      {"MaxPOINT of a billion",
+       {example("pbso4.pcr"), example("pbso4n.dat"), {{"korvalin.dim", replaced(dim, "2147483647", "1000000000")}}},
+       {"for the dimensions of korvalin.dim: MaxPOINT = 1000000000", "The array TXV alone needs 4000000004 bytes",
+        "Not enough memory for TXV: 4000000004 bytes"}},
       {"a refined parameter without effect (singular matrix)",
        {replaced(replaced(example("pbso4.pcr"), "    81.00000   151.000     0.000     0.000",
                           "    81.00000   151.000     0.000   351.000"),
@@ -163,14 +176,30 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
        {replaced(example("pbso4.pcr"), "    81.00000   151.000", "    81.00000 12345.000")},
        {"Error in a code:     12345.00", "The maximum number of parameters is:  500", "line:     62"}},
       {"resolution file with a width that is not a number",
-       {replaced(replaced(example("pbso4.pcr"), "   1   5   0   0   0   0   0   0   0   0",
-                          "   1   5   0   0   0   0   0   0   1   0"),
-                 "pbso4n.dat\n", "pbso4n.dat\n!Resolution file for Pattern#  1\nres.irf\n"),
-        example("pbso4n.dat"),
-        {{"res.irf", "PbSO4 resolution\n!    U-inst    V-inst    W-inst    X-inst    Y-inst    Z-inst\n"
-                     "  0.15  -0.4  NaN  0.0  0.0  0.0\n"}}},
+       with_resolution_file(1, "!    U-inst    V-inst    W-inst    X-inst    Y-inst    Z-inst\n"
+                               "  0.15  -0.4  NaN  0.0  0.0  0.0\n"),
        {"Error reading Instrumental Resolution File: res.irf (pattern  1), line 3: a value that is not a finite "
         "number"}},
+      // Finite values no instrument can have, refused at reading rather than at the first cycle.
+      {"resolution file with an X of 99999", with_resolution_file(1, "!U V W X Y Z\n  0.0  0.0  0.0  99999  0.0  0.0\n"),
+       {"res.irf (pattern  1), line 3: X is 99999: an instrumental width parameter of more than 10000"}},
+      {"resolution table with a width of -1e30",
+       with_resolution_file(4, "3\n 10 0.1 0.1\n 100 -1e30 0.1\n 150 0.2 0.2\n"),
+       {"res.irf (pattern  1), line 3: row 2 of the table (rows from this line on) gives the widths -1e+30 and 0.1: "
+        "a width cannot be negative"}},
+      {"resolution file with a wavelength of 0", with_resolution_file(1, "WAVE 0.0 0.0 0.0\n 0 0 0 0 0 0\n"),
+       {"res.irf (pattern  1), line 2: the wavelengths 0 and 0 of the WAVE line: a wavelength must be positive"}},
+      {"wavelength of 0", {replaced(example("pbso4.pcr"), " 1.909000 1.909000", " 0.000000 0.000000")},
+       {"Pattern  1: Lambda1 0, Lambda2 0: a wavelength must be positive", "line:     18"}},
+      {"calculated pattern past 180 degrees",
+       {replaced(replaced(example("pbso4.pcr"), "   1   5   0   0   0", "   3   5   0   0   0"), "   155.9500",
+                 "   255.9500")},
+       {"Pattern  1 is calculated from Thmin 10, Step 0.05, Thmax 255.95: 2theta lies within 0 and 180 degrees",
+        "line:     23"}},
+      {"data file with a step of 0",
+       {example("pbso4.pcr"), replaced(example("pbso4n.dat"), "10.000 0.050 155.95", "10.000 0.000 155.95")},
+       {"pbso4n.dat at line 1: the scan's first angle, step and last angle are 10, 0, 155.95: the step must be "
+        "positive"}},
       {"background file with a value that is not a number",
        {replaced(example("pbso4.pcr"), "   1   5   0   0   0   0", "   1   5   1   0   0   0"), example("pbso4n.dat"),
         {{"pbso4.bac", [] {
