@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 
@@ -25,6 +26,7 @@ constexpr std::size_t Max_Kept_Bytes = std::size_t(1) << 30;
 struct Kept_Block {
   void* p = nullptr;
   std::size_t bytes = 0;
+  bool zero = false;  // cleared since it was freed
 };
 
 struct Keep {
@@ -55,7 +57,7 @@ template <class F>
 bool for_each_run(const void* p, std::size_t bytes, F&& f) {
   const std::size_t pg = page_bytes();
   const std::size_t pages = (bytes + pg - 1) / pg;
-  std::array<unsigned char, 1024> vec;
+  std::array<unsigned char, 4096> vec;
   for (std::size_t done = 0; done < pages;) {
     const std::size_t k = std::min(vec.size(), pages - done);
     auto* start = const_cast<char*>(static_cast<const char*>(p)) + done * pg;
@@ -87,6 +89,32 @@ void give_back(unsigned char* base, std::size_t first, std::size_t count, std::s
 #endif
   std::memset(q, 0, std::min(count * pg, bytes - first * pg));
 }
+
+std::size_t whole_pages(std::size_t bytes) {
+  const std::size_t pg = page_bytes();
+  return (bytes + pg - 1) / pg * pg;
+}
+
+// Clears every kept block that is not cleared yet. Blocks that follow one another in memory
+// (the system maps a run's arrays side by side) are cleared as one range, so that a run's
+// release of many arrays costs a few calls to the system instead of two per array.
+void zero_kept_blocks(Keep& k) {
+  std::array<Kept_Block*, Max_Kept_Blocks> dirty;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < k.count; ++i)
+    if (!k.blocks[i].zero) dirty[n++] = &k.blocks[i];
+  std::sort(dirty.begin(), dirty.begin() + std::ptrdiff_t(n),
+            [](const Kept_Block* a, const Kept_Block* b) { return std::less<void*>()(a->p, b->p); });
+  for (std::size_t i = 0; i < n;) {
+    auto* start = static_cast<unsigned char*>(dirty[i]->p);
+    std::size_t bytes = dirty[i]->bytes;
+    std::size_t j = i + 1;
+    for (; j < n && static_cast<unsigned char*>(dirty[j]->p) == start + whole_pages(bytes); ++j)
+      bytes = whole_pages(bytes) + dirty[j]->bytes;
+    zero_mapped_block(start, bytes);
+    for (; i < j; ++i) dirty[i]->zero = true;
+  }
+}
 #endif
 
 }  // namespace
@@ -111,6 +139,7 @@ void* map_zeroed_block(std::size_t bytes) {
     std::lock_guard<std::mutex> g(k.lock);
     for (std::size_t i = k.count; i-- > 0;) {
       if (k.blocks[i].bytes != bytes) continue;
+      if (!k.blocks[i].zero) zero_kept_blocks(k);
       kept = k.blocks[i].p;
       k.bytes -= bytes;
       k.blocks[i] = k.blocks[k.count - 1];
@@ -118,10 +147,7 @@ void* map_zeroed_block(std::size_t bytes) {
       break;
     }
   }
-  if (kept) {
-    zero_mapped_block(kept, bytes);
-    return kept;
-  }
+  if (kept) return kept;
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   return p;
@@ -139,7 +165,7 @@ void unmap_block(void* p, std::size_t bytes) noexcept {
     Keep& k = keep();
     std::lock_guard<std::mutex> g(k.lock);
     if (k.count < Max_Kept_Blocks && k.bytes + bytes <= Max_Kept_Bytes) {
-      k.blocks[k.count++] = Kept_Block{p, bytes};
+      k.blocks[k.count++] = Kept_Block{p, bytes, false};
       k.bytes += bytes;
       return;
     }

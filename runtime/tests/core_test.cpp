@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/mapped_blocks.h"
@@ -256,6 +257,27 @@ TEST(MappedBlocks, ZeroCopyKeep) {
     unmap_block(d, n);
     release_kept_blocks();
     EXPECT_EQ(kept_blocks().count, 0u);
+  }
+  // Blocks freed with values in them are cleared together when one of them is asked for
+  // again: every one comes back zero, also a block of another size that was freed before and
+  // is asked for later, whether the blocks lie side by side or not.
+  {
+    std::vector<std::pair<unsigned char*, std::size_t>> freed;
+    for (const std::size_t n : {3 * pg, 3 * pg, 5 * pg + 10, 3 * pg, 20 * pg})
+      freed.emplace_back(static_cast<unsigned char*>(map_zeroed_block(n)), n);
+    for (auto& [p, n] : freed) std::memset(p, 0x77, n / 2 + 1);
+    for (std::size_t i : {3u, 0u, 4u, 2u, 1u}) unmap_block(freed[i].first, freed[i].second);
+    EXPECT_EQ(kept_blocks().count, 5u);
+    for (const std::size_t n : {3 * pg, 20 * pg, 3 * pg, 5 * pg + 10, 3 * pg}) {
+      auto* p = static_cast<unsigned char*>(map_zeroed_block(n));
+      EXPECT_TRUE(all_zero(p, n)) << n;
+      std::memset(p, 0x11, n);
+      unmap_block(p, n);
+      auto* q = static_cast<unsigned char*>(map_zeroed_block(n));
+      EXPECT_TRUE(all_zero(q, n)) << n << " again";
+      unmap_block(q, n);
+    }
+    release_kept_blocks();
   }
   // Bounds: a block larger than all that may be kept goes back at once (mapped, never touched),
   // and so does a block past the count.
