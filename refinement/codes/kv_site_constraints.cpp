@@ -3,14 +3,19 @@
 // anisotropic betas follow the invariant pattern of a test tensor summed over the stabiliser.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <string>
 
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/murv_math_3d.h"
+#include "murvlib/murv_math_general.h"
 #include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
 #include "runtime/format.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -301,6 +306,55 @@ fio::Mat3f beta_tot(const murv::Space_Group& g, const SiteStabilizer& s) {
   return t;
 }
 
+// The text of an operator and its geometric symbol, worked out from the text as the listing
+// shows it. The atoms of a job sit on the same few sites of their groups, and a sequential run
+// reads its job again for every data file: each operator's pair is kept once made, with what
+// making it left in the library's error records and scratch point, so that taking it again
+// leaves them as making it would. The key holds the library's tolerances beside the operator.
+// The table is emptied at program start and when full.
+struct OperatorTexts {
+  fio::FStr<40> text, symbol;
+  fio::ModuleError symmetry_error, math_3d_error;
+  Vec3f sense_point{};
+};
+
+using OperatorKey = std::array<int32_t, 14>;
+
+std::map<OperatorKey, OperatorTexts>& operator_text_table() {
+  static std::map<OperatorKey, OperatorTexts> table;
+  return table;
+}
+
+const fio::Registered_State operator_text_registration{"kv::operator_texts", fio::State_Scope::Program,
+                                                       [] { operator_text_table().clear(); }};
+
+constexpr std::size_t Max_Operator_Texts = 4096;
+
+const OperatorTexts& operator_texts(const murv::Sym_Op& op) {
+  OperatorKey key{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) key[std::size_t(3 * (i - 1) + (j - 1))] = op.rotation(i, j);
+  for (std::size_t j = 0; j < 3; ++j) key[9 + j] = std::bit_cast<int32_t>(op.translation[j]);
+  key[12] = std::bit_cast<int32_t>(murv::math_3d_state.eps3d);
+  key[13] = std::bit_cast<int32_t>(murv::math_general_state.epsg);
+  auto& table = operator_text_table();
+  auto& state = murv::crystallographic_symmetry_state;
+  if (const auto it = table.find(key); it != table.end()) {
+    state.symmetry_error = it->second.symmetry_error;
+    murv::math_3d_state.error = it->second.math_3d_error;
+    state.sense_point = it->second.sense_point;
+    return it->second;
+  }
+  if (table.size() >= Max_Operator_Texts) table.clear();
+  OperatorTexts t;
+  murv::get_symsymbi(op.rotation, op.translation, t.text);
+  murv::symmetry_symbol_xyz(t.text.view(), t.symbol);
+  t.symmetry_error = state.symmetry_error;
+  t.math_3d_error = murv::math_3d_state.error;
+  t.sense_point = state.sense_point;
+  return table.emplace(key, std::move(t)).first->second;
+}
+
 void debug_betas(std::ostream& os, std::span<const float, 6> codes, const BetaPattern& p, const fio::Mat3f& t) {
   fio::write(os, "(a,6f10.4)", "     Codes on Betas       : ", codes[0], codes[1], codes[2], codes[3], codes[4],
              codes[5]);
@@ -334,10 +388,9 @@ void Get_atompos_ctr(const Vec3f& x, const murv::Space_Group& group, int32_t& ma
     for (int32_t i = 2; i <= st.order; ++i) {
       const murv::Sym_Op op = site_operator(group, st, i);
       rot.push_back(op.rotation);
-      fio::FStr<40> text, symbol;
-      murv::get_symsymbi(op.rotation, op.translation, text);
-      murv::symmetry_symbol_xyz(text.view(), symbol);
-      std::string_view sym = symbol.view();
+      const OperatorTexts& texts = operator_texts(op);
+      const fio::FStr<40>& text = texts.text;
+      std::string_view sym = texts.symbol.view();
       if (sym.find(';') != std::string_view::npos) {
         if (inversion_point_is_site(sym, x)) ps.s = {"  0", "  0", "  0"};
         else strings_from_symbol(sym.substr(0, sym.find(';')), ps);
@@ -345,7 +398,7 @@ void Get_atompos_ctr(const Vec3f& x, const murv::Space_Group& group, int32_t& ma
         strings_from_symbol(sym, ps);
       }
       if (debug)
-        fio::write(*debug, "(a,i2,4a,3(a,a))", "     Operator ", i, ": ", text, symbol, "  ssymb:", ps.s[0], "  ",
+        fio::write(*debug, "(a,i2,4a,3(a,a))", "     Operator ", i, ": ", text, texts.symbol, "  ssymb:", ps.s[0], "  ",
                    ps.s[1], "  ", ps.s[2], "  ");
     }
   }

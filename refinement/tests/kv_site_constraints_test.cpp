@@ -14,6 +14,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "refinement/codes/kv_codewords.h"
 #include "refinement/state/kv_codes.h"
+#include "refinement/state/kv_state.h"
 #include "murvlib/tests/test_support.h"
 
 namespace {
@@ -175,6 +176,37 @@ TEST(SiteConstraints, PositionCodes) {
     kv::Get_atompos_ctr(row.x, g, max, c);
     for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(c[j], row.out[j], 1e-5f) << j;
     EXPECT_EQ(max, row.max_out);
+  }
+}
+
+// Each operator's text and symbol are kept once made: the second call on a site takes them
+// from what the first kept, with the same codes, debug listing and library error record.
+TEST(SiteConstraints, KeptOperatorTextsGiveWhatTheFirstCallGave) {
+  kv::reset_program_state();  // nothing kept
+  const struct {
+    const char* group;
+    Vec3f x;
+  } sites[] = {{"F m -3 m", {0, 0, 0}}, {"P 6/m m m", {0.2f, 0.4f, 0.3f}}, {"P 4/m m m", {0.3f, -0.3f, 0.2f}}};
+  for (const auto& site : sites) {
+    SCOPED_TRACE(site.group);
+    const murv::Space_Group g = group_of(site.group);
+    std::string listing[2], error[2];
+    std::array<float, 3> codes[2];
+    int32_t max[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      std::ostringstream os;
+      max[pass] = 3;
+      codes[pass] = {11, 21, 31};
+      murv::symmetry_error.set(" left by an earlier call");
+      kv::Get_atompos_ctr(site.x, g, max[pass], codes[pass], nullptr, &os);
+      listing[pass] = os.str();
+      error[pass] = murv::symmetry_error.failed ? murv::symmetry_error.text() : "";
+    }
+    EXPECT_NE(listing[0].find("Operator  2: "), std::string::npos) << listing[0];
+    EXPECT_EQ(listing[1], listing[0]);
+    EXPECT_EQ(error[1], error[0]);
+    EXPECT_EQ(codes[1], codes[0]);
+    EXPECT_EQ(max[1], max[0]);
   }
 }
 
