@@ -203,11 +203,13 @@ void Default_Pattern_Values() {
   first.Lambda_Weight(2) = 0.5f;
 }
 
-void Default_Phase_Values() {
+namespace {
+
+// The groups over the slots a clearing covers, found before the job group sets Nph to 1.
+void phase_values(const UsedSlots& used) {
   static const Phase_Controls* cleared = new Phase_Controls();
   static const Atom_Record blank_atom{};
   Model& m = model();
-  const UsedSlots used = used_slots();
   for (int32_t k = 1; k <= NPHT; ++k) {
     Phase_Controls& p = ph(k);
     if (k <= used.phases) copy_blank(p, *cleared);
@@ -231,14 +233,13 @@ void Default_Phase_Values() {
   pr.Kvec_Numbers.fill(0);
 }
 
-void Default_Phase_Pattern_Values() {
+void phase_pattern_values(const UsedSlots& used) {
   // Blanks of static storage: their padding is zero, as that of a cleared slot.
   static const Phase_Pattern_Controls blank_php{};
   static const DistanceRestraint blank_distance{};
   static const AngleRestraint blank_angle{};
   static const MomentRestraint blank_moment{};
   Model& m = model();
-  const UsedSlots used = used_slots();
   for (int32_t p = 1; p <= NPATT; ++p)
     for (int32_t k = 1; k <= used.phases; ++k) copy_blank(php(k, p), blank_php);
   php(1, 1).Jtyp = 2;
@@ -270,13 +271,10 @@ void Default_Phase_Pattern_Values() {
   fill_if_allocated(arrays().SPEC_REF, Logical1(0));
 }
 
-namespace {
-
 // The parameter group; the text tables are blanked unless the phase group has just set the
 // used phases and atoms to their blanks, texts and all.
-void parameter_values(ArraysContent arrays, bool blank_texts) {
+void parameter_values(ArraysContent arrays, bool blank_texts, const UsedSlots& used) {
   Param_State& p = params();
-  const UsedSlots used = used_slots();
   for (auto* a : {&p.Global_Values, &p.Global_Codes}) a->fill(0.0f);
   p.Global_Numbers.fill(0);
   for (auto* a : {&p.Atom_Values, &p.Atom_Codes}) clear_atom_rows(*a, used.atoms);
@@ -291,7 +289,11 @@ void parameter_values(ArraysContent arrays, bool blank_texts) {
 
 }  // namespace
 
-void Default_Parameter_Values(ArraysContent arrays) { parameter_values(arrays, true); }
+void Default_Phase_Values() { phase_values(used_slots()); }
+
+void Default_Phase_Pattern_Values() { phase_pattern_values(used_slots()); }
+
+void Default_Parameter_Values(ArraysContent arrays) { parameter_values(arrays, true, used_slots()); }
 
 void Default_Work_Values() {
   Code_State& c = codes();
@@ -303,13 +305,14 @@ void Default_Work_Values() {
 // last clearing) used: they are noted before the job group sets Nph to 1.
 void Set_Default_Values(ArraysContent arrays) {
   note_used_slots();
-  if (const std::string slot = first_unnoted_slot(used_slots()); !slot.empty())
+  const UsedSlots used = used_slots();
+  if (const std::string slot = first_unnoted_slot(used); !slot.empty())
     throw std::logic_error("kv: " + slot + " holds values beyond the used slots (note_used_slots was not called)");
   Default_Job_Values();
   Default_Pattern_Values();
-  Default_Phase_Values();
-  Default_Phase_Pattern_Values();
-  parameter_values(arrays, false);
+  phase_values(used);
+  phase_pattern_values(used);
+  parameter_values(arrays, false, used);
   Default_Work_Values();
   forget_used_slots();
 }

@@ -121,7 +121,7 @@ void Model::reset() {
   if (Phases.size() != std::size_t(NPHT) || Phase_Patterns.size() != std::size_t(NPHT * NPATT) ||
       Atoms.size() != std::size_t(NATS)) {
     reset_record(*this);  // tables of another size (never made so by the engine): copied whole
-    forget_used_slots();
+    note_slots_blank();
     return;
   }
   std::vector<Phase_Controls> phases;
@@ -141,7 +141,7 @@ void Model::reset() {
     for (int32_t p = 1; p <= NPATT && k <= used.phases; ++p) copy_blank(php(k, p), blank_php);
   }
   for (int32_t i = 1; i <= used.atoms; ++i) copy_blank(atom(i), blank_atom);
-  forget_used_slots();
+  note_slots_blank();
 }
 
 void Program_State::reset() { reset_record(*this); }

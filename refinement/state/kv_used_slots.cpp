@@ -17,11 +17,14 @@ namespace kv {
 namespace {
 
 UsedSlots noted;
+// Every slot holds its blank record, as the reset of the model leaves them: phase 1 is not
+// used unless the counts or the notes reach it (the defaults, which set it, have not run).
+bool all_blank = false;
 
 UsedSlots counted() {
   const Model& m = model();
   UsedSlots u;
-  u.phases = std::clamp(m.Run.Nph, 1, NPHT);  // phase 1 is always set, by the defaults
+  u.phases = std::clamp(m.Run.Nph, all_blank ? 0 : 1, NPHT);  // phase 1 is set by the defaults
   int64_t atoms = 0;
   for (int32_t k = 1; k <= u.phases; ++k) atoms += std::max(m.Phases[std::size_t(k - 1)].Nat, 0);
   u.atoms = int32_t(std::min<int64_t>(atoms, NATS));
@@ -70,11 +73,18 @@ void note_used_slots(int32_t phases, int32_t atoms) {
 UsedSlots used_slots() {
   UsedSlots u = noted;
   join(u, counted());
-  u.phases = std::max(u.phases, 1);
   return u;
 }
 
-void forget_used_slots() { noted = UsedSlots{}; }
+void forget_used_slots() {
+  noted = UsedSlots{};
+  all_blank = false;
+}
+
+void note_slots_blank() {
+  noted = UsedSlots{};
+  all_blank = true;
+}
 
 // The defaults (kv_defaults.cpp) set these two in every phase slot; the check of the unused
 // slots finds any other value they set there.

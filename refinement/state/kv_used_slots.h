@@ -29,10 +29,14 @@ void note_used_slots();
 // tables are cut to them).
 void note_used_slots(int32_t phases, int32_t atoms);
 // The slots the next clearing covers: the noted ones and what the counts reach now; at least
-// phase 1, which the defaults always set.
+// phase 1, which the defaults always set, unless no defaults were set since the tables were
+// left blank (note_slots_blank).
 UsedSlots used_slots();
 // After a clearing of every table: nothing is noted any more.
 void forget_used_slots();
+// After a clearing that left every slot its blank record (the reset of the model): nothing is
+// noted, and until the counts reach phase 1 or it is noted, the defaults need not clear it.
+void note_slots_blank();
 
 struct Phase_Controls;
 // The values the defaults give every phase slot, used or not (Max_Amplitude, Max_dst_angles),
