@@ -12,6 +12,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/loading.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
 
@@ -98,7 +99,7 @@ void plot_another_hkl(int32_t step, bool& end) {
   p.Npat = 0;
   p.Num_file_format = six_t2_format;
   p.current_file_name = next;
-  services().lecture_fichier();
+  lecture_fichier();
   if (!p.Lecture_ok) return;
   services().dessin();
   if (it::window_exists(p.file_infos_window)) services().display_file_infos();

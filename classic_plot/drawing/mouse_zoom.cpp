@@ -16,6 +16,7 @@
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -180,7 +181,7 @@ void follow_profile() {
   if (written == p.write_time) return;
   p.write_time = written;
   p.Npat = 0;
-  services().lecture_rietveld_file();
+  lecture_rietveld_file();
   if (p.Lecture_ok) services().dessin();
 }
 

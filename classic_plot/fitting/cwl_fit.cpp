@@ -17,6 +17,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/loading.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -245,10 +246,10 @@ void get_data(Cw_diffraction_pv& s) {
   get_name_directory(p.scroll_name.selected.trim(), p.fichier_reduit, p.data_directory);
   if (!p.file_type.multicolonnes) {
     if (p.Npat == 0 || p.select_files) {
-      services().lecture_fichier();
+      lecture_fichier();
       p.select_files = false;
     } else {
-      services().get_data_file_features();
+      get_data_file_features();
     }
   } else {
     const int32_t col = p.num_file_on_screen;

@@ -9,6 +9,7 @@
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -124,7 +125,7 @@ void load_fit_profile(const std::string& name, int32_t format, bool korvalin) {
   p.Npat = 0, p.nb_pattern_to_plot = 0;
   p.grad_auto_X = p.grad_auto_Y = true;
   if (korvalin) p.prof_fit_type.Korvalin = true;
-  services().lecture_rietveld_file();
+  lecture_rietveld_file();
   p.sup_file = p.Npat + 1 != p.MaxCourbes;
   if (!p.Lecture_ok) return;
   p.zoom = p.focus = false;

@@ -18,6 +18,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/loading.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -204,8 +205,8 @@ void get_data(Tof_diffraction& s) {
     }
   }
   if (!p.file_type.multicolonnes) {
-    if (p.Npat == 0) services().lecture_fichier();
-    else services().get_data_file_features();
+    if (p.Npat == 0) lecture_fichier();
+    else get_data_file_features();
     return;
   }
   const int32_t col = p.num_file_on_screen;

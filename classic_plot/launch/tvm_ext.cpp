@@ -16,6 +16,7 @@
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/loading.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -73,7 +74,7 @@ void load_result(const std::string& file, int32_t format, bool menus) {
   services().reinitialisation();
   p.Num_file_format = format;
   p.current_file_name = name;
-  services().lecture_fichier();
+  lecture_fichier();
   if (menus) services().modification_menus();
   if (p.Lecture_ok) {
     p.zoom = false, p.focus = false, p.powder_toolbar_enabled = true;

@@ -16,6 +16,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
@@ -315,7 +316,7 @@ void trace_dernier_fichier_prf() {
     p.current_file_name = current, p.file_name.PCR = pcr, p.multi_NPAT = npat, p.multi_pattern = multi;
     p.Num_file_format = 101;
     p.index_prf = 1;
-    services().lecture_rietveld_file();
+    lecture_rietveld_file();
     p.sup_file = p.Npat + 1 != p.MaxCourbes;
     if (p.Lecture_ok) {
       p.zoom = false, p.focus = false, p.powder_toolbar_enabled = true;

@@ -282,10 +282,6 @@ void save_as_mic_file() {
 
 void bind_microstructure_services() {
   Services& s = services();
-  s.lecture_mic_file.bind(lecture_mic_file);
-  s.change_from_ass_to_whp.bind(change_from_ass_to_whp);
-  s.change_from_whp_to_ass.bind(change_from_whp_to_ass);
-  s.save_as_mic_file.bind(save_as_mic_file);
 }
 
 }  // namespace tvm

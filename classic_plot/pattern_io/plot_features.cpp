@@ -65,9 +65,6 @@ void get_plot_features(int32_t i) {
 void bind_plot_file_services() {
   Services& s = services();
   s.save_as_pgf.bind(save_as_pgf);
-  s.lecture_fichier_pgf.bind(lecture_fichier_pgf);
-  s.save_as_tvm.bind(save_as_tvm);
-  s.lecture_fichier_tvm.bind(lecture_fichier_tvm);
 }
 
 }  // namespace tvm

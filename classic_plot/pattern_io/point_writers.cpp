@@ -360,7 +360,6 @@ void bind_writer_services() {
   Services& s = services();
   s.save_background_points.bind(save_background_points);
   s.save_selected_points.bind(save_selected_points);
-  s.save_as_sup_file.bind(save_as_sup_file);
 }
 
 }  // namespace tvm

@@ -315,8 +315,6 @@ void lecture_fichier_binaire_gsas() {
 
 void bind_profile_services() {
   Services& s = services();
-  s.lecture_rietveld_file.bind(lecture_rietveld_file);
-  s.lecture_fichier_cif_profile.bind(lecture_fichier_cif_profile);
 }
 
 }  // namespace tvm

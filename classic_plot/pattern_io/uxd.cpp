@@ -437,7 +437,7 @@ void constant_time_normalization(const std::string& mode) {
   p.nb_pattern_to_plot = 0;
   // Written in the current directory, loaded back by its full path.
   p.current_file_name = fio::os::current_directory() + kit::os::separator() + out_name;
-  services().lecture_fichier();
+  lecture_fichier();
   if (!p.Lecture_ok) return;
   services().modification_menus();
   services().dessin();

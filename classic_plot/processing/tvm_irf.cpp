@@ -15,6 +15,7 @@
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/loading.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -73,7 +74,7 @@ void load_curves(std::initializer_list<const char*> names) {
   p.Num_file_format = 1;
   for (const char* name : names) {
     p.current_file_name = name;
-    services().lecture_fichier();
+    lecture_fichier();
   }
   if (!p.Lecture_ok) return;
   services().dessin();

@@ -14,6 +14,7 @@
 #include "classic_plot/shell/start.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/writers.h"
+#include "classic_plot/pattern_io/readers.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -242,7 +243,7 @@ const std::map<std::string, Action>& keywords() {
       };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UCS_NORM", "UXD_NORMALISATION"})
       t[k] = [&s](Command_run&) {
-        if (needs_file()) s.constant_time_normalization("CMD");
+        if (needs_file()) constant_time_normalization("CMD");
       };
     t["SHIFT_X"] = [](Command_run& r) { shift_command(r, true, false); };
     t["SHIFT_Y"] = [](Command_run& r) { shift_command(r, false, false); };

@@ -11,6 +11,9 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/pattern_io/readers.h"
+#include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/microstructure_files.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -191,23 +194,23 @@ void lecture_fichier_cmd(int32_t format, bool& error) {
     t = Prof_fit_type_flags{};
     bool* kinds[] = {&t.Pelvora, &t.Korvalin, &t.JANA2000_2006, &t.Rietan2000, &t.Zadero, &t.CIF, &t.XND};
     *kinds[format - f.PROF_start] = true;
-    s.lecture_rietveld_file();
+    lecture_rietveld_file();
   } else if (format >= f.MIC_start && format <= f.MIC_end) {
     p.file_type.MIC = true;
     p.Num_file_format = format;
     p.click_on_ok = true;
-    s.lecture_mic_file();
+    lecture_mic_file();
   } else if (format >= f.PAT_start && format <= f.PAT_end) {
     p.Num_file_format = format;
     if (!p.fichier_tampon) {
-      s.lecture_fichier();
+      lecture_fichier();
       return;
     }
     bool all = true;
     for (int32_t k = 1; k <= p.nb_pattern_to_plot && all; ++k) {
       p.Npat = k;
       p.current_file_name = p.data_file(k).name;
-      s.lecture_fichier();
+      lecture_fichier();
       all = p.Lecture_ok;
     }
     if (all) p.Npat = p.nb_pattern_to_plot;
@@ -215,11 +218,11 @@ void lecture_fichier_cmd(int32_t format, bool& error) {
   } else if (format >= f.RAW_start && format <= f.RAW_end) {
     p.Num_file_format = format;
     if (format == f.D6T2) p.file_type.D6t2 = true;
-    s.lecture_fichier();
+    lecture_fichier();
   } else if (format == -1) {
     lecture_fichier_pgf("PGF");
   } else if (format == -2) {
-    s.lecture_fichier_xyy();
+    lecture_fichier_xyy();
   } else if (format > f.MIC_end || format < -2) {
     refuse("! Erroneous format in command line !");
     error = true;
@@ -302,7 +305,7 @@ void ligne_commande(const std::vector<std::string>& arguments) {
   if (contains_nocase(name, ".buf")) {
     p.fichier_tampon = true;
     p.Lecture_ok = false;
-    services().lecture_fichier_tampon();
+    lecture_fichier_tampon();
     if (!p.Lecture_ok) {
       empty_the_list();
       p.run_Tavimore_by_command_line = false;

@@ -11,6 +11,8 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/utilities/macros.h"
+#include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/readers.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/list.h"
 
@@ -97,7 +99,7 @@ void normalization() {
 
 void constant_time() {
   log("> Constant time normalization of data");
-  svc().constant_time_normalization("");
+  constant_time_normalization("");
 }
 
 void centroid() {
@@ -252,8 +254,8 @@ void reload_data_file() {
   if (d6t2) p.scroll_name.raw = name, p.num_file_on_screen = on_screen;
   if (instrm14 || d6t2) p.plot_in_excluded_regions = false, p.nb_angular_ranges = 0;
   p.Lecture_ok = false;
-  if (d6t2) svc().lecture_fichier();
-  else svc().get_data_file_features();
+  if (d6t2) lecture_fichier();
+  else get_data_file_features();
   if (!p.Lecture_ok) return;
   p.sup_file = p.Npat + 1 < p.MaxCourbes;
   redraw();

@@ -12,6 +12,10 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/pattern_io/writers.h"
+#include "classic_plot/pattern_io/readers.h"
+#include "classic_plot/pattern_io/plot_files.h"
+#include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/pattern_io/microstructure_files.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -29,9 +33,9 @@ bool read_with(void (*reader)()) {
   reader();
   return store().Lecture_ok;
 }
-void lecture_fichier_now() { svc().lecture_fichier(); }
-void lecture_rietveld_now() { svc().lecture_rietveld_file(); }
-void lecture_mic_now() { svc().lecture_mic_file(); }
+void lecture_fichier_now() { lecture_fichier(); }
+void lecture_rietveld_now() { lecture_rietveld_file(); }
+void lecture_mic_now() { lecture_mic_file(); }
 
 std::vector<std::string> read_text_lines(const std::string& path) {
   std::vector<std::string> lines;
@@ -183,7 +187,7 @@ void open_xyy_file() {
   p.Num_file_format = p.file_format.XYY;
   log("Multicolumns XYY file name: " + p.current_file_name.trim());
   store().Lecture_ok = false;
-  svc().lecture_fichier_xyy();
+  lecture_fichier_xyy();
   if (!p.Lecture_ok) return;
   p.file_type.XYY = true;
   redraw();
@@ -206,7 +210,7 @@ void open_buffer_file() {
   log("buffer file name: " + p.current_file_name.trim());
   Loading_list list;
   p.Lecture_ok = false;
-  svc().lecture_fichier_tampon();
+  lecture_fichier_tampon();
   if (!p.Lecture_ok) return;
   std::string filter;
   p.Num_file_format = 0;
@@ -244,7 +248,7 @@ void open_tvm_file() {
   log(" ");
   log("file name: " + p.current_file_name.trim());
   p.Lecture_ok = false;
-  svc().lecture_fichier_tvm();
+  lecture_fichier_tvm();
   if (!p.Lecture_ok) {
     p.info_box = it::message_box(
         "! Error reading the " + p.scroll_name.tvm.trim() + " file: " + p.message_line.trim() + " line !", message_title);
@@ -290,7 +294,7 @@ void open_pgf_file() {
   log(" ");
   log("file name: " + p.current_file_name.trim());
   p.Lecture_ok = false;
-  svc().lecture_fichier_pgf("PGF");
+  lecture_fichier_pgf("PGF");
   if (p.Lecture_ok) {
     p.fichier_pgf = true;
     window_repaint();
@@ -382,8 +386,8 @@ void file_infos() {
 
 void save_sup_file() {
   Tavimore_params& p = store();
-  if (p.sup) svc().save_as_sup_file(p.Npat + 1);
-  else if (p.nb_pattern_to_plot == 1) svc().save_as_sup_file(p.num_file_on_screen);
+  if (p.sup) save_as_sup_file(p.Npat + 1);
+  else if (p.nb_pattern_to_plot == 1) save_as_sup_file(p.num_file_on_screen);
 }
 
 void save_multi() { save_as_multi_file(); }
@@ -394,7 +398,7 @@ void save_single_scans() { save_as_single_scans(); }
 
 void save_tvm() {
   log("> Save current plot as a Tavimore file: " + store().scroll_name.tvm.trim());
-  svc().save_as_tvm();
+  save_as_tvm();
 }
 
 void save_pgf() {
@@ -496,7 +500,7 @@ void step_profile(int32_t step) {
       p.multi_pat = 0;
       for (int32_t pass = 0; pass <= p.multi_NPAT; ++pass) {
         p.Lecture_ok = false;
-        svc().lecture_fichier_cif_profile();
+        lecture_fichier_cif_profile();
         if (!p.Lecture_ok || p.multi_pat == p.index_prf) break;
       }
       if (p.Lecture_ok) redraw();

@@ -1,6 +1,8 @@
 // The Rietveld plot options menu's cases (701-709).
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/pattern_io/plot_files.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -36,7 +38,7 @@ void reload_profile() {
   log("format   : " + number(p.Num_file_format));
   log("file name: " + p.current_file_name.trim());
   p.Lecture_ok = false;
-  svc().lecture_rietveld_file();
+  lecture_rietveld_file();
   if (p.Lecture_ok) redraw();
 }
 
@@ -74,7 +76,7 @@ void open_template() {
   log("");
   log(" PRF template file: " + p.scroll_name.TPL.trim());
   p.Lecture_ok = false;
-  svc().lecture_fichier_pgf("TPL");
+  lecture_fichier_pgf("TPL");
   const bool read = p.Lecture_ok;
   if (p.scale_Y.SQRT) svc().sqrt_y_scale();
   else if (p.scale_Y.LOG) svc().log_y_scale();

@@ -2,6 +2,7 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/pattern_io/loading.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -11,7 +12,7 @@ namespace {
 namespace it = kit::items;
 using namespace cmd;
 
-void open_reflections() { svc().open_reflections_file(); }
+void open_reflections() { open_reflections_file(); }
 
 void reflexion_text() {
   Tavimore_params& p = store();

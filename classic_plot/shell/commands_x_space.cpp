@@ -3,6 +3,7 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/pattern_io/microstructure_files.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -78,8 +79,8 @@ void x1_to_x2() { svc().change_x_space_from_x1_to_x2(); }
 
 void mic_plot(bool whp) {
   Tavimore_params& p = store();
-  if (whp) svc().change_from_ass_to_whp();
-  else svc().change_from_whp_to_ass();
+  if (whp) change_from_ass_to_whp();
+  else change_from_whp_to_ass();
   p.file_type.MIC = true;
   p.WHP_plot = whp;
   p.ASS_plot = !whp;
@@ -93,12 +94,12 @@ void to_whp() { mic_plot(true); }
 void to_ass() { mic_plot(false); }
 
 void save_whp() {
-  svc().save_as_mic_file();
+  save_as_mic_file();
   log(" > Save data as a WHP file");
 }
 
 void save_ass() {
-  svc().save_as_mic_file();
+  save_as_mic_file();
   log(" > Save data as a ASS file");
 }
 

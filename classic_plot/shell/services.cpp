@@ -70,12 +70,6 @@ void bind_program_services() {
   s.set_powder_toolbar.bind(set_powder_toolbar);
   s.powder_toolbar_definition.bind(powder_toolbar_definition);
   s.single_crystal_toolbar_definition.bind(single_crystal_toolbar_definition);
-  s.lecture_fichier.bind(lecture_fichier);
-  s.lecture_fichier_tampon.bind(lecture_fichier_tampon);
-  s.lecture_fichier_xyy.bind(lecture_fichier_xyy);
-  s.constant_time_normalization.bind(constant_time_normalization);
-  s.get_data_file_features.bind(get_data_file_features);
-  s.open_reflections_file.bind(open_reflections_file);
   bind_drawing_services();
   bind_hard_copy_services();
   s.launch_appli.bind(launch_appli);

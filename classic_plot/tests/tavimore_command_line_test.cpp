@@ -25,11 +25,6 @@ class CommandLine : public PatternLoading {
     PatternLoading::SetUp();
     p.log_file = false;
     p.tavimore_path_name = work.dir().string();
-    // What the table watches: the slot shown when the loader starts.
-    tvm::services().lecture_fichier.bind([this] {
-      shown_at_load = p.num_file_on_screen;
-      tvm::lecture_fichier();
-    });
   }
   std::string copy(const std::string& fixture_name, const std::string& as) const {
     std::filesystem::copy_file(fixture(fixture_name), work.path(as));
@@ -64,12 +59,10 @@ class CommandLine : public PatternLoading {
     // The quit of an earlier start saved its plot there.
     std::filesystem::remove(work.path("last.pgf"));
     exits.clear();
-    shown_at_load = 0;
   }
 
   tvm::Tavimore_params& p = store();
   murv_test::ScratchDir work{"tvm_command_line", true};
-  int32_t shown_at_load = 0;
 };
 
 TEST_F(CommandLine, StartsFromTheArguments) {
@@ -138,10 +131,11 @@ TEST_F(CommandLine, WhatTheStartSetsOnTheWay) {
   start({xrdml}, "close\nanswer 6\n");
   EXPECT_TRUE(p.PAN_file.XRDML && !p.PAN_file.UDF && !p.PAN_file.CSV && !p.PAN_file.JCP);
   EXPECT_EQ(p.scroll_name.pattern.trim(), xrdml);
-  // A third number is the pattern shown when the loader starts.
+  // A third number, the pattern to show, is taken with the format: the file loads.
   fresh();
   start({f5, "5", "3"}, "close\nanswer 6\n");
-  EXPECT_EQ(shown_at_load, 3);
+  EXPECT_EQ(p.Num_file_format, 5);
+  EXPECT_GT(p.nombre_de_points(1), 0);
   // "last" names the program directory's plot file.
   fresh();
   start({"LASTING"}, "answer 1\n");
@@ -233,8 +227,7 @@ class CommandFiles : public CommandLine {
   void SetUp() override {
     CommandLine::SetUp();
     tvm::Services& s = tvm::services();
-    for (auto* service : {&s.fit_single_peak_procedure, &s.create_bmp_file, &s.create_postscript_file,
-                          &s.constant_time_normalization})
+    for (auto* service : {&s.fit_single_peak_procedure, &s.create_bmp_file, &s.create_postscript_file})
       service->make_stand_in();
     s.shift_calc.make_stand_in();
     s.offset_calc.make_stand_in();
@@ -319,6 +312,7 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
     std::string line;
     Lines calls;
     std::function<void()> check;
+    std::string script = "";
   };
   const std::vector<Case> cases = {
       {"SHIFT_X -0.1", {}, [&] { EXPECT_FLOAT_EQ(p.shift_x, -0.1f); }},
@@ -335,7 +329,13 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
       {"FIT_SINGLE_PEAK 11 10.5", {"fit_single_peak_procedure(\"CMD\")"},
        [&] { EXPECT_EQ(std::make_pair(p.zoom_Xmin, p.zoom_Xmax), std::make_pair(10.5f, 11.0f)); }},
       {"FIT_SINGLE_DOUBLET_MO", {"fit_single_peak_procedure(\"CMD_MO\")"}, [] {}},
-      {"NORM_UXD", {"constant_time_normalization(\"CMD\")"}, [] {}},
+      // The normalisation refuses a file that is not a multi-scan UXD file.
+      {"NORM_UXD", {},
+       [&] {
+         EXPECT_EQ(boxes().back(), "Tavimore message: constant time normalization | This routine is adapted for UXD "
+                                   "files containing several scans | style 0");
+       },
+       "answer 1\n"},
       {"TRANSF_2THETA_TO_D\nTRANSF_D_2THETA\nTRANSF_D_TO_2THETA\nTRANSF_S_STL",
        {"transf_x_space(\"2theta\", \"d\")", "transf_x_space(\"d\", \"2theta\")", "transf_x_space(\"1sd\", \"stl\")"},
        [&] { EXPECT_EQ(p.X_space, 1); }},
@@ -344,7 +344,7 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
   for (const Case& c : cases) {
     start_store(15, 15000);
     p.X_space = 1;
-    run(c.line + "\n");
+    run(c.line + "\n", c.script);
     EXPECT_EQ(calls(), c.calls) << c.line;
     c.check();
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/commands.h"
@@ -44,6 +45,10 @@ class Commands : public Tavimore {
     p.MaxCourbes = 5, p.MaxPoints = 40, p.MaxRefl = 30;
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();
+    // The deviations as the settings file leaves them, without sigma arrays.
+    p.sigY.allocate_extents({p.MaxPoints, 1});
+    p.sigma.allocate_extents({p.MaxCourbes});
+    p.raw_sigma.allocate_extents({p.MaxCourbes});
     tvm::menu_definition();
     p.log_file = true;
     p.log_file_name = dir.path("tavimore.log");
@@ -84,6 +89,33 @@ class Commands : public Tavimore {
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::Services& s = tvm::services();
 };
+
+// A refinement profile of the refinement program, two phases and 12 points.
+std::string refinement_profile() { return KV_TEST_DATA + "/../../../refinement/tests/data/prf/cw2_c.prf"; }
+
+// A Jana profile of three points and two reflections.
+std::string jana_profile() {
+  std::string text = "2 0 0 2 3 3\n2 0 0 2 3 3\n";
+  char line[80];
+  for (double at : {30.05, 30.15}) {
+    std::snprintf(line, sizeof line, "%4d%4d%4d%5.1f%4d%10.4f%10.4f%10.4f%15.6E\n", 1, 0, 2, 1.0, 1, at, 0.0, 0.0, 1.0);
+    text += line;
+  }
+  return text + " 999\n 1 100 90 10 30.0\n 2 110 100 10 30.1\n 3 120 110 10 30.2\n 999.\n";
+}
+
+// Whether `calls` holds `wanted` in this order, other calls between them.
+bool in_order(const Lines& calls, const Lines& wanted) {
+  std::size_t at = 0;
+  for (const std::string& c : calls)
+    if (at < wanted.size() && c == wanted[at]) ++at;
+  return at == wanted.size();
+}
+std::string joined(const Lines& l) {
+  std::string s;
+  for (const std::string& x : l) s += x + "; ";
+  return s;
+}
 
 // ---- the dispatch ---------------------------------------------------------------------------
 
@@ -140,6 +172,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     Lines log, calls;
     const char* script = "";  // the answers to the boxes the case shows
     Lines boxes = {};
+    Lines files = {};  // the file choosers shown
   };
   const Row rows[] = {
       {116, {"> Display infos about the data files:"}, {"display_file_infos()"}},
@@ -148,7 +181,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {121, {}, {"dialog_box_2theta_limits_xy(1)"}},
       {122, {}, {"dialog_box_2theta_limits(1)"}},
       {123, {}, {}, "answer 1\n", {"Tavimore message: |    1 individual scan files have been created (INSTRM10 format). | style 0"}},
-      {125, {"> Save current plot as a Tavimore file: plot.tvm"}, {"save_as_tvm()"}},
+      {125, {"> Save current plot as a Tavimore file: plot.tvm"}, {}, "answer 0\n", {},
+       {"Select a file name to save the plot: | Tavimore file (*.tvm)|*.TVM| | 0 | plot.tvm"}},
       {126, {"> Save current plot as a Tavimore file:"}, {"save_as_pgf(\"save\")"}},
       {128, {"> Select and load a Tavimore settings file"}, {"load_setting_file()"}},
       {129, {"> Save current settings in the Tavimore.set file"}, {"save_tavimore_setup()"}},
@@ -181,15 +215,18 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {416, {"> Remove reflexions from the automatic peaks list:"}, {"new_status()", "dessin()"}},
       {501, {"> Enter wavelength (A)"}, {"select_longueurdonde(1)"}},
       {507, {}, {"change_x_space_from_x1_to_x2()"}},
-      {508, {" > Change from a ASS to a WHP plot"}, {"change_from_ass_to_whp()", "dessin()", "modification_menus()"}},
-      {509, {" > Save data as a WHP file"}, {"save_as_mic_file()"}},
-      {510, {" > Change from a WHP to a ASS plot"}, {"change_from_whp_to_ass()", "dessin()", "modification_menus()"}},
-      {511, {" > Save data as a ASS file"}, {"save_as_mic_file()"}},
+      {508, {" > Change from a ASS to a WHP plot"}, {"dessin()", "modification_menus()"}},
+      {509, {" > Save data as a WHP file"}, {}, "answer 1\n",
+       {"Tavimore message: | ! Plot the data as a Williamson-Hall or size-strain plot first ! | style 0"}},
+      {510, {" > Change from a WHP to a ASS plot"}, {"dessin()", "modification_menus()"}},
+      {511, {" > Save data as a ASS file"}, {}, "answer 1\n",
+       {"Tavimore message: | ! Plot the data as a Williamson-Hall or size-strain plot first ! | style 0"}},
       {512, {}, {"change_wave_length()"}},
       {601, {"> Add Y data"}, {}},
       {604, {"> Multiply X and Y data by a given coefficient"}, {"enter_coef(1)"}},
       {608, {"> Normalization of data"}, {"data_normalization()"}},
-      {609, {"> Constant time normalization of data"}, {"constant_time_normalization(\"\")"}},
+      {609, {"> Constant time normalization of data"}, {}, "answer 1\n",
+       {"Tavimore message: constant time normalization | ! No data points to normalise ! | style 0"}},
       {610, {"> Centroid calculation"}, {"dessin()"}},
       {612, {"> Fit calculation"}, {"new_status()", "modification_menus()", "dessin()"}},
       {614, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "modification_menus()"}},
@@ -208,13 +245,14 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {627, {"> Determination of the crystallinity rate of a polymer"}, {"crystallinity_procedure()"}},
       {701, {"> Display the Bragg reflexions"}, {"liste_hkl()"}},
       {702, {"> Plot an horizontal line as Yobs-Ycalc = 0"}, {"dessin()"}},
-      {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {"effacer_ecran()", "lecture_rietveld_file()"}},
+      {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {"effacer_ecran()"}, "answer 1\n",
+       {"Tavimore message:  | ! ERROR OPENING THE a.prf FILE ! | style 0"}},
       {704, {"> Plot in excluded regions"}, {"dessin()"}},
       {705, {}, {"dialog_box_tics_positions()"}},
       {706, {}, {"dessin()"}},
       {707, {"> Plot the y = x line"}, {"dessin()"}},
       {708, {"> Save as PRF template"}, {"save_as_pgf(\"PRF_template\")"}},
-      {800, {}, {"open_reflections_file()"}},
+      {800, {}, {}, "answer 0\n", {}, {"Select a data file: | Reflection file|*.txt| | 0"}},
       {802, {"> Display the reflexions list"}, {"display_liste_reflexions()"}},
       {803, {"> Write files names on screen"}, {"dessin()"}},
       {804, {" Enter X, Y, main legends"}, {"dialog_box_legende()"}},
@@ -248,6 +286,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     EXPECT_EQ(logged(), r.log);
     EXPECT_EQ(calls(), r.calls);
     EXPECT_EQ(shown_boxes(), r.boxes);
+    EXPECT_EQ(it::log().of("file"), r.files);
     TearDown();
   }
   SetUp();
@@ -374,49 +413,64 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
     tvm::tavimore_params().Num_file_format = 1;
     f = "Free format|*.dat";
   });
-  fake(s.lecture_fichier, [] { tvm::tavimore_params().Lecture_ok = true; });
-  it::play_script("answer 1 \"/data/b.dat\"\n");
+  const std::string b = dir.file("b.dat", tvm_test::slurp(KV_TEST_DATA + "/patterns/fmt1.xy"));
+  it::play_script("answer 1 \"" + b + "\"\n");
   EXPECT_EQ(run(101), 1);
-  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "linear_y_scale()", "transf_x_space(\"q\", \"2theta\")",
-                            "lecture_fichier()", "transf_x_space(\"2theta\", \"q\")", "dessin()", "modification_menus()"}));
+  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "linear_y_scale()", "transf_x_space(\"q\", \"2theta\")",
+                                 "create_reading_data_box(\"read\")", "transf_x_space(\"2theta\", \"q\")", "dessin()",
+                                 "modification_menus()"}))
+      << joined(calls());
+  // The file read into the second slot, between the two conversions.
+  EXPECT_EQ(p.Npat, 2);
+  EXPECT_EQ(p.nombre_de_points(2), 40);
+  EXPECT_FLOAT_EQ(p.Y(1, 2), 100.0f);
   EXPECT_EQ(it::log().of("file"), Lines{"Select a data file: | Free format|*.dat| | 4096 | *.dat"});
-  EXPECT_EQ(logged(), (Lines{"> Open a data file:", "          format:    Free format", "          file name: /data/b.dat"}));
+  EXPECT_EQ(logged(), (Lines{"> Open a data file:", "          format:    Free format", "          file name: " + b}));
   EXPECT_EQ(p.fichier_reduit, "b.dat");
-  EXPECT_EQ(p.data_directory, "/data/");
-  EXPECT_EQ(p.scroll_name.selected, "/data/b.dat");
+  EXPECT_EQ(p.data_directory, dir.dir().string() + "/");
+  EXPECT_EQ(p.scroll_name.selected, b);
   // A failed read still brings the earlier patterns back to the space shown, no redraw.
   tvm::clear_stand_in_calls();
+  forget_boxes();
   p.scale_Y = {};
   p.scale_Y.linear = true;
-  fake(s.lecture_fichier, [] { tvm::tavimore_params().Lecture_ok = false; });
-  it::play_script("answer 1 \"/data/c.dat\"\n");
+  it::play_script("answer 1 \"" + dir.path("c.dat") + "\"\nanswer 1\n");
   run(101);
-  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "transf_x_space(\"q\", \"2theta\")", "lecture_fichier()",
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("c.dat") + " FILE ! | style 0"});
+  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "transf_x_space(\"q\", \"2theta\")",
                             "transf_x_space(\"2theta\", \"q\")"}));
 }
 
 TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
+  // Four listed patterns, the third missing: its load fails with the loader's box, the
+  // fourth is not read and no counter names a file that was not read.
   for (int32_t command : {110, 111}) {
     SCOPED_TRACE(command);
     SetUp();
-    fake(s.lecture_fichier_tampon, [] {
-      tvm::Tavimore_params& q = tvm::tavimore_params();
-      q.nb_pattern_to_plot = 4;
-      for (int32_t k = 1; k <= 4; ++k) q.data_file(k).name = "f" + std::to_string(k) + ".dat";
-      q.Lecture_ok = true;
-    });
-    fake(s.lecture_fichier_tvm, [] {
-      tvm::Tavimore_params& q = tvm::tavimore_params();
-      q.nb_pattern_to_plot = 4;
-      for (int32_t k = 1; k <= 4; ++k) q.data_file(k).name = "f" + std::to_string(k) + ".dat", q.data_file(k).format = 1;
-      q.Lecture_ok = true;
-    });
+    box_mark = 0;
+    for (const char* f : {"f1.dat", "f2.dat", "f4.dat"}) dir.file(f, tvm_test::slurp(KV_TEST_DATA + "/patterns/fmt1.xy"));
+    std::string list = dir.file("list.buf", "f1.dat\nf2.dat\nf3.dat\nf4.dat\n");
+    if (command == 111) {
+      // A plot file of the program's layout listing the four patterns of this folder.
+      std::string text;
+      for (const std::string& l : tvm_test::lines_of(tvm_test::slurp(KV_TEST_DATA + "/plot_files/plain.tvm"))) {
+        if (l.starts_with("[Data directory]:")) {
+          text += "[Data directory]:                 " + dir.dir().string() + "/\n";
+        } else if (l.starts_with("  a1.dat")) {
+          for (int k = 1; k <= 4; ++k)
+            text += "  f" + std::to_string(k) + ".dat                      1  RGB(  0,  0,255)       4         1.50          1          2        f\n";
+        } else if (!l.starts_with("  b2.xy")) {
+          text += l + "\n";
+        }
+      }
+      list = dir.file("list.tvm", text);
+    }
     fake(s.dialog_box_format, [](std::string&) { tvm::tavimore_params().Num_file_format = 1; });
-    fake(s.lecture_fichier, [] { tvm::tavimore_params().Lecture_ok = tvm::tavimore_params().Npat != 3; });
-    it::play_script("answer 1 \"/d/list.x\"\n");
+    it::play_script("answer 1 \"" + list + "\"\nanswer 1\n");
     EXPECT_EQ(run(command), 1);
+    EXPECT_TRUE(it::script_finished());
+    EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("f3.dat") + " FILE ! | style 0"});
     const Lines c = calls();
-    EXPECT_EQ(std::count(c.begin(), c.end(), "lecture_fichier()"), 3);
     EXPECT_EQ(std::count(c.begin(), c.end(), "dessin()"), 0);
     EXPECT_FALSE(p.fichier_tampon);
     EXPECT_FALSE(p.fichier_tvm);
@@ -426,8 +480,9 @@ TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
       EXPECT_EQ(p.num_file_on_screen, 0);
       EXPECT_EQ(calls().back(), "modification_menus()");
       const Lines l = logged();
-      EXPECT_EQ(Lines(l.begin() + 1, l.end()), (Lines{"buffer file name: /d/list.x", "format:", "file name: f1.dat",
-                                                      "file name: f2.dat", "file name: f3.dat"}));
+      EXPECT_EQ(Lines(l.begin() + 1, l.end()),
+                (Lines{"buffer file name: " + list, "format:", "file name: " + dir.path("f1.dat"),
+                       "file name: " + dir.path("f2.dat"), "file name: " + dir.path("f3.dat")}));
     }
     TearDown();
   }
@@ -445,15 +500,16 @@ TEST_F(Commands, ProfileButtonsStepThroughNumberedFiles) {
   EXPECT_TRUE(calls().empty());
   EXPECT_TRUE(logged().empty());
   // From 9 to 10 the number takes two digits.
-  dir.file("x_10.prf", "profile\n");
+  dir.file("x_10.prf", tvm_test::slurp(refinement_profile()));
   p.index_prf = 9;
   p.current_file_name = dir.path("x_9.prf");
-  fake(s.lecture_rietveld_file, [] { tvm::tavimore_params().Lecture_ok = true; });
   run(2016);
   EXPECT_EQ(p.current_file_name, dir.path("x_10.prf"));
   EXPECT_EQ(p.index_prf, 10);
   EXPECT_EQ(p.multi_NPAT, 12);
-  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "lecture_rietveld_file()", "dessin()", "modification_menus()"}));
+  EXPECT_EQ(p.Npat, 4);  // the profile's four curves
+  EXPECT_EQ(p.nombre_de_points(1), 12);
+  EXPECT_TRUE(in_order(calls(), {"reinitialisation()", "dessin()", "modification_menus()"})) << joined(calls());
   EXPECT_EQ(logged(), (Lines{"> Load next PRF file", "format   : 101", "file name: " + dir.path("x_10.prf")}));
   // Back to 9, which does not exist.
   it::play_script("answer 1\n");
@@ -463,7 +519,8 @@ TEST_F(Commands, ProfileButtonsStepThroughNumberedFiles) {
 
 TEST_F(Commands, ProfileFilesOfAFolderAndTheOpenButton) {
   // The folder list: the neighbour's name from the list, the format from the settings.
-  dir.file("b.prf", "profile\n");
+  dir.file("a.prf", jana_profile());
+  dir.file("b.prf", jana_profile());
   p.multi_prf_in_folder = true;
   p.nb_prf_in_folder = 2;
   p.index_prf = 1;
@@ -482,7 +539,9 @@ TEST_F(Commands, ProfileFilesOfAFolderAndTheOpenButton) {
   EXPECT_TRUE(p.prof_fit_type.JANA2000_2006 && p.multi_prf_in_folder);
   EXPECT_EQ(p.index_prf, 2);
   EXPECT_EQ(p.prf_file_name(1), dir.path("a.prf"));
-  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "lecture_rietveld_file()"}));
+  EXPECT_EQ(p.Npat, 4);  // read as a Jana profile
+  EXPECT_EQ(p.nombre_de_points(1), 3);
+  EXPECT_TRUE(in_order(calls(), {"reinitialisation()", "dessin()", "modification_menus()"})) << joined(calls());
   // The open button: the title and filter of the format the settings name.
   p.my_cmd_line_default_format_prf = 101;
   p.prof_fit_file(1).type = "Korvalin profile";
@@ -494,20 +553,28 @@ TEST_F(Commands, ProfileFilesOfAFolderAndTheOpenButton) {
 }
 
 TEST_F(Commands, OtherFileKindsLoadAndReport) {
-  // A multicolumn file from an empty store.
-  fake(s.lecture_fichier_xyy, [] { tvm::tavimore_params().Lecture_ok = true; });
-  it::play_script("answer 1 \"/d/a.xyy\"\n");
+  // A multicolumn file from an empty store: its two patterns.
+  const std::string xyy = dir.file("a.xyy", tvm_test::slurp(KV_TEST_DATA + "/patterns/tavimore_written.xyy"));
+  it::play_script("answer 1 \"" + xyy + "\"\n");
   run(109);
   EXPECT_TRUE(p.file_type.XYY);
-  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "lecture_fichier_xyy()", "dessin()", "modification_menus()"}));
-  EXPECT_EQ(logged(), (Lines{"> Open a XYY file:", "Multicolumns XYY file name: /d/a.xyy"}));
+  EXPECT_EQ(p.Npat, 2);
+  EXPECT_FLOAT_EQ(p.Y(2, 1), 130.0f);
+  EXPECT_TRUE(in_order(calls(), {"reinitialisation()", "dessin()", "modification_menus()"})) << joined(calls());
+  EXPECT_EQ(logged(), (Lines{"> Open a XYY file:", "Multicolumns XYY file name: " + xyy}));
+  p.log_file = true;  // the XYY load read the settings again, and these have no log
   // A WHP plot added to a WHP plot: no reset first.
   tvm::clear_stand_in_calls();
   p.WHP_plot = true;
-  fake(s.lecture_mic_file, [] { tvm::tavimore_params().Lecture_ok = true; });
-  it::play_script("answer 1 \"/d/b.whp\"\n");
+  const int32_t before = p.Npat;
+  const std::string whp = dir.file("b.whp", tvm_test::slurp(KV_TEST_DATA + "/microstructure/sample5.WHP"));
+  it::play_script("answer 1 \"" + whp + "\"\n");
   run(106);
-  EXPECT_EQ(calls(), (Lines{"lecture_mic_file()", "dessin()", "modification_menus()"}));
+  const Lines whp_calls = calls();
+  EXPECT_TRUE(in_order(whp_calls, {"dessin()", "modification_menus()"})) << joined(whp_calls);
+  EXPECT_EQ(std::count(whp_calls.begin(), whp_calls.end(), "reinitialisation()"), 0);
+  EXPECT_EQ(p.Npat, before + 1);
+  EXPECT_EQ(p.nombre_de_points(p.Npat), 3);
   EXPECT_TRUE(p.WHP_plot && p.file_type.MIC);
   EXPECT_FALSE(p.ASS_plot);
   // A graphic file that fails to read.
@@ -529,6 +596,7 @@ TEST_F(Commands, OtherFileKindsLoadAndReport) {
   EXPECT_EQ(calls(), (Lines{"new_dialog_box_select_files()", "modification_menus()", "dessin()",
                             "modification_menus()"}));
   const Lines l = logged();
+  ASSERT_GE(l.size(), 3u) << joined(l);
   EXPECT_EQ(Lines(l.end() - 3, l.end()), (Lines{"> Select files to plot:", "a.dat: Y", "b.dat: N"}));
   EXPECT_EQ(p.fit_file_name, "a.dat");
   EXPECT_EQ(p.nb_item, 2);
@@ -581,9 +649,12 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   run(132);
   run(134);
   p.sup = true;
+  it::play_script("answer 0\n");
   run(117);
-  EXPECT_EQ(calls(), (Lines{"orientation_box()", "create_postscript_file(\"\")", "create_bmp_file(\"\")",
-                            "save_as_sup_file(2)"}));
+  EXPECT_EQ(calls(), (Lines{"orientation_box()", "create_postscript_file(\"\")", "create_bmp_file(\"\")"}));
+  // The extra pattern's export asks for its file.
+  ASSERT_FALSE(it::log().of("file").empty());
+  EXPECT_EQ(it::log().of("file").back().substr(0, 37), "Select a file name to save the data: ");
 }
 
 // ---- plot, view and text ------------------------------------------------------------------
@@ -843,11 +914,18 @@ TEST_F(Commands, ReloadReadsTheProfileHeader) {
     tvm::Tavimore_params& q = tvm::tavimore_params();
     q.alpha1 = 0, q.ALOW(1) = 0, q.scroll_name.irf = "", q.file_type.PLV = false;
   });
-  fake(s.get_data_file_features, [] { tvm::tavimore_params().Lecture_ok = true; });
+  // The fitted pattern kept aside comes back as pattern 1.
   load(1);
+  p.tmp_npts = 2;
+  p.tmp_X(1) = 10, p.tmp_X(2) = 10.5f;
+  p.tmp_Y(1) = 5, p.tmp_Y(2) = 7;
+  p.tmp_file_name = "/d/a.dat";
   run(613);
-  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "read_irf_file(false)", "get_data_file_features()", "dessin()",
-                            "modification_menus()"}));
+  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "read_irf_file(false)", "dessin()", "modification_menus()"}));
+  EXPECT_EQ(p.Npat, 1);
+  EXPECT_EQ(p.nombre_de_points(1), 2);
+  EXPECT_FLOAT_EQ(p.Y(2, 1), 7.0f);
+  EXPECT_EQ(p.data_file(1).title.trim(), "a.dat");
   EXPECT_EQ(p.current_file_name, "/d/a.dat");
   EXPECT_EQ(p.fichier_reduit, "a.dat");
   EXPECT_EQ(p.Num_file_format, 5);

@@ -591,13 +591,9 @@ TEST_F(Drawing, TheZoomProcedureDragsClicksAndFollowsARewrittenProfile) {
   open_window();
   load(1, {10, 20, 30, 40}, {1, 5, 2, 8});
   window(10, 40, 0, 10);
-  int32_t redraws = 0, reads = 0;
+  int32_t redraws = 0;
   tvm::Services& s = tvm::services();
   s.dessin.bind([&] { ++redraws; });
-  s.lecture_rietveld_file.bind([&] {
-    ++reads;
-    p.Lecture_ok = true;
-  });
   const int32_t w = p.fenetre_principale;
   p.Xmini = 10, p.Xmaxi = 40, p.Ymini = 0, p.Ymaxi = 10;  // the data extremes the window keeps to
   // A drag: the window between the rectangle's edges, in data units.
@@ -629,17 +625,21 @@ TEST_F(Drawing, TheZoomProcedureDragsClicksAndFollowsARewrittenProfile) {
   EXPECT_FLOAT_EQ(p.zoom_Ymax, 8);
   EXPECT_EQ(redraws, 3);
 
-  // A move over the frame: a profile whose write time changed is read once.
+  // A move over the frame: a profile whose write time changed is read, and drawn, once.
   window(10, 40, 0, 10);
   p.prof_fit_type.Korvalin = true;
-  p.data_file(1).name = dir.file("job.prf", "x\n");
+  const std::string job = dir.file("job.prf", tvm_test::slurp(KV_TEST_DATA + "/../../../refinement/tests/data/prf/cw2_c.prf"));
+  p.data_file(1).name = job;
+  p.current_file_name = job;
+  p.Num_file_format = 101;
   p.write_time = {};
   it::MouseEvent move;
   move.code = 4096, move.window = w, move.x = 400, move.y = 200;
   tvm::mouse_zoom(move);
   tvm::mouse_zoom(move);
-  EXPECT_EQ(reads, 1);
-  EXPECT_EQ(p.Npat, 0);
+  EXPECT_EQ(redraws, 4);
+  EXPECT_EQ(p.Npat, 4);
+  EXPECT_EQ(p.nombre_de_points(1), 12);
   EXPECT_GT(p.write_time[0], 2000);
 }
 

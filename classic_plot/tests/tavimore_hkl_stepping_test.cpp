@@ -135,10 +135,6 @@ class SixT2 : public Stepping {
  protected:
   void SetUp() override {
     Stepping::SetUp();
-    tvm::services().lecture_fichier.bind([this] {
-      read.push_back(p.current_file_name.trim());
-      p.Lecture_ok = true;
-    });
     p.file_type.D6t2 = true;
   }
   // n scans in one file, titled "#k (...)".
@@ -151,13 +147,16 @@ class SixT2 : public Stepping {
     }
     p.num_file_on_screen = 1;
   }
-  Lines read;
+  // A 6T2 file of one two-point 2theta scan whose FILE line names `name`.
+  static std::string six_t2_scan(const std::string& name) {
+    return "FILE " + name + "\nnothing\n2\nnothing\nTYPE OF SCAN: 1\nx\nx\n0 0 0 0 1 0 0\n2550 0 0 0 100\n2560 0 0 0 101\n";
+  }
 };
 
 TEST_F(SixT2, NumberedFilesStepWithThreeDigitsAndStopAtTheEnds) {
   dir.file("v1.5/", "");
   for (const char* f : {"name.009", "name.010", "name.099", "name.100", "name.001", "v1.5/scan.011", "v1.5/scan.012"})
-    dir.file(f, "x\n");
+    dir.file(f, six_t2_scan(f));
   struct Case {
     std::string from;
     int32_t step;
@@ -173,7 +172,6 @@ TEST_F(SixT2, NumberedFilesStepWithThreeDigitsAndStopAtTheEnds) {
       {"name.dat", 1, "", false},
   };
   for (const Case& c : cases) {
-    read.clear();
     p.Npat = 3;
     const std::string from = dir.path(c.from);
     p.current_file_name = from;
@@ -181,13 +179,16 @@ TEST_F(SixT2, NumberedFilesStepWithThreeDigitsAndStopAtTheEnds) {
     tvm::plot_another_hkl(c.step, end);
     EXPECT_EQ(end, c.end) << c.from;
     if (c.asked.empty()) {
-      EXPECT_TRUE(read.empty()) << c.from;
       EXPECT_EQ(p.current_file_name.trim(), from);
       EXPECT_EQ(p.Npat, 3);
     } else {
-      EXPECT_EQ(read, Lines{dir.path(c.asked)});
+      // The next file read in place of the plot: its one scan.
+      EXPECT_EQ(p.current_file_name.trim(), dir.path(c.asked));
       EXPECT_EQ(p.Num_file_format, 57);
-      EXPECT_EQ(p.Npat, 0);
+      EXPECT_TRUE(p.Lecture_ok) << c.from;
+      EXPECT_EQ(p.Npat, 1);
+      EXPECT_EQ(p.data_file(1).comment.trim(), "FILE " + c.asked);
+      EXPECT_FLOAT_EQ(p.X(2, 1), 25.6f);
     }
   }
 }

@@ -38,11 +38,6 @@ class Launching : public Tavimore {
     tvm::allocate_tmp_arrays();
     tvm::menu_definition();
     tvm::bind_launch_services();
-    // The profile reader reports the file it was given and succeeds.
-    s.lecture_rietveld_file.bind([this] {
-      read.push_back(p.current_file_name.trim());
-      p.Lecture_ok = true;
-    });
     p.Korvalin = "/opt/kv/korvalin";
     p.num_korvalin = 1;
     p.version(1) = "Windows version";
@@ -58,6 +53,16 @@ class Launching : public Tavimore {
   std::string kv_dir() const { return home() + "/korvalin.dir"; }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir.path(name), std::ios::binary) << text;
+  }
+  // A refinement profile of two phases and 12 points, as the refinement program writes it.
+  static std::string profile_fixture() { return KV_TEST_DATA + "/../../../refinement/tests/data/prf/cw2_c.prf"; }
+  void write_profile(const std::string& name) const { write(name, slurp(profile_fixture())); }
+  // The profile read and plotted: its four curves of 12 points from `path`.
+  void expect_profile_shown(const std::string& path) const {
+    EXPECT_TRUE(p.Lecture_ok);
+    EXPECT_EQ(p.current_file_name.trim(), path);
+    EXPECT_EQ(p.Npat, 4);
+    EXPECT_EQ(p.nombre_de_points(1), 12);
   }
   // The run of command 917 choosing `chosen` in the data folder, the boxes answered.
   void run_choosing(const std::string& chosen, int32_t boxes_to_answer = 0) {
@@ -76,7 +81,6 @@ class Launching : public Tavimore {
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::Services& s = tvm::services();
   std::string folder;
-  Lines read;
 };
 
 const char* pcr_text = "COMM test\n! comment\n   0   7   1   0\n";
@@ -87,7 +91,7 @@ TEST_F(Launching, NewFileIsCopiedOverPcrAndTheWholeRunFollows) {
   write("test.pcr", "COMM old\n 2 0\n");
   write("test.dat", "1 2\n");
   write("test.int", "1 2\n");  // .dat comes first
-  write("test.PRF", "");
+  write_profile("test.PRF");
   write("test1.kvs", "");
   std::ofstream(kv_dir()) << "/elsewhere/\nold\n";
   p.PCR_history = true;
@@ -118,7 +122,7 @@ TEST_F(Launching, NewFileIsCopiedOverPcrAndTheWholeRunFollows) {
             hashes + "! Date: 05/03/2026     Time: 09:04:07\n" + hashes + "COMM test\n! comment\n   0   7   1   0\n" +
                 hashes);
   // The profile of the run plotted, then the editor and the viewer started without waiting.
-  EXPECT_EQ(read, Lines{folder + "test.PRF"});
+  expect_profile_shown(folder + "test.PRF");
   EXPECT_EQ(p.Num_file_format, 101);
   const Lines c = tvm::stand_in_calls();
   EXPECT_NE(std::find(c.begin(), c.end(), "dessin()"), c.end());
@@ -150,19 +154,19 @@ TEST_F(Launching, DataArgumentFollowsTheJobThePatternsAndTheFilesPresent) {
     SCOPED_TRACE(k.name);
     for (const auto& e : std::filesystem::directory_iterator(dir.dir()))
       if (e.is_regular_file()) std::filesystem::remove(e.path());
-    read.clear();
     p.multi_pattern = false, p.multi_NPAT = 0;  // what the reset before a run clears
+    p.Npat = p.nb_pattern_to_plot = 0;
     fio::ProcessRecorder recorder;
     write("c.pcr", std::string("COMM c\n") + k.job_lines);
     for (const std::string& f : k.files) write(f, "");
-    write(k.profile, "");
+    write_profile(k.profile);
     std::ofstream(kv_dir()) << folder << "\nc\n";
     p.plot_prf = true;
     run_choosing("c.pcr");
     ASSERT_EQ(recorder.calls().size(), 1u);
     Lines tail(recorder.calls()[0].argv.begin() + 1, recorder.calls()[0].argv.end());
     EXPECT_EQ(tail, k.tail);
-    EXPECT_EQ(read, Lines{folder + k.profile});
+    expect_profile_shown(folder + k.profile);
     EXPECT_EQ(p.multi_pattern, std::string(k.profile) == "c_1.PRF");
   }
 }
@@ -292,7 +296,7 @@ TEST_F(Launching, RealChildIsWaitedForWithEmptyInputInTheDataFolder) {
            "echo \"pwd=$(pwd)\" >> seen.txt\n"
            "echo \"stdin=$(cat)\" >> seen.txt\n"
            "sleep 0.2\n"
-           "echo profile > \"$1.PRF\"\n";
+           "cp \"" + profile_fixture() + "\" \"$1.PRF\"\n";
   }
   ::chmod(program.c_str(), 0755);
   p.Korvalin = program;
@@ -304,7 +308,7 @@ TEST_F(Launching, RealChildIsWaitedForWithEmptyInputInTheDataFolder) {
   const std::string canonical = std::filesystem::canonical(dir.dir()).string();
   EXPECT_EQ(slurp(dir.path("seen.txt")), "arg=r x\narg=r x.dat\npwd=" + canonical + "\nstdin=\n");
   // Waited for: the profile existed when the plot program looked.
-  EXPECT_EQ(read, Lines{folder + "r x.PRF"});
+  expect_profile_shown(folder + "r x.PRF");
 }
 
 }  // namespace
@@ -315,10 +319,6 @@ class Runner : public Launching {
  protected:
   void SetUp() override {
     Launching::SetUp();
-    s.lecture_fichier.bind([this] {
-      loaded.push_back(p.current_file_name.trim() + " as " + std::to_string(p.Num_file_format));
-      p.Lecture_ok = true;
-    });
     p.log_file = true;
     p.log_file_name = dir.path("tavimore.log");
   }
@@ -331,7 +331,6 @@ class Runner : public Launching {
     p.nb_dos_arg(tvm::user_program_position(1)) = args;
   }
   static std::string choose(const std::string& path) { return "answer 1 \"" + path + "\"\n"; }
-  Lines loaded;
 };
 
 TEST_F(Runner, ConsoleUserProgramAsksItsFilesAndRunsInTheLastFolder) {
@@ -367,7 +366,7 @@ TEST_F(Runner, KnownProgramsLoadTheirResults) {
     Lines chosen;
     std::string sum_dat;  // written into TAVIMORE's folder when not empty
     Lines argv_tail;
-    std::string loaded;  // relative to the data folder unless absolute
+    std::string loaded;  // relative to the data folder unless absolute, and its format
   };
   const Case cases[] = {
       {"inel", "/x/inel.exe", "DOS version (2)", 2, "INEL", {"r.dat", "r.cal"}, "", {"r", "r"}, "r.uxd as 9"},
@@ -383,7 +382,6 @@ TEST_F(Runner, KnownProgramsLoadTheirResults) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     fio::ProcessRecorder recorder;
-    loaded.clear();
     user(k.program, k.kind, k.args, k.name);
     std::string script;
     for (const std::string& f : k.chosen) {
@@ -391,7 +389,8 @@ TEST_F(Runner, KnownProgramsLoadTheirResults) {
       script += choose(folder + f);
     }
     if (!k.sum_dat.empty()) std::ofstream(tav + "/sum_dat.tmp") << k.sum_dat;
-    it::play_script(script);
+    // The recorder writes no result: the loader's box names the file it was given.
+    it::play_script(script + "answer 1\n");
     tvm::run_progr(1);
     ASSERT_EQ(recorder.calls().size(), 1u);
     const auto& c = recorder.calls()[0];
@@ -401,7 +400,10 @@ TEST_F(Runner, KnownProgramsLoadTheirResults) {
     for (std::size_t i = 0; i < argv.size(); ++i)
       if (argv[i] == k.program) tail.assign(argv.begin() + static_cast<std::ptrdiff_t>(i) + 1, argv.end());
     EXPECT_EQ(tail, k.argv_tail);
-    EXPECT_EQ(loaded, Lines{(k.loaded[0] == '/' ? "" : folder) + k.loaded});
+    const std::size_t as = k.loaded.find(" as ");
+    const std::string result = (k.loaded[0] == '/' ? "" : folder) + k.loaded.substr(0, as);
+    EXPECT_EQ(boxes().back(), "Tavimore message: | ! ERROR OPENING THE " + result + " FILE ! | style 0");
+    EXPECT_EQ(std::to_string(p.Num_file_format), k.loaded.substr(as + 4));
   }
 }
 
@@ -409,14 +411,14 @@ TEST_F(Runner, RefinementBuildExpoAndMcMaille) {
   fio::ProcessRecorder recorder;
   // A console build of the refinement program: job.PRF of its first argument is shown.
   write("job.pcr", "");
-  write("job.PRF", "");
+  write_profile("job.PRF");
   user("/k/kv_console", "DOS version (1)", 1, "KVC");
   p.korvalin_progr(1) = true;
   it::play_script(choose(folder + "job.pcr"));
   tvm::run_progr(1);
   ASSERT_EQ(recorder.calls().size(), 1u);
   EXPECT_TRUE(recorder.calls()[0].options.wait);
-  EXPECT_EQ(read, Lines{folder + "job.PRF"});
+  expect_profile_shown(folder + "job.PRF");
   p.korvalin_progr(1) = false;
 
   // EXPO without a drive letter: its settings rewritten, nothing started.
