@@ -270,12 +270,12 @@ void draw_filled_section(gfx::Graphics& g, pg::Plot& plot, const pg::Grid& pgrid
   std::vector<double> thresholds(lv.begin(), lv.end());
   thresholds.push_back(std::max(double(m1), thresholds.back()));
   // The bands lie inside the grid's rectangle, which is the plot area: no clipping needed.
-  const pg::BandPolygons bands = pg::band_polygons(pgrid, thresholds);
+  pg::BandPolygons bands = pg::band_polygons(pgrid, thresholds);
   plot.select(false);
   g.fill(gfx::FillKind::Solid);
   for (std::size_t b = 0; b < bands.pts.size(); ++b) {
     g.colour_rgb(colours[std::min(b, colours.size() - 1)]);
-    g.polygons(bands.pts[b].data(), bands.ends[b].data(), bands.ends[b].size());  // one command a band
+    g.polygons(std::move(bands.pts[b]), std::move(bands.ends[b]));  // one command a band
   }
   g.fill(gfx::FillKind::Outline);
 }

@@ -525,6 +525,25 @@ void Graphics::polygons(const Pt* pts, const std::size_t* ends, std::size_t coun
   current().list.commands.push_back(std::move(c));
 }
 
+void Graphics::polygons(std::vector<Pt>&& pts, std::vector<std::size_t>&& ends) {
+  bool whole = fill_ == FillKind::Solid && !ends.empty() && ends.back() == pts.size();
+  for (std::size_t k = 0, from = 0; whole && k < ends.size(); from = ends[k++]) whole = ends[k] >= from + 3;
+  if (whole && clip_on_)
+    whole = std::all_of(pts.begin(), pts.end(), [&](const Pt& p) { return clip_.inside(to_target(p.x, p.y)); });
+  if (!whole) {
+    polygons(pts.data(), ends.data(), ends.size());
+    return;
+  }
+  Command c = base(CmdKind::Polygon);
+  c.fill = fill_;
+  c.fill_density = fill_density_;
+  c.fill_angle = fill_angle_;
+  for (Pt& p : pts) p = to_target(p.x, p.y);
+  c.pts = std::move(pts);
+  if (ends.size() > 1) c.ends = std::move(ends);  // one polygon, recorded as polygon() records it
+  current().list.commands.push_back(std::move(c));
+}
+
 void Graphics::circle(double x, double y, double radius_x) {
   Pt c = to_target(x, y);
   Pt e = to_target(x + radius_x, y);

@@ -209,6 +209,10 @@ class Graphics {
   // `count` polygons in user units, polygon k being pts[ends[k - 1], ends[k]) (the first
   // from 0), each as polygon() draws it; solid fills are recorded as one command.
   void polygons(const Pt* pts, const std::size_t* ends, std::size_t count);
+  // The same from buffers the caller gives up: when every polygon has three points or more
+  // and lies inside the clip (or clipping is off), the command takes them, turned into the
+  // target's units in place, without a copy.
+  void polygons(std::vector<Pt>&& pts, std::vector<std::size_t>&& ends);
   void circle(double x, double y, double radius_x);
   void marker(double x, double y, Marker m, double size);       // size: fraction of the height
   void text(double x, double y, const std::string& s);

@@ -375,11 +375,12 @@ void draw_bands(Plot& plot, const Grid& g, const std::vector<double>& thresholds
   gfx::Graphics& gr = plot.graphics();
   plot.select(true);
   gr.fill(gfx::FillKind::Solid);
-  const BandPolygons bands = band_polygons(g, thresholds);
-  // A band's polygons are one command: a large map is tens of thousands of them.
+  BandPolygons bands = band_polygons(g, thresholds);
+  // A band's polygons are one command (a large map is tens of thousands of them), which
+  // takes the band's buffers.
   for (std::size_t b = 0; b < bands.pts.size(); ++b) {
     gr.colour_rgb(colours.empty() ? 0 : colours[std::min(b, colours.size() - 1)]);
-    gr.polygons(bands.pts[b].data(), bands.ends[b].data(), bands.ends[b].size());
+    gr.polygons(std::move(bands.pts[b]), std::move(bands.ends[b]));
   }
   gr.fill(gfx::FillKind::Outline);
 }

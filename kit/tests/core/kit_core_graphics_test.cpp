@@ -82,42 +82,61 @@ TEST(KitGraphics, ClippingHoldsForLinesPolygonsAndMarkers) {
 // Polygons given together are recorded as polygon() records them one by one (the same
 // dump and the same files), solid fills as one command: inside ones kept, crossing ones
 // cut, outside ones and those of fewer than three points dropped. Outlines and hatching
-// stay a command each.
+// stay a command each. Given as buffers to take, the same.
 TEST(KitGraphics, PolygonsTogetherAreThePolygonsOneByOne) {
-  const std::vector<Pt> pts = {{1, 1}, {3, 1}, {2, 3},                  // inside
-                               {5, 5}, {15, 5}, {15, 15}, {5, 15},      // cut to the corner
-                               {0, 0}, {0.5, 0}, {0.5, 0.5},            // outside
-                               {4, 4}, {6, 6},                          // two points
-                               {6, 2}, {7, 2}, {7, 3}, {6, 3}};         // inside
-  const std::vector<std::size_t> ends = {3, 7, 10, 12, 16};
-  auto drawn = [&](FillKind fill, bool together, std::size_t count) {
+  struct Case {
+    std::vector<Pt> pts;
+    std::vector<std::size_t> ends;
+  };
+  const Case mixed{{{1, 1}, {3, 1}, {2, 3},               // inside
+                    {5, 5}, {15, 5}, {15, 15}, {5, 15},   // cut to the corner
+                    {0, 0}, {0.5, 0}, {0.5, 0.5},         // outside
+                    {4, 4}, {6, 6},                       // two points
+                    {6, 2}, {7, 2}, {7, 3}, {6, 3}},      // inside
+                   {3, 7, 10, 12, 16}};
+  const Case inside{{{1, 1}, {3, 1}, {2, 3}, {6, 2}, {7, 2}, {7, 3}, {6, 3}}, {3, 7}};
+  enum Way { OneByOne, Together, Taken };
+  auto drawn = [](const Case& c, FillKind fill, Way way, std::size_t count) {
     Graphics g;
     g.area(0, 0, 1, 1);
     g.units(0, 0, 10, 10);
     g.clip_to({0.1, 0.1, 0.8, 0.8});
     g.fill(fill, 3, 45);
     g.colour_rgb(0x563412);
-    if (together) g.polygons(pts.data(), ends.data(), count);
-    else
-      for (std::size_t k = 0, from = 0; k < count; from = ends[k++]) g.polygon(pts.data() + from, ends[k] - from);
+    if (way == Taken) {
+      std::vector<Pt> pts = c.pts;
+      std::vector<std::size_t> ends(c.ends.begin(), c.ends.begin() + std::ptrdiff_t(count));
+      pts.resize(count ? ends.back() : 0);
+      g.polygons(std::move(pts), std::move(ends));
+    } else if (way == Together) {
+      g.polygons(c.pts.data(), c.ends.data(), count);
+    } else {
+      for (std::size_t k = 0, from = 0; k < count; from = c.ends[k++]) g.polygon(c.pts.data() + from, c.ends[k] - from);
+    }
     return g.current().list;
   };
-  for (FillKind fill : {FillKind::Solid, FillKind::Outline, FillKind::Hatched}) {
-    const DrawList one = drawn(fill, false, ends.size()), all = drawn(fill, true, ends.size());
-    EXPECT_EQ(all.dump(), one.dump());
-    EXPECT_EQ(write_postscript(all, false), write_postscript(one, false));
-    EXPECT_EQ(write_svg(all, 400, 300), write_svg(one, 400, 300));
-    EXPECT_EQ(write_hpgl(all), write_hpgl(one));
-    EXPECT_EQ(all.commands.size(), fill == FillKind::Solid ? 1u : one.commands.size()) << int(fill);
-  }
-  const DrawList solid = drawn(FillKind::Solid, true, ends.size());
+  for (const Case* c : {&mixed, &inside})
+    for (FillKind fill : {FillKind::Solid, FillKind::Outline, FillKind::Hatched}) {
+      const DrawList one = drawn(*c, fill, OneByOne, c->ends.size());
+      for (Way way : {Together, Taken}) {
+        const DrawList all = drawn(*c, fill, way, c->ends.size());
+        EXPECT_EQ(all.dump(), one.dump());
+        EXPECT_EQ(write_postscript(all, false), write_postscript(one, false));
+        EXPECT_EQ(write_svg(all, 400, 300), write_svg(one, 400, 300));
+        EXPECT_EQ(write_hpgl(all), write_hpgl(one));
+        EXPECT_EQ(all.commands.size(), fill == FillKind::Solid ? 1u : one.commands.size()) << int(fill);
+      }
+    }
+  const DrawList solid = drawn(mixed, FillKind::Solid, Together, mixed.ends.size());
   EXPECT_EQ(solid.commands[0].ends, (std::vector<std::size_t>{3, 7, 11}));
   EXPECT_EQ(solid.dump(), "fill c=563412 f=1/3/45 0.1000,0.1000 0.3000,0.1000 0.2000,0.3000\n"
                           "fill c=563412 f=1/3/45 0.5000,0.5000 0.8000,0.5000 0.8000,0.8000 0.5000,0.8000\n"
                           "fill c=563412 f=1/3/45 0.6000,0.2000 0.7000,0.2000 0.7000,0.3000 0.6000,0.3000\n");
   // One polygon left is an ordinary command; none left, no command.
-  EXPECT_TRUE(drawn(FillKind::Solid, true, 1).commands.at(0).ends.empty());
-  EXPECT_TRUE(drawn(FillKind::Solid, true, 0).commands.empty());
+  for (Way way : {Together, Taken}) {
+    EXPECT_TRUE(drawn(mixed, FillKind::Solid, way, 1).commands.at(0).ends.empty());
+    EXPECT_TRUE(drawn(mixed, FillKind::Solid, way, 0).commands.empty());
+  }
 }
 
 TEST(KitGraphics, PaletteColoursAndStateErrors) {
