@@ -21,7 +21,6 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/list.h"
 
 namespace tvm {
 
@@ -213,21 +212,7 @@ void get_data(Cw_diffraction_pv& s) {
   Tavimore_params& p = tavimore_params();
   if (!p.fit_from_pik) {
     if (p.file_type.PLV) {
-      fio::LineReader plv;
-      std::string l1, l2, l3;
-      if (plv.open(s.filecode.trim() + "_PF.PLV") && plv.next(l1) && plv.next(l2) && plv.next(l3)) {
-        auto after_colon = [](const std::string& l) {
-          const auto c = l.find(':');
-          std::string t = c == std::string::npos ? std::string() : l.substr(c + 1);
-          const auto b = t.find_first_not_of(' ');
-          return b == std::string::npos ? std::string() : t.substr(b);
-        };
-        p.current_file_name = after_colon(l2);
-        int32_t format = p.Num_file_format;
-        if (fio::read_list(after_colon(l3), format).ok()) p.Num_file_format = format;
-        p.fit_file_name = p.current_file_name;
-        p.fit_file_format = p.Num_file_format;
-      }
+      take_plv_data_file(s.filecode.trim() + "_PF.PLV");
     } else {
       const int32_t k = p.num_file_on_screen;
       if (k >= 1 && k <= static_cast<int32_t>(p.data_file.size())) {
@@ -252,13 +237,7 @@ void get_data(Cw_diffraction_pv& s) {
       get_data_file_features();
     }
   } else {
-    const int32_t col = p.num_file_on_screen;
-    for (int32_t i = 1; i <= p.nombre_de_points(1); ++i) {
-      p.Y(i, 1) = p.Y(i, col);
-      const float sq = std::sqrt(p.Y(i, 1));
-      p.sigY(i, 1) = sq > 1.0e-5f ? sq : 1.0f;
-    }
-    p.Npat = 1;
+    take_column_on_screen();
   }
 }
 

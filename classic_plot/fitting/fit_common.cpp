@@ -1,5 +1,6 @@
 #include "classic_plot/fitting/fit_common.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "classic_plot/fitting/selection_marks.h"
@@ -13,6 +14,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/list.h"
 
 namespace tvm {
 
@@ -133,6 +135,35 @@ void load_fit_profile(const std::string& name, int32_t format, bool korvalin) {
   init_grad();
   services().dessin();
   set_menu_item_state(reload_item, 0);
+}
+
+void take_plv_data_file(const std::string& plv_name) {
+  Tavimore_params& p = tavimore_params();
+  fio::LineReader plv;
+  std::string l1, l2, l3;
+  if (!plv.open(plv_name) || !plv.next(l1) || !plv.next(l2) || !plv.next(l3)) return;
+  auto after_colon = [](const std::string& l) {
+    const auto c = l.find(':');
+    std::string t = c == std::string::npos ? std::string() : l.substr(c + 1);
+    const auto b = t.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : t.substr(b);
+  };
+  p.current_file_name = after_colon(l2);
+  int32_t format = p.Num_file_format;
+  if (fio::read_list(after_colon(l3), format).ok()) p.Num_file_format = format;
+  p.fit_file_name = p.current_file_name;
+  p.fit_file_format = p.Num_file_format;
+}
+
+void take_column_on_screen() {
+  Tavimore_params& p = tavimore_params();
+  const int32_t col = p.num_file_on_screen;
+  for (int32_t i = 1; i <= p.nombre_de_points(1); ++i) {
+    p.Y(i, 1) = p.Y(i, col);
+    const float sq = std::sqrt(p.Y(i, 1));
+    p.sigY(i, 1) = sq > 1.0e-5f ? sq : 1.0f;
+  }
+  p.Npat = 1;
 }
 
 void run_fit_profile_road(const Fit_profile_road& road) {

@@ -1,6 +1,7 @@
 // What the constant-wavelength and the time-of-flight fits share besides the selection: the
 // title and the refusal of a job of a fitting input file, the title a job's files carry, the
-// fit's lines in the log file, the whole-file writes, the names' stems, the diffractometer
+// fit's lines in the log file, the whole-file writes, the names' stems, the data of a job
+// (the file a fit profile names, the column on screen), the diffractometer
 // presets and the user's own U, V, W, Z (fitting/diffractometer_dialog.cpp), the roads of a
 // fit from an input file or a peak search and the loading of the fitted profile and the
 // compaction of the peaks a parameter box keeps.
@@ -69,6 +70,14 @@ struct Fit_profile_road {
   std::function<void(int32_t& failure)> fit, start;
   std::function<void()> load;
 };
+
+// The data file and format a fit profile (.PLV) names in its second and third lines, after
+// their colons (leading blanks dropped), made the fit's from the file `plv_name`: the current
+// file, the fit's file and their format. Nothing changes when the file has fewer lines.
+void take_plv_data_file(const std::string& plv_name);
+// The column on screen of a multi-column file into pattern 1, with sigmas sqrt(Y) (1 where
+// that is 1e-5 or less), which becomes the only pattern.
+void take_column_on_screen();
 
 // The peak fits' resolution preset of the current pattern into my_diffracto (0: none) with
 // its U, V, W in the fit's vector; the last preset asks for U, V, W, Z (dialog_box_u_v_w,

@@ -181,19 +181,7 @@ void get_data(Tof_diffraction& s) {
   Tavimore_params& p = P();
   if (!p.fit_from_pik) {
     if (p.file_type.PLV) {
-      fio::LineReader plv;
-      std::string l1, l2, l3;
-      if (plv.open(s.tof_file_code.trim() + "_PF.PLV") && plv.next(l1) && plv.next(l2) && plv.next(l3)) {
-        auto after_colon = [](const std::string& l) {
-          const auto c = l.find(':');
-          return c == std::string::npos ? std::string() : fio::trim(l.substr(c + 1));
-        };
-        p.current_file_name = after_colon(l2);
-        int32_t format = p.Num_file_format;
-        if (fio::read_list(after_colon(l3), format).ok()) p.Num_file_format = format;
-        p.fit_file_name = p.current_file_name;
-        p.fit_file_format = p.Num_file_format;
-      }
+      take_plv_data_file(s.tof_file_code.trim() + "_PF.PLV");
     } else {
       const int32_t k = p.num_file_on_screen;
       if (k >= 1 && k <= static_cast<int32_t>(p.data_file.size())) {
@@ -209,13 +197,7 @@ void get_data(Tof_diffraction& s) {
     else get_data_file_features();
     return;
   }
-  const int32_t col = p.num_file_on_screen;
-  for (int32_t i = 1; i <= p.nombre_de_points(1); ++i) {
-    p.Y(i, 1) = p.Y(i, col);
-    const float sq = std::sqrt(p.Y(i, 1));
-    p.sigY(i, 1) = sq > 1.0e-5f ? sq : 1.0f;
-  }
-  p.Npat = 1;
+  take_column_on_screen();
 }
 
 // The points of pattern 1 inside the range (both ends included), in the pattern's order,

@@ -11,6 +11,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/records/fit_state.h"
+#include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
@@ -366,6 +367,25 @@ TEST_F(TofFit, AFitInProgressFillsFourSlotsAndRedraws) {
   EXPECT_EQ(p.tmp_file_name.trim(), "Profile fitting: cycle #12");
   EXPECT_EQ(redraws, 2);
   EXPECT_TRUE(std::filesystem::is_empty(work.dir()));
+}
+
+// The data file a fit profile names, as its writer puts it after a colon and a blank: the
+// name alone and the format of the next line become the fit's; a file too short for them
+// changes nothing.
+TEST_F(TofFit, AFitProfileGivesItsDataFileAndFormat) {
+  tvm::Tavimore_params& p = store();
+  const std::string plv = dir.path("job_PF.PLV"), short_plv = dir.path("short_PF.PLV");
+  std::ofstream(plv) << " => TITLE: three peaks\n => Data file name: " << data << "\n => Instrm        :   10\n";
+  std::ofstream(short_plv) << " => TITLE: three peaks\n";
+  p.Num_file_format = 1;
+  tvm::take_plv_data_file(plv);
+  EXPECT_EQ(p.current_file_name.trim(), data);
+  EXPECT_EQ(p.fit_file_name.trim(), data);
+  EXPECT_EQ(p.fit_file_format, 10);
+  p.fit_file_format = 3;
+  tvm::take_plv_data_file(short_plv);
+  EXPECT_EQ(p.fit_file_format, 3);
+  EXPECT_EQ(p.fit_file_name.trim(), data);
 }
 
 }  // namespace
