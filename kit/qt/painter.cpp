@@ -243,15 +243,29 @@ class Replayer {
         pieces.push_back({pts, uint32_t(n), cs[k].style.colour, float(lo), float(hi)});
       });
     const int width = int(w_), height = int(h_), strips = std::min(canvas_->strips, std::max(1, height));
+    // Red-first pixels are painted as Qt's own 32-bit ones, red and blue swapped in place
+    // for the while: opaque fills are blended into those directly, the same sums either
+    // way, where red-first ones are converted on every span.
+    const bool swap = canvas_->format == QImage::Format_RGBX8888;
+    auto swap_rows = [&](int top, int bottom) {
+      for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(canvas_->bits + qsizetype(y) * canvas_->bytes_per_line);
+        for (int x = 0; x < width; ++x) {
+          const uint32_t v = row[x];
+          row[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+        }
+      }
+    };
     std::atomic<int> next{0};
     auto draw_strips = [&] {
-      QImage img(canvas_->bits, width, height, canvas_->bytes_per_line, canvas_->format);
+      QImage img(canvas_->bits, width, height, canvas_->bytes_per_line, swap ? QImage::Format_RGB32 : canvas_->format);
       QPainter p(&img);
       p.setRenderHint(QPainter::Antialiasing, list_.antialias);
       p.setPen(Qt::NoPen);
       QPolygonF poly;
       for (int s = next++; s < strips; s = next++) {
         const int top = height * s / strips, bottom = height * (s + 1) / strips;
+        if (swap) swap_rows(top, bottom);
         p.setClipRect(QRect(0, top, width, bottom - top));
         int32_t brush = -1;
         for (const Piece& piece : pieces) {
@@ -265,6 +279,7 @@ class Replayer {
           for (uint32_t i = 0; i < piece.n; ++i) poly << at(piece.pts[i]);
           p.drawPolygon(poly);
         }
+        if (swap) swap_rows(top, bottom);
       }
     };
     // Helpers only where the pool has a free thread; this thread draws what they leave.
