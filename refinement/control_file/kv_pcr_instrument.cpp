@@ -6,6 +6,7 @@
 #include <string>
 
 #include "murvlib/murv_math_general.h"
+#include "murvlib/murv_string_utilities.h"
 #include "refinement/control_file/kv_atom_lines.h"
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_data.h"
@@ -36,6 +37,7 @@ bool read_refined_count() {
   Run_Controls& r = runc();
   int32_t& n = codes().Refined_Count;
   if (!pcr_typed_line("i", n)) return false;
+  codes().Refined_Count_Line = murv::findfmt_line_number;
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     const int32_t job = std::abs(pat(p).Job);
     if (job > 1 && job != 4) n = 0;

@@ -166,6 +166,7 @@ void read_set_numor(PatternRead& r) {
   const int32_t lines = (npts + 9) / 10;
   fio::write(r.listing, "(a,i5/)", " => Number of data lines: ", lines);
   c.Thmax = c.Thmin + float(npts - 1) * c.Step;
+  check_scan_step(c.Thmin, c.Step, c.Thmax);
   for (int32_t line = 0; line < lines; ++line) {
     PairLine p;
     read_layout(r, "(10(i2,f8.0))", p.targets());

@@ -165,6 +165,7 @@ void read_monitor_heading(PatternRead& r) {
   d.Tsample(n) = tsample;
   fio::write(r.listing, "(a,i5,a,2f8.2)", "   -> NPTS: ", npts, " Temperature (Sample & Regul): ", tsample, regul);
   if (!fio::read_list(r.in, c.Thmin, c.Step, c.Thmax).ok()) intensity_file_error();
+  check_scan_step(c.Thmin, c.Step, c.Thmax);
   fio::write(r.listing, "(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", c.Thmin, c.Step, c.Thmax, m1, m2);
   std::span<float> y = a.Y.column(n).first(std::size_t(npts));
   if (!fio::read_list(r.in, y).ok()) intensity_file_error();

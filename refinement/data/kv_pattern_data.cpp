@@ -279,7 +279,7 @@ void check_too_few_points(int32_t n, int32_t count, int32_t least) {
   if (count < least) Stop_Warning_Box(" => Too few points in data file: " + data_file_name(n), 1);
 }
 
-int32_t scan_point_count(float thmin, float step, float thmax, float add) {
+void check_scan_step(float thmin, float step, float thmax) {
   // A scan rises from its first angle to its last: a step of 0 or below, or a 2theta scan past
   // 180 degrees, gives points no reflection can be placed on.
   const PatternRead* r = reading_now().read;
@@ -298,6 +298,10 @@ int32_t scan_point_count(float thmin, float step, float thmax, float add) {
       intensity_file_error();
     }
   }
+}
+
+int32_t scan_point_count(float thmin, float step, float thmax, float add) {
+  check_scan_step(thmin, step, thmax);
   const float v = (thmax - thmin) / step + add;
   if (!std::isfinite(v) || v < 1.0f) intensity_file_error();
   if (v >= 2147483520.0f) return std::numeric_limits<int32_t>::max();

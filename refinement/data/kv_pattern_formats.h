@@ -89,6 +89,9 @@ std::string data_file_name(int32_t n);
 // int((thmax - thmin) / step + add), with add 1.5 for most formats. A count that is not a
 // finite number of at least one point stops as an unusable file.
 int32_t scan_point_count(float thmin, float step, float thmax, float add);
+// A scan's step above 0 and, in a 2theta pattern, its angles within -180 and 180 degrees;
+// otherwise the stop of an unusable file, saying which. (scan_point_count checks it first.)
+void check_scan_step(float thmin, float step, float thmax);
 // The point limit: a count above MaxPOINT writes the point-limit lines and stops.
 void check_point_limit(int32_t count);
 // A pattern of fewer than least points (2 unless the format can do with one) stops with

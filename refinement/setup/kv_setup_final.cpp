@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "refinement/control_file/kv_pcr_lines.h"  // pcr_place
 #include "refinement/integrated/kv_sxtal.h"  // Simulate_Flipping_Ratios
 #include "refinement/setup/kv_final_setup.h"
 #include "refinement/setup/kv_phase_setup.h"  // atoms_before
@@ -192,11 +193,14 @@ int32_t find_normal_matrix_holes() {
     Write_Message_Value(" => Hole in the matrix!, missing element:", e, 0.0f, 1);
     out7("(a,i3,a)", " => Hole in the matrix!, element ", e, "in the Normal matrix is missing");
   }
-  // What the user changes: the codewords of the control file.
-  if (holes > 0)
+  // What the user changes: the codewords of the control file, or the count of its line.
+  if (holes > 0) {
     Write_Message_Line(" => No codeword of the control file " + std::string(front().Job_Code()) +
                        ".pcr refines these numbers: the codes must number the " + std::to_string(n) +
                        " refined parameters from 1 without a gap");
+    if (codes().Refined_Count_Line > 0)
+      Write_Message_Line(" => The number of refined parameters is given on " + pcr_place(codes().Refined_Count_Line));
+  }
   return holes;
 }
 

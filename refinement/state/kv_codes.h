@@ -24,6 +24,7 @@ struct Code_State {
   // Refined parameters: the highest number after numbering (Number_Of_Refined_Parameters,
   // NPAR, Nrefpar).
   int32_t Refined_Count = 0;
+  int32_t Refined_Count_Line = 0;  // line of the control file that gives the count (0: none read)
   int32_t Maximum_Lcode = 0;  // highest number in use; not reset by the defaults
   Vec<bool, NPHT> Phase_Fixed;         // the phase contributes to no refined pattern (Phase_Unused)
   // 0 none; >= 1 N_t 2/3 or |Jbt| = 4; >= 2 nonzero atom slots 9-11; 3 N_t 4/5 (Atom_Par_Level).

@@ -1,13 +1,13 @@
 // Seeded damage of whole jobs run through kv2k: the control file of the PbSO4 example and of each
 // whole-job test (and the example's data file), damaged a few hundred times (lines cut, dropped, doubled, swapped, characters
-// replaced, numbers replaced by values beyond their field or type), each mutant run by the
+// replaced, numbers replaced by values beyond their field or type or by absurd ones), each mutant run by the
 // program itself, eight at a time. None may crash (a signal, a sanitizer report, an uncaught
 // exception) or hang, and none may end normally (status 0) having lost the model (neither the
 // control file nor a .new written) or having printed a number that is not finite.
 //
 // Then the PbSO4 pattern in each data format, run once whole and then damaged in a copy of
-// that folder (a count made NaN, infinite, 3.4e38, -1e30; the file cut in the middle of a
-// line; the disk full for the outputs): each damage is refused with status 1 by a message that
+// that folder (a count made NaN, infinite, 3.4e38, -1e30; a scan step of 0; the file cut in
+// the middle of a line; the disk full for the outputs): each damage is refused with status 1 by a message that
 // names the data file and the line (or the file that could not be written), and the outputs
 // of the good run (.out, .prf, .sum, the control file) are left byte for byte as they were.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -171,7 +172,7 @@ TEST(Damage_Job, MutantsNeverCrashNorEndNormallyWithoutTheirModel) {
         if (e.is_regular_file() && e.path().filename() != target && e.path().extension() != ".tsv" &&
             (e.path().extension() != ".pcr" || e.path().filename() == job.pcr))
           fs::copy_file(e.path(), m.dir / e.path().filename());
-      const std::string damaged = k % 2 == 0 ? kv_test::damage(original, rng) : kv_test::damage_value(original, rng);
+      const std::string damaged = k % 2 == 0 ? kv_test::damage(original, rng) : kv_test::damage_value(original, rng, true);
       kv_test::write_text(m.dir / target, damaged);
       // An hour back, so that a rewrite of the control file shows in its time.
       fs::last_write_time(m.dir / job.pcr, fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -437,6 +438,15 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
       // The X,Y,sigma lines go through the format finder, which refuses a word that is no number.
       if (f.ins == 10 && !finite) expect = {"Data file: " + f.name, "at line: " + printed("%6.0f", double(f.line))};
       add(std::string("count ") + value, with_word(f.text, f.line, f.word, value, f.ins == 1 || f.ins == 12), expect);
+    }
+    // A step of 0 on the line that gives the scan, in the formats that have one.
+    if (const std::size_t at = f.text.find("10.000 0.050 155.95"); at != std::string::npos) {
+      std::string text = f.text;
+      text.replace(at + 7, 5, "0.000");
+      const auto line = 1 + std::count(f.text.begin(), f.text.begin() + std::ptrdiff_t(at), '\n');
+      add("step 0", text,
+          {at_line + std::to_string(line) +
+           ": the scan's first angle, step and last angle are 10, 0, 155.95: the step must be positive"});
     }
     // Cut in the middle of the line of the damaged point.
     std::size_t cut = 0;

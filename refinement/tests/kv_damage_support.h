@@ -49,8 +49,9 @@ inline std::string damage(const std::string& text, std::mt19937& rng) {
 // One damage of the kinds a user's editor or another writer leaves: a number of a data line
 // (not a comment) replaced by a value beyond its field or its type (reals by 1e40, -1e40,
 // NaN, Infinity, 1.0e38 or 99999999.9, integers by -2147483648 or 2147483647), or a line
-// duplicated, dropped or swapped with the next.
-inline std::string damage_value(const std::string& text, std::mt19937& rng) {
+// duplicated, dropped or swapped with the next. With absurd, reals may also become finite
+// values no instrument or model has (-1e30, 0, 99999), for runs of the program.
+inline std::string damage_value(const std::string& text, std::mt19937& rng, bool absurd = false) {
   std::vector<std::string> lines = split_lines(text);
   if (lines.empty()) return text;
   const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
@@ -85,10 +86,12 @@ inline std::string damage_value(const std::string& text, std::mt19937& rng) {
       }
       if (tokens.empty()) continue;
       const Token t = tokens[std::uniform_int_distribution<std::size_t>(0, tokens.size() - 1)(rng)];
-      static const char* const reals[] = {"1e40", "-1e40", "NaN", "Infinity", "1.0e38", "99999999.9"};
+      static const char* const reals[] = {"1e40", "-1e40", "NaN", "Infinity", "1.0e38", "99999999.9", "-1e30", "0",
+                                          "99999"};
       static const char* const ints[] = {"-2147483648", "2147483647"};
+      const int last_real = absurd ? 8 : 5;
       const std::string v = t.integer && kind < 4 ? ints[std::uniform_int_distribution<int>(0, 1)(rng)]
-                                                  : reals[std::uniform_int_distribution<int>(0, 5)(rng)];
+                                                  : reals[std::uniform_int_distribution<int>(0, last_real)(rng)];
       lines[i].replace(t.at, t.size, v);
       break;
     }
