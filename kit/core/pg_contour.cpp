@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace kit::pg {
 
@@ -191,15 +193,11 @@ double area_of(const std::vector<Pt>& pts, std::size_t from, std::size_t to) {
 
 }  // namespace
 
-BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
-  check_grid(g);
-  if (t.size() < 2) throw std::invalid_argument("filled bands need at least two thresholds");
-  for (std::size_t k = 1; k < t.size(); ++k)
-    if (t[k] < t[k - 1]) throw std::invalid_argument("band thresholds must not decrease");
-  const std::size_t nb = t.size() - 1, nx = g.nx(), ny = g.ny();
-  BandPolygons bands;
-  bands.pts.resize(nb);
-  bands.ends.resize(nb);
+namespace {
+
+// The bands' polygons of rows j0 .. j1 - 1 of cells, appended to `bands`.
+void cut_rows(const Grid& g, const std::vector<double>& t, std::size_t j0, std::size_t j1, BandPolygons& bands) {
+  const std::size_t nb = t.size() - 1, nx = g.nx();
   auto add = [&](std::size_t b, std::initializer_list<Pt> pts) {
     bands.pts[b].insert(bands.pts[b].end(), pts);
     bands.ends[b].push_back(bands.pts[b].size());
@@ -210,7 +208,7 @@ BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
     return std::min<int64_t>(k, static_cast<int64_t>(nb) - 1);
   };
   SmallPolygon poly, scratch;
-  for (std::size_t j = 0; j + 1 < ny; ++j) {
+  for (std::size_t j = j0; j < j1; ++j) {
     // Cells wholly inside one band are merged along the row into one rectangle.
     int64_t run_band = -1;
     std::size_t run_start = 0;
@@ -262,6 +260,65 @@ BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
     }
     flush(nx - 1);
   }
+}
+
+// Runs f(0) .. f(n - 1) at once, f(0) on this thread; the first exception thrown is thrown
+// again once all have ended.
+template <class F>
+void at_once(std::size_t n, F f) {
+  std::vector<std::exception_ptr> errors(n);
+  auto run = [&](std::size_t k) {
+    try {
+      f(k);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < n; ++k) threads.emplace_back(run, k);
+  run(0);
+  for (std::thread& th : threads) th.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+}  // namespace
+
+// A large grid is cut in blocks of rows at once, one a thread, and the blocks' polygons are
+// joined band by band in row order: the same polygons in the same order as one pass.
+BandPolygons band_polygons(const Grid& g, const std::vector<double>& t) {
+  check_grid(g);
+  if (t.size() < 2) throw std::invalid_argument("filled bands need at least two thresholds");
+  for (std::size_t k = 1; k < t.size(); ++k)
+    if (t[k] < t[k - 1]) throw std::invalid_argument("band thresholds must not decrease");
+  const std::size_t nb = t.size() - 1, rows = g.ny() - 1;
+  const std::size_t cells = rows * (g.nx() - 1);
+  const std::size_t most = std::min<std::size_t>(8, rows);
+  const std::size_t blocks = cells < 50000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most);
+  std::vector<BandPolygons> parts(blocks);
+  at_once(blocks, [&](std::size_t k) {
+    parts[k].pts.resize(nb);
+    parts[k].ends.resize(nb);
+    cut_rows(g, t, rows * k / blocks, rows * (k + 1) / blocks, parts[k]);
+  });
+  if (blocks == 1) return std::move(parts[0]);
+  BandPolygons bands;
+  bands.pts.resize(nb);
+  bands.ends.resize(nb);
+  const std::size_t joiners = std::min(blocks, nb);
+  at_once(joiners, [&](std::size_t k) {
+    for (std::size_t b = k; b < nb; b += joiners) {
+      std::size_t points = 0, polygons = 0;
+      for (const BandPolygons& part : parts) points += part.pts[b].size(), polygons += part.ends[b].size();
+      bands.pts[b].reserve(points);
+      bands.ends[b].reserve(polygons);
+      for (const BandPolygons& part : parts) {
+        const std::size_t offset = bands.pts[b].size();
+        bands.pts[b].insert(bands.pts[b].end(), part.pts[b].begin(), part.pts[b].end());
+        for (std::size_t end : part.ends[b]) bands.ends[b].push_back(offset + end);
+      }
+    }
+  });
   return bands;
 }
 

@@ -156,6 +156,46 @@ TEST(PgContour, BandAreasMatchNumpyAndBandsTakeTheirColours) {
   EXPECT_EQ(r.key.back().text, "8 Max   ");
 }
 
+// A large grid is cut in blocks of rows at once: its bands are those of its rows cut
+// block by block and joined in row order (each block small enough to be cut in one pass),
+// the missing corners and the rectangles of one-band runs included.
+TEST(PgContour, LargeGridsGiveTheBandsOfTheirRowsInOrder) {
+  pg::Grid g;
+  const std::size_t nx = 701, ny = 121;
+  for (std::size_t i = 0; i < nx; ++i) g.x.push_back(0.1 * double(i));
+  for (std::size_t j = 0; j < ny; ++j) g.y.push_back(double(j) * double(j) / 50);
+  for (std::size_t j = 0; j < ny; ++j)
+    for (std::size_t i = 0; i < nx; ++i)
+      g.z.push_back((i * 7 + j * 3) % 97 == 0 ? -1 : std::sin(double(i) / 13) * std::cos(double(j) / 7) * 10 + double(i % 50) / 10);
+  g.missing = -1;
+  const std::vector<double> t = {-9, -6, -3, -1, 0, 1, 2, 5, 8, 14};
+  const pg::BandPolygons whole = pg::band_polygons(g, t);
+  pg::BandPolygons joined;
+  joined.pts.resize(t.size() - 1);
+  joined.ends.resize(t.size() - 1);
+  for (std::size_t j0 = 0; j0 + 1 < ny; j0 += 40) {
+    const std::size_t j1 = std::min(ny - 1, j0 + 40);  // rows j0 .. j1 of nodes
+    pg::Grid rows;
+    rows.x = g.x;
+    rows.y.assign(g.y.begin() + std::ptrdiff_t(j0), g.y.begin() + std::ptrdiff_t(j1 + 1));
+    rows.z.assign(g.z.begin() + std::ptrdiff_t(j0 * nx), g.z.begin() + std::ptrdiff_t((j1 + 1) * nx));
+    rows.missing = g.missing;
+    const pg::BandPolygons part = pg::band_polygons(rows, t);
+    for (std::size_t b = 0; b < part.pts.size(); ++b) {
+      const std::size_t offset = joined.pts[b].size();
+      joined.pts[b].insert(joined.pts[b].end(), part.pts[b].begin(), part.pts[b].end());
+      for (std::size_t e : part.ends[b]) joined.ends[b].push_back(offset + e);
+    }
+  }
+  std::size_t polygons = 0;
+  for (std::size_t b = 0; b < whole.pts.size(); ++b) {
+    EXPECT_TRUE(whole.pts[b] == joined.pts[b]) << "band " << b;
+    EXPECT_EQ(whole.ends[b], joined.ends[b]) << "band " << b;
+    polygons += whole.ends[b].size();
+  }
+  EXPECT_GT(polygons, 50000u);
+}
+
 TEST(PgContour, ScatteredPointsAreGriddedByInverseSquareDistanceWithinTheRadii) {
   // Points at (0,0)=1, (1,0)=3, (3,3)=5 on a 4 x 4 grid over 0..3 with radii 1.2.
   const pg::Grid g = pg::grid_scattered({0, 1, 3}, {0, 0, 3}, {1, 3, 5}, 0, 3, 4, 0, 3, 4, 1.2, 1.2, -100000);
