@@ -84,11 +84,8 @@ void left_click(const it::MouseEvent& e) {
     p.info_box = it::message_box("!! Maximum peaks number = 15 !!", "tavimore message: Profile fitting procedure");
     return;
   }
-  const auto [u, v] = it::to_portions(e.window, e.x, e.y);
   float x = 0, y = 0;
-  get_position_curseur("X", static_cast<float>(u), x);
-  get_position_curseur("Y", static_cast<float>(v), y);
-  if (x < p.first_X || x > p.last_X || y < p.first_y || y > p.last_y) return;
+  if (!selection_click_point(e, x, y)) return;
   const int32_t k = ++p.pelvora_selected_point, n = p.npeak;
   if (k == 1) {
     s.ain = x, pv(10) = y, s.bac_pos[0] = x;

@@ -53,6 +53,14 @@ int32_t selection_mouse_proc(const kit::items::MouseEvent& e, void (*left)(const
   return 0;
 }
 
+bool selection_click_point(const kit::items::MouseEvent& e, float& x, float& y) {
+  const Tavimore_params& p = tavimore_params();
+  const auto [u, v] = kit::items::to_portions(e.window, e.x, e.y);
+  get_position_curseur("X", static_cast<float>(u), x);
+  get_position_curseur("Y", static_cast<float>(v), y);
+  return !(x < p.first_X || x > p.last_X || y < p.first_y || y > p.last_y);
+}
+
 void selection_prompt(const std::string& text) {
   if (kit::items::window_exists(tavimore_params().fenetre_principale)) kit::items::show_status_text(1, text);
 }

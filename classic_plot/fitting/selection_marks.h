@@ -1,6 +1,6 @@
 // What the peak fits' mouse selections share: the marks they draw over the plot (gone at
-// the next redraw), the mouse procedure's dispatch, the status-bar prompt, the closing of
-// the windows a fit opened, and the ends of a selection.
+// the next redraw), the mouse procedure's dispatch, the data point of a click, the
+// status-bar prompt, the closing of the windows a fit opened, and the ends of a selection.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,10 @@ float draw_selection_click(Surface& sf, Selection_Click kind, float x, float y, 
 // `right`, a move shows the cursor's coordinates in the status bar; always 0.
 int32_t selection_mouse_proc(const kit::items::MouseEvent& e, void (*left)(const kit::items::MouseEvent&),
                              void (*right)());
+
+// The data point (x, y) of a click in the plot window; false for a click outside the plotted
+// range, which the selection ignores.
+bool selection_click_point(const kit::items::MouseEvent& e, float& x, float& y);
 
 // The selection's prompt in the first field of the main window's status bar.
 void selection_prompt(const std::string& text);
