@@ -141,7 +141,7 @@ void Fourier_Layers_Dialog() {
     bad = bad || res::last_error() != res::no_error;
     const int32_t radio = res::get_radio(sum_all);
     if (bad) continue;
-    ps.sign = radio == 1099 ? SignFilter::Sum_Positive : radio == 1100 ? SignFilter::Sum_Negative : SignFilter::Sum_All;
+    ps.sign = radio == 1099 ? SignFilter::SumPositive : radio == 1100 ? SignFilter::SumNegative : SignFilter::SumAll;
     break;
   }
   res::select_dialog(layers_dialog);
@@ -164,7 +164,7 @@ void Reset_Fourier_Plot() {
   ps.legend = false;
   ps.plane = false;
   ps.user_range = false;
-  ps.sign = SignFilter::Sum_All;
+  ps.sign = SignFilter::SumAll;
   // The isosurface view keeps its commands off and its mouse on.
   const bool iso = ps.mode == draw_mode::isosurface;
   if (!iso) {

@@ -60,8 +60,8 @@ float cosd(float a) { return std::cos(a * std::numbers::pi_v<float> / 180.0f); }
 
 bool passes(SignFilter f, float value) {
   switch (f) {
-    case SignFilter::Sum_Positive: return value >= 0.0f;
-    case SignFilter::Sum_Negative: return value < 0.0f;
+    case SignFilter::SumPositive: return value >= 0.0f;
+    case SignFilter::SumNegative: return value < 0.0f;
     default: return true;
   }
 }

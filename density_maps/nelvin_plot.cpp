@@ -237,7 +237,7 @@ bool fourier_plot_command(int32_t command) {
       ps.summing = false;
       ps.plane = false;
       ps.nranges = 1;
-      ps.sign = SignFilter::Sum_All;
+      ps.sign = SignFilter::SumAll;
       ps.view = ps.view % 3 + 1;
       redraw_fourier_plot();
       break;

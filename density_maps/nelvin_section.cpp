@@ -38,8 +38,8 @@ char axis_letter(int axis) { return axis == 0 ? 'X' : axis == 1 ? 'Y' : 'Z'; }
 
 bool passes(SignFilter f, float value) {
   switch (f) {
-    case SignFilter::Sum_Positive: return value >= 0.0f;
-    case SignFilter::Sum_Negative: return value < 0.0f;
+    case SignFilter::SumPositive: return value >= 0.0f;
+    case SignFilter::SumNegative: return value < 0.0f;
     default: return true;
   }
 }

@@ -22,7 +22,7 @@ namespace gfx = kit::gfx;
 inline fio::Mat3f identity3() { return fio::Mat3f::from_rows({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}); }
 
 // Which values a sum of layers takes (also single layers).
-enum class SignFilter : int32_t { Sum_All = 0, Sum_Positive = 1, Sum_Negative = 2 };
+enum class SignFilter : int32_t { SumAll = 0, SumPositive = 1, SumNegative = 2 };
 
 // The drawing modes.
 namespace draw_mode {
@@ -87,7 +87,7 @@ struct Fourier_Plot_State {
   int32_t nranges = 1;
   float sum_from = 0, sum_to = 0;                // as the layers dialog keeps them
   std::array<std::array<float, 2>, 2> ranges{};  // each range's lower and upper bound
-  SignFilter sign = SignFilter::Sum_All;
+  SignFilter sign = SignFilter::SumAll;
   bool plane = false;
   float plane_height = 0;
   Plane_Frame plane_frame;

@@ -153,7 +153,7 @@ TEST(Nelvin_Geometry, ObliqueLayerMatchesPeriodicInterpolation) {
   ps.layer[2] = 1;
   fourier_section_frame(map, ps);
   Resample_Oblique_Section(map, ps, first, 1);
-  ps.sign = SignFilter::Sum_Positive;
+  ps.sign = SignFilter::SumPositive;
   positive.v.assign(positive.v.size(), 7.0f);
   Resample_Oblique_Section(map, ps, positive, 1);
   for (std::size_t k = 0; k < first.v.size(); ++k) {
@@ -340,7 +340,7 @@ TEST(Nelvin_Section, SummingSignFilterAndFlatMaps) {
   ps.sum_from = 0.25f;
   ps.sum_to = 0.5f;
   ps.ranges[0] = {0.25f, 0.5f};
-  ps.sign = SignFilter::Sum_Positive;
+  ps.sign = SignFilter::SumPositive;
   Picture pic;
   const auto status = pic.draw(map, ps);
   EXPECT_EQ(*status, " Add Layers Z            0.2500 <-> 0.5000");
@@ -352,7 +352,7 @@ TEST(Nelvin_Section, SummingSignFilterAndFlatMaps) {
   EXPECT_FLOAT_EQ(ps.level_values[0], *lo + (*hi - *lo) / 21);
   // A single layer keeps the filter: only negative values after "Sum Negative".
   ps.summing = false;
-  ps.sign = SignFilter::Sum_Negative;
+  ps.sign = SignFilter::SumNegative;
   pic.draw(map, ps);
   for (float v : pic.grid.v) EXPECT_LE(v, 0.0f);
 

@@ -525,10 +525,10 @@ TEST_F(NelvinWindow, PlotWindowEntryCommandsAndExit) {
             expect(redraws == 0, "Contour 2D in mode 1 draws nothing");
             ps.summing = true;
             ps.plane = true;
-            ps.sign = nelvin::SignFilter::Sum_Negative;
+            ps.sign = nelvin::SignFilter::SumNegative;
             break;
           case 5:
-            expect(ps.view == 2 && !ps.summing && !ps.plane && ps.sign == nelvin::SignFilter::Sum_All,
+            expect(ps.view == 2 && !ps.summing && !ps.plane && ps.sign == nelvin::SignFilter::SumAll,
                    "perspective resets summing, plane and filter");
             break;
           case 6: expect(ps.view == 3, "view 3"); break;
@@ -721,8 +721,8 @@ TEST_F(NelvinWindow, LayersLimitsAndInitialize) {
         const int32_t drawn = nelvin::plot_redraws() - redraws;
         redraws = nelvin::plot_redraws();
         const auto& lim = p.map.header.limits;
-        const std::string sign = ps.sign == nelvin::SignFilter::Sum_Positive ? " positive"
-                                 : ps.sign == nelvin::SignFilter::Sum_Negative ? " negative" : "";
+        const std::string sign = ps.sign == nelvin::SignFilter::SumPositive ? " positive"
+                                 : ps.sign == nelvin::SignFilter::SumNegative ? " negative" : "";
         switch (m.value1) {
           case cmd::add_layers:
             seen.push_back("layers " + std::string(ps.summing ? "summing " : "") + std::to_string(ps.nranges) + sign +
