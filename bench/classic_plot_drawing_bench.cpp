@@ -33,15 +33,6 @@ void set_up(int32_t patterns, int32_t points, bool tics) {
   tvm::allocate_tmp_arrays();
   tvm::init_param();
   tvm::read_tavimore_set(0);
-  tvm::services().get_plot_features.bind([](int32_t k) {
-    tvm::Tavimore_params& q = tvm::tavimore_params();
-    const tvm::Pattern_features& f = q.pattern(k);
-    q.current_color = f.color;
-    q.current_type = f.type;
-    q.current_size = f.size;
-    q.current_style = f.style;
-    q.current_pen_width = f.pen_width;
-  });
   for (int32_t k = 1; k <= patterns; ++k) {
     for (int32_t i = 1; i <= points; ++i) {
       const double x = static_cast<double>(i - 1) / (points - 1);
