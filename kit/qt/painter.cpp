@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "kit/core/dialog_model.h"
 #include "kit/qt/qt_text.h"
@@ -283,19 +284,21 @@ class Replayer {
       }
     };
     // Helpers only where the pool has a free thread; this thread draws what they leave.
+    // The semaphore is shared with them: a helper may still be inside release() when
+    // this thread's acquire() returns.
     QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore done;
+    const auto done = std::make_shared<QSemaphore>();
     int helpers = 0;
     for (int k = 1; k < strips; ++k) {
-      if (!pool->tryStart([&] {
+      if (!pool->tryStart([&draw_strips, done] {
             draw_strips();
-            done.release();
+            done->release();
           }))
         break;
       ++helpers;
     }
     draw_strips();
-    done.acquire(helpers);
+    done->acquire(helpers);
   }
 
   void marker(const gfx::Command& c) {
@@ -391,12 +394,12 @@ void paint_image(QImage& img, const gfx::DrawList& list, int strips) {
     paint(p, list, img.width(), img.height(), true, &canvas);
   };
   if (pool->contains(QThread::currentThread())) return job();
-  QSemaphore done;
-  pool->start([&] {
+  const auto done = std::make_shared<QSemaphore>();  // outlives a release() still running
+  pool->start([&job, done] {
     job();
-    done.release();
+    done->release();
   });
-  done.acquire();
+  done->acquire();
 }
 
 }  // namespace
