@@ -147,6 +147,13 @@ TEST_F(KitGuiGraphics, FillsDrawnInStripsGiveTheSamePicture) {
     EXPECT_TRUE(one.pixels == several.pixels) << list->antialias;
     EXPECT_TRUE(one.pixels == machine.pixels) << list->antialias;
   }
+  // The window's own picture (Qt's 32-bit pixels) is drawn in strips too.
+  res::open_main_window("Strips", 0, 320, 240);
+  auto [w, h] = res::window_drawing_size();
+  res::draw_on_window(smooth);
+  gfx::Rgba one;
+  kit::qt::replay_in_strips(smooth, one, w, h, 1);
+  EXPECT_TRUE(res::window_picture().pixels == one.pixels);
 }
 
 TEST_F(KitGuiGraphics, DrawingOntoAPictureWithoutPixelsStopsWithAMessage) {
