@@ -8,6 +8,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "runtime/edit.h"
 
 namespace tvm {
@@ -83,11 +84,11 @@ void dialog_box_shifts() {
   p.total_shift_x += p.shift_x;
   p.total_shift_y += p.shift_y;
   if (std::fabs(p.shift_x) > smallest_move) {
-    services().shift_calc("X", p.shift_x);
+    shift_calc("X", p.shift_x);
     p.shift_X_input = true;
   }
   if (std::fabs(p.shift_y) > smallest_move) {
-    services().shift_calc("Y", p.shift_y);
+    shift_calc("Y", p.shift_y);
     p.shift_Y_input = true;
   }
   p.click_on_ok = true;
@@ -110,11 +111,11 @@ void dialog_box_offsets(int32_t n) {
                         auto move = [&](const char* axis, float value) {
                           if (std::fabs(value) <= smallest_move) return;
                           if (!p.same_for_all) {
-                            services().offset_calc(axis, value, n);
+                            offset_calc(axis, value, n);
                             return;
                           }
                           for (int32_t i = 1; i <= pattern_count(); ++i)
-                            if (shown(i)) services().offset_calc(axis, value, i);
+                            if (shown(i)) offset_calc(axis, value, i);
                         };
                         move("X", p.offset_x);
                         move("Y", p.offset_y);

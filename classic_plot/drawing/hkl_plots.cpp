@@ -13,6 +13,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
 
@@ -208,8 +209,8 @@ void plot_3d_options(const std::string& sign) {
     Pattern_features& f = p.pattern(k);
     f.color = red, f.type = 1, f.size = 0.0f, f.pen_width = 2;
   }
-  if (std::fabs(p.shift_x) >= 1e-5f) services().shift_calc("X", p.shift_x);
-  if (std::fabs(p.shift_y) >= 1e-5f) services().shift_calc("Y", p.shift_y);
+  if (std::fabs(p.shift_x) >= 1e-5f) shift_calc("X", p.shift_x);
+  if (std::fabs(p.shift_y) >= 1e-5f) shift_calc("Y", p.shift_y);
   p.common_color = red;
   p.modif_pattern_color = p.modif_pattern_marker = p.modif_pattern_pen_width = true;
   p.hidden_part = sign == "+";

@@ -19,6 +19,8 @@
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/processing/tvm_calc2.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -175,9 +177,13 @@ void end_background() {
   init_grad();
   set_menus({select_files_command, add_command, remove_command, cancel_command}, 0);
   if (p.calcul_crystallinity_rate) {
+    // The rate interpolates the drawn curve between its points: it takes them sorted too,
+    // whatever the order they were clicked in.
     classement_par_ordre_croissant(std::span<float>(p.background_X.data(), p.background_X.size()),
                                    std::span<float>(p.background_Y.data(), p.background_Y.size()), p.BG_num);
-    services().crystallinity_rate();
+    for (int32_t i = 1; i <= p.BG_num && point_ok(i) && slot_ok(p.Npat); ++i)
+      p.X(i, p.Npat) = p.background_X(i), p.Y(i, p.Npat) = p.background_Y(i);
+    crystallinity_rate();
     p.calcul_crystallinity_rate = false;
   }
   services().dessin();
@@ -224,7 +230,7 @@ void take_limit(const it::MouseEvent& e) {
   if (k < 2) return;
   int32_t i1 = std::min(p.integration_first_point, p.integration_second_point);
   int32_t i2 = std::max(p.integration_first_point, p.integration_second_point);
-  services().calcul_integration(i1, i2);
+  calcul_integration(i1, i2);
   p.select_points = false;
   p.selected_points_number = 0;
 }
@@ -233,7 +239,7 @@ void end_integration() {
   Tavimore_params& p = P();
   p.zoom_Xmin = p.Xmini, p.zoom_Xmax = p.Xmaxi, p.zoom_Ymin = p.Ymini, p.zoom_Ymax = p.Ymaxi;
   p.zoom = p.select_points = p.sup = p.integration = false;
-  services().close_integration_results();
+  close_integration_results();
   close_window(p.integration_window);
   services().general_status_bar();
   services().dessin();

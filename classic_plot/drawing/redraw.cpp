@@ -11,6 +11,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/processing/tvm_calc.h"
 
 namespace tvm {
 
@@ -297,7 +298,7 @@ void plot_patterns(Surface& s) {
   const bool labels = p.indices_hkl.write || p.write_position || p.peak_search_write_d;
   if (labels) sv.display_reflexion_text(s);
   if (menu_tree_defined()) it::update_menu_item(menu_item(hkl_font_command), labels ? 0 : 1);
-  if (p.centroide) sv.calcul_centroide(s);
+  if (p.centroide) calcul_centroide(s);
   close_if_open(p.reading_data_box);
   close_if_open(p.tmp_window);
 }

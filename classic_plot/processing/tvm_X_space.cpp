@@ -500,7 +500,7 @@ void change_x_space_from_x1_to_x2() {
   if (from < 1 || to < 1 || from == to) return;
   const char* codes[] = {"2theta", "q", "d", "stl", "1sd"};
   p.click_on_ok = true;
-  services().transf_x_space(codes[from - 1], codes[to - 1]);
+  transf_x_space(codes[from - 1], codes[to - 1]);
   services().dessin();
 }
 

@@ -631,26 +631,16 @@ void calcul_centroide(Surface& paint) {
 
 void bind_x_space_services() {
   Services& s = services();
-  s.transf_x_space.bind(transf_x_space);
+  s.enter_coef.bind(enter_coef);
+  s.calcul_smoothing.bind(calcul_smoothing);
+  s.data_normalization.bind(data_normalization);
+  s.change_wave_length.bind(change_wave_length);
   s.bragg_get_2theta.bind(bragg_get_2theta);
   s.calcul_tof.bind(calcul_tof);
   s.decalage_angulaire.bind(decalage_angulaire);
   s.change_x_space_from_x1_to_x2.bind(change_x_space_from_x1_to_x2);
-  s.change_wave_length.bind(change_wave_length);
-  s.shift_calc.bind(shift_calc);
-  s.offset_calc.bind(offset_calc);
   s.position_y3y4.bind(position_y3y4);
   s.calcul_fourier_filtering.bind(calcul_fourier_filtering);
-  s.data_normalization.bind(data_normalization);
-  s.calcul_derivative.bind(calcul_derivative);
-  s.calcul_smoothing.bind(calcul_smoothing);
-  s.addition.bind(addition);
-  s.soustraction.bind(soustraction);
-  s.moyenne.bind(moyenne);
-  s.enter_coef.bind(enter_coef);
-  s.calcul_centroide.bind(calcul_centroide);
-  s.calcul_integration.bind(calcul_integration);
-  s.close_integration_results.bind(close_integration_results);
 }
 
 }  // namespace tvm

@@ -13,6 +13,7 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/processing/tvm_peak.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -194,10 +195,9 @@ void data_moins_background() {
 
 void bind_background_services() {
   Services& s = services();
+  s.crystallinity_procedure.bind(crystallinity_procedure);
   s.background_points_selection.bind(background_points_selection);
   s.remove_background_contribution.bind(remove_background_contribution);
-  s.crystallinity_procedure.bind(crystallinity_procedure);
-  s.crystallinity_rate.bind(crystallinity_rate);
 }
 
 }  // namespace tvm

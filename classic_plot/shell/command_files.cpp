@@ -15,6 +15,8 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/pattern_io/readers.h"
+#include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -172,8 +174,8 @@ void shift_command(const Command_run& run, bool x, bool offset) {
   float& kept = offset ? (x ? p.offset_x : p.offset_y) : (x ? p.shift_x : p.shift_y);
   kept = v;
   if (v <= small_value) return;
-  if (offset) services().offset_calc(x ? "X" : "Y", v, 0);
-  else services().shift_calc(x ? "X" : "Y", v);
+  if (offset) offset_calc(x ? "X" : "Y", v, 0);
+  else shift_calc(x ? "X" : "Y", v);
 }
 
 void multiply_command(const Command_run& run, bool x) {
@@ -202,7 +204,7 @@ void add_conversions(std::map<std::string, Action>& table) {
     for (const auto& [to, to_name] : spaces) {
       if (from == to) continue;
       const Action convert = [f = from_name, t = to_name](Command_run&) {
-        if (needs_file()) services().transf_x_space(f, t);
+        if (needs_file()) transf_x_space(f, t);
       };
       table["TRANSF_" + from + "_" + to] = convert;
       if (to != "2THETA") table["TRANSF_" + from + "_TO_" + to] = convert;

@@ -6,6 +6,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
+#include "classic_plot/processing/tvm_X_space.h"
 #include "runtime/list.h"
 
 namespace tvm::cmd {
@@ -118,11 +119,11 @@ void read_in_2theta(const std::function<void()>& read) {
   else if (p.scale_Y.LOG) svc().log_y_scale();
   const bool other_space = p.X_space >= 2 && p.X_space <= 5;
   const std::string shown = x_space_name(p.X_space);
-  if (other_space) svc().transf_x_space(shown, "2theta");
+  if (other_space) transf_x_space(shown, "2theta");
   read();
   // The patterns loaded before go back to the space shown even when the read failed: the
   // plot still names that space.
-  if (other_space) svc().transf_x_space("2theta", shown);
+  if (other_space) transf_x_space("2theta", shown);
 }
 
 void window_repaint() {

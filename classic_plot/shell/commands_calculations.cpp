@@ -39,21 +39,21 @@ void calculated_curve_tail(bool draw_it) {
 void summation() {
   log("> Add Y data");
   if (!store().sup_file) return;
-  svc().addition();
+  addition();
   calculated_curve_tail(false);
 }
 
 void difference() {
   log("> Plot difference curve");
   if (!store().sup_file || store().nb_pattern_to_plot != 2) return;
-  svc().soustraction();
+  soustraction();
   calculated_curve_tail(false);
 }
 
 void average() {
   log("> Plot averaged curve");
   if (!store().sup_file) return;
-  svc().moyenne();
+  moyenne();
   calculated_curve_tail(false);
 }
 
@@ -73,7 +73,7 @@ bool one_drawn_with_spare_slot() { return store().nb_pattern_to_plot == 1 && sto
 void derivative() {
   log("> Plot derivatived curve");
   if (!one_drawn_with_spare_slot()) return;
-  svc().calcul_derivative();
+  calcul_derivative();
   calculated_curve_tail(true);
 }
 

@@ -16,6 +16,7 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
+#include "classic_plot/processing/tvm_calc.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -274,10 +275,10 @@ void open_tvm_file() {
   if (!all) return;
   p.Npat = p.nb_pattern_to_plot;
   // The totals saved with the plot, negative ones included, are applied again.
-  if (std::fabs(p.total_shift_x) > 1e-6f) svc().shift_calc("X", p.total_shift_x);
-  if (std::fabs(p.total_shift_y) > 1e-6f) svc().shift_calc("Y", p.total_shift_y);
-  if (std::fabs(p.total_offset_x) > 1e-6f) svc().offset_calc("X", p.total_offset_x, 0);
-  if (std::fabs(p.total_offset_y) > 1e-6f) svc().offset_calc("Y", p.total_offset_y, 0);
+  if (std::fabs(p.total_shift_x) > 1e-6f) shift_calc("X", p.total_shift_x);
+  if (std::fabs(p.total_shift_y) > 1e-6f) shift_calc("Y", p.total_shift_y);
+  if (std::fabs(p.total_offset_x) > 1e-6f) offset_calc("X", p.total_offset_x, 0);
+  if (std::fabs(p.total_offset_y) > 1e-6f) offset_calc("Y", p.total_offset_y, 0);
   if (!p.tvm_legende.blank()) p.legend_main.text = p.tvm_legende;
   window_repaint();
   redraw();

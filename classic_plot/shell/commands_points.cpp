@@ -3,6 +3,8 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/processing/tvm_peak.h"
+#include "classic_plot/processing/tvm_fout.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 
@@ -80,7 +82,7 @@ void automatic_background() {
     return;
   }
   p.background_search = true;
-  svc().automatic_search();
+  automatic_search();
   if (p.Npat == 2) redraw();
   mark_items(it::menu_flag::enabled);
   p.auto_background_search = true;

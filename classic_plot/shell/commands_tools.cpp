@@ -3,6 +3,10 @@
 // its routine; nothing is redrawn and no menu item changes.
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/processing/tvm_vol.h"
+#include "classic_plot/processing/tvm_sg.h"
+#include "classic_plot/processing/w8_mol.h"
+#include "classic_plot/processing/tvm_gen_hkl.h"
 
 namespace tvm {
 

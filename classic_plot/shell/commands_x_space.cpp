@@ -41,7 +41,7 @@ void to_2theta() {
   log("> Plot in 2Theta/tof/energy space");
   if (p.X_space == 1 && !p.data_2theta && !p.data_tof && !p.data_energy) svc().dialog_box_x_space();
   if (p.X_space >= 2 && p.X_space <= 5) {
-    svc().transf_x_space(x_space_name(p.X_space), "2theta");
+    transf_x_space(x_space_name(p.X_space), "2theta");
     // A refused chain left the curves in their space: the recorded space stays with them.
     if (x_space_refused()) return;
   }
@@ -61,7 +61,7 @@ void to_space(const char* text, int32_t space) {
   if (!p.data_2theta && !p.data_tof && !p.data_energy) p.data_2theta = true;
   const bool meaningful = p.wl || p.coef_p1 || p.KV_Xtal || p.prof_fit_type.CIF;
   if (!meaningful || p.X_space < 1 || p.X_space > 5) return;
-  if (p.X_space != space) svc().transf_x_space(x_space_name(p.X_space), x_space_name(space));
+  if (p.X_space != space) transf_x_space(x_space_name(p.X_space), x_space_name(space));
   // A chain refused for want of a wavelength or coefficient left the curves where they were.
   if (x_space_refused()) return;
   p.X_space = space;

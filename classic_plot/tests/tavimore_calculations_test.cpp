@@ -276,7 +276,7 @@ TEST_F(Calculations, CentroidOfTheDrawnRange) {
   p.first_X = 20.2f, p.last_X = 21.8f, p.first_y = 0.0f;
   p.coef_gr_X = 0.5f, p.coef_gr_Y = 0.001f, p.cadre.gauche = 0.1f, p.cadre.bas = 0.9f;
   tvm::Surface s(0, true);
-  svc.calcul_centroide(s);
+  tvm::calcul_centroide(s);
   const Lines window = window_lines(p.centroide_window);
   EXPECT_EQ(window, lines_of(data("centroid_window.golden")));
   double c = 0, fwhm = 0;
@@ -294,7 +294,7 @@ TEST_F(Calculations, CentroidOfTheDrawnRange) {
   p.first_X = 21.0f, p.last_X = 21.03f;
   const int32_t w = p.centroide_window;
   script("answer 1\n");
-  svc.calcul_centroide(s);
+  tvm::calcul_centroide(s);
   done();
   EXPECT_EQ(p.centroide_window, w);
   EXPECT_NE(boxes().back().find("centroid"), std::string::npos);

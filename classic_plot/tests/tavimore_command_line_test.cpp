@@ -229,9 +229,6 @@ class CommandFiles : public CommandLine {
     tvm::Services& s = tvm::services();
     for (auto* service : {&s.fit_single_peak_procedure, &s.create_bmp_file, &s.create_postscript_file})
       service->make_stand_in();
-    s.shift_calc.make_stand_in();
-    s.offset_calc.make_stand_in();
-    s.transf_x_space.make_stand_in();
     s.reinitialisation.make_stand_in();
     data = copy("fmt1.xy", "Run One.xy");
     p.run_Tavimore_by_command_line = p.run_tavimore_by_command_file = true;
@@ -316,9 +313,16 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
   };
   const std::vector<Case> cases = {
       {"SHIFT_X -0.1", {}, [&] { EXPECT_FLOAT_EQ(p.shift_x, -0.1f); }},
-      {"shift_x 0.1", {"shift_calc(\"X\", 0.1)"}, [] {}},
+      // A second copy of the pattern moves by the shift, the first stays.
+      {"FILE \"" + data + "\" 1\nshift_x 0.1", {}, [&] {
+         EXPECT_FLOAT_EQ(p.X(1, 1), 10.0f);
+         EXPECT_FLOAT_EQ(p.X(1, 2), 10.1f);
+       }},
       {"SHIFT_Y abc", {}, [&] { EXPECT_EQ(p.shift_y, 0.0f); }},
-      {"OFFSET_Y 2.5", {"offset_calc(\"Y\", 2.5, 0)"}, [&] { EXPECT_FLOAT_EQ(p.offset_y, 2.5f); }},
+      {"OFFSET_Y 2.5", {}, [&] {
+         EXPECT_FLOAT_EQ(p.offset_y, 2.5f);
+         EXPECT_FLOAT_EQ(p.Y(1, 1), 102.5f);
+       }},
       {"OFFSET_X 0.000001", {}, [] {}},
       {"MULTIPLY_Y bad", {}, [&] { EXPECT_FLOAT_EQ(p.Y(1, 1), 99900.0f); }},
       {"MULTIPLY_X 2", {}, [&] { EXPECT_FLOAT_EQ(p.X(40, 1), 23.9f); }},
@@ -337,8 +341,12 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
        },
        "answer 1\n"},
       {"TRANSF_2THETA_TO_D\nTRANSF_D_2THETA\nTRANSF_D_TO_2THETA\nTRANSF_S_STL",
-       {"transf_x_space(\"2theta\", \"d\")", "transf_x_space(\"d\", \"2theta\")", "transf_x_space(\"1sd\", \"stl\")"},
-       [&] { EXPECT_EQ(p.X_space, 1); }},
+       {},
+       [&] {
+         // To d and back, then 1/d read as sin(theta)/lambda: the abscissae halved.
+         EXPECT_EQ(p.X_space, 1);
+         EXPECT_FLOAT_EQ(p.X(1, 1), 5.0f);
+       }},
       {"RESET\nSAVE_AS_XY", {"reinitialisation()"}, [] {}},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // the load guards, reading in 2theta, the list loads, the profile buttons and the cases of
 // the plot, view, text, point and calculation menus; then the operating-system services.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -155,11 +156,22 @@ TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
   // Every service a stand-in, every box, chooser and dialog answered 0 (cancel), nothing
   // loaded: each case ends, handled, without touching a slot it does not have.
   std::string script;
-  for (int i = 0; i < 300; ++i) script += "answer 0\n";
-  it::play_script(script);
+  for (int i = 0; i < 10; ++i) script += "answer 0\n";
   for (int32_t n = 101; n <= 2033; ++n)
     if (tvm::has_command_case(n)) {
-      EXPECT_EQ(run(n), 1) << n;
+      // The boxes answered 0, or else the dialog the case opens closed.
+      std::string failure;
+      for (const std::string& answers : {script, std::string("close\nclose\nclose\n")}) {
+        it::play_script(answers);
+        try {
+          EXPECT_EQ(run(n), 1) << n;
+          failure.clear();
+          break;
+        } catch (const std::exception& e) {
+          failure = e.what();
+        }
+      }
+      EXPECT_EQ(failure, "") << n;
     }
 }
 
@@ -416,12 +428,12 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   const std::string b = dir.file("b.dat", tvm_test::slurp(KV_TEST_DATA + "/patterns/fmt1.xy"));
   it::play_script("answer 1 \"" + b + "\"\n");
   EXPECT_EQ(run(101), 1);
-  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "linear_y_scale()", "transf_x_space(\"q\", \"2theta\")",
-                                 "create_reading_data_box(\"read\")", "transf_x_space(\"2theta\", \"q\")", "dessin()",
-                                 "modification_menus()"}))
+  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "linear_y_scale()", "create_reading_data_box(\"read\")",
+                                 "dessin()", "modification_menus()"}))
       << joined(calls());
-  // The file read into the second slot, between the two conversions.
+  // The file read into the second slot, the plot left in Q.
   EXPECT_EQ(p.Npat, 2);
+  EXPECT_EQ(p.X_space, 2);
   EXPECT_EQ(p.nombre_de_points(2), 40);
   EXPECT_FLOAT_EQ(p.Y(1, 2), 100.0f);
   EXPECT_EQ(it::log().of("file"), Lines{"Select a data file: | Free format|*.dat| | 4096 | *.dat"});
@@ -437,8 +449,8 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   it::play_script("answer 1 \"" + dir.path("c.dat") + "\"\nanswer 1\n");
   run(101);
   EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("c.dat") + " FILE ! | style 0"});
-  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "transf_x_space(\"q\", \"2theta\")",
-                            "transf_x_space(\"2theta\", \"q\")"}));
+  EXPECT_EQ(calls(), Lines{"dialog_box_format(\"\")"});
+  EXPECT_EQ(p.X_space, 2);
 }
 
 TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
@@ -789,13 +801,18 @@ TEST_F(Commands, XSpaceConversionsNeedAWavelength) {
   EXPECT_EQ(p.X_space, 1);
   EXPECT_TRUE(p.data_2theta);
   EXPECT_TRUE(calls().empty());
+  // A point at 30 degrees with its wavelength: to d and back.
   p.wl = true;
+  p.longueur_d_onde(1) = 1.5406f;
+  p.nombre_de_points(1) = 1;
+  p.X(1, 1) = 30.0f;
   run(504);
   EXPECT_EQ(p.X_space, 3);
+  EXPECT_NEAR(p.X(1, 1), 1.5406 / (2 * std::sin(15.0 * 3.14159265358979 / 180)), 1e-4);
   run(502);
   EXPECT_EQ(p.X_space, 1);
-  EXPECT_EQ(calls(), (Lines{"transf_x_space(\"2theta\", \"d\")", "dessin()", "transf_x_space(\"d\", \"2theta\")",
-                            "dessin()"}));
+  EXPECT_NEAR(p.X(1, 1), 30.0f, 1e-3f);
+  EXPECT_EQ(calls(), (Lines{"dessin()", "dessin()"}));
   EXPECT_EQ(state(802), it::menu_flag::greyed);
   EXPECT_EQ(logged(), (Lines{"> Plot in Q space", "> Plot in d space", "> Plot in 2Theta/tof/energy space"}));
 }
@@ -880,19 +897,30 @@ TEST_F(Commands, CalculatedCurvesNeedTheSpareSlot) {
   for (int32_t n : {601, 602, 603}) run(n);
   EXPECT_TRUE(calls().empty());
   p.sup_file = true;
-  fake(s.soustraction, [] { tvm::tavimore_params().sup = true; });
+  // The difference of the two drawn patterns, 10 - 3 at each X, as a new curve.
+  for (int32_t k = 1; k <= 2; ++k) {
+    p.nombre_de_points(k) = 5;
+    for (int32_t i = 1; i <= 5; ++i) p.X(i, k) = static_cast<float>(i), p.Y(i, k) = k == 1 ? 10.0f : 3.0f;
+  }
+  it::play_script("click 3\n");
   run(602);
-  EXPECT_EQ(calls(), (Lines{"soustraction()", "dessin()"}));
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  EXPECT_TRUE(p.sup);
+  EXPECT_EQ(p.nombre_de_points(3), 5);
+  EXPECT_FLOAT_EQ(p.Y(4, 3), 7.0f);
   EXPECT_TRUE(p.background_search);
   EXPECT_EQ(state(117), it::menu_flag::enabled);
   // A derivative needs exactly one pattern drawn, and draws its curve.
   tvm::clear_stand_in_calls();
   run(605);
   EXPECT_TRUE(calls().empty());
-  p.nb_pattern_to_plot = 1;
-  fake(s.calcul_derivative, [] { tvm::tavimore_params().sup = true; });
+  // Of Y = 2 X: 2 everywhere.
+  p.nb_pattern_to_plot = 1, p.num_file_on_screen = 1;
+  for (int32_t i = 1; i <= 5; ++i) p.Y(i, 1) = 2.0f * p.X(i, 1);
   run(605);
   EXPECT_TRUE(p.trace_pattern(3));
+  EXPECT_NEAR(p.Y(2, 3), 2.0f, 1e-4f);
 }
 
 TEST_F(Commands, ReloadReadsTheProfileHeader) {

@@ -29,11 +29,9 @@ class Dialogs : public Tavimore {
     p.log_file_name = dir.path("tavimore.log");
     p.eps = 1e-6f;
     tvm::bind_program_services();
-    // The redraw, the drawing helpers and the moves of curves only record their calls here.
+    // The redraw and the drawing helpers only record their calls here.
     for (auto* s : {&svc.dessin, &svc.calcul_extrema, &svc.calcul_yextrema_range, &svc.position_y3y4})
       s->make_stand_in();
-    svc.shift_calc.make_stand_in();
-    svc.offset_calc.make_stand_in();
     tvm::clear_stand_in_calls();
     it::play_script("");  // a box nobody answers fails the test at once
   }
@@ -1076,7 +1074,11 @@ TEST_F(Dialogs, ShiftsBelowTheSmallestMoveAreStoredButMoveNothing) {
   EXPECT_EQ(p.total_shift_y, 2.0f);
   EXPECT_FALSE(p.shift_X_input);
   EXPECT_TRUE(p.shift_Y_input);
-  EXPECT_EQ(calls(), (Lines{"shift_calc(\"Y\", 2)", "dessin()"}));
+  // The second curve moved up by the shift, the first kept.
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  EXPECT_EQ(p.Y(1, 1), 0.0f);
+  EXPECT_EQ(p.Y(1, 2), 2.0f);
+  EXPECT_EQ(p.X(1, 2), 0.0f);
   EXPECT_EQ(logged().back(), std::string(18, ' ') + "Y:    2.0000");
 }
 
@@ -1090,8 +1092,10 @@ TEST_F(Dialogs, OffsetsOnePatternAfterTheOtherOrAllDisplayed) {
          "type 4 \"2\"\nclick 5\n");
   tvm::rw_control(205, 0, 0, 0);
   done();
-  EXPECT_EQ(calls(), (Lines{"offset_calc(\"X\", 1, 1)", "offset_calc(\"X\", 1, 3)", "offset_calc(\"Y\", 2, 3)",
-                            "dessin()"}));
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  EXPECT_EQ(std::make_pair(p.X(1, 1), p.Y(1, 1)), std::make_pair(1.0f, 0.0f));
+  EXPECT_EQ(std::make_pair(p.X(1, 2), p.Y(1, 2)), std::make_pair(0.0f, 0.0f));
+  EXPECT_EQ(std::make_pair(p.X(1, 3), p.Y(1, 3)), std::make_pair(1.0f, 2.0f));
   EXPECT_EQ(p.total_offset_x, 2.0f);
   EXPECT_EQ(p.total_offset_y, 2.0f);
   std::string boxes;
@@ -1107,7 +1111,10 @@ TEST_F(Dialogs, OffsetsOnePatternAfterTheOtherOrAllDisplayed) {
   script("click 3\ntype 2 \"0.5\"\ntype 4 \"0\"\nclick 5\n");
   tvm::rw_control(205, 0, 0, 0);
   done();
-  EXPECT_EQ(calls(), (Lines{"offset_calc(\"X\", 0.5, 1)", "offset_calc(\"X\", 0.5, 3)", "dessin()"}));
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  EXPECT_EQ(p.X(1, 1), 1.5f);
+  EXPECT_EQ(p.X(1, 2), 0.0f);
+  EXPECT_EQ(p.X(1, 3), 1.5f);
   EXPECT_NE(it::log().of("dialog").back().find("Same offset values for all curves: |"), std::string::npos);
 }
 

@@ -249,8 +249,6 @@ TEST_F(SixT2, HklramaStepsUntilTheModelessStopButton) {
 TEST_F(SixT2, PseudoThreeDStaggersAndKeepsATypedShift) {
   load(1, {1, 2}), load(2, {1, 2});
   p.X_range = 100, p.Y_range = 50;
-  Lines shifts;
-  tvm::services().shift_calc.bind([&](const std::string& axis, float v) { shifts.push_back(axis + " " + std::to_string(int(v))); });
   tvm::plot_3d_options("+");
   tvm::plot_3d_options("+");
   EXPECT_FLOAT_EQ(p.total_shift_x, 2.0f);
@@ -262,7 +260,12 @@ TEST_F(SixT2, PseudoThreeDStaggersAndKeepsATypedShift) {
   p.shift_X_input = true, p.shift_x = 3.0f;
   tvm::plot_3d_options("-");
   EXPECT_FALSE(p.hidden_part);
-  EXPECT_EQ(shifts, (Lines{"X 1", "Y 1", "X 1", "Y 1", "X 3", "Y -1"}));
+  // The second curve, equal to the first at the start, moved by 1 + 1 + 3 in X (the typed
+  // shift) and 1 + 1 - 1 in Y; the first stays.
+  EXPECT_FLOAT_EQ(p.X(1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(p.X(1, 2), p.X(1, 1) + 5.0f);
+  EXPECT_FLOAT_EQ(p.X(2, 2), p.X(2, 1) + 5.0f);
+  EXPECT_FLOAT_EQ(p.Y(1, 2), p.Y(1, 1) + 1.0f);
 }
 
 }  // namespace

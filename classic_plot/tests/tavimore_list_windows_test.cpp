@@ -16,6 +16,7 @@
 #include "classic_plot/shell/start.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/front_items/drawing.h"
 #include "murvlib/tests/scratch_support.h"
@@ -368,17 +369,19 @@ TEST_F(MouseModes, BackgroundPointsOpenAPatternAndAFreshListInClickOrder) {
   EXPECT_EQ(tvm::menu_item(415).options, 0);
   EXPECT_EQ(redraws, 1);
 
-  // With the crystallinity rate asked for, the list is sorted and the rate computed.
-  std::vector<float> rated;
-  tvm::services().crystallinity_rate.bind([&] { rated = list(p.background_X); });
+  // With the crystallinity rate asked for, the list is sorted and the rate computed: the
+  // points at 14 and 16 (9 and 7) over the line from (13, 3) to (17, 4), 1 - 7 / 16. Unsorted,
+  // no point would lie inside the drawn background.
   p.create_Background = p.calcul_crystallinity_rate = true;
   p.BG_num = 0;
   mouse(tvm::mouse_background, 512, 17.0f, 4.0f);
   mouse(tvm::mouse_background, 512, 13.0f, 3.0f);
+  it::play_script("answer 1\n");
   mouse(tvm::mouse_background, 2048, 0, 0);
+  EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(p.Npat, 3);
   EXPECT_LT(p.background_X(1), p.background_X(2));
-  EXPECT_EQ(rated, list(p.background_X));  // sorted before the rate
+  EXPECT_EQ(boxes().back(), "Tavimore message:  |  > Estimated crystallinity rate of polymer:   0.56 | style 0");
   EXPECT_FALSE(p.calcul_crystallinity_rate);
 }
 
@@ -432,10 +435,7 @@ TEST_F(MouseModes, AMoveShowsTheReadOutInEveryMode) {
 }
 
 TEST_F(MouseModes, IntegrationLimitsSnapToPointsAndEveryPairIntegrates) {
-  std::vector<std::pair<int32_t, int32_t>> integrated;
-  tvm::services().calcul_integration.bind([&](int32_t& a, int32_t& b) { integrated.emplace_back(a, b); });
-  int32_t closed = 0;
-  tvm::services().close_integration_results.bind([&] { ++closed; });
+  ASSERT_TRUE(tvm::open_integration_results(dir.path("limits.int")));
   p.integration = true;
   // Right to left: the first limit takes the point at or before the click, the second the
   // first point beyond it.
@@ -450,10 +450,14 @@ TEST_F(MouseModes, IntegrationLimitsSnapToPointsAndEveryPairIntegrates) {
   // Limits outside the pattern come onto its first and last points.
   mouse(tvm::integration_proc, 512, 9.5f, 4.0f);
   mouse(tvm::integration_proc, 512, 20.8f, 4.0f);
-  EXPECT_EQ(integrated, (std::vector<std::pair<int32_t, int32_t>>{{2, 4}, {1, 6}}));
   mouse(tvm::integration_proc, 2048, 0, 0);
   EXPECT_FALSE(p.integration || p.sup || p.zoom);
-  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(tvm::integration_results_open());
+  // Each pair integrated between the points it snapped to: 12 to 16, then 10 to 20.
+  const Lines results = tvm_test::lines_of(tvm_test::slurp(dir.path("limits.int")));
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[1].substr(0, 20), "     12.00     16.00");
+  EXPECT_EQ(results[2].substr(0, 20), "     10.00     20.00");
   EXPECT_EQ(redraws, 1);
 }
 
