@@ -140,7 +140,7 @@ bool read_single_job_line() {
   if (!pcr_typed_line("iiiiiiiiiiiiiiiiiii", c.Job, c.Npr, r.Nph, c.Nba, c.Nex, c.Nsc, c.Nor, r.Dum, c.Iwg, c.Ilo,
                       r.Ias, c.Res, c.Ste, r.Nre, r.Cry, c.Uni, c.Cor, opt, aut))
     return false;
-  c.Job_Line = murv::findfmt_line_number;
+  model().Job_Line(1) = murv::findfmt_line_number;
   if (!uni_known(c, 1) || !excluded_count_known(c, 1) || !models_known(c, 1)) return false;
   r.Opt = opt == 1;
   codes().Aut = aut == 1;
@@ -165,7 +165,7 @@ bool read_multi_job_lines() {
                         c.Cor, c.Anm, integrated) ||
         !uni_known(c, p) || !excluded_count_known(c, p) || !models_known(c, p))
       return false;
-    c.Job_Line = murv::findfmt_line_number;
+    model().Job_Line(p) = murv::findfmt_line_number;
     c.Integrated_Flag = integrated != 0;
     set_cos2t(c);
   }

@@ -5,6 +5,8 @@
 // parameters, the metric and the special reflections of each pattern, and after the last
 // pattern the propagation vectors and the chirality line.
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,24 @@ void clear_slot(int32_t p, int32_t s, int32_t n) { value(p, s, n) = 0, code(p, s
 
 // ---- scale and profile lines -------------------------------------------------------------------
 
+// The largest size of a scale factor: the calculated counts grow with it, and their squares in
+// the Chi2 leave single precision (3.4e38) long before a scale of 1e15 could fit any counts.
+constexpr float Largest_Scale = 1.0e15f;
+
+// The scale factors of slots, on the line just read: none above Largest_Scale in size.
+bool scales_usable(int32_t p, int32_t n, std::initializer_list<int32_t> slots) {
+  for (const int32_t s : slots) {
+    const float v = value(p, s, n);
+    if (std::fabs(v) <= Largest_Scale) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    pcr_error({msg(" => A scale factor of phase", p, 3) + msg(" in pattern", n, 3) + " is " + text +
+               ": no scale above 1e15 in size gives calculated counts that fit"});
+    return false;
+  }
+  return true;
+}
+
 bool read_scale_line(int32_t p, int32_t n) {
   Phase_Pattern_Controls& c = php(p, n);
   auto& v = params().Phase_Values;
@@ -73,12 +93,14 @@ bool read_scale_line(int32_t p, int32_t n) {
     ph(p).Strain_Model = 0;
     if (ph(p).N_Domains != 0) return slot_pair(p, n, {1, 2, 3, 4, 5, 12});
     if (!pcr_typed_line("ffffffi", v(p, 1, n), v(p, 2, n), v(p, 3, n), v(p, 4, n), v(p, 5, n), v(p, 12, n),
-                        c.Num_ScaleFact))
+                        c.Num_ScaleFact) ||
+        !scales_usable(p, n, {1, 2, 3, 4, 5, 12}))
       return false;
     return slot_line(p, n, {1, 2, 3, 4, 5, 12}, true);
   }
   if (!pcr_typed_line("ffffffi", v(p, 1, n), v(p, 17, n), v(p, 2, n), v(p, 18, n), v(p, 19, n), v(p, 20, n),
-                      ph(p).Strain_Model))
+                      ph(p).Strain_Model) ||
+      !scales_usable(p, n, {PS_Scale}))
     return false;
   if (c.Npr < 4 || c.Npr == 7) {
     for (int32_t s = 17; s <= 20; ++s) code(p, s, n) = 0;

@@ -12,6 +12,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_general.h"  // asind_sp
 #include "murvlib/murv_reflections_utilities.h"
+#include "refinement/control_file/kv_pcr_lines.h"  // pcr_place
 #include "refinement/reflections/kv_reflection_lists.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_given_groups.h"
@@ -54,12 +55,14 @@ void laue_line(std::string_view laue, int32_t p) {
 }
 
 // Builds the work group from a symbol; a symbol the builder refuses stops the run with its
-// message and the symbol (an empty block would look like a successful generation).
-void build_group(std::string_view symbol, murv::Space_Group& work) {
+// message, the symbol and the control-file line it was read from (line 0: a symbol derived
+// from the phase's group, no line).
+void build_group(std::string_view symbol, murv::Space_Group& work, int32_t line) {
   murv::init_err_symm();
   murv::Set_SpaceGroup(symbol, work);
   if (!murv::symmetry_error.failed) return;
-  const std::string msg = " => Space group symbol not accepted for generating reflections: " +
+  const std::string place = line > 0 ? pcr_place(line) + ": " : std::string();
+  const std::string msg = " => " + place + "Space group symbol not accepted for generating reflections: " +
                           std::string(fio::trim_view(symbol)) + " (" + std::string(murv::symmetry_error.text()) + ")";
   listing_line(msg);
   Write_Message_Line(msg);
@@ -130,12 +133,12 @@ void work_space_group(int32_t p, int32_t ph, murv::Space_Group& work) {
           f.Spg_Symbol = std::string(t.substr(0, 1)) + " -1";
         }
     }
-    build_group(f.Spg_Symbol.view(), work);
+    build_group(f.Spg_Symbol.view(), work, f.Spg_Line);
     laue_line(work.laue_class.view(), p);
   } else if ((jbt == 10 || jbt == 15) && f.MAG_SYMMETRY_FLAG != 0) {
     const std::string symbol = magnetic_parent_symbol(f.Phase_SpaceGroup.lattice_letter.trimmed(),
                                                       f.Phase_SpaceGroup.laue_class.trimmed());
-    build_group(symbol, work);
+    build_group(symbol, work, 0);
     laue_line(work.laue_class.view(), p);
     listing_line(" => Only Lattice reflection conditions are considered (magnetic phase)");
   } else {

@@ -92,7 +92,7 @@ void write_job_kind(int32_t p) {
     if (const char* g = geometry_line(c.Ilo)) both("(a)", g);
   if (const char* a = abscissa_line(c.Uni)) both("(a)", a);
   if (std::abs(c.Job) == 3) out7("(a)", " => Pattern calculation, Neutrons");
-  if (std::abs(c.Job) > 4) stop(" Invalid JOBTYP " + pcr_place_note(c.Job_Line));
+  if (std::abs(c.Job) > 4) stop(" Invalid JOBTYP " + pcr_place_note(model().Job_Line(p)));
 }
 
 // The seven lines on the axial-divergence asymmetry of profiles 7 and 12.

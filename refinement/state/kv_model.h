@@ -104,7 +104,6 @@ struct Pattern_Controls {
   int32_t Job = 0, Npr = 0, Nba = 0, Nex = 0, Nsc = 0, Nor = 0, Iwg = 0, Ilo = 0, Res = 0, Ste = 0, Uni = 0,
           Cor = 0, Anm = 0;
   bool Integrated_Flag = false;     // column Int
-  int32_t Job_Line = 0;             // line of the control file that holds Job (0: none read)
   int32_t Bkg_Sign = 0;             // -1 when Nba was negative (Nba_Sign)
   // Output line (INSTR for Ins).
   int32_t Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Prf = 0, Ins = 0, Hkl = 0, Fou = 0, Ana = 0;
@@ -336,6 +335,9 @@ struct SpeciesTable {
 struct Model {
   Run_Controls Run;
   std::vector<Pattern_Controls> Patterns;        // 1..50
+  // The line of the control file that holds each pattern's Job (0: none read), for the stops
+  // of the set-up; kept apart from the patterns, which compare by their values alone.
+  Vec<int32_t, NPATT> Job_Line;
   std::vector<Phase_Controls> Phases;            // 1..16
   std::vector<Phase_Pattern_Controls> Phase_Patterns;  // (16, 50)
   std::vector<Atom_Record> Atoms;                // 1..830, phase after phase
