@@ -1,6 +1,6 @@
-// The menu tree, the two toolbars and the status bar of the main window: their definition
-// at start-up (menus.cpp, toolbars.cpp, from the tables of menu_tables.cpp and
-// toolbar_tables.cpp) and the states that follow what is loaded (menu_state.cpp).
+// The menu tree and the two toolbars of the main window: their definition at start-up
+// (menus.cpp, toolbars.cpp, from the tables of menu_tables.cpp and toolbar_tables.cpp); the
+// states that follow what is loaded are in records/menu_state.h.
 #pragma once
 
 #include <cstdint>
@@ -24,20 +24,5 @@ void single_crystal_toolbar_definition();
 // The pictures of the toolbars, embedded in the program, by resource name (tests).
 const kit::ResourceSet& toolbar_pictures();
 std::string picture_name(const kit::BitmapRes& bitmap);
-
-// The states of the data-dependent menu items and of the profile-fitting button, from the
-// loaded files and the plot mode.
-void modification_menus();
-// The same items back to their state with nothing loaded (after a re-initialisation).
-void redefinition_menus();
-// Hides every button group that depends on the loaded file and empties the main window's
-// picture.
-void effacer_ecran();
-
-// The status-bar layouts: the main window's six fields, the three of a mouse-picking mode,
-// and those three blanked.
-void general_status_bar();
-void new_status();
-void clear_status();
 
 }  // namespace tvm

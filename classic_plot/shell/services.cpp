@@ -26,6 +26,7 @@
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
+#include "classic_plot/records/menu_state.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/shell/command_line.h"
 #include "classic_plot/shell/commands.h"

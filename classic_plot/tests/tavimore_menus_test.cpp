@@ -14,6 +14,7 @@
 #include "classic_plot/shell/menu_tables.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
+#include "classic_plot/records/menu_state.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 
 namespace {

@@ -6,11 +6,12 @@
 // steps name positions; positions count separators, and a separator's state shows nothing.
 // A later step overrides an earlier one for the same item; an item no step touches keeps
 // its state.
+#include "classic_plot/records/menu_state.h"
+
 #include <initializer_list>
 #include <string>
 
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/menus.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
