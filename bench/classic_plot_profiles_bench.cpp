@@ -49,7 +49,6 @@ void BM_Tavimore_prf_50000_points_20000_reflections(benchmark::State& state) {
   tvm::Services& s = tvm::services();
   s.decalage_angulaire.bind([](float, float& c) { c = 0.0f; });
   s.position_y3y4.bind([] {});
-  s.modif_toolbar.bind([](const std::string&) {});
   p.MaxCourbes = 8;
   p.MaxPoints = 60000;
   p.MaxRefl = 25000;

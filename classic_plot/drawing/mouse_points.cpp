@@ -21,6 +21,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc2.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -173,7 +174,7 @@ void end_background() {
   Tavimore_params& p = P();
   p.click_on_background_point = p.create_Background = p.focus = false;
   copy_list(p.background_X, p.background_Y, p.BG_num, p.Npat);
-  services().general_status_bar();
+  general_status_bar();
   init_grad();
   set_menus({select_files_command, add_command, remove_command, cancel_command}, 0);
   if (p.calcul_crystallinity_rate) {
@@ -193,7 +194,7 @@ void end_selection() {
   Tavimore_params& p = P();
   p.click_on_point = p.select_points = false;
   copy_list(p.select_point_X, p.select_point_Y, p.selected_points_number, p.Npat);
-  services().general_status_bar();
+  general_status_bar();
   set_menus({select_files_command, add_command, remove_command, cancel_command, reflexion_text_command}, 0);
   services().dessin();
 }
@@ -241,7 +242,7 @@ void end_integration() {
   p.zoom = p.select_points = p.sup = p.integration = false;
   close_integration_results();
   close_window(p.integration_window);
-  services().general_status_bar();
+  general_status_bar();
   services().dessin();
 }
 
@@ -423,7 +424,7 @@ void add_end() {
       p.npeak = p.nombre_de_points(list);
     }
   }
-  services().general_status_bar();
+  general_status_bar();
   p.add_peaks = false;
   p.selected_points_number = count_of(p.Npat);
   p.sup = false;
@@ -470,7 +471,7 @@ void remove_click(const it::MouseEvent& e) {
 
 void remove_end() {
   Tavimore_params& p = P();
-  services().general_status_bar();
+  general_status_bar();
   const int32_t list = remove_list_pattern();
   const List_kind kind = list_kind();
   const List_arrays a = arrays_of(kind);
@@ -502,7 +503,7 @@ void remove_end() {
     store_sorted(kind, list, xs, ys, bg);
   }
   p.remove_peaks = p.sup = false;
-  services().general_status_bar();
+  general_status_bar();
   if (p.compteur == 0) {
     // Nothing left: the list pattern and the list itself are dropped.
     p.selected_points_number = 0;

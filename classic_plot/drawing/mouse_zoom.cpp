@@ -17,6 +17,8 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/records/menu_module.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -168,7 +170,7 @@ void whole_data() {
   p.selection_menu.clear();
   p.nb_listed = 0;
   init_grad();
-  services().general_status_bar();
+  general_status_bar();
   services().dessin();
 }
 
@@ -467,7 +469,7 @@ void clicked(const it::MouseEvent& e) {
   }
   if (p.nb_listed == 0) return;
   p.hkl_buttons = false;
-  services().modif_toolbar("hkl");
+  modif_toolbar("hkl");
   p.first_file = 1;
   p.last_file = p.Npat + (p.sup ? 1 : 0);
   if (b == Branch::f2_plot || b == Branch::sintheta_plot) {

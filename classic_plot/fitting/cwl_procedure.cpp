@@ -22,6 +22,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_irf_file.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/prof_finger.h"
@@ -231,7 +232,7 @@ void cwl_pelvora_procedure(const std::string& argument) {
     // Every peak left in the list has its starting values now.
     cwl_selection_state().converted = p.npeak;
     if (p.add_peaks) {
-      services().new_status();
+      new_status();
       selection_prompt("Mouse: Left: select intensity / Right: Valid & cancel");
       break;
     }

@@ -6,6 +6,7 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -73,7 +74,7 @@ void close_fit_window(int32_t& w) {
 void end_selection() {
   Tavimore_params& p = tavimore_params();
   p.pelvora_again = false;
-  services().new_status();
+  new_status();
   p.npeak = 0;
   selection_prompt("");
   close_fit_window(p.IRF_IRESO_window);
@@ -84,7 +85,7 @@ void no_peak_selected() {
   Tavimore_params& p = tavimore_params();
   p.pelvora_calcul = false, p.pelvora_again = false;
   set_menu_item_state(profile_fitting_item, 0);
-  services().general_status_bar();
+  general_status_bar();
   services().dessin();
 }
 
@@ -92,7 +93,7 @@ void after_selection_fit() {
   Tavimore_params& p = tavimore_params();
   services().calcul_extrema();
   p.pelvora_calcul = false, p.pelvora_again = true;
-  services().general_status_bar();
+  general_status_bar();
 }
 
 }  // namespace tvm

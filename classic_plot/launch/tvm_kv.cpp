@@ -322,7 +322,7 @@ void trace_dernier_fichier_prf() {
       p.zoom = false, p.focus = false, p.powder_toolbar_enabled = true;
       if (p.multi_NPAT > 1) {
         p.PRF_buttons = false;
-        services().modif_toolbar("prf");
+        modif_toolbar("prf");
       }
       services().dessin();
     }

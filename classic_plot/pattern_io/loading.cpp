@@ -82,8 +82,8 @@ void redimension(int32_t courbes, int32_t points) {
   allocate_arrays();
   allocate_tmp_arrays();  // the saved copy of the load is MaxPoints long
   s.read_tavimore_set(0);
-  s.definition_couleurs();
-  s.init_param();
+  definition_couleurs();
+  init_param();
   p.current_file_name = name;
   p.Num_file_format = format;
   p.run_Tavimore_by_command_line = command_line;

@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/menu_module.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -298,7 +299,7 @@ void dir_prf_files() {
       break;
     }
   p.multi_prf_in_folder = true;
-  services().modif_toolbar("prf");
+  modif_toolbar("prf");
 }
 
 void info_erroneous_format() {

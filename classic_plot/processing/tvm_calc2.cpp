@@ -7,6 +7,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 
@@ -20,7 +21,7 @@ void crystallinity_procedure() {
   p.selected_points_number = p.pelvora_selected_point = 0;
   p.calcul_crystallinity_rate = true;
   p.create_Background = true;
-  services().new_status();
+  new_status();
   services().dessin();
   p.peak_search = false;
   p.background_search = true;

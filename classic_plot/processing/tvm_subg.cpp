@@ -14,6 +14,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_peak.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -94,7 +95,7 @@ void background_points_selection() {
   p.select_points = p.pelvora_calcul = p.integration = false;
   p.pelvora_selected_point = p.selected_points_number = 0;
   p.create_Background = true;
-  services().new_status();
+  new_status();
   services().dessin();
   p.peak_search = false;
   p.background_search = true;
@@ -124,7 +125,7 @@ void remove_background_contribution() {
     p.zoom_Xmin = p.Xmini, p.zoom_Xmax = p.Xmaxi, p.zoom_Ymin = p.Ymini, p.zoom_Ymax = p.Ymaxi;
     p.zoom = false;
     p.create_Background = false;
-    services().general_status_bar();
+    general_status_bar();
   }
   // The difference becomes a new curve: refused, with nothing changed, when no slot is left.
   if (p.Npat + 1 > p.MaxCourbes) {

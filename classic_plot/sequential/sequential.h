@@ -74,8 +74,6 @@ void lecture_seq_mic(const std::string& code);
 void mic_hkl_list_dialog_box(const std::string& code);
 void read_kvseq_mic_file();
 
-// The routines above bound in the program's services table.
-void bind_sequential_services();
 
 // ---- what the files share (tvm_seq_support.cpp) ----------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/menu_module.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 
@@ -134,7 +135,7 @@ void lecture_seq_dist(const std::string& code) {
   }
   s.dessin();
   s.modification_menus();
-  if (!p.dist_buttons) s.modif_toolbar("dist");
+  if (!p.dist_buttons) modif_toolbar("dist");
 }
 
 void seq_dist_list_dialog_box(const std::string& code) {

@@ -16,6 +16,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/start_values.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -78,8 +79,8 @@ void rebuild_for_parameter_file() {
   allocate_arrays();
   allocate_tmp_arrays();
   s.read_tavimore_set(0);
-  s.definition_couleurs();
-  s.init_param();
+  definition_couleurs();
+  init_param();
   p.Num_file_format = format;
   p.scroll_name.KVSEQ_seq = file;
   p.file_name.PCR = pcr;

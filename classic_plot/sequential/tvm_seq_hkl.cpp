@@ -19,6 +19,7 @@
 #include "classic_plot/sequential/seq_detail.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/start_values.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -114,8 +115,8 @@ bool seq_first_curve_reset(Text& file, bool& flag, int32_t& selection) {
     allocate_arrays();
     allocate_tmp_arrays();
     s.read_tavimore_set(0);
-    s.definition_couleurs();
-    s.init_param();
+    definition_couleurs();
+    init_param();
     file = kept_file;
     p.file_name.PCR = pcr;
     p.data_directory = directory;

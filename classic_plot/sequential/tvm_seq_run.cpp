@@ -391,12 +391,4 @@ void run_kv_seq() {
   plot_results(a, hkl, dis, mic, job);
 }
 
-void bind_sequential_services() {
-  Services& s = services();
-  s.run_kv_seq.bind(run_kv_seq);
-  s.select_kvseq_file.bind(select_kvseq_file);
-  s.plot_following_hkl.bind(plot_following_hkl);
-  s.plot_next_dist.bind(plot_next_dist);
-}
-
 }  // namespace tvm

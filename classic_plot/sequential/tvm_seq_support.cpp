@@ -8,6 +8,7 @@
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/menu_module.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -236,7 +237,7 @@ void finish_reflection_curve() {
   Services& s = services();
   s.dessin();
   s.modification_menus();
-  if (!p.hkl_buttons) s.modif_toolbar("hkl");
+  if (!p.hkl_buttons) modif_toolbar("hkl");
 }
 
 }  // namespace tvm::seq

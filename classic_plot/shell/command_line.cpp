@@ -14,6 +14,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
+#include "classic_plot/records/menu_module.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -247,7 +248,7 @@ void plot_from_cmd(bool ok) {
   s.dessin();
   if (p.prof_fit_type.CIF && p.multi_pattern) {
     p.PRF_buttons = false;
-    s.modif_toolbar("prf");
+    modif_toolbar("prf");
     p.multi_pat = 1;
     p.index_prf = 1;
   } else if (p.file_type.RIETVELD) {

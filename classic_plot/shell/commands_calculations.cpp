@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/list.h"
 
@@ -131,7 +132,7 @@ void integration() {
   log("> Integration calculation");
   p.create_Background = p.pelvora_calcul = p.select_points = false;
   p.selected_points_number = p.pelvora_selected_point = p.BG_num = 0;
-  svc().new_status();
+  new_status();
   p.integration = true;
   // Opened for appending: each mode adds its header and its lines after the earlier ones.
   if (open_integration_results(integration_file_name())) log(integration_header);
@@ -163,7 +164,7 @@ void profile_fitting() {
     p.create_Background = p.integration = p.select_points = false;
     p.selected_points_number = p.BG_num = p.npeak = 0;
     p.pelvora_calcul = true;
-    svc().new_status();
+    new_status();
     if (it::window_exists(p.fenetre_principale))
       it::show_status_text(1, "Mouse: Left: select left background / Right: Valid & exit");
     menu_refresh();

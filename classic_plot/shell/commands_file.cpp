@@ -17,6 +17,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -115,7 +116,7 @@ void open_rietveld_file() {
   mark_reset();
   if (p.prof_fit_type.CIF && p.multi_pattern) {
     p.PRF_buttons = false;
-    svc().modif_toolbar("prf");
+    modif_toolbar("prf");
   }
 }
 
@@ -412,7 +413,7 @@ void reset() {
   svc().save_background_points();
   svc().save_selected_points();
   svc().reinitialisation();
-  svc().allocate_tmp_arrays();
+  allocate_tmp_arrays();
 }
 
 void load_settings() {

@@ -6,6 +6,7 @@
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/sequential/sequential.h"
 
 namespace tvm {
 
@@ -76,25 +77,25 @@ void treor_settings() {
 void sequential_run() {
   log("> Run Korvalin (console version) in sequential mode");
   svc().reinitialisation();
-  svc().run_kv_seq();
+  run_kv_seq();
 }
 void sequential_results() {
   log("> Display refined parameters after Korvalin sequential mode");
   // Sequential results already shown keep the store.
   if (!store().file_type.KVSEQ_SEQ) svc().reinitialisation();
-  svc().select_kvseq_file("seq");
+  select_kvseq_file("seq");
 }
 void sequential_hkl() {
   log("> Display hkl features from sequential refinement with Korvalin");
-  svc().select_kvseq_file("hkl");
+  select_kvseq_file("hkl");
 }
 void sequential_distances() {
   log("> Display interatomic distances from sequential refinement with Korvalin");
-  svc().select_kvseq_file("dis");
+  select_kvseq_file("dis");
 }
 void sequential_microstructure() {
   log("> Display microstructural parameters from sequential refinement with Korvalin");
-  svc().select_kvseq_file("mic");
+  select_kvseq_file("mic");
 }
 void kedlo() {
   log("> Run Kedlo program");

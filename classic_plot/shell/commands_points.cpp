@@ -5,6 +5,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/processing/tvm_fout.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 
@@ -96,7 +97,7 @@ void select_background_points() {
   p.selected_points_number = 0;
   p.pelvora_selected_point = 0;
   p.create_Background = true;
-  svc().new_status();
+  new_status();
   redraw();
   p.peak_search = false;
   p.auto_peak_search = false;
@@ -118,7 +119,7 @@ void select_points() {
   p.BG_num = 0;
   p.pelvora_selected_point = 0;
   p.select_points = true;
-  svc().new_status();
+  new_status();
   redraw();
   p.peak_search = true;
   p.auto_peak_search = false;
@@ -187,7 +188,7 @@ void mark_mode(bool add) {
   log(add ? "> Add reflexions to the automatic peaks list:" : "> Remove reflexions from the automatic peaks list:");
   (add ? p.add_peaks : p.remove_peaks) = true;
   (add ? p.remove_peaks : p.add_peaks) = false;
-  svc().new_status();
+  new_status();
   if (it::window_exists(p.fenetre_principale))
     it::show_status_text(1, add ? "Mouse: Left: select position & intensity  / Right: Valid & exit"
                                 : "Mouse: Left: select peak to remove / Right: Valid & exit");

@@ -3,6 +3,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/plot_files.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -29,7 +30,7 @@ void zero_difference() {
 void reload_profile() {
   Tavimore_params& p = store();
   log("> Reload PRF file");
-  svc().effacer_ecran();
+  effacer_ecran();
   p.Npat = 0;
   p.reload_PRF = true;
   if (p.prof_fit_type.Korvalin) p.Num_file_format = 101;

@@ -2,6 +2,8 @@
 // reflections, interatomic distances and the reflection animation.
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/records/menu_state.h"
+#include "classic_plot/sequential/sequential.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 
@@ -18,7 +20,7 @@ void range_end(bool x_axis, bool clear = true) {
   Tavimore_params& p = store();
   if (x_axis) p.auto_first_grad_X = p.auto_last_grad_X = true;
   else p.auto_first_grad_Y = p.auto_last_grad_Y = true;
-  if (clear && (p.add_peaks || p.remove_peaks)) svc().clear_status();
+  if (clear && (p.add_peaks || p.remove_peaks)) clear_status();
   if (it::window_exists(p.fenetre_principale)) it::release_mouse(p.fenetre_principale);
   redraw();
 }
@@ -121,7 +123,7 @@ void down() {
 void step_reflexion(int32_t step) {
   Tavimore_params& p = store();
   if (p.file_type.D6t2) svc().plot_another_hkl(step, p.last_hkl);
-  else if (p.file_type.KVSEQ_mic) svc().plot_following_hkl(step);
+  else if (p.file_type.KVSEQ_mic) plot_following_hkl(step);
   else if (step < 0) svc().affichage_reflexion_precedente();
   else svc().affichage_reflexion_suivante();
 }
@@ -131,12 +133,12 @@ void next_reflexion() { step_reflexion(1); }
 
 void previous_distance() {
   log("> Display evolution of previous interatomic distance coming    from sequential Korvalin refinements");
-  if (store().file_type.KVSEQ_dist) svc().plot_next_dist(-1);
+  if (store().file_type.KVSEQ_dist) plot_next_dist(-1);
 }
 
 void next_distance() {
   log("> Display evolution of next interatomic distance coming     from sequential Korvalin refinements");
-  if (store().file_type.KVSEQ_dist) svc().plot_next_dist(1);
+  if (store().file_type.KVSEQ_dist) plot_next_dist(1);
 }
 
 void rewind() { svc().hklrama("rewind"); }

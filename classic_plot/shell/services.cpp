@@ -60,17 +60,8 @@ void bind_stand_ins() {
 void bind_program_services() {
   bind_stand_ins();
   Services& s = services();
-  s.init_param.bind(init_param);
   s.read_tavimore_set.bind(read_tavimore_set);
-  s.definition_couleurs.bind(definition_couleurs);
-  s.menu_definition.bind(menu_definition);
-  s.general_status_bar.bind(general_status_bar);
-  s.redefinition_menus.bind(redefinition_menus);
-  s.effacer_ecran.bind(effacer_ecran);
   s.modification_menus.bind(modification_menus);
-  s.set_powder_toolbar.bind(set_powder_toolbar);
-  s.powder_toolbar_definition.bind(powder_toolbar_definition);
-  s.single_crystal_toolbar_definition.bind(single_crystal_toolbar_definition);
   bind_drawing_services();
   bind_hard_copy_services();
   s.launch_appli.bind(launch_appli);
@@ -87,14 +78,9 @@ void bind_program_services() {
   bind_microstructure_services();
   bind_writer_services();
   bind_command_line_services();
-  bind_sequential_services();
   s.reinitialisation.bind(reinitialisation);
-  s.allocate_tmp_arrays.bind(allocate_tmp_arrays);
   s.load_setting_file.bind(load_setting_file);
   s.save_tavimore_setup.bind(save_tavimore_setup);
-  s.new_status.bind(new_status);
-  s.clear_status.bind(clear_status);
-  s.modif_toolbar.bind(modif_toolbar);
   s.rw_control.bind(rw_control);
   s.cwl_dialog_box_pelvora_parameters.bind(cwl_dialog_box_pelvora_parameters);
   s.cwl_pelvora_proc.bind(cwl_pelvora_proc);

@@ -6,6 +6,9 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/menu_state.h"
+#include "classic_plot/utilities/start_values.h"
+#include "classic_plot/shell/menus.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/errors.h"
 
@@ -18,11 +21,10 @@ const char* const main_window_title = "Tavimore [Korvalin Suite: powder and sing
 void rw_main() {
   Tavimore_params& p = tavimore_params();
   Menu_module& m = menu_module();
-  Services& s = services();
-  s.menu_definition();
-  s.general_status_bar();
-  s.powder_toolbar_definition();
-  s.single_crystal_toolbar_definition();
+  menu_definition();
+  general_status_bar();
+  powder_toolbar_definition();
+  single_crystal_toolbar_definition();
   p.introduction_brush = it::make_brush(p.back_screen_color);
   p.curseur = it::load_cursor(it::cursor_arrow);
   const int32_t icon = it::load_icon("tavimore_icon");
@@ -54,9 +56,9 @@ int32_t tavimore_main(const std::vector<std::string>& arguments) {
     read_dimensions();
     allocate_arrays();
     allocate_tmp_arrays();
-    s.init_param();
+    init_param();
     s.read_tavimore_set(1);
-    s.definition_couleurs();
+    definition_couleurs();
     s.ligne_commande(arguments);
     if (!tavimore_params().run_Tavimore_by_command_line) rw_main();
   } catch (const fio::ProgramStop& stop) {

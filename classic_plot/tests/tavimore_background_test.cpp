@@ -29,7 +29,7 @@ class Background : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
-    for (auto* s : {&svc.dessin, &svc.modification_menus, &svc.new_status, &svc.general_status_bar}) s->make_stand_in();
+    for (auto* s : {&svc.dessin, &svc.modification_menus}) s->make_stand_in();
     tvm::clear_stand_in_calls();
     it::play_script("");
   }

@@ -36,7 +36,7 @@ class Calculations : public Tavimore {
     tvm::init_param();
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
-    for (auto* s : {&svc.dessin, &svc.modification_menus, &svc.new_status}) s->make_stand_in();
+    for (auto* s : {&svc.dessin, &svc.modification_menus}) s->make_stand_in();
     tvm::clear_stand_in_calls();
     before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path(""));

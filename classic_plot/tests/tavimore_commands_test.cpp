@@ -11,6 +11,7 @@
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
+#include "classic_plot/records/menu_state.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/core/os.h"
@@ -78,6 +79,9 @@ class Commands : public Tavimore {
   }
   std::size_t box_mark = 0;
   static int32_t state(int32_t command) { return tvm::menu_item(command).options; }
+  // The first field of the status bar, and its text while the mouse picks points.
+  static std::string status_text() { return tvm::menu_module().status_bar[0].text; }
+  static constexpr const char* picking_status = "Mouse: Left : select point / Right: Valid & exit";
   // Patterns 1..n loaded and drawn.
   void load(int32_t n) {
     p.Npat = n;
@@ -221,10 +225,10 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {308, {"> Change patterns colors"}, {"change_pattern_color()"}},
       {309, {"> Change patterns markers"}, {"dialog_box_select_marker(1)"}},
       {316, {}, {"dialog_box_frame_features()"}},
-      {405, {"> Select background points"}, {"save_selected_points()", "new_status()", "dessin()"}},
-      {407, {"> Select points"}, {"save_background_points()", "new_status()", "dessin()"}},
-      {415, {"> Add reflexions to the automatic peaks list:"}, {"new_status()", "dessin()"}},
-      {416, {"> Remove reflexions from the automatic peaks list:"}, {"new_status()", "dessin()"}},
+      {405, {"> Select background points"}, {"save_selected_points()", "dessin()"}},
+      {407, {"> Select points"}, {"save_background_points()", "dessin()"}},
+      {415, {"> Add reflexions to the automatic peaks list:"}, {"dessin()"}},
+      {416, {"> Remove reflexions from the automatic peaks list:"}, {"dessin()"}},
       {501, {"> Enter wavelength (A)"}, {"select_longueurdonde(1)"}},
       {507, {}, {"change_x_space_from_x1_to_x2()"}},
       {508, {" > Change from a ASS to a WHP plot"}, {"dessin()", "modification_menus()"}},
@@ -240,7 +244,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {609, {"> Constant time normalization of data"}, {}, "answer 1\n",
        {"Tavimore message: constant time normalization | ! No data points to normalise ! | style 0"}},
       {610, {"> Centroid calculation"}, {"dessin()"}},
-      {612, {"> Fit calculation"}, {"new_status()", "modification_menus()", "dessin()"}},
+      {612, {"> Fit calculation"}, {"modification_menus()", "dessin()"}},
       {614, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "modification_menus()"}},
       {615, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "tof_pelvora_procedure()", "modification_menus()"}},
       {616, {"> Automatic fit of a single peak:"}, {"fit_single_peak_procedure(\"\")"}},
@@ -257,7 +261,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {627, {"> Determination of the crystallinity rate of a polymer"}, {"crystallinity_procedure()"}},
       {701, {"> Display the Bragg reflexions"}, {"liste_hkl()"}},
       {702, {"> Plot an horizontal line as Yobs-Ycalc = 0"}, {"dessin()"}},
-      {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {"effacer_ecran()"}, "answer 1\n",
+      {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {}, "answer 1\n",
        {"Tavimore message:  | ! ERROR OPENING THE a.prf FILE ! | style 0"}},
       {704, {"> Plot in excluded regions"}, {"dessin()"}},
       {705, {}, {"dialog_box_tics_positions()"}},
@@ -293,10 +297,17 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     p.scroll_name.tvm = "plot.tvm";
     p.data_file(1).name = "a.prf";
     p.prof_fit_type.Korvalin = true;
+    p.hkl_buttons = true;  // the reflection stepping buttons shown
     it::play_script(r.script);
     EXPECT_EQ(run(r.command), 1);
     EXPECT_EQ(logged(), r.log);
     EXPECT_EQ(calls(), r.calls);
+    // The point and peak pickings and the fit show the mouse's status; the reload of the
+    // profile empties the screen and hides the stepping buttons.
+    const bool picking = r.command == 405 || r.command == 407 || r.command == 415 || r.command == 416 ||
+                         r.command == 612;
+    EXPECT_EQ(status_text() == picking_status, picking);
+    EXPECT_EQ(p.hkl_buttons, r.command != 703);
     EXPECT_EQ(shown_boxes(), r.boxes);
     EXPECT_EQ(it::log().of("file"), r.files);
     TearDown();
@@ -629,13 +640,15 @@ TEST_F(Commands, IntegrationWritesItsHeader) {
   run(611);
   tvm::close_integration_results();
   EXPECT_TRUE(dir.has("tvm_integration.int"));
-  EXPECT_EQ(calls(), (Lines{"new_status()", "dessin()", "new_status()", "dessin()", "new_status()", "dessin()"}));
+  EXPECT_EQ(calls(), (Lines{"dessin()", "dessin()", "dessin()"}));
+  EXPECT_EQ(status_text(), picking_status);
 }
 
 TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
+  p.MaxPoints = 60;  // the size the reset's settings give
   run(127);
-  EXPECT_EQ(calls(), (Lines{"save_background_points()", "save_selected_points()", "reinitialisation()",
-                            "allocate_tmp_arrays()"}));
+  EXPECT_EQ(calls(), (Lines{"save_background_points()", "save_selected_points()", "reinitialisation()"}));
+  EXPECT_EQ(p.tmp_X.extent(1), 60);
   EXPECT_EQ(logged(), Lines{"> Reset all the arrays and initialize parameters"});
   // Print: nothing loaded warns; loaded, the page is drawn with the printer flag set.
   tvm::clear_stand_in_calls();
@@ -719,10 +732,14 @@ TEST_F(Commands, RangeButtonsMoveTheDisplayedRange) {
   EXPECT_TRUE(logged().empty());
   // A mark mode's status is cleared, except by "up".
   p.add_peaks = true;
+  tvm::new_status();
   tvm::clear_stand_in_calls();
   run(2012);
+  EXPECT_EQ(status_text(), " ");
+  tvm::new_status();
   run(2011);
-  EXPECT_EQ(calls(), (Lines{"clear_status()", "dessin()", "dessin()"}));
+  EXPECT_EQ(status_text(), picking_status);
+  EXPECT_EQ(calls(), (Lines{"dessin()", "dessin()"}));
 }
 
 TEST_F(Commands, ScaleStylesAndReflexionTexts) {

@@ -15,6 +15,7 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/drawing.h"
 
 namespace tvm_test {
@@ -174,7 +175,7 @@ TEST_F(CwlProcedure, RightClickBeforeAnyPeakAbandonsAndTheSixteenthIsRefused) {
   start_selection();
   click(22, 100);
   click(38, 100);
-  tvm::services().new_status();
+  tvm::new_status();
   right_click();
   EXPECT_FALSE(p.pelvora_calcul);
   EXPECT_FALSE(p.pelvora_again);

@@ -11,13 +11,6 @@ namespace it = kit::items;
 
 class Lab : public PatternLoading {
  protected:
-  void SetUp() override {
-    PatternLoading::SetUp();
-    tvm::Services& s = tvm::services();
-    // The reset of the ESRF format: its screen, status bar, menus and toolbar.
-    for (auto* service : {&s.effacer_ecran, &s.general_status_bar, &s.redefinition_menus, &s.set_powder_toolbar})
-      service->make_stand_in();
-  }
   std::string last_box() const {
     const auto b = it::log().of("box");
     return b.empty() ? "" : b.back();

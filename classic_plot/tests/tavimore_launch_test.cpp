@@ -593,10 +593,6 @@ TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
       {912, "> Select and edit a *.abc my files", {"edit_user_file(3)"}},
       {914, "> Edit the Tavimore.set file", {"edit_tavimore_set()"}},
       {915, "> Edit the WDICVOL04.ini file", {}},
-      {918, "> Run Korvalin (console version) in sequential mode", {"reinitialisation()", "run_kv_seq()"}},
-      {919, "> Display refined parameters after Korvalin sequential mode", {"select_kvseq_file(\"seq\")"}},
-      {922, "> Display microstructural parameters from sequential refinement with Korvalin",
-       {"select_kvseq_file(\"mic\")"}},
       {943, "> Define applications for Tavimore.", {"define_system_applications()"}},
       {948, "> Run CIF viewer.", {"run_viewer(\"CIF\")"}},
   };
@@ -617,6 +613,40 @@ TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
   EXPECT_EQ(recorder.calls()[1].argv, Lines{"calc.exe"});
   EXPECT_EQ(recorder.calls()[3].argv, Lines{"zentova.exe"});
   for (const auto& c : recorder.calls()) EXPECT_FALSE(c.options.wait);
+}
+
+// The sequential refinement and its result files: each case asks for its file (cancelled).
+TEST_F(Launching, SequentialCasesAskForTheirFile) {
+  p.log_file = true;
+  p.log_file_name = dir.path("tavimore.log");
+  p.file_type.KVSEQ_SEQ = true;
+  struct Case {
+    int32_t command;
+    const char* log;
+    const char* chooser;
+    Lines calls;
+  };
+  const Case cases[] = {
+      {918, "> Run Korvalin (console version) in sequential mode",
+       "Select Korvalin input file | PCR files|*.PCR;*.pcr|", {"reinitialisation()"}},
+      {919, "> Display refined parameters after Korvalin sequential mode",
+       "Select sequential seq file | SEQ files (Sequential Korvalin output)|*.SEQ;*.seq|", {}},
+      {922, "> Display microstructural parameters from sequential refinement with Korvalin",
+       "Select sequential mic file | Sequential Korvalin .mic files|*_seq.mic|", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.command);
+    tvm::clear_stand_in_calls();
+    std::filesystem::remove(dir.path("tavimore.log"));
+    it::play_script("answer 0\n");
+    EXPECT_EQ(tvm::rw_control(k.command, 0, 0, 0), 1);
+    EXPECT_TRUE(it::script_finished());
+    const Lines files = it::log().of("file");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.back().rfind(k.chooser, 0), 0u) << files.back();
+    EXPECT_EQ(tvm::stand_in_calls(), k.calls);
+    EXPECT_EQ(slurp(dir.path("tavimore.log")).rfind(std::string(" \n ") + fio::trim(k.log) + "\n", 0), 0u);
+  }
 }
 
 TEST_F(Launching, HelpCasesOpenTheirDocument) {

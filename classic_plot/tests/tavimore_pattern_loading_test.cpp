@@ -345,10 +345,7 @@ TEST_F(PatternLoading, ReadersBehindTheirFormatsAndTheReadingBox) {
   // load instead of presenting an empty slot.
   start_store(15, 15000);
   ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
-  // The reset's screen, status bar, menus and toolbar, without a menu tree here.
-  tvm::Services& s = tvm::services();
-  for (auto* service : {&s.effacer_ecran, &s.general_status_bar, &s.redefinition_menus, &s.set_powder_toolbar})
-    service->make_stand_in();
+  // The reset empties the screen, status bar, menus and toolbar (without a menu tree here).
   EXPECT_FALSE(load(file("esrf.dat", "1 2\n"), 51, 1));
   EXPECT_EQ(store().Npat, 0);
   EXPECT_EQ(store().nb_pattern_to_plot, 0);

@@ -44,7 +44,7 @@ class PeakSearch : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
-    for (auto* s : {&svc.dessin, &svc.modification_menus, &svc.new_status}) s->make_stand_in();
+    for (auto* s : {&svc.dessin, &svc.modification_menus}) s->make_stand_in();
     // The result windows are recorded, not shown.
     svc.write_peaks_window.make_stand_in();
     svc.write_background_window.make_stand_in();

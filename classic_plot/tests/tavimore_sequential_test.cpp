@@ -43,10 +43,7 @@ class Sequential : public Tavimore {
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();
     tvm::menu_definition();
-    s.init_param.bind(tvm::init_param);
-    s.definition_couleurs.bind(tvm::definition_couleurs);
     tvm::init_param();
-    tvm::bind_sequential_services();
     p.Korvalin = KV2K_STAND_IN;
     p.korvalin_getenv = true;
     p.korvalin_path_name = dir.path("kv");
@@ -376,7 +373,7 @@ TEST_F(Sequential, ReflectionListCurveAndStepping) {
   EXPECT_EQ(p.legend_main.text.trim(), "( -12   1 100)");
   EXPECT_EQ(p.legend_X.text.trim(), "T (K)");
   EXPECT_EQ(p.legend_Y.text.trim(), "Intensity (arb. units)");
-  EXPECT_TRUE(called("modif_toolbar(\"hkl\")"));
+  EXPECT_TRUE(p.hkl_buttons) << "the reflection stepping buttons shown";
 
   // Stepping beyond either end keeps the reflection and does not redraw.
   tvm::clear_stand_in_calls();
@@ -462,7 +459,7 @@ TEST_F(Sequential, DistanceListLabelsCurveAndStepping) {
   EXPECT_EQ(p.legend_X.text.trim(), "run");
   EXPECT_EQ(p.legend_main.text.trim(), "dist_(Fe1  - Oxyg_455)");
   EXPECT_EQ(p.legend_Y.text, p.legend_distance);
-  EXPECT_TRUE(called("modif_toolbar(\"dist\")"));
+  EXPECT_TRUE(p.dist_buttons) << "the distance stepping buttons shown";
   tvm::plot_next_dist(1);
   EXPECT_EQ(p.SEQ_dis.selected_dist, 3);
   EXPECT_NEAR(p.Y(1, 1), 2.01f, 1e-4);

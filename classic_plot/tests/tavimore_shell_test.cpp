@@ -194,11 +194,13 @@ TEST_F(Tavimore, StartOrderWindowLogHeaderAndQuit) {
   it::play_script("close\nanswer 6\n");
   EXPECT_EQ(tvm::tavimore_main({"a.dat", "1"}), 0);
   EXPECT_TRUE(it::script_finished());
-  EXPECT_EQ(tvm::stand_in_calls(),
-            (std::vector<std::string>{"init_param()", "read_tavimore_set(1)", "definition_couleurs()", "ligne_commande(2)",
-                                      "menu_definition()", "general_status_bar()", "powder_toolbar_definition()",
-                                      "single_crystal_toolbar_definition()"}));
+  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"read_tavimore_set(1)", "ligne_commande(2)"}));
   const tvm::Tavimore_params& p = tvm::tavimore_params();
+  // The window opened on the menu tree, both toolbars and the six-field status bar.
+  EXPECT_TRUE(tvm::menu_tree_defined());
+  EXPECT_NE(tvm::menu_module().powder_toolbar[0].command, 0);
+  EXPECT_NE(tvm::menu_module().single_crystal_toolbar[0].command, 0);
+  EXPECT_EQ(p.nb_status_in_status_bar, 6);
   EXPECT_EQ(p.MaxPoints, 15000);
   EXPECT_TRUE(p.X.allocated() && p.tmp_X.allocated());
   EXPECT_EQ(it::log().of("window").front(), std::string("open ") + tvm::main_window_title);

@@ -146,18 +146,13 @@ TEST_F(Tavimore, ToolbarLastDirectory) {
   EXPECT_EQ(p.data_directory.trim(), "D:\\data");
 }
 
-// The reset's own effects, then the rebuild in its order: the stand-ins record the steps
-// that other parts own.
+// The reset's own effects, then the rebuild: the start values, the pattern styles, the
+// status bar and the toolbar groups.
 TEST_F(Tavimore, ResetClosesWindowsSavesTheDirectoryFileAndRebuilds) {
   ScratchDir dir("tvm_sv_reset");
   ::setenv("TAVIMORE", dir.dir().string().c_str(), 1);
   sized_store();
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& s = tvm::services();
-  s.init_param.bind([] {
-    tvm::detail::stand_in_calls().push_back("init_param()");
-    tvm::init_param();
-  });
   p.pelvora_window = it::open_text_window("Pelvora", 0.1, 0.1, 0.3, 0.3);
   p.tmp_window_2 = it::open_text_window("Scratch", 0.1, 0.1, 0.3, 0.3);
   const int32_t log_window = it::open_text_window("Log", 0.1, 0.1, 0.3, 0.3);
@@ -168,6 +163,9 @@ TEST_F(Tavimore, ResetClosesWindowsSavesTheDirectoryFileAndRebuilds) {
   p.data_directory = "D:\\data\\";
   p.scroll_name.selected = "D:\\data\\a.dat";
   p.Num_file_format = 12;
+  p.pattern(2).color = 0x123456;
+  p.nb_status_in_status_bar = 3;
+  p.hkl_buttons = true;
 
   tvm::reinitialisation();
   EXPECT_FALSE(it::window_exists(p.pelvora_window));
@@ -179,10 +177,11 @@ TEST_F(Tavimore, ResetClosesWindowsSavesTheDirectoryFileAndRebuilds) {
   EXPECT_EQ(p.Npat, 0);
   EXPECT_EQ(p.X_range, -1.0f);
   EXPECT_TRUE(p.X.allocated());
-  EXPECT_EQ(tvm::stand_in_calls(),
-            (std::vector<std::string>{"effacer_ecran()", "init_param()", "read_tavimore_set(0)",
-                                      "definition_couleurs()", "general_status_bar()", "redefinition_menus()",
-                                      "set_powder_toolbar()"}));
+  EXPECT_EQ(p.pattern(2).color, p.set_pattern(2).color);
+  EXPECT_EQ(p.nb_status_in_status_bar, 6);
+  EXPECT_EQ(tvm::menu_module().status_bar[0].kind, it::status_kind::date);
+  EXPECT_FALSE(p.hkl_buttons || p.PRF_buttons || p.dist_buttons);
+  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"read_tavimore_set(0)"}));
 
   // Without a selected file: one line. A folder in the file's place: nothing written, the
   // reset goes on.

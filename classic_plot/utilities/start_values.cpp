@@ -8,6 +8,8 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/menu_module.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -229,23 +231,23 @@ void reinitialisation() {
     // (the reset goes on; the closing procedure reports a file it cannot update).
     (void)fio::write_file_atomic(p.tavimore_dir.trim(), text, true);
   }
-  s.effacer_ecran();
+  effacer_ecran();
   p.vs.pv.fill(0.0f);
   p.vs.code.fill(0);
 
   deallocate_arrays();
   get_dimensions_arrays();
   allocate_arrays();
-  s.init_param();
+  init_param();
   s.read_tavimore_set(0);
-  s.definition_couleurs();
-  s.general_status_bar();
-  s.redefinition_menus();
+  definition_couleurs();
+  general_status_bar();
+  redefinition_menus();
   if (p.fenetre_principale != 0) {
     it::change_main_window(p.fenetre_principale, 0, 0, [](it::Window w) { introduction_proc(w); });
     it::repaint_window(p.fenetre_principale);
   }
-  s.set_powder_toolbar();
+  set_powder_toolbar();
 }
 
 void windows_or_dos_version(int32_t i) {
