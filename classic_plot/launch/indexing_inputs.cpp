@@ -190,11 +190,6 @@ bool index_question(const std::string& text) {
 
 void bind_indexing_services() {
   Services& s = services();
-  s.dialog_box_dicvol06.bind(dialog_box_dicvol06);
-  s.dialog_box_treor.bind(dialog_box_treor);
-  s.dialog_box_ito.bind(dialog_box_ito);
-  s.dialog_box_mcmaille.bind(dialog_box_mcmaille);
-  s.save_as_lomerine_file.bind(save_as_lomerine_file);
 }
 
 }  // namespace tvm

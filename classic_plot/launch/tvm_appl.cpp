@@ -169,10 +169,6 @@ void run_pdf_reader(const std::string& name) {
 
 void bind_application_services() {
   Services& s = services();
-  s.run_viewer.bind(run_viewer);
-  s.run_pdf_reader.bind(run_pdf_reader);
-  s.launch_browser.bind(launch_browser);
-  s.define_system_applications.bind(define_system_applications);
 }
 
 }  // namespace tvm

@@ -429,15 +429,6 @@ void bind_runner_services() {
   // Console programs run behind the terminal prefix from their argument vector: no batch
   // file is written, and the name returned is empty.
   s.execute_dos_progr.bind([](const std::string&, std::string& batch) { batch.clear(); });
-  s.run_progr.bind(run_progr);
-  s.select_exe_file_to_run.bind(select_exe_file_to_run);
-  s.calcul_dicvol.bind(calcul_dicvol);
-  s.calcul_treor.bind(calcul_treor);
-  s.calcul_ito.bind(calcul_ito);
-  s.calcul_lomerine.bind(calcul_lomerine);
-  s.edit_file.bind(edit_file);
-  s.edit_user_file.bind(edit_user_file);
-  s.edit_tavimore_set.bind(edit_tavimore_set);
 }
 
 // The ordinal names of the user-program log lines.

@@ -366,16 +366,9 @@ void launch_kv_studio(const std::string& mode) {
 
 void bind_launch_services() {
   Services& s = services();
-  s.run_korvalin.bind(run_korvalin);
-  s.launch_kv_studio.bind(launch_kv_studio);
   bind_runner_services();
   bind_application_services();
-  s.edit_user_guide.bind(edit_user_guide);
   s.tavimore_ins_text.bind(tavimore_ins_text);
-  s.tavimore_set.bind(tavimore_set);
-  s.text_about_tavimore.bind(text_about_tavimore);
-  s.tavimore_hlp.bind(tavimore_hlp);
-  s.warning_no_file.bind(warning_no_file);
 }
 
 }  // namespace tvm

@@ -7,6 +7,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/launch/tvm_text.h"
 #include "runtime/list.h"
 
 namespace tvm::cmd {
@@ -35,7 +36,7 @@ void mark_reset() {
   menu_refresh();
 }
 
-void no_file_warning() { svc().warning_no_file(); }
+void no_file_warning() { warning_no_file(); }
 
 bool open_file_dialog(const std::string& title, const std::string& description, const std::string& pattern,
                       Text& field) {

@@ -8,6 +8,8 @@
 #include <vector>
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/launch/tvm_appl.h"
+#include "classic_plot/launch/tvm_text.h"
 
 namespace tvm {
 
@@ -60,15 +62,15 @@ void open_row() {
   const Help_row& r = rows[I];
   if (r.log[0] != '\0') log(r.log);
   switch (r.opens) {
-    case Opens::guide: svc().edit_user_guide(r.name); break;
-    case Opens::pdf: svc().run_pdf_reader(r.name); break;
-    case Opens::browser: svc().launch_browser(r.name); break;
+    case Opens::guide: edit_user_guide(r.name); break;
+    case Opens::pdf: run_pdf_reader(r.name); break;
+    case Opens::browser: launch_browser(r.name); break;
   }
 }
 
 void settings() {
   log("> Display Tavimore settings (Tavimore.set file)");
-  svc().tavimore_set();
+  tavimore_set();
 }
 void environment() {
   log("> Display Tavimore and KORVALIN environment variables)");
@@ -84,13 +86,13 @@ void help_switch() {
 }
 void help_file() {
   log("> Load the Tavimore.HLP file");
-  svc().tavimore_hlp();
+  tavimore_hlp();
 }
 template <int32_t K>
 void web_page() {
-  svc().launch_browser(store().web_site_address(K).trim());
+  launch_browser(store().web_site_address(K).trim());
 }
-void about() { svc().text_about_tavimore(); }
+void about() { text_about_tavimore(); }
 
 template <std::size_t... I>
 constexpr auto row_cases(std::index_sequence<I...>) {

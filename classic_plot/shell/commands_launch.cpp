@@ -7,6 +7,8 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/sequential/sequential.h"
+#include "classic_plot/launch/tvm_kv.h"
+#include "classic_plot/launch/tvm_appl.h"
 
 namespace tvm {
 
@@ -22,12 +24,12 @@ void run_refinement() {
   const bool history = p.PCR_history;
   svc().reinitialisation();
   p.file_name.PCR = pcr, p.data_directory = directory, p.PCR_history = history;
-  svc().run_korvalin();
+  run_korvalin();
 }
 
 void structure_viewer() {
   log("> Launch KV_studio for structure visualisation");
-  svc().launch_kv_studio("manu");
+  launch_kv_studio("manu");
 }
 
 // A program started on its own, in the data folder, without waiting.
@@ -46,7 +48,7 @@ void explorer() {
 template <const char* Log, const char* Pattern>
 void edit() {
   log(Log);
-  svc().edit_file(Pattern);
+  edit_file(Pattern);
 }
 constexpr char any_log[] = " Select and edit a file", any_pattern[] = "*.*";
 constexpr char pcr_log[] = "> Select and edit a PCR file", pcr_pattern[] = "*.pcr";
@@ -60,11 +62,11 @@ template <int32_t K>
 void user_file() {
   const Tavimore_params& p = store();
   log("> Select and edit a " + p.user_file_extension(K).trim() + " " + p.user_file_name(K).trim());
-  svc().edit_user_file(K);
+  edit_user_file(K);
 }
 void settings_file() {
   log("> Edit the Tavimore.set file");
-  svc().edit_tavimore_set();
+  edit_tavimore_set();
 }
 void dicvol_settings() {
   log("> Edit the WDICVOL04.ini file");
@@ -112,14 +114,14 @@ void nelvin() {
 }
 void define_applications() {
   log("> Define applications for Tavimore.");
-  svc().define_system_applications();
+  define_system_applications();
   if (store().click_on_ok) svc().save_tavimore_setup();
 }
 template <const char* Log, const char* Kind, Text Scroll_names::*Field>
 void viewer() {
   log(Log);
   store().scroll_name.*Field = "";
-  svc().run_viewer(Kind);
+  run_viewer(Kind);
 }
 constexpr char pdf_log[] = "> Run PDF viewer.", pdf_kind[] = "PDF";
 constexpr char ps_log[] = "> Run PostScript viewer.", ps_kind[] = "POSTSCRIPT";
@@ -145,38 +147,38 @@ void group_checker() {
 
 void dicvol() {
   log("> Run DICVOL program");
-  svc().calcul_dicvol();
+  calcul_dicvol();
 }
 void treor() {
   log("> Run TREOR program");
-  svc().calcul_treor();
+  calcul_treor();
 }
 void ito() {
   log("> Run ITO program");
-  svc().calcul_ito();
+  calcul_ito();
 }
 void lomerine() {
   log("> Run LOMERINE program");
-  svc().calcul_lomerine();
+  calcul_lomerine();
 }
 
 template <int32_t J>
 void user_program() {
   log(user_program_log_line(J));
-  svc().run_progr(J);
+  run_progr(J);
 }
 
 void select_exe() {
   log("> Run selected EXE program.");
-  svc().select_exe_file_to_run("exe");
+  select_exe_file_to_run("exe");
 }
 void run_script() {
   log("> Run a script (.bat) file");
-  svc().select_exe_file_to_run("bat");
+  select_exe_file_to_run("bat");
 }
 void run_command_file() {
   log("> Run Tavimore command file");
-  svc().select_exe_file_to_run("cmd");
+  select_exe_file_to_run("cmd");
 }
 
 const Command_case cases[] = {

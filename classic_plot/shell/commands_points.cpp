@@ -6,6 +6,11 @@
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/processing/tvm_fout.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/launch/tvm_cell.h"
+#include "classic_plot/launch/tvm_mcmy.h"
+#include "classic_plot/launch/tvm_ito.h"
+#include "classic_plot/launch/tvm_treo.h"
+#include "classic_plot/launch/tvm_dv06.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 
@@ -152,21 +157,21 @@ void points_for_dicvol() {
   log("> Save selected points for DICVOL06");
   if (none_selected()) return refuse_points("!No selected peaks !");
   copy_background_file();
-  svc().dialog_box_dicvol06();
+  dialog_box_dicvol06();
 }
 
 void points_for_treor() {
   log("> Save selected points for TREOR");
   if (none_selected()) return refuse_points("!No selected peaks !");
   copy_background_file();
-  svc().dialog_box_treor();
+  dialog_box_treor();
 }
 
 void points_for_ito() {
   log("> Save selected points for ITO");
   if (none_selected()) return refuse_points("!No selected peaks !");
   if (fewer_than_20()) return refuse_points("!20 selected peaks are necessary to run ITO!");
-  svc().dialog_box_ito();
+  dialog_box_ito();
 }
 
 void points_for_mcmaille() {
@@ -174,13 +179,13 @@ void points_for_mcmaille() {
   if (none_selected()) return refuse_points("!No selected peaks !");
   if (store().X_space != 1) return refuse_points("! Data have to be displayed in 2theta!");
   if (fewer_than_20()) return refuse_points("!20 selected peaks are necessary to run McMaille!");
-  svc().dialog_box_mcmaille();
+  dialog_box_mcmaille();
 }
 
 void points_for_lomerine() {
   log("> Save selected points as LOMERINE points");
   if (none_selected()) return refuse_points("!No selected points !");
-  svc().save_as_lomerine_file();
+  save_as_lomerine_file();
 }
 
 void mark_mode(bool add) {

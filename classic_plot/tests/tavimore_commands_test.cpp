@@ -95,6 +95,9 @@ class Commands : public Tavimore {
   tvm::Services& s = tvm::services();
 };
 
+// The warning of a case that needs a pattern on screen.
+const std::string no_data_box = "TAVIMORE WARNING ! | ! No data on screen! | style 0";
+
 // A refinement profile of the refinement program, two phases and 12 points.
 std::string refinement_profile() { return KV_TEST_DATA + "/../../../refinement/tests/data/prf/cw2_c.prf"; }
 
@@ -157,8 +160,10 @@ TEST_F(Commands, EveryNumberOfTheRangesHasItsCaseOrNone) {
 }
 
 TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
-  // Every service a stand-in, every box, chooser and dialog answered 0 (cancel), nothing
-  // loaded: each case ends, handled, without touching a slot it does not have.
+  // Every box and chooser answered 0 (cancel), every dialog closed, nothing loaded, the
+  // programs a case starts only recorded: each case ends, handled, without touching a slot
+  // it does not have.
+  fio::ProcessRecorder recorder;
   std::string script;
   for (int i = 0; i < 10; ++i) script += "answer 0\n";
   for (int32_t n = 101; n <= 2033; ++n)
@@ -652,8 +657,11 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   EXPECT_EQ(logged(), Lines{"> Reset all the arrays and initialize parameters"});
   // Print: nothing loaded warns; loaded, the page is drawn with the printer flag set.
   tvm::clear_stand_in_calls();
+  forget_boxes();
+  it::play_script("answer 1\n");
   run(130);
-  EXPECT_EQ(calls(), Lines{"warning_no_file()"});
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(shown_boxes(), Lines{no_data_box});
   tvm::clear_stand_in_calls();
   load(1);
   bool printing = false;
@@ -686,10 +694,12 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
 
 TEST_F(Commands, FrameWidthButtonsStopAtTheirLimits) {
   p.cadre.largeur_tmp = 0.79f;
+  it::play_script("answer 1\nanswer 1\n");
   run(214);
   run(214);
   EXPECT_FLOAT_EQ(p.cadre.largeur_tmp, 0.8f);
-  EXPECT_EQ(calls(), (Lines{"warning_no_file()", "warning_no_file()"}));
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(shown_boxes(), (Lines{no_data_box, no_data_box}));
   load(1);
   p.cadre.largeur_tmp = 0.205f;
   tvm::clear_stand_in_calls();
@@ -878,13 +888,13 @@ TEST_F(Commands, IndexingInputsNeedTheirPeaks) {
   const Row rows[] = {
       {412, 0, 0, 1, "!No selected peaks !"},
       {412, 19, 19, 1, "!20 selected peaks are necessary to run ITO!"},
-      {412, 20, 0, 1, "", "dialog_box_ito()"},
-      {412, 0, 20, 1, "", "dialog_box_ito()"},
+      {412, 20, 0, 1, "", "open Input parameters for ITO"},
+      {412, 0, 20, 1, "", "open Input parameters for ITO"},
       {413, 5, 0, 2, "! Data have to be displayed in 2theta!"},
       {413, 19, 0, 1, "!20 selected peaks are necessary to run McMaille!"},
-      {413, 0, 20, 1, "", "dialog_box_mcmaille()"},
+      {413, 0, 20, 1, "", "open Input parameters for McMaille"},
       {410, 0, 0, 1, "!No selected peaks !"},
-      {411, 0, 1, 1, "", "dialog_box_treor()"},
+      {411, 0, 1, 1, "", "open Input parameters for TREOR"},
       {408, 0, 0, 1, "!No selected points !"},
       {406, 0, 0, 1, "!No selected background points !"},
       {414, 0, 0, 1, "!No selected points !"},
@@ -894,7 +904,8 @@ TEST_F(Commands, IndexingInputsNeedTheirPeaks) {
     forget_boxes();
     tvm::clear_stand_in_calls();
     p.npeak = r.npeak, p.selected_points_number = r.selected, p.X_space = r.x_space;
-    it::play_script("answer 1\n");
+    const std::size_t dialogs = it::log().of("dialog").size();
+    it::play_script(*r.box ? "answer 1\n" : "close\n");
     run(r.command);
     if (*r.box) {
       EXPECT_EQ(shown_boxes(), Lines{std::string("Tavimore message:  | ") + r.box + " | style 48"});
@@ -903,7 +914,9 @@ TEST_F(Commands, IndexingInputsNeedTheirPeaks) {
       EXPECT_EQ(l[l.size() - 2], std::string(" => ") + r.box);
     } else {
       EXPECT_TRUE(shown_boxes().empty());
-      EXPECT_EQ(calls(), Lines{r.dialog});
+      const Lines d = it::log().of("dialog");
+      ASSERT_GT(d.size(), dialogs);
+      EXPECT_EQ(d[dialogs], r.dialog);
     }
   }
 }

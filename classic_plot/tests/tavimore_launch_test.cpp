@@ -557,22 +557,33 @@ TEST_F(StatusFile, WaitEndsOnTheRunsEndOrItsLimit) {
 
 // ---- the dispatcher's cases -------------------------------------------------------------
 
-// The dispatcher's cases alone: the editing, viewer and help routines they call recorded.
-void record_editing_and_help_routines(tvm::Services& s) {
-  s.edit_file.make_stand_in();
-  s.edit_user_file.make_stand_in();
-  s.edit_tavimore_set.make_stand_in();
-  s.define_system_applications.make_stand_in();
-  s.run_viewer.make_stand_in();
-  s.run_pdf_reader.make_stand_in();
-  s.launch_browser.make_stand_in();
-  s.edit_user_guide.make_stand_in();
-  s.text_about_tavimore.make_stand_in();
+// What a case did that the user sees: the file choosers it showed, the dialogs and windows it
+// opened, the boxes, and the programs it started, one line each since `box_mark`, and so on.
+struct Seen {
+  std::size_t files, dialogs, boxes, runs;
+};
+Seen seen_now(const fio::ProcessRecorder& recorder) {
+  return {it::log().of("file").size(), it::log().of("dialog").size(), it::log().of("box").size(), recorder.calls().size()};
+}
+Lines seen_since(const Seen& s, const fio::ProcessRecorder& recorder) {
+  Lines out;
+  const auto tail = [&](const char* kind, std::size_t from) {
+    const Lines l = it::log().of(kind);
+    for (std::size_t i = from; i < l.size(); ++i) out.push_back(std::string(kind) + ": " + l[i]);
+  };
+  tail("file", s.files);
+  tail("dialog", s.dialogs);
+  tail("box", s.boxes);
+  for (std::size_t i = s.runs; i < recorder.calls().size(); ++i) {
+    std::string line = "run:";
+    for (const std::string& a : recorder.calls()[i].argv) line += " " + a;
+    out.push_back(line);
+  }
+  return out;
 }
 
-TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
+TEST_F(Launching, CasesLogTheirLineAndDoTheirWork) {
   fio::ProcessRecorder recorder;
-  record_editing_and_help_routines(s);
   p.log_file = true;
   p.log_file_name = dir.path("tavimore.log");
   p.user_file_extension(2) = "";
@@ -581,37 +592,56 @@ TEST_F(Launching, CasesLogTheirLineAndCallTheirRoutine) {
   p.user_file_name(3) = "my files";
   p.scroll_name.cif = "old.cif";
   p.file_type.KVSEQ_SEQ = true;
+  p.tavimore_file_setup = dir.file("tavimore.set", "[LOG FILE]\nN\n");
+  p.my_editor = "/usr/bin/my ed";
   struct Case {
     int32_t command;
     const char* log;
     Lines calls;
+    std::string script;
+    Lines seen;
   };
   const Case cases[] = {
-      {904, "> Select and edit a PCR file", {"edit_file(\"*.pcr\")"}},
-      {909, "> Select and edit a SAT file", {"edit_file(\"*.sat\")"}},
-      {911, "> Select and edit a  ", {"edit_user_file(2)"}},
-      {912, "> Select and edit a *.abc my files", {"edit_user_file(3)"}},
-      {914, "> Edit the Tavimore.set file", {"edit_tavimore_set()"}},
-      {915, "> Edit the WDICVOL04.ini file", {}},
-      {943, "> Define applications for Tavimore.", {"define_system_applications()"}},
-      {948, "> Run CIF viewer.", {"run_viewer(\"CIF\")"}},
+      {904, "> Select and edit a PCR file", {}, "answer 0\n",
+       {"file: Select Korvalin input file to edit | PCR files|*.PCR;*.new| | 4096 | dir " + folder}},
+      {909, "> Select and edit a SAT file", {}, "answer 0\n",
+       {"file: Select Lomerine input file to edit | Lomerine input files|*.SAT; *.PIC| | 4096 | dir " + folder}},
+      {911, "> Select and edit a  ", {}, "", {}},  // a user file kind without extension: nothing
+      {912, "> Select and edit a *.abc my files", {}, "answer 0\n",
+       {"file: Select a file to edit | my files|*.abc| | 0 | dir " + folder}},
+      // The editor on the settings file, then the restart notice and the quit question (No).
+      {914, "> Edit the Tavimore.set file", {}, "answer 1\nanswer 7\n",
+       {"box: Tavimore message: |  Restart Tavimore to take into account changes in the " + dir.path("tavimore.set") +
+            " file | style 0",
+        "box: Tavimore message:  | Do you really want to quit Tavimore? | style 36",
+        "run: /usr/bin/my ed " + dir.path("tavimore.set")}},
+      {915, "> Edit the WDICVOL04.ini file", {}, "", {}},
+      {943, "> Define applications for Tavimore.", {}, "close\n",
+       {"dialog: open Define system applications:", "dialog: close Define system applications: | 2"}},
+      {948, "> Run CIF viewer.", {}, "answer 1\n",
+       {"box: Tavimore message:  |  Please define a CIF viewer in the Tavimore.set file! | style 0"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command);
     tvm::clear_stand_in_calls();
     std::filesystem::remove(dir.path("tavimore.log"));
+    const Seen before = seen_now(recorder);
+    it::play_script(k.script);
     EXPECT_EQ(tvm::rw_control(k.command, 0, 0, 0), 1);
+    EXPECT_TRUE(it::script_finished());
     EXPECT_EQ(tvm::stand_in_calls(), k.calls);
+    EXPECT_EQ(seen_since(before, recorder), k.seen);
     EXPECT_EQ(slurp(dir.path("tavimore.log")), std::string(" \n ") + fio::trim(k.log) + "\n");
   }
   EXPECT_TRUE(p.scroll_name.cif.trim().empty());
   // The programs started on their own, never waited for.
+  const std::size_t started = recorder.calls().size();
   p.tervosin = "/s/ter vosin";
   for (int32_t c : {928, 949, 2021, 2022}) tvm::rw_control(c, 0, 0, 0);
-  ASSERT_EQ(recorder.calls().size(), 4u);
-  EXPECT_EQ(recorder.calls()[0].argv, Lines{"/s/ter vosin"});
-  EXPECT_EQ(recorder.calls()[1].argv, Lines{"calc.exe"});
-  EXPECT_EQ(recorder.calls()[3].argv, Lines{"zentova.exe"});
+  ASSERT_EQ(recorder.calls().size(), started + 4);
+  EXPECT_EQ(recorder.calls()[started].argv, Lines{"/s/ter vosin"});
+  EXPECT_EQ(recorder.calls()[started + 1].argv, Lines{"calc.exe"});
+  EXPECT_EQ(recorder.calls()[started + 3].argv, Lines{"zentova.exe"});
   for (const auto& c : recorder.calls()) EXPECT_FALSE(c.options.wait);
 }
 
@@ -650,28 +680,40 @@ TEST_F(Launching, SequentialCasesAskForTheirFile) {
 }
 
 TEST_F(Launching, HelpCasesOpenTheirDocument) {
-  record_editing_and_help_routines(s);
+  fio::ProcessRecorder recorder;
   p.log_file = true;
   p.log_file_name = dir.path("tavimore.log");
   p.web_site_address(2) = "https://example.org/x y ";
-  const std::pair<int32_t, Lines> cases[] = {
-      {1101, {"edit_user_guide(\"tavimore.ins\")"}},
-      {1112, {"run_pdf_reader(\"Manual_Korvalin_Studio.pdf\")"}},
-      {1121, {"launch_browser(\"kvh_news_web\")"}},
-      {1132, {"launch_browser(\"iucr_powder\")"}},
-      {1134, {"launch_browser(\"https://example.org/x y\")"}},
-      {1138, {"text_about_tavimore()"}},
+  p.system_browser = dir.file("browser", "");
+  struct Case {
+    int32_t command;
+    std::string script;
+    Lines seen;
   };
-  for (const auto& [command, calls] : cases) {
-    tvm::clear_stand_in_calls();
-    EXPECT_EQ(tvm::rw_control(command, 0, 0, 0), 1);
-    EXPECT_EQ(tvm::stand_in_calls(), calls) << command;
+  const Case cases[] = {
+      {1101, "answer 1\n", {"box: Tavimore message: | tavimore.ins does not exist | style 0"}},
+      {1112, "answer 1\n", {"box: Tavimore message:  | " + home() + "/tutorials/Manual_Korvalin_Studio.pdf doesn't exist ! | style 0"}},
+      {1121, "", {"run: " + dir.path("browser") + " https://korvalin.example.org/news/"}},
+      {1132, "", {"run: " + dir.path("browser") + " https://www.iucr.org/iucr/commissions/powder-diffraction"}},
+      {1134, "", {"run: " + dir.path("browser") + " https://example.org/x y"}},  // one argument
+      {1138, "answer 1\n", {"box: About Tavimore: "}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.command);
+    const Seen before = seen_now(recorder);
+    it::play_script(k.script);
+    EXPECT_EQ(tvm::rw_control(k.command, 0, 0, 0), 1);
+    EXPECT_TRUE(it::script_finished());
+    Lines seen = seen_since(before, recorder);
+    if (k.command == 1138 && seen.size() == 1) seen[0] = seen[0].substr(0, 21);  // the box's long text
+    EXPECT_EQ(seen, k.seen);
   }
   // The web pages write no log line; the guides do.
   const std::string log = slurp(dir.path("tavimore.log"));
-  EXPECT_EQ(log, " \n > Edit Tavimore user's guide (Tavimore.ins file)\n"
-                 " \n > Edit Korvalin Studio user's guide (Manual_Korvalin_Studio.pdf file)\n"
-                 " \n > Display Korvalin news (KVH web site)\n");
+  EXPECT_EQ(log.substr(0, log.find("Tavimore   [")),
+            " \n > Edit Tavimore user's guide (Tavimore.ins file)\n"
+            " \n > Edit Korvalin Studio user's guide (Manual_Korvalin_Studio.pdf file)\n"
+            " \n > Display Korvalin news (KVH web site)\n \n" + std::string(31, ' '));
   // The help-window switch and its check mark.
   tvm::rw_control(1124, 0, 0, 0);
   EXPECT_TRUE(p.help_files);
