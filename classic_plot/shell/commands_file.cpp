@@ -18,6 +18,7 @@
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -165,7 +166,7 @@ void open_mic_kind(Mic_kind kind) {
                                               : p.MIC_format.IPC;
   if (kind == Mic_kind::kvmic || kind == Mic_kind::ipc) {
     p.click_on_ok = false;
-    svc().kvmic_dialog_box();
+    kvmic_dialog_box();
     if (!p.click_on_ok) return;
   }
   if (!read_with(lecture_mic_now)) return;
@@ -313,7 +314,7 @@ void select_files() {
   Tavimore_params& p = store();
   log("> Select files to plot:");
   if (p.nb_section_to_plot == 1 && p.file_type.MPD) {
-    svc().dialog_box_select_detecteurs();
+    dialog_box_select_detecteurs();
     if (p.nb_pattern_to_plot > 0) {
       redraw();
       menu_refresh();
@@ -357,7 +358,7 @@ void select_files() {
 void select_sections() {
   Tavimore_params& p = store();
   log("> Select sections:");
-  svc().dialog_box_select_sections();
+  dialog_box_select_sections();
   if (p.nb_section_to_plot > 0) {
     redraw();
     menu_refresh();

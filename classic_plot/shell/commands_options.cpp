@@ -1,6 +1,7 @@
 // The Options menu's cases (302-316): Y scale, graduations, grid, pattern styles, colours.
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -36,12 +37,12 @@ void q2_scale() {
 
 void graduations() {
   log("> Select number of X and Y graduations");
-  svc().dialog_box_graduations();
+  dialog_box_graduations();
 }
 
 void grid() {
   const Tavimore_params& p = store();
-  svc().dialog_box_grille();
+  dialog_box_grille();
   log("> Grid: ");
   log(p.grille_X ? "        grid on X axis" : "        no grid on X axis");
   log(p.grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
@@ -52,7 +53,7 @@ void pattern_colours() {
   log("> Change patterns colors");
   if (!same_for_all_question("color")) return;
   p.modif_pattern_color = false;
-  svc().change_pattern_color();
+  change_pattern_color();
   if (p.modif_pattern_color) redraw();
 }
 
@@ -122,7 +123,7 @@ void frame_colour() {
 void frame_features() {
   Tavimore_params& p = store();
   p.click_on_ok = false;
-  svc().dialog_box_frame_features();
+  dialog_box_frame_features();
   if (p.click_on_ok) redraw();
 }
 

@@ -4,6 +4,7 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -15,24 +16,24 @@ using namespace cmd;
 
 void focus() {
   log("> Focus on plot:");
-  if (store().Npat > 0) svc().dialog_box_focus();
+  if (store().Npat > 0) dialog_box_focus();
   else no_file_warning();
 }
 
 void zoom() {
   log("> Zoom on plot:");
-  if (store().Npat > 0) svc().new_dialog_box_zoom();
+  if (store().Npat > 0) new_dialog_box_zoom();
   else no_file_warning();
 }
 
 void zero_shift() {
   log("> Zero shift on 2theta: constant, COS, SIN");
-  svc().dialog_box_zero_shifts();
+  dialog_box_zero_shifts();
 }
 
 void shifts() {
   log("> Shifts X and Y values with respect to the first pattern");
-  svc().dialog_box_shifts();
+  dialog_box_shifts();
 }
 
 void offsets() {
@@ -42,13 +43,13 @@ void offsets() {
   if (p.nb_pattern_to_plot > 1) {
     if (!same_for_all_question("offset value")) return;
     if (p.same_for_all) {
-      svc().dialog_box_offsets(-1);
+      dialog_box_offsets(-1);
     } else {
-      for (int32_t k : patterns_on_screen()) svc().dialog_box_offsets(k);
+      for (int32_t k : patterns_on_screen()) dialog_box_offsets(k);
     }
   } else {
     p.same_for_all = false;
-    svc().dialog_box_offsets(p.num_file_on_screen);
+    dialog_box_offsets(p.num_file_on_screen);
   }
   if (p.click_on_ok) redraw();
 }
@@ -73,7 +74,7 @@ void hidden_part() {
 void lines_3d() {
   Tavimore_params& p = store();
   p.click_on_ok = false;
-  svc().dialog_box_3dlines_step();
+  dialog_box_3dlines_step();
   if (!p.click_on_ok) return;
   log(p.lines_3d ? "> Plot 3d lines: step = " + number(p.lines3D_step) : std::string("> Don't plot 3d lines"));
   redraw();
@@ -90,7 +91,7 @@ void reverse_order() {
 void frame_width() {
   Tavimore_params& p = store();
   p.click_on_ok = false;
-  svc().dialog_box_frame_width();
+  dialog_box_frame_width();
   log("> Enter frame width:" + number(p.cadre.largeur));
   if (p.click_on_ok) redraw();
 }
@@ -126,7 +127,7 @@ void excluded_regions() {
   p.nb_item = 3 * regions + 4;
   if (regions > 0) {
     p.click_on_ok = false;
-    svc().dialog_box_excluded_regions();
+    dialog_box_excluded_regions();
     if (p.click_on_ok) redraw();
   } else {
     redraw();
@@ -152,7 +153,7 @@ void line_value(const char* text, const char* axis) {
   Tavimore_params& p = store();
   log(text);
   p.click_on_ok = false;
-  svc().select_xy_line_value(axis);
+  select_xy_line_value(axis);
   if (p.click_on_ok) redraw();
 }
 

@@ -4,6 +4,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -50,7 +51,7 @@ void excluded_regions() {
   redraw();
 }
 
-void tics_positions() { svc().dialog_box_tics_positions(); }
+void tics_positions() { dialog_box_tics_positions(); }
 
 void colored_tics() {
   Tavimore_params& p = store();

@@ -3,6 +3,7 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -21,16 +22,16 @@ void reflexion_text() {
     p.first_file_on_screen = shown.empty() ? 0 : shown.front();
     const int32_t k = p.nb_pattern_to_plot == 1 ? p.num_file_on_screen : p.first_file_on_screen;
     p.lambda = k >= 1 && k <= static_cast<int32_t>(p.longueur_d_onde.size()) ? p.longueur_d_onde(k) : 0.0f;
-    if (p.lambda > p.eps && p.X_space == 1) svc().reflexion_text_dialog_box_2t_d();
-    else svc().reflexion_text_dialog_box1();
+    if (p.lambda > p.eps && p.X_space == 1) reflexion_text_dialog_box_2t_d();
+    else reflexion_text_dialog_box1();
   } else if (p.file_type.RIETVELD) {
     p.nb_item = 4 * p.NPHASE + 3;  // the per-phase dialog's items
-    svc().reflexion_text_dialog_box3();
+    reflexion_text_dialog_box3();
   } else if (p.file_type.MIC) {
     p.NPHASE = 1;
     p.nb_item = 4 * p.NPHASE + 3;
-    if (p.hkl_indices) svc().reflexion_text_dialog_box3();
-    else svc().reflexion_text_dialog_box1();
+    if (p.hkl_indices) reflexion_text_dialog_box3();
+    else reflexion_text_dialog_box1();
     p.NPHASE = 0;
   }
 }
@@ -53,13 +54,13 @@ void file_names() {
 
 void legend_text() {
   log(" Enter X, Y, main legends");
-  svc().dialog_box_legende();
+  dialog_box_legende();
   if (store().change_legende) redraw();
 }
 
 void write_graduations() {
   const Tavimore_params& p = store();
-  svc().dialog_box_write_grad();
+  dialog_box_write_grad();
   log("> Write or not graduations: ");
   log(p.grad_X.write ? " . on X axis: Y" : " . on X axis: N");
   log(p.grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
@@ -152,7 +153,7 @@ void legends_positions() {
   Tavimore_params& p = store();
   log(" > Change X_axis, Y_axis, main legend positions and rotation values: ");
   p.click_on_ok = false;
-  svc().select_legends_positions();
+  select_legends_positions();
   if (p.click_on_ok) redraw();
 }
 

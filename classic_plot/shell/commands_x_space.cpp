@@ -4,6 +4,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -39,7 +40,7 @@ void wavelength() {
 void to_2theta() {
   Tavimore_params& p = store();
   log("> Plot in 2Theta/tof/energy space");
-  if (p.X_space == 1 && !p.data_2theta && !p.data_tof && !p.data_energy) svc().dialog_box_x_space();
+  if (p.X_space == 1 && !p.data_2theta && !p.data_tof && !p.data_energy) dialog_box_x_space();
   if (p.X_space >= 2 && p.X_space <= 5) {
     transf_x_space(x_space_name(p.X_space), "2theta");
     // A refused chain left the curves in their space: the recorded space stays with them.

@@ -78,6 +78,13 @@ class Commands : public Tavimore {
     return Lines(all.begin() + static_cast<std::ptrdiff_t>(std::min(box_mark, all.size())), all.end());
   }
   std::size_t box_mark = 0;
+  // The titles of the dialogs opened.
+  static Lines opened_dialogs() {
+    Lines out;
+    for (const std::string& d : it::log().of("dialog"))
+      if (d.rfind("open ", 0) == 0) out.push_back(d.substr(5));
+    return out;
+  }
   static int32_t state(int32_t command) { return tvm::menu_item(command).options; }
   // The first field of the status bar, and its text while the mouse picks points.
   static std::string status_text() { return tvm::menu_module().status_bar[0].text; }
@@ -184,8 +191,8 @@ TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
     }
 }
 
-// The cases that log, call and redraw, with one pattern loaded and drawn and every dialog a
-// stand-in (cancelled): the log lines, the calls in order and the boxes shown, one row a case.
+// The cases that log, call and redraw, with one pattern loaded and drawn: the log lines, the
+// calls in order, the boxes, choosers and dialogs shown (each closed), one row a case.
 // The exports ask their question (columns, range) and write nothing when it is cancelled.
 TEST_F(Commands, CasesLogAndCallInOrder) {
   struct Row {
@@ -194,6 +201,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     const char* script = "";  // the answers to the boxes the case shows
     Lines boxes = {};
     Lines files = {};  // the file choosers shown
+    Lines dialogs = {};  // the dialogs opened (closed by the script)
   };
   const Row rows[] = {
       {116, {"> Display infos about the data files:"}, {"display_file_infos()"}},
@@ -208,28 +216,30 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {128, {"> Select and load a Tavimore settings file"}, {"load_setting_file()"}},
       {129, {"> Save current settings in the Tavimore.set file"}, {"save_tavimore_setup()"}},
       {133, {}, {"orientation_box()", "create_hpgl_file()"}},
-      {201, {"> Focus on plot:"}, {"dialog_box_focus()"}},
-      {202, {"> Zoom on plot:"}, {"new_dialog_box_zoom()"}},
-      {203, {"> Zero shift on 2theta: constant, COS, SIN"}, {"dialog_box_zero_shifts()"}},
-      {204, {"> Shifts X and Y values with respect to the first pattern"}, {"dialog_box_shifts()"}},
-      {205, {"> Shifts X and Y values for all the patterns"}, {"dialog_box_offsets(1)"}},
+      {201, {"> Focus on plot:"}, {}, "close\n", {}, {}, {"Select X plot extrema:"}},
+      {202, {"> Zoom on plot:"}, {}, "close\n", {}, {}, {"Select plot extrema and graduations:"}},
+      {203, {"> Zero shift on 2theta: constant, COS, SIN"}, {}, "close\n", {}, {}, {"Enter 2theta zero shift values:"}},
+      {204, {"> Shifts X and Y values with respect to the first pattern"}, {}, "close\n", {}, {}, {"Enter X and Y shift values:"}},
+      {205, {"> Shifts X and Y values for all the patterns"}, {}, "close\n", {}, {}, {"  1- a.prf"}},
       {207, {}, {"plot_3d_options(\"-\")", "dessin()"}},
       {208, {}, {"plot_3d_options(\"+\")", "dessin()"}},
       {209, {"> Plot hidden parts"}, {"dessin()"}},
-      {210, {}, {"dialog_box_3dlines_step()"}},
+      {210, {}, {}, "close\n", {}, {}, {"Enter the step to plot 3D lines (1-    -1): "}},
       {211, {"> Change plot order: => positive order"}, {"dessin()"}},
       {213, {"> Plot error barrs"}, {"dessin()"}},
       {216, {}, {"dialog_box_enter_integer(\"excluded regions\", 0)"}},
-      {218, {"> Draw an horizontal line (Y constant):"}, {"select_xy_line_value(\"Y\")"}},
-      {219, {"> Draw a vertical line (X constant):"}, {"select_xy_line_value(\"X\")"}},
+      {218, {"> Draw an horizontal line (Y constant):"}, {}, "close\n", {}, {}, {"Draw horizontal line:"}},
+      {219, {"> Draw a vertical line (X constant):"}, {}, "close\n", {}, {}, {"Draw vertical line:"}},
       {220, {"> Select (hkl) reflexion:"}, {"select_hkl_reflexion()"}},
       {303, {"> Change Y scale to log(Y)"}, {"log_y_scale()"}},
       {304, {"> Change Y scale to SQRT(Y)"}, {"sqrt_y_scale()"}},
-      {306, {"> Select number of X and Y graduations"}, {"dialog_box_graduations()"}},
-      {307, {"> Grid:", "        no grid on X axis", "        no grid on Y axis"}, {"dialog_box_grille()"}},
-      {308, {"> Change patterns colors"}, {"change_pattern_color()"}},
+      {306, {"> Select number of X and Y graduations", "> Number of major X and Y intervals:   0  0",
+             "> Number of minor X and Y intervals:   0  0"},
+       {}, "close\n", {}, {}, {"Select numbers of X and Y graduations:"}},
+      {307, {"> Grid:", "        no grid on X axis", "        no grid on Y axis"}, {}, "close\n", {}, {}, {"- Plot Grid -"}},
+      {308, {"> Change patterns colors"}, {}, "answer -1\n"},  // the colour chooser cancelled
       {309, {"> Change patterns markers"}, {"dialog_box_select_marker(1)"}},
-      {316, {}, {"dialog_box_frame_features()"}},
+      {316, {}, {}, "close\n", {}, {}, {"Select frame features:"}},
       {405, {"> Select background points"}, {"save_selected_points()", "dessin()"}},
       {407, {"> Select points"}, {"save_background_points()", "dessin()"}},
       {415, {"> Add reflexions to the automatic peaks list:"}, {"dessin()"}},
@@ -269,17 +279,17 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {}, "answer 1\n",
        {"Tavimore message:  | ! ERROR OPENING THE a.prf FILE ! | style 0"}},
       {704, {"> Plot in excluded regions"}, {"dessin()"}},
-      {705, {}, {"dialog_box_tics_positions()"}},
+      {705, {}, {}, "close\n", {}, {}, {"Enter tics and diff. position criteria:"}},
       {706, {}, {"dessin()"}},
       {707, {"> Plot the y = x line"}, {"dessin()"}},
       {708, {"> Save as PRF template"}, {"save_as_pgf(\"PRF_template\")"}},
       {800, {}, {}, "answer 0\n", {}, {"Select a data file: | Reflection file|*.txt| | 0"}},
       {802, {"> Display the reflexions list"}, {"display_liste_reflexions()"}},
       {803, {"> Write files names on screen"}, {"dessin()"}},
-      {804, {" Enter X, Y, main legends"}, {"dialog_box_legende()"}},
-      {805, {"> Write or not graduations:", " . on X axis: N", " . on Y axis: N"}, {"dialog_box_write_grad()"}},
+      {804, {" Enter X, Y, main legends"}, {}, "close\n", {}, {}, {"Enter plot legend:"}},
+      {805, {"> Write or not graduations:", " . on X axis: N", " . on Y axis: N"}, {}, "close\n", {}, {}, {"- Write graduations - "}},
       {806, {"> Write Y negative graduations"}, {"dessin()"}},
-      {820, {" > Change X_axis, Y_axis, main legend positions and rotation values:"}, {"select_legends_positions()"}},
+      {820, {" > Change X_axis, Y_axis, main legend positions and rotation values:"}, {}, "close\n", {}, {}, {"Enter positions and rotation values:"}},
       {1004, {"> Get informations on space group present in edited PCR file"}, {"get_spg_info(\"PCR\")"}},
       {1005, {"> Get space group informations"}, {"get_spg_info(\"\")"}},
       {1006, {" > Hkl list generation:"}, {"hkl_generation()"}},
@@ -315,6 +325,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     EXPECT_EQ(p.hkl_buttons, r.command != 703);
     EXPECT_EQ(shown_boxes(), r.boxes);
     EXPECT_EQ(it::log().of("file"), r.files);
+    EXPECT_EQ(opened_dialogs(), r.dialogs);
+    EXPECT_TRUE(it::script_finished());
     TearDown();
   }
   SetUp();
@@ -792,8 +804,9 @@ TEST_F(Commands, ScaleStylesAndReflexionTexts) {
   p.eps = 1e-4f;
   p.longueur_d_onde(2) = 1.54f;
   p.X_space = 1;
+  it::play_script("close\n");
   run(801);
-  EXPECT_EQ(calls(), Lines{"reflexion_text_dialog_box_2t_d()"});
+  EXPECT_EQ(opened_dialogs(), Lines{"- Reflexion text - "});
   EXPECT_EQ(p.first_file_on_screen, 2);
 }
 
