@@ -192,11 +192,6 @@ void reflexion_text_dialog_box3() {
 
 void bind_dialog_services() {
   Services& s = services();
-  s.dialog_box_same_for_all.bind(dialog_box_same_for_all);
-  s.dialog_box_select_style.bind([](int32_t n) { dialog_box_select_style(n, 1); });
-  s.dialog_box_select_pen_width.bind([](int32_t n) { dialog_box_select_pen_width(n, 1); });
-  s.dialog_box_select_marker.bind(dialog_box_select_marker);
-  s.orientation_box.bind(orientation_box);
   s.dialog_box_enter_integer.bind(dialog_box_enter_integer);
   s.dialog_box_background_threshold.bind(dialog_box_background_threshold);
   s.dialog_box_peak_thresholds.bind(dialog_box_peak_thresholds);
@@ -206,7 +201,6 @@ void bind_dialog_services() {
   s.dialog_box_2theta_tof.bind(dialog_box_2theta_tof);
   s.instrm11_data_type.bind(instrm11_data_type);
   s.dialog_box_select_files.bind(dialog_box_select_files);
-  s.new_dialog_box_select_files.bind(new_dialog_box_select_files);
   s.save_colonnes_dialog_box.bind(save_colonnes_dialog_box);
   s.save_colonnes_yy_dialog_box.bind(save_colonnes_yy_dialog_box);
   s.get_extension_box.bind(get_extension_box);

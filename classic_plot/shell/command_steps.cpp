@@ -7,6 +7,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/launch/tvm_text.h"
 #include "runtime/list.h"
 
@@ -150,7 +151,7 @@ bool same_for_all_question(const std::string& what) {
   p.same_for_all = false;
   if (p.nb_pattern_to_plot <= 1) return true;
   p.click_on_ok = true;
-  svc().dialog_box_same_for_all(what);
+  dialog_box_same_for_all(what);
   return p.click_on_ok;
 }
 

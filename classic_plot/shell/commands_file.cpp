@@ -322,7 +322,7 @@ void select_files() {
   } else {
     p.nb_item = p.Npat;
     p.select_files = false;
-    svc().new_dialog_box_select_files();
+    new_dialog_box_select_files();
     if (p.select_files) {
       menu_refresh();
       if (p.nb_pattern_to_plot > 0) {
@@ -441,12 +441,12 @@ void print() {
 }
 
 void export_postscript() {
-  svc().orientation_box();
+  orientation_box();
   svc().create_postscript_file("");
 }
 
 void export_hpgl() {
-  svc().orientation_box();
+  orientation_box();
   svc().create_hpgl_file();
 }
 

@@ -58,7 +58,7 @@ void pattern_colours() {
 }
 
 // The marker, style and pen-width cases: one dialog for all, or one per pattern on screen.
-void pattern_styles(const char* text, const char* what, Service<void(int32_t)>& dialog, bool& changed) {
+void pattern_styles(const char* text, const char* what, void (*dialog)(int32_t), bool& changed) {
   log(text);
   if (!same_for_all_question(what)) return;
   const std::vector<int32_t> shown = patterns_on_screen();
@@ -72,13 +72,13 @@ void pattern_styles(const char* text, const char* what, Service<void(int32_t)>& 
 }
 
 void pattern_markers() {
-  pattern_styles("> Change patterns markers", "marker", svc().dialog_box_select_marker, store().modif_pattern_marker);
+  pattern_styles("> Change patterns markers", "marker", dialog_box_select_marker, store().modif_pattern_marker);
 }
 void pattern_line_styles() {
-  pattern_styles("> Change patterns styles:", "style", svc().dialog_box_select_style, store().modif_pattern_style);
+  pattern_styles("> Change patterns styles:", "style", [](int32_t k) { dialog_box_select_style(k); }, store().modif_pattern_style);
 }
 void pattern_pen_widths() {
-  pattern_styles("> Change pen width:", "pen width", svc().dialog_box_select_pen_width,
+  pattern_styles("> Change pen width:", "pen width", [](int32_t k) { dialog_box_select_pen_width(k); },
                  store().modif_pattern_pen_width);
 }
 

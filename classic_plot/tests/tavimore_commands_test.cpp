@@ -215,7 +215,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {126, {"> Save current plot as a Tavimore file:"}, {"save_as_pgf(\"save\")"}},
       {128, {"> Select and load a Tavimore settings file"}, {"load_setting_file()"}},
       {129, {"> Save current settings in the Tavimore.set file"}, {"save_tavimore_setup()"}},
-      {133, {}, {"orientation_box()", "create_hpgl_file()"}},
+      {133, {}, {"create_hpgl_file()"}, "click 3\n", {}, {}, {"      Orientation       "}},
       {201, {"> Focus on plot:"}, {}, "close\n", {}, {}, {"Select X plot extrema:"}},
       {202, {"> Zoom on plot:"}, {}, "close\n", {}, {}, {"Select plot extrema and graduations:"}},
       {203, {"> Zero shift on 2theta: constant, COS, SIN"}, {}, "close\n", {}, {}, {"Enter 2theta zero shift values:"}},
@@ -238,7 +238,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
        {}, "close\n", {}, {}, {"Select numbers of X and Y graduations:"}},
       {307, {"> Grid:", "        no grid on X axis", "        no grid on Y axis"}, {}, "close\n", {}, {}, {"- Plot Grid -"}},
       {308, {"> Change patterns colors"}, {}, "answer -1\n"},  // the colour chooser cancelled
-      {309, {"> Change patterns markers"}, {"dialog_box_select_marker(1)"}},
+      {309, {"> Change patterns markers"}, {}, "close\n", {}, {}, {"  1- a.prf"}},
       {316, {}, {}, "close\n", {}, {}, {"Select frame features:"}},
       {405, {"> Select background points"}, {"save_selected_points()", "dessin()"}},
       {407, {"> Select points"}, {"save_background_points()", "dessin()"}},
@@ -627,14 +627,12 @@ TEST_F(Commands, OtherFileKindsLoadAndReport) {
   load(2);
   p.trace_pattern(2) = false;
   p.data_file(1).name = "a.dat", p.data_file(2).name = "b.dat";
-  fake(s.new_dialog_box_select_files, [] {
-    tvm::tavimore_params().select_files = true;
-    tvm::tavimore_params().nb_pattern_to_plot = 1;
-  });
   tvm::clear_stand_in_calls();
+  it::play_script("click 3\n");  // OK: the first file shown, the second not
   run(113);
-  EXPECT_EQ(calls(), (Lines{"new_dialog_box_select_files()", "modification_menus()", "dessin()",
-                            "modification_menus()"}));
+  EXPECT_EQ(opened_dialogs().back(), "Select files to plot -");
+  EXPECT_EQ(p.nb_pattern_to_plot, 1);
+  EXPECT_EQ(calls(), (Lines{"modification_menus()", "dessin()", "modification_menus()"}));
   const Lines l = logged();
   ASSERT_GE(l.size(), 3u) << joined(l);
   EXPECT_EQ(Lines(l.end() - 3, l.end()), (Lines{"> Select files to plot:", "a.dat: Y", "b.dat: N"}));
@@ -691,12 +689,14 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   run(130);
   EXPECT_TRUE(calls().empty());
   tvm::clear_stand_in_calls();
+  it::play_script("check 2 1\nclick 3\n");  // portrait
   run(132);
+  EXPECT_FALSE(p.orientation_paysage);
   run(134);
   p.sup = true;
   it::play_script("answer 0\n");
   run(117);
-  EXPECT_EQ(calls(), (Lines{"orientation_box()", "create_postscript_file(\"\")", "create_bmp_file(\"\")"}));
+  EXPECT_EQ(calls(), (Lines{"create_postscript_file(\"\")", "create_bmp_file(\"\")"}));
   // The extra pattern's export asks for its file.
   ASSERT_FALSE(it::log().of("file").empty());
   EXPECT_EQ(it::log().of("file").back().substr(0, 37), "Select a file name to save the data: ");
@@ -778,23 +778,36 @@ TEST_F(Commands, ScaleStylesAndReflexionTexts) {
   p.trace_pattern(1) = false;
   p.nb_pattern_to_plot = 2;
   tvm::clear_stand_in_calls();
-  fake(s.dialog_box_same_for_all, [](const std::string&) {
-    tvm::tavimore_params().same_for_all = true;
-    tvm::tavimore_params().click_on_ok = true;
-  });
-  fake(s.dialog_box_select_marker, [](int32_t) { tvm::tavimore_params().modif_pattern_marker = true; });
+  std::size_t mark = opened_dialogs().size();
+  auto opened_since_mark = [&] {
+    const Lines all = opened_dialogs();
+    const Lines since(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
+    mark = all.size();
+    return since;
+  };
+  it::play_script("check 1 1\nclick 3\ncheck 4 1\nclick 12\n");  // same for all; the third marker
   run(309);
-  EXPECT_EQ(calls(), (Lines{"dialog_box_same_for_all(\"marker\")", "dialog_box_select_marker(2)", "dessin()"}));
-  // Each pattern asked otherwise; a cancelled question ends the case.
-  fake(s.dialog_box_same_for_all, [](const std::string&) { tvm::tavimore_params().click_on_ok = true; });
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(opened_since_mark(), (Lines{"Select marker", "Same marker for all curves"}));
+  EXPECT_EQ(p.pattern(2).type, 3);
+  EXPECT_EQ(p.pattern(3).type, 3);
+  EXPECT_NE(p.pattern(1).type, 3);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  // Each pattern asked otherwise; a cancelled dialog leaves its pattern and draws nothing.
+  const int32_t style3 = p.pattern(3).style;
   tvm::clear_stand_in_calls();
+  it::play_script("check 2 1\nclick 3\ncheck 3 1\nclick 8\nclose\n");
   run(310);
-  EXPECT_EQ(calls(), (Lines{"dialog_box_same_for_all(\"style\")", "dialog_box_select_style(2)",
-                            "dialog_box_select_style(3)"}));
-  fake(s.dialog_box_same_for_all, [](const std::string&) { tvm::tavimore_params().click_on_ok = false; });
-  tvm::clear_stand_in_calls();
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(opened_since_mark(), (Lines{"Select style", "  2- ", "  3- "}));
+  EXPECT_EQ(p.pattern(2).style, 1);
+  EXPECT_EQ(p.pattern(3).style, style3);
+  EXPECT_TRUE(calls().empty());
+  // A cancelled question ends the case.
+  it::play_script("click 4\n");
   run(311);
-  EXPECT_EQ(calls(), Lines{"dialog_box_same_for_all(\"pen width\")"});
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(opened_since_mark(), Lines{"Select pen width"});
   // 801 with none of the three kinds loaded does nothing; with peaks in 2theta and a
   // wavelength the 2theta/d box.
   tvm::clear_stand_in_calls();
@@ -806,7 +819,7 @@ TEST_F(Commands, ScaleStylesAndReflexionTexts) {
   p.X_space = 1;
   it::play_script("close\n");
   run(801);
-  EXPECT_EQ(opened_dialogs(), Lines{"- Reflexion text - "});
+  EXPECT_EQ(opened_since_mark(), Lines{"- Reflexion text - "});
   EXPECT_EQ(p.first_file_on_screen, 2);
 }
 
