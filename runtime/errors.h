@@ -3,6 +3,7 @@
 // are part of the code.
 #pragma once
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,7 @@ struct ErrorState {
   FStr<N> message;
   void clear() {
     failed = false;
-    message = "";
+    std::fill_n(message.data(), N, ' ');  // in place: clearing is frequent, the general copy slow
   }
   void set(std::string_view m) {
     failed = true;

@@ -264,59 +264,113 @@ bool usual_number_word(std::string_view w, float& value, int32_t& ivalue) {
   return true;
 }
 
-}  // namespace
+// m times 10^power (|power| <= 10, m <= 2^24): m and 10^|power| are both exact floats, so
+// the one rounded product or quotient is the float nearest to the decimal value, the same
+// float std::from_chars gives.
+float short_decimal_value(bool negative, uint64_t m, int power) {
+  static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const float f = static_cast<float>(m);
+  const float v = power < 0 ? f / powers[-power] : f * powers[power];
+  return negative ? -v : v;
+}
 
-void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet, int32_t& iv) {
-  init_err_string();
-  iv = 0;
-  std::fill(vet.begin(), vet.end(), 0.0f);
-  std::fill(ivet.begin(), ivet.end(), 0);
-  const std::size_t capacity = std::min(vet.size(), ivet.size());
+constexpr uint64_t short_decimal_limit = uint64_t(1) << 24;
 
+// The word at line[at] when it is a short decimal one ([-]digits[.digits][E|e[+|-]digits],
+// ended by a blank or the line's end) whose digits make an integer m of at most 2^24 and
+// whose power of ten is within +-10: its value (short_decimal_value), at then moved to its
+// end. False, at kept, for any other word (more digits, a larger power, another form): the
+// readers above take it.
+bool short_decimal_word(std::string_view line, std::size_t& at, float& value, int32_t& ivalue) {
+  const char* p = line.data() + at;
+  const char* const end = line.data() + line.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t m = 0;
+  uint32_t ival = 0;  // wraps beyond nine digits rather than trapping
+  int digits = 0, fraction = 0;
+  for (; p < end && is_digit(*p); ++p, ++digits) {
+    m = m * 10u + static_cast<uint32_t>(*p - '0');
+    ival = ival * 10u + static_cast<uint32_t>(*p - '0');
+  }
+  if (p < end && *p == '.')
+    for (++p; p < end && is_digit(*p); ++p, ++digits, ++fraction) m = m * 10u + static_cast<uint32_t>(*p - '0');
+  if (digits == 0 || digits > 18 || m > short_decimal_limit) return false;
+  int power = -fraction;
+  if (p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    const bool expo_negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    int expo = 0, expo_digits = 0;
+    for (; p < end && is_digit(*p) && expo_digits < 3; ++p, ++expo_digits) expo = expo * 10 + (*p - '0');
+    if (expo_digits == 0) return false;
+    power += expo_negative ? -expo : expo;
+  }
+  if ((p < end && *p != ' ') || power < -10 || power > 10) return false;
+  value = short_decimal_value(negative, m, power);
+  ivalue = negative ? static_cast<int32_t>(0u - ival) : static_cast<int32_t>(ival);
+  at = static_cast<std::size_t>(p - line.data());
+  return true;
+}
+
+// The blank-separated words of line read as numbers into vet and ivet, at most capacity of
+// them; their count. string_error is set at the first word that is no number or has no room.
+int32_t read_numbers(std::string_view line, std::span<float> vet, std::span<int32_t> ivet, std::size_t capacity) {
   // Words are separated by blanks only; each is read upper-cased (E as the exponent letter).
   line = without_trailing_blanks(line);
   std::array<char, 64> small;
   std::string large;
-  std::size_t at = 0;
+  std::size_t at = 0, count = 0;
   for (;;) {
     at = skip_blanks(line, at);
-    if (at >= line.size()) return;
-    std::size_t stop = at;
-    while (stop < line.size() && line[stop] != ' ') ++stop;
-    const std::size_t len = stop - at;
-    const std::string_view raw = line.substr(at, len);
-    at = stop;
-
+    if (at >= line.size()) return static_cast<int32_t>(count);
     float value = 0.0f;
     int32_t ivalue = 0;
     NumberWord read = NumberWord::ok;
-    if (!usual_number_word(raw, value, ivalue)) {
-      char* word = small.data();
-      if (len > small.size()) {
-        large.resize(len);
-        word = large.data();
+    if (!short_decimal_word(line, at, value, ivalue)) {
+      std::size_t stop = at;
+      while (stop < line.size() && line[stop] != ' ') ++stop;
+      const std::size_t len = stop - at;
+      const std::string_view raw = line.substr(at, len);
+      at = stop;
+      if (!usual_number_word(raw, value, ivalue)) {
+        char* word = small.data();
+        if (len > small.size()) {
+          large.resize(len);
+          word = large.data();
+        }
+        for (std::size_t i = 0; i < len; ++i) word[i] = fio::upper_char(raw[i]);
+        read = any_number_word(std::string_view(word, len), value, ivalue);
       }
-      for (std::size_t i = 0; i < len; ++i) word[i] = fio::upper_char(raw[i]);
-      read = any_number_word(std::string_view(word, len), value, ivalue);
     }
     switch (read) {
       case NumberWord::not_a_number:
         string_error.set("The variable cannot be computed as a number in GETNUM");
-        return;
+        return static_cast<int32_t>(count);
       case NumberWord::limits:
         string_error.set("Limits of digit variable exceeded in GETNUM");
-        return;
+        return static_cast<int32_t>(count);
       case NumberWord::ok:
         break;
     }
-    if (static_cast<std::size_t>(iv) >= capacity) {
+    if (count >= capacity) {
       string_error.set("Dimension of arrays exceeded in GETNUM");
-      return;
+      return static_cast<int32_t>(count);
     }
-    vet[static_cast<std::size_t>(iv)] = value;
-    ivet[static_cast<std::size_t>(iv)] = ivalue;
-    ++iv;
+    vet[count] = value;
+    ivet[count] = ivalue;
+    ++count;
   }
+}
+
+}  // namespace
+
+void GETNUM(std::string_view line, std::span<float> vet, std::span<int32_t> ivet, int32_t& iv) {
+  init_err_string();
+  iv = read_numbers(line, vet, ivet, std::min(vet.size(), ivet.size()));
+  // What no number was stored in is cleared.
+  std::fill(vet.begin() + iv, vet.end(), 0.0f);
+  std::fill(ivet.begin() + iv, ivet.end(), 0);
 }
 
 namespace {

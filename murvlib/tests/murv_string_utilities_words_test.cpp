@@ -188,6 +188,40 @@ TEST_F(Words, GetnumGivesTheNearestFloat) {
   EXPECT_EQ(r[1], 0.0f);
 }
 
+TEST_F(Words, GetnumShortAndLongWordsAgreeWithStrtof) {
+  // Words on both sides of the limits of the quick reading of short decimals (2^24 as the
+  // digits' integer, powers of ten within +-10), with and without a point, sign and
+  // exponent, alone on the line and followed by another word: the nearest float every time.
+  const char* digits[] = {"0", "5", "12345", "9999999", "16777215", "16777216", "16777217", "123456789"};
+  const char* exponents[] = {"", "E3", "e-7", "E+10", "E-10", "E11", "E-11"};
+  int checked = 0;
+  for (const char* d : digits) {
+    const std::string ds(d);
+    for (std::size_t point = 0; point <= ds.size() + 1; ++point) {
+      // point 0: no point; point k: a point after k - 1 digits (1: a leading point).
+      const std::string mantissa = point == 0 ? ds : ds.substr(0, point - 1) + "." + ds.substr(std::min(point - 1, ds.size()));
+      for (const char* e : exponents)
+        for (const char* sign : {"", "-"}) {
+          const std::string word = sign + mantissa + e;
+          const std::string whole = point == 0 ? ds : ds.substr(0, point - 1);
+          const int32_t integer = (whole.empty() ? 0 : std::stoi(whole)) * (*sign ? -1 : 1);
+          for (const std::string& line : {word, "  " + word + " 7  "}) {
+            float r[3];
+            int32_t iv[3], n = 0;
+            GETNUM(line, r, iv, n);
+            ASSERT_FALSE(string_error.failed) << line << ": " << string_error.text();
+            ASSERT_EQ(n, line == word ? 1 : 2) << line;
+            EXPECT_EQ(bits(r[0]), bits(std::strtof(word.c_str(), nullptr))) << line;
+            EXPECT_EQ(iv[0], integer) << line;
+            if (n == 2) EXPECT_EQ(r[1], 7.0f) << line;
+            ++checked;
+          }
+        }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}
+
 TEST_F(Words, GetnumFailures) {
   struct Case {
     const char* line;

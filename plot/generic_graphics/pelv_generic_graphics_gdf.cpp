@@ -154,8 +154,8 @@ bool read_point(int32_t line, int32_t i, int32_t k, bool pie, const Line_Notes& 
     if (n >= 3 && i <= Generic_Max_Curves) s.curve_legend(i) = words[2].trimmed();
     return true;
   }
-  std::array<float, Max_Numbers> vet{};
-  std::array<int32_t, Max_Numbers> ivet{};
+  std::array<float, Max_Numbers> vet;  // GETNUM clears them
+  std::array<int32_t, Max_Numbers> ivet;
   int32_t n = 0;
   murv::GETNUM(text, vet, ivet, n);
   if (n < 1) return false;
@@ -214,6 +214,8 @@ bool load_lines(const std::string& file_name, Line_Notes& notes) {
   std::vector<fio::FStr<132>>& lines = gg().text_lines;
   lines.clear();  // its room is kept for the next file
   notes = Line_Notes{};
+  notes.length.reserve(lines.capacity());  // as many lines as the last file, at a guess
+  notes.mark.reserve(lines.capacity());
   do {
     lines.emplace_back(rec);
     notes.length.push_back(uint8_t(std::min(rec.size(), lines.back().size())));
