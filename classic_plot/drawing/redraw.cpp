@@ -335,10 +335,6 @@ void dessin() {
 void bind_drawing_services() {
   Services& s = services();
   s.dessin.bind(dessin);
-  s.linear_y_scale.bind(linear_y_scale);
-  s.sqrt_y_scale.bind(sqrt_y_scale);
-  s.log_y_scale.bind(log_y_scale);
-  s.y_q2_scale.bind(y_q2_scale);
   bind_legend_services();
   bind_list_window_services();
   s.mouse_zoom.bind(mouse_zoom);

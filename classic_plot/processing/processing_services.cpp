@@ -14,12 +14,8 @@ void bind_processing_services() {
   Services& s = services();
   s.irf_calculation.bind(irf_calculation);
   s.fwhm_calculation.bind(fwhm_calculation);
-  s.get_spg_info.bind(get_spg_info);
-  s.hkl_generation.bind(hkl_generation);
   s.select_irf_file.bind(select_irf_file);
   s.read_irf_file.bind(read_irf_file);
-  s.molecular_weight.bind(molecular_weight);
-  s.uc_volume.bind(uc_volume);
 }
 
 }  // namespace tvm

@@ -9,6 +9,7 @@
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/launch/tvm_text.h"
+#include "classic_plot/drawing/drawing.h"
 #include "runtime/list.h"
 
 namespace tvm::cmd {
@@ -117,8 +118,8 @@ std::string x_space_name(int32_t x_space) {
 
 void read_in_2theta(const std::function<void()>& read) {
   Tavimore_params& p = store();
-  if (p.scale_Y.SQRT) svc().linear_y_scale();
-  else if (p.scale_Y.LOG) svc().log_y_scale();
+  if (p.scale_Y.SQRT) linear_y_scale();
+  else if (p.scale_Y.LOG) log_y_scale();
   const bool other_space = p.X_space >= 2 && p.X_space <= 5;
   const std::string shown = x_space_name(p.X_space);
   if (other_space) transf_x_space(shown, "2theta");

@@ -2,6 +2,7 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/drawing/drawing.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -14,25 +15,25 @@ using namespace cmd;
 void linear_scale() {
   if (store().scale_Y.linear) return;
   log("> Change Y scale to linear Y");
-  svc().linear_y_scale();
+  linear_y_scale();
 }
 
 void log_scale() {
   if (store().scale_Y.LOG) return;
   log("> Change Y scale to log(Y)");
-  svc().log_y_scale();
+  log_y_scale();
 }
 
 void sqrt_scale() {
   if (store().scale_Y.SQRT) return;
   log("> Change Y scale to SQRT(Y)");
-  svc().sqrt_y_scale();
+  sqrt_y_scale();
 }
 
 void q2_scale() {
   if (store().scale_Y.Y_Q2) return;
   log("> Change Y scale to Y(Q).Q2");
-  if (store().X_space == 2) svc().y_q2_scale();
+  if (store().X_space == 2) y_q2_scale();
 }
 
 void graduations() {

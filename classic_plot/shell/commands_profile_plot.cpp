@@ -5,6 +5,7 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/drawing/drawing.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -80,8 +81,8 @@ void open_template() {
   p.Lecture_ok = false;
   lecture_fichier_pgf("TPL");
   const bool read = p.Lecture_ok;
-  if (p.scale_Y.SQRT) svc().sqrt_y_scale();
-  else if (p.scale_Y.LOG) svc().log_y_scale();
+  if (p.scale_Y.SQRT) sqrt_y_scale();
+  else if (p.scale_Y.LOG) log_y_scale();
   if (read) redraw();
 }
 

@@ -16,27 +16,27 @@ namespace {
 
 void pcr_space_group() {
   log("> Get informations on space group present in edited PCR file");
-  svc().get_spg_info("PCR");
+  get_spg_info("PCR");
 }
 
 void space_groups() {
   log("> Get space group informations");
-  svc().get_spg_info("");
+  get_spg_info("");
 }
 
 void hkl_list() {
   log(" > Hkl list generation:");
-  svc().hkl_generation();
+  hkl_generation();
 }
 
 void cell_volume() {
   log("> Unit cell volume calculation");
-  svc().uc_volume();
+  uc_volume();
 }
 
 void weight() {
   log("> Molecular weight calculation");
-  svc().molecular_weight();
+  molecular_weight();
 }
 
 const Command_case cases[] = {

@@ -231,8 +231,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {218, {"> Draw an horizontal line (Y constant):"}, {}, "close\n", {}, {}, {"Draw horizontal line:"}},
       {219, {"> Draw a vertical line (X constant):"}, {}, "close\n", {}, {}, {"Draw vertical line:"}},
       {220, {"> Select (hkl) reflexion:"}, {"select_hkl_reflexion()"}},
-      {303, {"> Change Y scale to log(Y)"}, {"log_y_scale()"}},
-      {304, {"> Change Y scale to SQRT(Y)"}, {"sqrt_y_scale()"}},
+      {303, {"> Change Y scale to log(Y)"}, {"position_y3y4()", "dessin()"}},
+      {304, {"> Change Y scale to SQRT(Y)"}, {"position_y3y4()", "dessin()"}},
       {306, {"> Select number of X and Y graduations", "> Number of major X and Y intervals:   0  0",
              "> Number of minor X and Y intervals:   0  0"},
        {}, "close\n", {}, {}, {"Select numbers of X and Y graduations:"}},
@@ -290,11 +290,12 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {805, {"> Write or not graduations:", " . on X axis: N", " . on Y axis: N"}, {}, "close\n", {}, {}, {"- Write graduations - "}},
       {806, {"> Write Y negative graduations"}, {"dessin()"}},
       {820, {" > Change X_axis, Y_axis, main legend positions and rotation values:"}, {}, "close\n", {}, {}, {"Enter positions and rotation values:"}},
-      {1004, {"> Get informations on space group present in edited PCR file"}, {"get_spg_info(\"PCR\")"}},
-      {1005, {"> Get space group informations"}, {"get_spg_info(\"\")"}},
-      {1006, {" > Hkl list generation:"}, {"hkl_generation()"}},
-      {1007, {"> Unit cell volume calculation"}, {"uc_volume()"}},
-      {1008, {"> Molecular weight calculation"}, {"molecular_weight()"}},
+      {1004, {"> Get informations on space group present in edited PCR file"}, {}},  // no control file edited
+      // The space-group and molecular-weight tools open text windows, the others their dialogs.
+      {1005, {"> Get space group informations"}, {}, "close\n"},
+      {1006, {" > Hkl list generation:"}, {}, "close\n", {}, {}, {"Enter HKL generation parameters:"}},
+      {1007, {"> Unit cell volume calculation"}, {}, "close\n", {}, {}, {"Enter unit cell parameters:"}},
+      {1008, {"> Molecular weight calculation"}, {}, "close\n"},
       {2010, {}, {"calcul_yextrema_range()", "dessin()"}},
       {2013, {}, {"affichage_reflexion_precedente()"}},
       {2014, {}, {"affichage_reflexion_suivante()"}},
@@ -456,7 +457,8 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   const std::string b = dir.file("b.dat", tvm_test::slurp(KV_TEST_DATA + "/patterns/fmt1.xy"));
   it::play_script("answer 1 \"" + b + "\"\n");
   EXPECT_EQ(run(101), 1);
-  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "linear_y_scale()", "create_reading_data_box(\"read\")",
+  EXPECT_TRUE(p.scale_Y.linear);  // read, and left, on the linear scale
+  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "create_reading_data_box(\"read\")",
                                  "dessin()", "modification_menus()"}))
       << joined(calls());
   // The file read into the second slot, the plot left in Q.
@@ -772,7 +774,8 @@ TEST_F(Commands, ScaleStylesAndReflexionTexts) {
   EXPECT_EQ(logged(), Lines{"> Change Y scale to Y(Q).Q2"});
   p.X_space = 2;
   run(305);
-  EXPECT_EQ(calls(), Lines{"y_q2_scale()"});
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  EXPECT_TRUE(p.scale_Y.Y_Q2);
   // 309 with one marker for all: one dialog, for the first pattern on screen.
   load(3);
   p.trace_pattern(1) = false;
