@@ -48,7 +48,7 @@ void Sort_Reflections(int32_t p, int32_t maxreflx, int32_t c) {
   std::vector<int32_t> si;
   std::vector<float> sf;
   std::vector<Logical1> sl;
-  std::vector<fio::FStr<60>> st;
+  std::vector<ReflectionText> st;
   permute(A.IREFS, r0, p, idx, si);
   for (int32_t k = 1; k <= 6; ++k) {
     sf.resize(std::size_t(n));

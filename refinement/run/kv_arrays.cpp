@@ -4,7 +4,6 @@
 #include "refinement/run/kv_array_allocation.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <unistd.h>
@@ -192,34 +191,6 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
   A.Allocated_Memory += counted;
 }
 
-// Every element to its value-initialised state; a blank text is a run of blanks, written at
-// once.
-template <class T, int R>
-void value_initialise(fio::Array<T, R>& a) {
-  std::fill(a.flat().begin(), a.flat().end(), T{});
-}
-template <std::size_t N, int R>
-void value_initialise(fio::Array<fio::FStr<N>, R>& a) {
-  static_assert(sizeof(fio::FStr<N>) == N);
-  std::memset(static_cast<void*>(a.flat().data()), ' ', a.flat().size() * N);
-}
-
-// As allocate_one; the array's spare storage serves when its bounds fit.
-template <class T, int R>
-void allocate_with_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare, std::string_view name,
-                         std::array<fio::Bounds, R> b, int64_t width) {
-  if (measuring_arrays || keep_fitting_arrays || a.allocated() || !has_bounds(spare, b)) {
-    allocate_one<T, R>(a, name, b, width);
-    return;
-  }
-  int64_t count = 1;
-  for (const fio::Bounds& x : b) count *= x.extent64();
-  a = std::move(spare);
-  spare.deallocate();
-  value_initialise(a);  // as fresh storage is
-  arrays().Allocated_Memory += count * width;
-}
-
 void allocate_parameter_arrays(Refinement_Arrays& a, int32_t P, int32_t O) {
   allocate_one(a.NAMPAR, "NAMPAR", {ext(P)}, 20);
   allocate_one(a.ILI, "ILI", {ext(P)}, 4);
@@ -246,12 +217,12 @@ void allocate_parameter_arrays(Refinement_Arrays& a, int32_t P, int32_t O) {
 void allocate_reflection_arrays(Refinement_Arrays& a, int32_t R, int32_t n) {
   allocate_one(a.SPEC_REF, "SPEC_REF", {ext(R), ext(n)}, 1);
   allocate_one(a.IREFS, "IREFS", {ext(R), ext(n)}, 4);
-  allocate_with_spare(a.extraSXinfo, spare_extra_info(), "extraSXinfo", {ext(R), ext(n)}, 60);
+  allocate_one(a.extraSXinfo, "extraSXinfo", {ext(R), ext(n)}, 60);
   allocate_one(a.WGHT, "WGHT", {ext(n)}, 25);
   allocate_one(a.MLT, "MLT", {ext(R), ext(n)}, 4);
   allocate_one(a.ICOD, "ICOD", {ext(R), ext(n)}, 4);
   allocate_one(a.IHKL, "IHKL", {ext(R), ext(n)}, 4);
-  allocate_with_spare(a.Code_ph, spare_phase_codes(), "Code_ph", {ext(R), ext(NPATT)}, 1);
+  allocate_one(a.Code_ph, "Code_ph", {ext(R), ext(NPATT)}, 1);
   struct Named {
     fio::Array<float, 2>* a;
     const char* name;

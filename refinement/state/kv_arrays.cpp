@@ -1,39 +1,25 @@
-// The refinement arrays' order of release, the spare storage two of them keep when they are
-// released, and the release itself.
+// The refinement arrays' order of release and the release itself; the blank reading of the
+// texts of integrated reflections.
 #include "refinement/state/kv_arrays.h"
 
 #include <iterator>
-#include <utility>
+#include <string>
 
 namespace kv {
 
-fio::Array<fio::FStr<60>, 2>& spare_extra_info() {
-  static fio::Array<fio::FStr<60>, 2> a;
-  return a;
-}
-fio::Array<int8_t, 2>& spare_phase_codes() {
-  static fio::Array<int8_t, 2> a;
-  return a;
+std::string_view ReflectionText::view() const {
+  static const std::string blanks(Width, ' ');
+  for (char c : c_)
+    if (c != '\0') return {c_.data(), Width};
+  return blanks;
 }
 
 namespace {
-
-template <class T, int R>
-void keep_as_spare(fio::Array<T, R>& a, fio::Array<T, R>& spare) {
-  spare = std::move(a);
-  a.deallocate();
-}
 
 template <auto M>
 constexpr ArrayRelease slot(std::string_view label) {
   return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
           [](Refinement_Arrays& a) { (a.*M).deallocate(); }};
-}
-
-template <auto M, auto Spare>
-constexpr ArrayRelease spare_slot(std::string_view label) {
-  return {label, [](const Refinement_Arrays& a) { return (a.*M).allocated(); },
-          [](Refinement_Arrays& a) { keep_as_spare(a.*M, Spare()); }};
 }
 
 using A = Refinement_Arrays;
@@ -46,8 +32,8 @@ constexpr ArrayRelease Release_Order[] = {
     slot<&A::VALX>("VALX"),     slot<&A::SVALX>("SVALX"),   slot<&A::RJAC>("RJAC"),
     slot<&A::TANN>("TANN"),     slot<&A::TANN2>("TANN2"),   slot<&A::HSS>("HSS"),
     slot<&A::DERSTO>("DERSTO"), slot<&A::SOLUC>("SOLUC"),   slot<&A::SPEC_REF>("spec_ref"),
-    slot<&A::IREFS>("IREFS"),   spare_slot<&A::extraSXinfo, spare_extra_info>("extraSXinfo"), slot<&A::MLT>("MLT"),
-    slot<&A::ICOD>("ICOD"),     slot<&A::IHKL>("IHKL"),     spare_slot<&A::Code_ph, spare_phase_codes>("code_ph"),
+    slot<&A::IREFS>("IREFS"),   slot<&A::extraSXinfo>("extraSXinfo"), slot<&A::MLT>("MLT"),
+    slot<&A::ICOD>("ICOD"),     slot<&A::IHKL>("IHKL"),     slot<&A::Code_ph>("code_ph"),
     slot<&A::FF>("FF"),         slot<&A::FHASEN>("PHASEN"), slot<&A::HALFL>("HALFL"),
     slot<&A::HALFG>("HALFG"),   slot<&A::GAM>("GAM"),       slot<&A::GGI>("GGI"),
     slot<&A::CCI>("CCI"),       slot<&A::ALFI>("ALFI"),     slot<&A::BETI>("BETI"),

@@ -4,9 +4,11 @@
 // and the fatal report of a failed allocation are in run/kv_array_allocation.h.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "refinement/state/kv_limits.h"
@@ -18,6 +20,45 @@ namespace kv {
 // A logical stored in one byte (0 false, 1 true): elements can be referenced, unlike those of
 // an array of bool.
 using Logical1 = uint8_t;
+
+// The Laue phase code of a reflection (Code_ph), an int8_t stored less one: its default, 1, is
+// the zero byte, so that fresh storage holds the default without being written (a million
+// codes at the standard dimensions). It converts to and from int8_t as the code itself.
+class PhaseCode {
+ public:
+  constexpr PhaseCode() = default;
+  constexpr PhaseCode(int32_t code) : less_one_(int8_t(int8_t(code) - 1)) {}
+  constexpr operator int8_t() const { return int8_t(less_one_ + 1); }
+
+ private:
+  int8_t less_one_ = 0;
+};
+
+// The text of an integrated reflection (extraSXinfo): 60 characters, cut or padded with
+// blanks as they are stored. A text never written is all zero bytes and reads as blanks, so
+// that fresh storage holds blank texts without being written (1.2 MB at the standard
+// dimensions).
+class ReflectionText {
+ public:
+  static constexpr std::size_t Width = 60;
+  ReflectionText() = default;
+  ReflectionText(std::string_view v) { *this = v; }
+  ReflectionText(const char* v) { *this = std::string_view(v); }
+  ReflectionText& operator=(std::string_view v) {
+    fio::detail::copy_padded(c_.data(), Width, v);
+    return *this;
+  }
+  ReflectionText& operator=(const std::string& v) { return *this = std::string_view(v); }
+  ReflectionText& operator=(const char* v) { return *this = std::string_view(v); }
+  std::string_view view() const;
+  std::string_view trimmed() const { return fio::trim_view(view()); }
+  friend bool operator==(const ReflectionText& a, std::string_view b) { return fio::feq(a.view(), b); }
+  friend bool operator==(const ReflectionText& a, const char* b) { return fio::feq(a.view(), b); }
+  friend bool operator==(const ReflectionText& a, const ReflectionText& b) { return a.view() == b.view(); }
+
+ private:
+  std::array<char, Width> c_{};
+};
 
 // The weighting scheme of a pattern: "refine" at the end of its WGHT line, coefficients a .. f.
 struct WeightingRecord {
@@ -50,12 +91,12 @@ struct Refinement_Arrays {
   // 21-45: reflections, (R, n) unless noted.
   fio::Array<Logical1, 2> SPEC_REF;     // special reflection
   fio::Array<int32_t, 2> IREFS;         // code word of a reflection
-  fio::Array<fio::FStr<60>, 2> extraSXinfo;  // text of an integrated reflection
+  fio::Array<ReflectionText, 2> extraSXinfo;  // text of an integrated reflection
   fio::Array<WeightingRecord, 1> WGHT; // (n) weighting scheme 3; never resized
   fio::Array<int32_t, 2> MLT;           // multiplicity
   fio::Array<int32_t, 2> ICOD;          // special-reflection slot or integrated group
   fio::Array<int32_t, 2> IHKL;          // vector number
-  fio::Array<int8_t, 2> Code_ph;        // (R, 50) Laue phase code, default 1
+  fio::Array<PhaseCode, 2> Code_ph;    // (R, 50) Laue phase code, default 1
   fio::Array<float, 2> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI, BETI, SL_I, DL_I, ASFA, BSFA, FOBS,
       SIGM, CORR;
   fio::Array<float, 3> REFS;            // (R, 6, n) six values per reflection
@@ -92,16 +133,14 @@ struct ArrayRelease {
 };
 std::span<const ArrayRelease> release_order();
 
-// The two arrays whose every element a run writes at its start (the texts of the integrated
-// reflections, blank, and the Laue phase codes, 1: about 2 MB at the standard dimensions) keep
-// their storage when they are released. The next allocation with the same bounds takes it
-// back and writes the initial values into pages that are already mapped, where fresh storage
-// would be mapped again page by page as the values are written.
-fio::Array<fio::FStr<60>, 2>& spare_extra_info();
-fio::Array<int8_t, 2>& spare_phase_codes();
-
 // Releases every allocated array of a in the release order; the flag becomes false. failed,
 // when given, hears the label of an array whose release failed.
 void release_refinement_arrays(Refinement_Arrays& a, void (*failed)(std::string_view label) = nullptr);
 
 }  // namespace kv
+
+// Both read as their defaults from zero bytes: arrays of them come zeroed from the allocator.
+template <>
+struct fio::detail::zero_is_default<kv::PhaseCode> : std::true_type {};
+template <>
+struct fio::detail::zero_is_default<kv::ReflectionText> : std::true_type {};

@@ -114,17 +114,14 @@ void fill_if_allocated(A& a, const V& v) {
   if (a.allocated()) a.fill(v);
 }
 
-// Fresh arrays hold their value-initialised contents already: only the Laue phase codes,
-// whose default is 1, are written.
+// Fresh arrays hold their value-initialised contents, their defaults, already (the Laue phase
+// codes read 1 and the texts of integrated reflections blanks from zero bytes).
 void clear_refinement_arrays(ArraysContent content) {
   Refinement_Arrays& a = arrays();
-  if (content == ArraysContent::Fresh) {
-    fill_if_allocated(a.Code_ph, int8_t(1));
-    return;
-  }
+  if (content == ArraysContent::Fresh) return;
   fill_if_allocated(a.NAMPAR, fio::FStr<20>());
-  fill_if_allocated(a.extraSXinfo, fio::FStr<60>());
-  fill_if_allocated(a.Code_ph, int8_t(1));
+  fill_if_allocated(a.extraSXinfo, ReflectionText());
+  fill_if_allocated(a.Code_ph, PhaseCode(1));
   for (auto* x : {&a.ILI, &a.NUMPAR, &a.JPOUT, &a.IANA}) fill_if_allocated(*x, 0);
   for (auto* x : {&a.SHF, &a.VLIM1, &a.VLIM2, &a.DERIV, &a.VX, &a.DVX, &a.VALX, &a.SVALX, &a.TANN, &a.TANN2,
                   &a.HSS})

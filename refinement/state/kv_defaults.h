@@ -6,7 +6,7 @@ namespace kv {
 
 // What the refinement arrays hold when the defaults are set: whatever was written since
 // their allocation (they are cleared), or only their value-initialised contents, fresh from
-// the allocation (only the arrays whose default is another value are written).
+// the allocation, which are their defaults (nothing is written).
 enum class ArraysContent { Used, Fresh };
 
 // The job group, then the groups below in this order.

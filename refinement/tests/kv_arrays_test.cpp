@@ -259,8 +259,9 @@ TEST_F(Arrays, SecondRunCountsOnlyItsOwnArrays) {
   EXPECT_EQ(kv::arrays().Y.extent(2), 3);
 }
 
-// The arrays whose storage outlives their release come back as fresh ones, whatever the run
-// before wrote in them, and are counted again; other bounds get storage of their own.
+// The arrays of a run come back fresh after their release, whatever the run before wrote in
+// them, and are counted again: the texts of integrated reflections blank and the Laue phase
+// codes at their default, 1, before any defaults are set, at the same bounds and at others.
 TEST_F(Arrays, ArraysKeptAcrossARunComeBackFresh) {
   set_dims(300, 50, 20, 10, 2);
   kv::Allocate_Refinement_Arrays();
@@ -273,7 +274,7 @@ TEST_F(Arrays, ArraysKeptAcrossARunComeBackFresh) {
   set_dims(300, 50, 20, 10, 2);
   kv::Allocate_Refinement_Arrays();
   EXPECT_EQ(a.extraSXinfo(7, 2).view(), std::string(60, ' '));
-  EXPECT_EQ(a.Code_ph(50, 50), 0);
+  EXPECT_EQ(a.Code_ph(50, 50), 1);
   EXPECT_EQ(a.Allocated_Memory, expected_memory(300, 50, 20, 10, 2));
   kv::Set_Default_Values();
   EXPECT_EQ(a.Code_ph(50, 50), 1);
@@ -282,7 +283,8 @@ TEST_F(Arrays, ArraysKeptAcrossARunComeBackFresh) {
   kv::Allocate_Refinement_Arrays();
   EXPECT_EQ(a.extraSXinfo.extent(1), 60);
   EXPECT_EQ(a.Code_ph.extent(1), 60);
-  EXPECT_EQ(a.Code_ph(60, 50), 0);
+  EXPECT_EQ(a.Code_ph(60, 50), 1);
+  EXPECT_EQ(a.extraSXinfo(60, 2).trimmed(), "");
 }
 
 // The reader's renewal says whether every array is fresh: the defaults then write only the

@@ -39,7 +39,7 @@ void each_set_array(F&& f) {
 
 template <class T>
 void stamp(T& x, uint32_t seed) {
-  if constexpr (std::is_same_v<T, fio::FStr<60>>) x = "r" + std::to_string(seed);
+  if constexpr (std::is_same_v<T, kv::ReflectionText>) x = "r" + std::to_string(seed);
   else if constexpr (std::is_same_v<T, float>) std::memcpy(&x, &seed, sizeof x);  // any bit pattern
   else x = static_cast<T>(seed);
 }
@@ -253,7 +253,7 @@ class PatternTables : public PatternStore {
     EXPECT_EQ(kv::run().Irf_File_Name(got).trim(), want ? "res" + std::to_string(want) : "");
     EXPECT_EQ(kv::data().Zero_i(got), float(want));
     EXPECT_EQ(kv::setup().Anom_Col(got), want);
-    EXPECT_EQ(kv::arrays().Code_ph(1, got), want);
+    EXPECT_EQ(kv::arrays().Code_ph(1, got), want ? want : 1);  // a cleared code reads its default
   }
   void build(int32_t n) {
     allocate(4, 6, n);

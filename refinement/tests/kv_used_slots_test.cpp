@@ -120,7 +120,7 @@ class UsedSlots : public kv_test::PcrTest {
 // Every value of an array set to something no reading leaves there.
 template <class T, int R>
 void scribble(fio::Array<T, R>& a) {
-  if constexpr (std::is_arithmetic_v<T>) a.fill(T(3));
+  if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, kv::PhaseCode>) a.fill(T(3));
   else if constexpr (std::is_same_v<T, std::complex<float>>) a.fill({1.0f, -1.0f});
   else a.fill(T("written by a run"));
 }
