@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,18 @@ std::string_view columns(std::string_view line, std::size_t first, std::size_t l
 
 // What the reading starts from; what earlier readings stored in places the defaults
 // do not reach is cleared too.
+// The data-input record blank, as the reset of the run state leaves it: after that reset it is
+// not cleared again (builds with bounds checks verify that nothing was stored in it since).
+void clear_data_record() {
+  if (!records_as_reset()) {
+    data().reset();
+  } else if constexpr (fio::bounds_checked) {
+    static const Data_State blank{};
+    if (std::memcmp(&data(), &blank, sizeof blank) != 0)
+      throw std::logic_error("kv: the data-input record holds values stored after the reset of the run state");
+  }
+}
+
 void start_values() {
   Run_Controls& r = runc();
   r.Opt = false;
@@ -68,7 +82,7 @@ void start_values() {
   codes().Cell_Set.fill(false);
   program().Codes_Decoded = false;  // codewords are stored from here on
   run().Irf_File_Name.fill(fio::FStr<512>());
-  data().reset();
+  clear_data_record();
   spr().reset();
   pcr::reading().reset();
   pcr_clear_read_numbers();

@@ -202,8 +202,10 @@ void Default_Pattern_Values() {
 
 namespace {
 
-// The groups over the slots a clearing covers, found before the job group sets Nph to 1.
-void phase_values(const UsedSlots& used) {
+// The groups over the slots a clearing covers, found before the job group sets Nph to 1;
+// as_reset: the parameter families, species and basis functions hold what the reset of the
+// run state left in them (records_as_reset), and are not cleared again.
+void phase_values(const UsedSlots& used, bool as_reset) {
   static const Phase_Controls* cleared = new Phase_Controls();
   static const Atom_Record blank_atom{};
   Model& m = model();
@@ -216,8 +218,10 @@ void phase_values(const UsedSlots& used) {
   m.Domain_Sets = Vec<Magnetic_Domain_Set, N_DOMAIN_SETS>{};
   m.N_vector_modes.fill(0);
   m.Mode_Vectors.clear();
-  m.Basis_Real.fill(0);
-  m.Basis_Imag.fill(0);
+  if (!as_reset) {
+    m.Basis_Real.fill(0);
+    m.Basis_Imag.fill(0);
+  }
   Code_State& c = codes();
   c.Laue.fill(0);
   c.Aniso_Class.fill(0);
@@ -230,7 +234,7 @@ void phase_values(const UsedSlots& used) {
   pr.Kvec_Numbers.fill(0);
 }
 
-void phase_pattern_values(const UsedSlots& used) {
+void phase_pattern_values(const UsedSlots& used, bool as_reset) {
   // Blanks of static storage: their padding is zero, as that of a cleared slot.
   static const Phase_Pattern_Controls blank_php{};
   static const DistanceRestraint blank_distance{};
@@ -263,22 +267,24 @@ void phase_pattern_values(const UsedSlots& used) {
     c.Intensity_Table2.fill(1.0f);
   }
   runc().Lambda = 0;
-  m.Species.reset();
+  if (!as_reset) m.Species.reset();
   if (m.Spec_Ref_Hkl.allocated()) m.Spec_Ref_Hkl.fill(0);
   fill_if_allocated(arrays().SPEC_REF, Logical1(0));
 }
 
 // The parameter group; the text tables are blanked unless the phase group has just set the
 // used phases and atoms to their blanks, texts and all.
-void parameter_values(ArraysContent arrays, bool blank_texts, const UsedSlots& used) {
+void parameter_values(ArraysContent arrays, bool blank_texts, const UsedSlots& used, bool as_reset) {
   Param_State& p = params();
-  for (auto* a : {&p.Global_Values, &p.Global_Codes}) a->fill(0.0f);
-  p.Global_Numbers.fill(0);
-  for (auto* a : {&p.Atom_Values, &p.Atom_Codes}) clear_atom_rows(*a, used.atoms);
-  clear_atom_rows(p.Atom_Numbers, used.atoms);
-  p.Phase_Numbers.fill(0);
-  p.Phase_Values.fill(0.0f);
-  p.Phase_Codes.fill(0.0f);
+  if (!as_reset) {
+    for (auto* a : {&p.Global_Values, &p.Global_Codes}) a->fill(0.0f);
+    p.Global_Numbers.fill(0);
+    for (auto* a : {&p.Atom_Values, &p.Atom_Codes}) clear_atom_rows(*a, used.atoms);
+    clear_atom_rows(p.Atom_Numbers, used.atoms);
+    p.Phase_Numbers.fill(0);
+    p.Phase_Values.fill(0.0f);
+    p.Phase_Codes.fill(0.0f);
+  }
   set_first_phase_profile();
   clear_refinement_arrays(arrays);
   if (blank_texts) blank_text_tables(used);
@@ -286,11 +292,11 @@ void parameter_values(ArraysContent arrays, bool blank_texts, const UsedSlots& u
 
 }  // namespace
 
-void Default_Phase_Values() { phase_values(used_slots()); }
+void Default_Phase_Values() { phase_values(used_slots(), false); }
 
-void Default_Phase_Pattern_Values() { phase_pattern_values(used_slots()); }
+void Default_Phase_Pattern_Values() { phase_pattern_values(used_slots(), false); }
 
-void Default_Parameter_Values(ArraysContent arrays) { parameter_values(arrays, true, used_slots()); }
+void Default_Parameter_Values(ArraysContent arrays) { parameter_values(arrays, true, used_slots(), false); }
 
 void Default_Work_Values() {
   Code_State& c = codes();
@@ -305,11 +311,14 @@ void Set_Default_Values(ArraysContent arrays) {
   const UsedSlots used = used_slots();
   if (const std::string slot = first_unnoted_slot(used); !slot.empty())
     throw std::logic_error("kv: " + slot + " holds values beyond the used slots (note_used_slots was not called)");
+  const bool as_reset = records_as_reset();
+  if (const std::string record = as_reset ? first_record_not_as_reset() : std::string(); !record.empty())
+    throw std::logic_error("kv: " + record + " holds values stored after the reset of the run state");
   Default_Job_Values();
   Default_Pattern_Values();
-  phase_values(used);
-  phase_pattern_values(used);
-  parameter_values(arrays, false, used);
+  phase_values(used, as_reset);
+  phase_pattern_values(used, as_reset);
+  parameter_values(arrays, false, used, as_reset);
   Default_Work_Values();
   forget_used_slots();
 }

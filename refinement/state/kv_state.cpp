@@ -146,7 +146,10 @@ void Model::reset() {
 
 void Program_State::reset() { reset_record(*this); }
 
-void reset_run_state() { fio::reset_states(fio::State_Scope::Run); }
+void reset_run_state() {
+  fio::reset_states(fio::State_Scope::Run);
+  note_records_as_reset();
+}
 
 void reset_program_state() {
   reset_run_state();

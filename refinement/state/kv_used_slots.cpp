@@ -3,6 +3,7 @@
 #include "refinement/state/kv_used_slots.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,8 @@ UsedSlots noted;
 // Every slot holds its blank record, as the reset of the model leaves them: phase 1 is not
 // used unless the counts or the notes reach it (the defaults, which set it, have not run).
 bool all_blank = false;
+// The parameter families, species and basis functions as the reset of the run state left them.
+bool as_reset = false;
 
 UsedSlots counted() {
   const Model& m = model();
@@ -68,6 +71,7 @@ void note_used_slots() { join(noted, counted()); }
 
 void note_used_slots(int32_t phases, int32_t atoms) {
   join(noted, UsedSlots{std::clamp(phases, 0, NPHT), std::clamp(atoms, 0, NATS)});
+  if (phases > 0 || atoms > 0) as_reset = false;  // a store wrote slots and their parameters
 }
 
 UsedSlots used_slots() {
@@ -79,7 +83,12 @@ UsedSlots used_slots() {
 void forget_used_slots() {
   noted = UsedSlots{};
   all_blank = false;
+  as_reset = false;
 }
+
+void note_records_as_reset() { as_reset = true; }
+
+bool records_as_reset() { return as_reset; }
 
 void note_slots_blank() {
   noted = UsedSlots{};
@@ -122,6 +131,50 @@ std::string first_unnoted_slot(const UsedSlots& used) {
       if (std::string w = nonzero_row(*a, used.atoms); !w.empty()) return std::string(name) + " of atom slot " + w;
     if (std::string w = nonzero_row(s.Atom_Numbers, used.atoms); !w.empty()) return "Atom_Numbers of atom slot " + w;
     return {};
+  }
+}
+
+namespace {
+
+template <class T, int R>
+bool all_zero(const fio::Array<T, R>& a) {
+  static const std::array<unsigned char, 4096> zeros{};
+  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+  for (std::size_t done = 0, n = a.size_bytes(); done < n; done += zeros.size())
+    if (std::memcmp(p + done, zeros.data(), std::min(zeros.size(), n - done)) != 0) return false;
+  return true;
+}
+
+template <class T>
+bool same_as_blank(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+std::string first_record_not_as_reset() {
+  if constexpr (!fio::bounds_checked) {
+    return {};
+  } else {
+    const Param_State& p = params();
+    const std::pair<const char*, bool> params_zero[] = {
+        {"Atom_Values", all_zero(p.Atom_Values)},     {"Atom_Codes", all_zero(p.Atom_Codes)},
+        {"Atom_Numbers", all_zero(p.Atom_Numbers)},   {"Phase_Values", all_zero(p.Phase_Values)},
+        {"Phase_Codes", all_zero(p.Phase_Codes)},     {"Phase_Numbers", all_zero(p.Phase_Numbers)},
+        {"Global_Values", all_zero(p.Global_Values)}, {"Global_Codes", all_zero(p.Global_Codes)},
+        {"Global_Numbers", all_zero(p.Global_Numbers)}};
+    for (const auto& [name, zero] : params_zero)
+      if (!zero) return name;
+    const Model& m = model();
+    if (!all_zero(m.Basis_Real) || !all_zero(m.Basis_Imag)) return "the basis functions";
+    static const SpeciesTable* const blank = new SpeciesTable();
+    const SpeciesTable& s = m.Species;
+    const bool species_blank = same_as_blank(s.Sp_Name, blank->Sp_Name) && same_as_blank(s.Sp_Kind, blank->Sp_Kind) &&
+                               same_as_blank(s.Sp_Dfp, blank->Sp_Dfp) && same_as_blank(s.Sp_Dfpp, blank->Sp_Dfpp) &&
+                               same_as_blank(s.Sp_TabN, blank->Sp_TabN) && same_as_blank(s.Sp_Count, blank->Sp_Count) &&
+                               all_zero(s.Sp_Coef) && all_zero(s.Sp_TabX) && all_zero(s.Scatt_Pair_S) &&
+                               all_zero(s.Scatt_Pair_F);
+    return species_blank ? std::string() : "the species table";
   }
 }
 

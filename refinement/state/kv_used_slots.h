@@ -38,6 +38,17 @@ void forget_used_slots();
 // noted, and until the counts reach phase 1 or it is noted, the defaults need not clear it.
 void note_slots_blank();
 
+// The records a reading clears besides the slot tables, the data-input record, the parameter
+// families and the model's species and basis functions, as the reset of the run state left
+// them: true from that reset (note_records_as_reset) until the defaults of a reading have run
+// or slots are noted. The reader stores nothing in them before its defaults, and leaves them
+// as they are instead of clearing them again. Builds with bounds checks verify it there.
+void note_records_as_reset();
+bool records_as_reset();
+// With bounds checks: the first of those records that does not hold what the reset leaves in
+// it, named; empty when there is none. Without bounds checks it looks at nothing.
+std::string first_record_not_as_reset();
+
 struct Phase_Controls;
 // The values the defaults give every phase slot, used or not (Max_Amplitude, Max_dst_angles),
 // set back to the blank record's in p.

@@ -91,6 +91,7 @@ TEST_F(Defaults, NonZeroValues) {
 // What a reading has stored before the defaults, what outlives a reading, and some of what
 // an earlier reading left that the defaults must clear.
 void fill_like_an_earlier_reading() {
+  kv::Set_Default_Values();  // the earlier reading's own defaults, before what it read
   runc().Pcr_Title = "My title";
   runc().Current_Global_Chi2 = 3.5f;
   kv::dims().npatt = 3;

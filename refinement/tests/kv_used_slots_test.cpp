@@ -5,7 +5,8 @@
 // hand, leaves every slot of every table, every parameter family and every refinement array
 // as a fresh program's reading of the same file; arrays a run wrote are cleared in place;
 // a writer that stores beyond the used slots without noting them is found by the check of
-// the bounds-checked builds.
+// the bounds-checked builds, and so is a value stored after the reset of the run state in a
+// record that the reading then does not clear again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "kv_pcr_model_support.h"
 #include "refinement/control_file/kv_phase_reader.h"
 #include "refinement/state/kv_arrays.h"
+#include "refinement/state/kv_data.h"
 #include "refinement/state/kv_defaults.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
@@ -215,6 +217,40 @@ TEST_F(UsedSlots, ASlotWrittenBeyondTheUsedOnesIsFound) {
     bind_program();
     cleared();
   }
+}
+
+// After the reset of the run state a reading clears neither the data-input record nor the
+// parameter families, species and basis functions again: in bounds-checked builds a value
+// stored in one of them before the reading's defaults stops the defaults (or the reading, for
+// the data-input record) with the record named.
+TEST_F(UsedSlots, ARecordWrittenAfterTheResetIsFound) {
+  if (!fio::bounds_checked) GTEST_SKIP() << "the check runs in bounds-checked builds";
+  const struct {
+    const char* record;
+    std::function<void()> write;
+  } cases[] = {
+      {"Phase_Values", [] { kv::params().Phase_Values(3, 7, 2) = 1.0f; }},
+      {"Global_Numbers", [] { kv::params().Global_Numbers(5, 1) = 4; }},
+      {"the species table", [] { kv::model().Species.Sp_Coef(1, 2, 3) = 0.5f; }},
+      {"the basis functions", [] { kv::model().Basis_Imag(1, 1, 1, 1) = 1.0f; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    kv::reset_run_state();
+    bind_program();
+    c.write();
+    try {
+      kv::Set_Default_Values();
+      ADD_FAILURE() << "the defaults did not stop";
+    } catch (const std::logic_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.record), std::string::npos) << e.what();
+    }
+  }
+  kv::reset_run_state();
+  bind_program();
+  kv::data().NPTS(2) = 7;
+  EXPECT_THROW(read(kv_test::fixture("small_job.pcr")), std::logic_error);
+  kv::front().Units.close(kv::Unit_Pcr);
 }
 
 }  // namespace
