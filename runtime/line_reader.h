@@ -10,9 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fio {
@@ -37,9 +40,45 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// A buffer whose growth keeps its bytes and leaves the new ones unset: they are read into
+// before they are used, so that opening a small file does not clear a whole window first.
+class WindowBytes {
+ public:
+  WindowBytes() = default;
+  WindowBytes(const WindowBytes& o) { *this = o; }
+  WindowBytes(WindowBytes&& o) noexcept { *this = std::move(o); }
+  WindowBytes& operator=(const WindowBytes& o) {
+    if (this == &o) return *this;
+    p_.reset(o.size_ > 0 ? new char[o.size_] : nullptr);
+    size_ = o.size_;
+    if (size_ > 0) std::memcpy(p_.get(), o.p_.get(), size_);
+    return *this;
+  }
+  WindowBytes& operator=(WindowBytes&& o) noexcept {
+    p_ = std::move(o.p_);
+    size_ = std::exchange(o.size_, 0);
+    return *this;
+  }
+  char* data() { return p_.get(); }
+  const char* data() const { return p_.get(); }
+  std::size_t size() const { return size_; }
+  // At least n bytes, the first size() of them kept.
+  void resize(std::size_t n) {
+    if (n <= size_) return;
+    std::unique_ptr<char[]> q(new char[n]);
+    if (size_ > 0) std::memcpy(q.get(), p_.get(), size_);
+    p_ = std::move(q);
+    size_ = n;
+  }
+
+ private:
+  std::unique_ptr<char[]> p_;
+  std::size_t size_ = 0;
+};
+
 // Bytes of a file from a given offset on, read on demand.
 struct FileWindow {
-  std::string bytes;    // the buffer; bytes[0, len) hold the file from offset off on
+  WindowBytes bytes;    // the buffer; bytes[0, len) hold the file from offset off on
   std::uint64_t off = 0;
   std::size_t len = 0;
   bool at_eof = false;  // the file ends at off + len
