@@ -107,6 +107,8 @@ ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& 
   posix_spawn_file_actions_init(&actions);
   int err = add_redirections(actions, o);
   if (err == 0 && o.empty_stdin) err = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (err == 0 && !o.stdin_path.empty())
+    err = posix_spawn_file_actions_addopen(&actions, 0, o.stdin_path.c_str(), O_RDONLY, 0);
   if (err == 0 && !o.working_directory.empty()) {
     // A directory that cannot be entered fails the start, as a missing program does.
     struct stat st{};

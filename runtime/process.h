@@ -22,6 +22,8 @@ struct ProcessOptions {
   std::string working_directory;  // empty: the caller's current directory; else it runs there
   bool empty_stdin = false;       // standard input is empty (at its end at once), so a program
                                   // started without a console can never wait on it
+  std::string stdin_path;         // not empty: standard input reads this file (the answers a
+                                  // program asks for, typed in advance)
 };
 
 struct ProcessResult {

@@ -17,6 +17,9 @@
 // and "Fract_phN" (the weight fraction of phase N in %, with its esd). A sequential job's
 // results are those of its .seq file, one block per data file: "name@data" is the parameter
 // of the run on that data file.
+//
+// A session of two jobs at kv2k's prompt shows that the second job starts from the state of
+// a fresh program: what it writes equals what the same job writes as a program's only job.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -251,6 +254,74 @@ TEST_P(WholeJobRun, RefinesToTheExpectedValues) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, WholeJobRun, ::testing::ValuesIn(jobs()),
                          [](const ::testing::TestParamInfo<WholeJob>& i) { return std::string(i.param.name); });
+
+// kv2k at its prompt in folder d, answering the lines typed; its messages go to d/console.log.
+int run_at_prompt(const fs::path& d, const std::string& typed) {
+  kv_test::write_text(d / "typed.txt", typed);
+  fio::ProcessOptions o;
+  o.working_directory = d.string();
+  o.stdin_path = (d / "typed.txt").string();
+  o.stdout_path = (d / "console.log").string();
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({KV2K_PATH}, o);
+  return r.finished ? r.exit_code : -1;
+}
+
+// A text without its clock lines (the dates and times of the run, its processor time).
+std::string without_clock(const std::string& text) {
+  std::string out, last;
+  for (const std::string& l : kv_test::split_lines(text)) {
+    const bool minutes = last.find("CPU Time:") != std::string::npos && l.find(" minutes") != std::string::npos;
+    last = l;
+    if (l.find("Date:") == std::string::npos && l.find("CPU Time:") == std::string::npos && !minutes) out += l;
+    out += '\n';
+  }
+  return out;
+}
+
+void copy_job(const std::string& folder, const fs::path& to) {
+  const fs::path from = fs::path(KV_SOURCE_DIR) / "refinement/tests/data/whole_jobs" / folder;
+  for (const fs::directory_entry& e : fs::directory_iterator(from))
+    if (e.is_regular_file() && e.path().filename() != "expected.tsv") fs::copy_file(e.path(), to / e.path().filename());
+}
+
+// The second job of a session (a job at the prompt, then "a" and another) gives what the same
+// job gives as the first of a fresh program, whatever the job before it left: every file it
+// writes or rewrites and its messages, byte for byte but for the clock lines.
+TEST(WholeJobSession, SecondJobAsTheFirstOfAFreshProgram) {
+  const struct {
+    const char *first_folder, *first, *second_folder, *second;
+  } pairs[] = {
+      {"two_phases", "mix", "layer", "layer"},  // two phases, then one phase with a layer axis
+      {"sxtal", "sx", "tof_pbso4", "tof"},      // integrated intensities, then time of flight
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::string(p.first) + " then " + p.second);
+    kv_test::Temp_Dir session, fresh;
+    copy_job(p.first_folder, session.dir());
+    copy_job(p.second_folder, session.dir());
+    copy_job(p.second_folder, fresh.dir());
+    ASSERT_EQ(run_at_prompt(session.dir(), std::string(p.first) + "\na\n" + p.second + "\n\n"), 0);
+    ASSERT_EQ(run_at_prompt(fresh.dir(), std::string(p.second) + "\n\n"), 0);
+    int32_t compared = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(fresh.dir())) {
+      const std::string name = e.path().filename().string();
+      if (name == "typed.txt" || name == "console.log") continue;
+      const fs::path other = fs::path(session.dir()) / name;
+      ASSERT_TRUE(fs::exists(other)) << name;
+      EXPECT_EQ(without_clock(kv_test::read_text(other)), without_clock(kv_test::read_text(e.path()))) << name;
+      ++compared;
+    }
+    EXPECT_GE(compared, 4);  // data, control file, listing, summary at least
+    // The messages of the second job: from the second question for a code on.
+    const std::string prompt = "Give the code of the files";
+    const std::string both = kv_test::read_text(fs::path(session.dir()) / "console.log");
+    const std::string one = kv_test::read_text(fs::path(fresh.dir()) / "console.log");
+    const std::size_t second = both.find(prompt, both.find(prompt) + 1);
+    ASSERT_NE(second, std::string::npos) << both;
+    EXPECT_EQ(without_clock(both.substr(second)), without_clock(one.substr(one.find(prompt))));
+  }
+}
 
 #endif
 

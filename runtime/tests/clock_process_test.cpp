@@ -173,3 +173,20 @@ TEST(Process, WorkingDirectoryAndEmptyStandardInput) {
   std::remove(out.c_str());
   fs::remove_all(dir);
 }
+
+TEST(Process, StandardInputFromAFile) {
+  // The answers a program asks for, typed in advance: it reads the file as its standard input.
+  const std::string in = temp_file("kv_process_in.txt");
+  const std::string out = temp_file("kv_process_in_out.txt");
+  std::ofstream(in) << "first answer\nsecond\n";
+  ProcessOptions o;
+  o.stdout_path = out;
+  o.stdin_path = in;
+  const ProcessResult r = start_process({"sh", "-c", "read a; read b; echo \"$b|$a\""}, o);
+  ASSERT_TRUE(r.ok()) << r.status.message;
+  EXPECT_EQ(slurp(out), "second|first answer\n");
+  o.stdin_path = in + ".missing";
+  EXPECT_FALSE(start_process({"true"}, o).ok());
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+}
