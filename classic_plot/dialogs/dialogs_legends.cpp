@@ -194,7 +194,6 @@ void bind_dialog_services() {
   Services& s = services();
   s.dialog_box_enter_integer.bind(dialog_box_enter_integer);
   s.dialog_box_background_threshold.bind(dialog_box_background_threshold);
-  s.dialog_box_peak_thresholds.bind(dialog_box_peak_thresholds);
   s.dialog_box_format.bind(dialog_box_format);
   s.dialog_box_format_raw_data.bind(dialog_box_format_raw_data);
   s.select_rietveld_format.bind(select_rietveld_format);

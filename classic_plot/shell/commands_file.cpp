@@ -19,6 +19,7 @@
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -419,12 +420,12 @@ void reset() {
 
 void load_settings() {
   log("> Select and load a Tavimore settings file");
-  svc().load_setting_file();
+  load_setting_file();
 }
 
 void save_settings() {
   log("> Save current settings in the Tavimore.set file");
-  svc().save_tavimore_setup();
+  save_tavimore_setup();
 }
 
 void print() {

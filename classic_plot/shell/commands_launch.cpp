@@ -9,6 +9,7 @@
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/launch/tvm_appl.h"
+#include "classic_plot/utilities/settings_file.h"
 
 namespace tvm {
 
@@ -115,7 +116,7 @@ void nelvin() {
 void define_applications() {
   log("> Define applications for Tavimore.");
   define_system_applications();
-  if (store().click_on_ok) svc().save_tavimore_setup();
+  if (store().click_on_ok) save_tavimore_setup();
 }
 template <const char* Log, const char* Kind, Text Scroll_names::*Field>
 void viewer() {

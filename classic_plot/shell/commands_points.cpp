@@ -5,6 +5,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/processing/tvm_fout.h"
+#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/launch/tvm_cell.h"
 #include "classic_plot/launch/tvm_mcmy.h"
@@ -45,7 +46,7 @@ void automatic_peak_search() {
   p.peak_search = true;
   p.auto_peak_search = true;
   p.click_on_ok = false;
-  svc().dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds();
   if (!p.click_on_ok) {
     p.peak_search = false;
     p.auto_peak_search = false;

@@ -79,8 +79,6 @@ void bind_program_services() {
   bind_writer_services();
   bind_command_line_services();
   s.reinitialisation.bind(reinitialisation);
-  s.load_setting_file.bind(load_setting_file);
-  s.save_tavimore_setup.bind(save_tavimore_setup);
   s.rw_control.bind(rw_control);
   s.cwl_dialog_box_pelvora_parameters.bind(cwl_dialog_box_pelvora_parameters);
   s.cwl_pelvora_proc.bind(cwl_pelvora_proc);

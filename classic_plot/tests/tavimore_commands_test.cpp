@@ -213,8 +213,10 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {125, {"> Save current plot as a Tavimore file: plot.tvm"}, {}, "answer 0\n", {},
        {"Select a file name to save the plot: | Tavimore file (*.tvm)|*.TVM| | 0 | plot.tvm"}},
       {126, {"> Save current plot as a Tavimore file:"}, {"save_as_pgf(\"save\")"}},
-      {128, {"> Select and load a Tavimore settings file"}, {"load_setting_file()"}},
-      {129, {"> Save current settings in the Tavimore.set file"}, {"save_tavimore_setup()"}},
+      {128, {"> Select and load a Tavimore settings file"}, {}, "answer 0\n", {},
+       {"Select a Tavimore setting file: | Tavimore settings file|*.set| | 0"}},
+      {129, {"> Save current settings in the Tavimore.set file"}, {}, "answer 7\n",
+       {"Save Tavimore settings: | Do you want to save settings ?  | style 4"}},
       {133, {}, {"create_hpgl_file()"}, "click 3\n", {}, {}, {"      Orientation       "}},
       {201, {"> Focus on plot:"}, {}, "close\n", {}, {}, {"Select X plot extrema:"}},
       {202, {"> Zoom on plot:"}, {}, "close\n", {}, {}, {"Select plot extrema and graduations:"}},
@@ -882,18 +884,20 @@ TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(p.Npat, 2);
   p.nb_pattern_to_plot = 1;
-  fake(s.dialog_box_peak_thresholds, [] { tvm::tavimore_params().click_on_ok = true; });
   fake(s.automatic_search, [] { ++tvm::tavimore_params().Npat; });  // the marks take a slot
   p.Npat = 1;
+  it::play_script("click 15\n");  // the thresholds accepted
   run(401);
   EXPECT_EQ(p.Npat, 2);
   EXPECT_TRUE(p.peak_search);
   EXPECT_EQ(state(415), it::menu_flag::enabled);
   // Twice in a row: the old marks' slot goes first.
   tvm::clear_stand_in_calls();
+  it::play_script("click 15\n");
   run(401);
+  EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(p.Npat, 2);
-  EXPECT_EQ(calls(), (Lines{"dialog_box_peak_thresholds()", "automatic_search()", "dessin()"}));
+  EXPECT_EQ(calls(), (Lines{"automatic_search()", "dessin()"}));
   // 417 takes the marks away; with one pattern it only clears the counters.
   p.selected_points_number = 4;
   run(417);

@@ -380,13 +380,14 @@ TEST_F(Applications, DialogStoresAllSevenRowsOnlyOnOk) {
   EXPECT_EQ(p.my_editor.trim(), "\"" + program + "\"");
   EXPECT_EQ(tvm::stand_in_calls(), Lines{});
   // OK: every row stored, the emptied one blank, and the settings written.
-  it::play_script("click 3\n" + choose(dir.path("bin/other.exe")) + "type 5 \"\"\ntype 20 \"/v/cif 2\"\nclick 22\n");
+  it::play_script("click 3\n" + choose(dir.path("bin/other.exe")) + "type 5 \"\"\ntype 20 \"/v/cif 2\"\nclick 22\nanswer 7\n");
   tvm::rw_control(943, 0, 0, 0);
   EXPECT_TRUE(p.click_on_ok);
   EXPECT_EQ(p.my_editor.trim(), dir.path("bin/other.exe"));
   EXPECT_TRUE(p.system_browser.blank());
   EXPECT_EQ(p.system_CIF_viewer.trim(), "/v/cif 2");
-  EXPECT_EQ(tvm::stand_in_calls(), Lines{"save_tavimore_setup()"});
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(it::log().of("box").back(), "Save Tavimore settings: | Do you want to save settings ?  | style 4");
 }
 
 // ---- help, guide and settings windows -----------------------------------------------------

@@ -164,8 +164,7 @@ TEST_F(PeakSearch, FindsThePeaksOfASyntheticPattern) {
   EXPECT_EQ(p.npeak, 3);
 
   // A second search through the command replaces the result curve.
-  svc.dialog_box_peak_thresholds.bind([] { tvm::tavimore_params().click_on_ok = true; });
-  script("answer 1\n");
+  script("click 15\nanswer 1\n");  // the thresholds accepted
   tvm::rw_control(401, 0, 0, 0);
   done();
   EXPECT_EQ(p.Npat, 2);
