@@ -14,11 +14,11 @@ import math
 import os
 import subprocess
 import sys
-import time
 
 from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
 from cctbx.eltbx import xray_scattering
+from bench_timing import best as best_of
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ELEMENTS = os.path.join(ROOT, "murvlib", "tables", "murv_scattering_tables_elements.cpp")
@@ -52,15 +52,6 @@ def structure():
     d_min = 1.909 / (2 * math.sin(math.radians(155.95 / 2)))
     ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
     return xs, ms
-
-
-def best_of(f, runs=5):
-    t = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        f()
-        t.append(time.perf_counter() - t0)
-    return min(t) * 1000.0
 
 
 def cctbx_times(xs, ms):

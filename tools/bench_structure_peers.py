@@ -8,10 +8,10 @@ Run: /usr/bin/python3 tools/bench_structure_peers.py   (python3-gemmi, python3-n
 """
 import os
 import tempfile
-import time
 
 import gemmi
 import numpy
+from bench_timing import best
 
 
 def cif_text(n, aniso):
@@ -40,15 +40,6 @@ def xysigma_text(n):
     for i in range(n):
         s.append("%14.5f%14.5f%14.5f\n" % (5.0 + 0.001 * i, 100.0 + i % 977, 10.0 + i % 13))
     return "".join(s)
-
-
-def best(f, runs=5):
-    t = []
-    for _ in range(runs):
-        t0 = time.perf_counter()
-        f()
-        t.append(time.perf_counter() - t0)
-    return min(t) * 1000
 
 
 def main():
