@@ -1,7 +1,7 @@
 // The classic plot program's refinement-profile loading: a current-layout .prf of 50,000
 // points and 20,000 reflections in two phases through lecture_rietveld_file, as the open
-// command reads it (the zero-shift correction and the tic rows bound to no-ops, so that the
-// reading itself is timed).
+// command reads it, with the zero-shift correction (the file's terms are zero) and the
+// difference line and tic rows computed as every load does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,9 +46,6 @@ void BM_Tavimore_prf_50000_points_20000_reflections(benchmark::State& state) {
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::reset_tavimore_params();
   tvm::bind_program_services();
-  tvm::Services& s = tvm::services();
-  s.decalage_angulaire.bind([](float, float& c) { c = 0.0f; });
-  s.position_y3y4.bind([] {});
   p.MaxCourbes = 8;
   p.MaxPoints = 60000;
   p.MaxRefl = 25000;

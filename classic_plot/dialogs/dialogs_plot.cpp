@@ -9,6 +9,7 @@
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/utilities/macros.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"
@@ -165,7 +166,7 @@ void dialog_box_focus() {
   if (!read_real(d.items[1], p.zoom_Xmin) || !read_real(d.items[3], p.zoom_Xmax)) return;
   in_order(p.zoom_Xmin, p.zoom_Xmax);
   test_min_max(p.zoom_Xmin, p.zoom_Xmax, p.zoom_Ymin, p.zoom_Ymax);
-  if (p.prof_fit_type.Korvalin) services().position_y3y4();
+  if (p.prof_fit_type.Korvalin) position_y3y4();
   services().calcul_yextrema_range();
   p.click_on_ok = true;
   log(std::string(18, ' ') + "X:" + f10_4(p.zoom_Xmin) + f10_4(p.zoom_Xmax));
@@ -361,7 +362,7 @@ void dialog_box_tics_positions() {
                    log(b + padded("Diff. shift coef.:", 26) + f10_4(p.prf_diff_shift));
                  }});
   if (!p.click_on_ok) return;
-  services().position_y3y4();
+  position_y3y4();
   services().dessin();
 }
 

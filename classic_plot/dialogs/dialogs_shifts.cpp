@@ -7,6 +7,7 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "runtime/edit.h"
@@ -54,7 +55,7 @@ void dialog_box_zero_shifts() {
                               std::min<int32_t>(p.nombre_de_points(i), static_cast<int32_t>(p.X.ubound(1)));
                           for (int32_t j = 1; j <= n; ++j) {
                             float c = 0;
-                            services().decalage_angulaire(p.X(j, i), c);
+                            decalage_angulaire(p.X(j, i), c);
                             p.X(j, i) -= c;
                           }
                         }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
@@ -83,7 +84,7 @@ void set_mode(bool linear, bool sqrt, bool log, bool q2) {
 
 void finish() {
   Tavimore_params& p = P();
-  if (p.prof_fit_type.Korvalin) services().position_y3y4();
+  if (p.prof_fit_type.Korvalin) position_y3y4();
   get_ymin_ymax();
   services().dessin();
 }

@@ -12,7 +12,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -310,7 +310,7 @@ void lecture_fichier_cif_profile() {
     p.zoom_Xmin = p.X(1, 1);
     p.zoom_Xmax = p.X(p.nombre_de_points(1), 1);
   }
-  services().position_y3y4();
+  position_y3y4();
 }
 
 void passage_tof_d_cif() {

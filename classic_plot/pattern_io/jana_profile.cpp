@@ -11,7 +11,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -277,7 +277,7 @@ void lecture_fichier_jana2000_2006_prf() {
     p.zoom_Xmax = p.X(i, 1);
   }
   p.Lecture_ok = true;
-  services().position_y3y4();
+  position_y3y4();
 }
 
 }  // namespace tvm

@@ -12,7 +12,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -67,7 +67,7 @@ void finish_2theta() {
     p.zoom_Xmin = p.X(1, 1);
     p.zoom_Xmax = p.X(p.nombre_de_points(1), 1);
   }
-  services().position_y3y4();
+  position_y3y4();
 }
 
 void store_point(int32_t i, float x, float obs, float calc) {

@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
@@ -174,7 +175,7 @@ float ratio(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 float bragg_two_theta(float lambda, float d) {
   if (d == 0.0f) return 0.0f;
   float tth = 0.0f;
-  services().bragg_get_2theta(lambda / (2.0f * d), tth);
+  bragg_get_2theta(lambda / (2.0f * d), tth);
   return tth;
 }
 

@@ -17,7 +17,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -147,12 +147,12 @@ float corrected(float x) {
   Tavimore_params& p = P();
   if (p.data_tof) {
     float u = x, d = 0;
-    services().calcul_tof(x, u, d);
+    calcul_tof(x, u, d);
     return u;
   }
   if (p.data_energy) return x - p.GLB1;
   float shift = 0;
-  services().decalage_angulaire(x, shift);
+  decalage_angulaire(x, shift);
   return x - shift;
 }
 
@@ -338,7 +338,7 @@ void lecture_fichier_prf() {
       p.zoom_Xmax = p.X(p.nombre_de_points(1), 1);
     }
   }
-  services().position_y3y4();
+  position_y3y4();
 }
 
 void lecture_fichier_prf_1() {

@@ -12,6 +12,7 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"
 
@@ -417,48 +418,6 @@ void transf_x_space(const std::string& from, const std::string& to) {
 }
 
 void multiplication_x(float f) { do_times(f); }
-
-void bragg_get_2theta(float s, float& tth) {
-  if (s * s >= 1.0f) {
-    tth = 180.0f;
-    return;
-  }
-  const float root = static_cast<float>(std::sqrt(static_cast<double>(1.0f - s * s)));
-  const float angle = static_cast<float>(std::atan(static_cast<double>(s / root)));
-  tth = 2.0f * angle * static_cast<float>(180.0 / 3.14159265358979323846);
-}
-
-bool solve_tof(float tof, float& t, float& d) {
-  const Tavimore_params& p = P();
-  t = d = 0;
-  if (tof < 0.1f) return true;
-  if (p.GLB8 == 0) return false;
-  const float a = p.GLB9 / (p.GLB8 * p.GLB8), c = p.GLB1 - tof;
-  if (std::abs(a) <= 1.0e-4f) {
-    t = tof - p.GLB1;
-  } else {
-    const float disc = 1.0f - 4.0f * a * c;
-    if (disc < 0) return false;
-    const float r = static_cast<float>(std::sqrt(static_cast<double>(disc)));
-    float x1 = (r - 1.0f) / (2.0f * a), x2 = (-1.0f - r) / (2.0f * a);
-    // The root of smaller magnitude from the other, free of cancellation.
-    if (std::abs(x1) <= std::abs(x2)) {
-      if (x2 != 0) x1 = (c / a) / x2;
-    } else if (x1 != 0) {
-      x2 = (c / a) / x1;
-    }
-    t = x1 > 0 ? x1 : x2;
-  }
-  d = t / p.GLB8;
-  return true;
-}
-
-void calcul_tof(float tof, float& t, float& d) { solve_tof(tof, t, d); }
-
-void decalage_angulaire(float tth, float& shift) {
-  const Tavimore_params& p = P();
-  shift = p.GLB1 + p.GLB8 * std::cos(tth * pi_over_360) + p.GLB9 * std::sin(tth * pi_over_360 * 2.0f);
-}
 
 void passage_2theta_q() { single(s_2theta_q); }
 void passage_q_2theta() { single(s_q_2theta); }

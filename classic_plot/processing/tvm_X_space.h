@@ -1,5 +1,5 @@
-// X-space conversion of the plotted curves: the router over the elementary steps, the Bragg
-// and time-of-flight helpers, the wavelength and X-space commands.
+// X-space conversion of the plotted curves: the router over the elementary steps, the
+// wavelength and X-space commands.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +17,6 @@ void transf_x_space(const std::string& from, const std::string& to);
 bool x_space_refused();
 // Multiplies the X values, the excluded regions and the drawn range by f.
 void multiplication_x(float f);
-// tth (degrees) from s = sin(theta); 180 when s*s >= 1.
-void bragg_get_2theta(float s, float& tth);
-// Solves t.o.f. = GLB1 + GLB8*d + GLB9*d*d for d; false (t = d = 0) when it has no root.
-bool solve_tof(float tof, float& t, float& d);
-void calcul_tof(float tof, float& t, float& d);
-// Constant-wavelength peak shift at tth (degrees).
-void decalage_angulaire(float tth, float& shift);
 void change_x_space_from_x1_to_x2();
 void change_wave_length();
 

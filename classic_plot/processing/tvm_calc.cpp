@@ -1,6 +1,5 @@
-// Moves of curves on the plot: the cascade shift, the offset of one curve and the layout
-// of a refinement profile (difference line and tic rows). They change the stored values;
-// the caller redraws.
+// Moves of curves on the plot: the cascade shift and the offset of one curve. They change
+// the stored values; the caller redraws.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -51,50 +50,6 @@ void offset_calc(const std::string& axis, float offset, int32_t n) {
     return;
   }
   if (n >= 1 && n <= static_cast<int32_t>(p.nombre_de_points.ubound(1))) move(n, axis == "X", offset);
-}
-
-void position_y3y4() {
-  Tavimore_params& p = tavimore_params();
-  // The readers call this before they book their curves (Npat still counts only the first),
-  // so the curve store itself must hold the observed, calculated and difference curves.
-  const int32_t slots = p.nombre_de_points.allocated() && p.Y.allocated()
-                            ? std::min(p.nombre_de_points.ubound(1), p.Y.ubound(2))
-                            : 0;
-  if (slots < 3) return;
-  float ymin = 1.0e9f, ymax = -1.0e9f;
-  for (int32_t n = 1; n <= 2; ++n)
-    for (int32_t i = 1; i <= std::min(p.nombre_de_points(1), p.nombre_de_points(n)); ++i) {
-      if (p.nombre_de_regions_exclues != 0) {
-        bool excluded = false;
-        test_zone_exclue(i, n, excluded);
-        if (excluded) continue;
-      }
-      const float x = p.X(i, n);
-      if (!(x > p.zoom_Xmin && x < p.zoom_Xmax)) continue;
-      ymin = std::min(ymin, p.Y(i, n));
-      ymax = std::max(ymax, p.Y(i, n));
-    }
-  // No point in the drawn range: the extrema of the whole observed and calculated curves.
-  if (ymin > ymax)
-    for (int32_t n = 1; n <= 2; ++n)
-      for (int32_t i = 1; i <= std::min(p.nombre_de_points(1), p.nombre_de_points(n)); ++i) {
-        ymin = std::min(ymin, p.Y(i, n));
-        ymax = std::max(ymax, p.Y(i, n));
-      }
-  if (ymin > ymax) return;
-  const float range = ymax - ymin;
-  p.decalage_difference = ymin - (p.prf_diff_shift * static_cast<float>(p.NPHASE) + 1.0f) * range * 0.2f;
-  const int32_t common = std::min({p.nombre_de_points(1), p.nombre_de_points(2), p.nombre_de_points(3)});
-  for (int32_t i = 1; i <= common; ++i) {
-    p.Y(i, 3) = p.Y(i, 1) - p.Y(i, 2) + p.decalage_difference;
-  }
-  const bool tics = (p.prof_fit_type.XND && p.XND_hkl_exist) || (!p.KV_Xtal && !p.prof_fit_type.Zadero);
-  if (!tics || slots < 4 || p.nombre_de_points(4) <= 0 || p.tics_space.shift == 0) return;
-  for (int32_t k = 1; k <= p.nombre_de_points(4); ++k) {
-    const int32_t phase = p.H_ref.allocated() && k <= static_cast<int32_t>(p.H_ref.ubound(1)) ? p.H_ref(k).i_phase : 1;
-    p.Y(k, 4) = phase <= 1 ? ymin - range / p.tics_space.shift
-                           : ymin - p.tics_space.interval * static_cast<float>(phase) * range / p.tics_space.shift;
-  }
 }
 
 // --- Fourier filtering ---------------------------------------------------------------
@@ -635,11 +590,7 @@ void bind_x_space_services() {
   s.calcul_smoothing.bind(calcul_smoothing);
   s.data_normalization.bind(data_normalization);
   s.change_wave_length.bind(change_wave_length);
-  s.bragg_get_2theta.bind(bragg_get_2theta);
-  s.calcul_tof.bind(calcul_tof);
-  s.decalage_angulaire.bind(decalage_angulaire);
   s.change_x_space_from_x1_to_x2.bind(change_x_space_from_x1_to_x2);
-  s.position_y3y4.bind(position_y3y4);
   s.calcul_fourier_filtering.bind(calcul_fourier_filtering);
 }
 

@@ -1,5 +1,5 @@
-// The calculations on the plotted curves: shifts, offsets and the profile layout, the
-// Fourier filter, normalisation, derivative and smoothing, sum, difference and average,
+// The calculations on the plotted curves: shifts and offsets, the Fourier
+// filter, normalisation, derivative and smoothing, sum, difference and average,
 // the coefficients of a curve, and the centroid of the points in the drawn range.
 #pragma once
 
@@ -15,8 +15,6 @@ class Surface;
 void shift_calc(const std::string& axis, float shift);
 // Moves curve n by offset; n = 0 moves every curve 1 .. Npat + sup.
 void offset_calc(const std::string& axis, float offset, int32_t n);
-// The difference line and the tic rows of a refinement profile plot.
-void position_y3y4();
 
 // Fourier filtering: the command, the low-pass filter (y(1..L) at half scale; false after
 // its message when the window is too wide), the packed real and the complex transforms.

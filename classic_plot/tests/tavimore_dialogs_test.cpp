@@ -30,7 +30,7 @@ class Dialogs : public Tavimore {
     p.eps = 1e-6f;
     tvm::bind_program_services();
     // The redraw and the drawing helpers only record their calls here.
-    for (auto* s : {&svc.dessin, &svc.calcul_extrema, &svc.calcul_yextrema_range, &svc.position_y3y4})
+    for (auto* s : {&svc.dessin, &svc.calcul_extrema, &svc.calcul_yextrema_range})
       s->make_stand_in();
     tvm::clear_stand_in_calls();
     it::play_script("");  // a box nobody answers fails the test at once
@@ -64,6 +64,18 @@ class Dialogs : public Tavimore {
       p.trace_pattern(k) = true;
       p.nombre_de_points(k) = points;
       p.data_file(k).name = "file" + std::to_string(k) + ".dat";
+    }
+  }
+  // A refinement profile's observed and calculated curves at xs, the difference and the tic
+  // rows still empty (one tic a point); Npat unchanged.
+  void profile_curves(const std::vector<float>& xs, const std::vector<float>& obs, float calc) {
+    for (int32_t n = 1; n <= 4; ++n) {
+      p.nombre_de_points(n) = static_cast<int32_t>(xs.size());
+      for (std::size_t i = 0; i < xs.size(); ++i) {
+        const int32_t j = static_cast<int32_t>(i) + 1;
+        p.X(j, n) = xs[i];
+        p.Y(j, n) = n == 1 ? obs[i] : n == 2 ? calc : 0.0f;
+      }
     }
   }
   // The items' kinds, texts or labels and positions, one line each.
@@ -409,15 +421,19 @@ TEST_F(Dialogs, FocusAndZoom) {
   EXPECT_EQ(p.zoom_Xmin, 10.0f);
   EXPECT_EQ(p.zoom_Xmax, 90.0f);
   EXPECT_EQ(calls(), (Lines{"calcul_yextrema_range()", "dessin()"}));
-  // Typed upside down: stored in order; a refinement profile repositions the tic rows first.
+  // Typed upside down: stored in order; a refinement profile places its difference line
+  // below the curves inside the new range first (the point at 70 left out).
   tvm::clear_stand_in_calls();
   p.prof_fit_type.Korvalin = true;
+  profile_curves({30, 40, 50, 70}, {10, 20, 40, 1000}, 10);
   script("type 2 \"60\"\ntype 4 \"20\"\nclick 5\n");
   tvm::dialog_box_focus();
   done();
   EXPECT_EQ(p.zoom_Xmin, 20.0f);
   EXPECT_EQ(p.zoom_Xmax, 60.0f);
-  EXPECT_EQ(calls(), (Lines{"position_y3y4()", "calcul_yextrema_range()", "dessin()"}));
+  EXPECT_FLOAT_EQ(p.decalage_difference, 4.0f);  // 10 - 0.2 * (40 - 10)
+  EXPECT_EQ((std::vector<float>{p.Y(1, 3), p.Y(3, 3), p.Y(4, 3)}), (std::vector<float>{4, 34, 994}));
+  EXPECT_EQ(calls(), (Lines{"calcul_yextrema_range()", "dessin()"}));
   EXPECT_EQ(logged().back(), "                  X:   20.0000   60.0000");
 
   // The older zoom shows the data extremes, not the plot window.
@@ -533,11 +549,16 @@ TEST_F(Dialogs, LegendsAndTicRows) {
   EXPECT_EQ(p.tics_space.interval, 1.0f);
   EXPECT_EQ(p.prf_diff_shift, 0.0f);
   EXPECT_TRUE(calls().empty());
+  // Accepted: the tic rows move, phase 1 at the shift, phase 2 at interval * 2 below it.
+  profile_curves({30, 40, 50}, {10, 20, 40}, 10);
+  p.H_ref(1).i_phase = p.H_ref(2).i_phase = 1;
+  p.H_ref(3).i_phase = 2;
   script("type 4 \"3\"\nclick 7\n");
   tvm::dialog_box_tics_positions();
   done();
   EXPECT_EQ(p.tics_space.interval, 3.0f);
-  EXPECT_EQ(calls(), (Lines{"position_y3y4()", "dessin()"}));
+  EXPECT_EQ((std::vector<float>{p.Y(1, 4), p.Y(2, 4), p.Y(3, 4)}), (std::vector<float>{8, 8, -2}));  // 10 - 30 / 15
+  EXPECT_EQ(calls(), (Lines{"dessin()"}));
   EXPECT_EQ(logged().at(logged().size() - 2), "                  Tics interval:                3.0000");
 }
 
@@ -1016,8 +1037,8 @@ TEST_F(Dialogs, ZeroShiftMovesEach2ThetaPointAtItsOwnAngleOnEveryOk) {
   p.trace_pattern(2) = false;  // hidden patterns are corrected too
   for (int32_t i = 1; i <= 2; ++i)
     for (int32_t j = 1; j <= 3; ++j) p.X(j, i) = 10.0f * j;
-  // A correction that depends on the angle shows which X each point was corrected at.
-  svc.decalage_angulaire.bind([this](float x, float& c) { c = p.GLB1 + p.GLB8 * x / 100; });
+  // The cosine term depends on the angle: it shows which X each point was corrected at.
+  const auto shift = [](float tth) { return 0.1f + std::cos(tth * 0.00872664625997165f); };
 
   // Not 2theta data: the terms are stored, the data stay, the plot is redrawn.
   p.data_2theta = false;
@@ -1040,11 +1061,11 @@ TEST_F(Dialogs, ZeroShiftMovesEach2ThetaPointAtItsOwnAngleOnEveryOk) {
   tvm::dialog_box_zero_shifts();
   tvm::dialog_box_zero_shifts();
   done();
-  float x = 30.0f;
-  for (int k = 0; k < 2; ++k) x -= 0.1f + x / 100;
+  float x = 30.0f, x1 = 10.0f;
+  for (int k = 0; k < 2; ++k) x -= shift(x), x1 -= shift(x1);
   EXPECT_FLOAT_EQ(p.X(3, 1), x);
   EXPECT_FLOAT_EQ(p.X(3, 2), x);
-  EXPECT_FLOAT_EQ(p.X(1, 1), (10.0f - 0.2f) - (0.1f + (10.0f - 0.2f) / 100));
+  EXPECT_FLOAT_EQ(p.X(1, 1), x1);
 
   // A bad field ends the dialog: what was read stays, nothing moves, no redraw.
   tvm::clear_stand_in_calls();

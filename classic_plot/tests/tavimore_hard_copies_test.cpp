@@ -141,7 +141,6 @@ class HardCopies : public tvm_test::Tavimore {
     p.PRF_pattern(3) = {blue, 0, 0, 1, 1};
     p.PRF_pattern(4) = {green, 8, 2.0f, 0, 1};
     p.NPHASE = 1;
-    tvm::services().position_y3y4.bind([] {});
     for (std::size_t i = 0; i < xs.size(); ++i) diff.push_back(obs[i] - calc[i] - 50.0f);
     load(3, xs, diff, {blue, 0, 0, 1, 1});
     p.decalage_difference = -50.0f;

@@ -2,6 +2,7 @@
 // curves back, the folder's profile list) and the refinement program's own .prf layouts,
 // read back from the files the engine's writer produced (refinement/tests/data/prf, each
 // with the .fix list of what was written) and from small files that show one rule each.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace {
@@ -175,7 +177,6 @@ TEST_F(Profiles, TheEnginesIgorTextReadsBack) {
 }
 
 TEST_F(Profiles, AProfileOnAnEmptyPlotBooksFourNamedCurves) {
-  tvm::services().position_y3y4.make_stand_in();  // its call is recorded, not run
   ASSERT_TRUE(load_profile(engine_file("cw2_c.prf")));
   tvm::Tavimore_params& p = store();
   EXPECT_EQ(p.Npat, 4);
@@ -198,8 +199,23 @@ TEST_F(Profiles, AProfileOnAnEmptyPlotBooksFourNamedCurves) {
   EXPECT_FLOAT_EQ(p.zoom_Xmin, p.X(1, 1));
   EXPECT_FLOAT_EQ(p.zoom_Xmax, p.X(p.nombre_de_points(1), 1));
   EXPECT_NEAR(p.zoom_Xmin, 10.0f, 0.02f);
-  // Difference and tic rows are computed from what was stored, after the reading.
-  EXPECT_EQ(tvm::stand_in_calls().back(), "position_y3y4()");
+  // Difference and tic rows are computed from what was stored, after the reading: the
+  // difference line shifted below both curves, the tics of each phase on one row below them.
+  float lowest = 1.0e9f;
+  for (int32_t i = 1; i <= p.nombre_de_points(1); ++i) {
+    EXPECT_FLOAT_EQ(p.Y(i, 3), p.Y(i, 1) - p.Y(i, 2) + p.decalage_difference) << i;
+    lowest = std::min({lowest, p.Y(i, 1), p.Y(i, 2)});
+  }
+  EXPECT_LT(p.decalage_difference, lowest);
+  ASSERT_GT(p.nombre_de_points(4), 1);
+  std::map<int32_t, float> tic_row;
+  for (int32_t k = 1; k <= p.nombre_de_points(4); ++k) {
+    EXPECT_LT(p.Y(k, 4), lowest) << k;
+    const auto [at, fresh] = tic_row.emplace(p.H_ref(k).i_phase, p.Y(k, 4));
+    if (!fresh) EXPECT_EQ(p.Y(k, 4), at->second) << k;
+  }
+  EXPECT_EQ(tic_row.size(), 2u);
+  EXPECT_NE(tic_row.begin()->second, tic_row.rbegin()->second);
 
   // Time of flight: its own legend and the calibration as p1, p2; the user's legends stay.
   ASSERT_TRUE(load_profile(engine_file("tof10_c.prf")));

@@ -8,6 +8,7 @@
 
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/utilities/settings_file.h"

@@ -1,6 +1,7 @@
 // The Y-scale modes: the in-place transforms with the one-mode undo, the exact round trips
 // (intensities the logarithm or Y.Q**2 cannot keep are given back), the titles, the
 // logarithm's guard, the refinement profile's rebuilt difference and the refitted window.
+#include <algorithm>
 #include <cmath>
 
 #include "classic_plot/drawing/drawing.h"
@@ -97,9 +98,17 @@ TEST_F(YScales, TheLogarithmRefusesANegativeWindowUnlessAProfileIsShown) {
 
   // A refinement profile: no guard, and its difference and tics are rebuilt in the new scale.
   p.prof_fit_type.Korvalin = true;
+  for (int32_t n : {2, 3}) {
+    p.nombre_de_points(n) = 6;
+    for (int32_t i = 1; i <= 6; ++i) p.X(i, n) = p.X(i, 1), p.Y(i, n) = n == 2 ? 2.0f : 0.0f;
+  }
   tvm::log_y_scale();
   EXPECT_TRUE(p.scale_Y.LOG);
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"position_y3y4()", "dessin()"}));
+  for (int32_t i = 1; i <= 6; ++i) {
+    EXPECT_FLOAT_EQ(p.Y(i, 3), p.Y(i, 1) - p.Y(i, 2) + p.decalage_difference) << i;
+    EXPECT_LT(p.decalage_difference, std::min(p.Y(i, 1), p.Y(i, 2))) << i;
+  }
+  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"dessin()"}));
 
   // Titles are cut to fit the 256-character legend.
   p.legend_intensity = std::string(256, 'I');
