@@ -9,6 +9,7 @@
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/drawing/hard_copy_support.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/export_viewers.h"
 #include "kit/front_items/drawing.h"
 #include "runtime/edit.h"
 #include "runtime/files.h"
@@ -59,7 +60,7 @@ void create_bmp_file(const std::string& mode) {
   }
   if (command) return;
   hc::message("Bitmap " + name + " file has been created", "Tavimore message: ");
-  services().launch_appli("BMP");
+  launch_appli("BMP");
 }
 
 void bitmap_sizes_dialog_box(int32_t& width, int32_t& height) {

@@ -10,7 +10,7 @@
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/drawing/hard_copy_support.h"
 #include "classic_plot/utilities/log_window.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/export_viewers.h"
 #include "runtime/edit.h"
 #include "runtime/files.h"
 
@@ -336,7 +336,7 @@ void create_hpgl_file() {
   }
   hc::message("HPGL " + target->name + " file has been created", "Tavimore message:");
   if (p.log_file) write_log_file(" > Save current plot as a HPGL file: " + target->name);
-  services().launch_appli("HGL");
+  launch_appli("HGL");
 }
 
 }  // namespace tvm

@@ -11,7 +11,7 @@
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/drawing/hard_copy_support.h"
 #include "classic_plot/utilities/log_window.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/export_viewers.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
 #include "runtime/edit.h"
@@ -551,7 +551,7 @@ void create_postscript_file(const std::string& mode) {
     write_log_file(" ");
     write_log_file(" > Save current plot as a PostScript file: " + name);
   }
-  services().launch_appli("PS");
+  launch_appli("PS");
 }
 
 }  // namespace tvm

@@ -1,6 +1,7 @@
 // The programs of the desktop that the settings name: viewers of the hard-copy files, the
 // CIF viewer, the PDF reader of the manuals and the web browser, each handed its file or
-// address as one argument and never waited for.
+// address as one argument and never waited for (the viewers of a copy just exported are in
+// utilities/export_viewers.h).
 #pragma once
 
 #include <string>
@@ -10,12 +11,6 @@ namespace tvm {
 // Commands 944-948: kind "PDF", "POSTSCRIPT", "BITMAP", "HGL" or "CIF"; the viewer started
 // on the kind's last file, or on one chosen when there is none.
 void run_viewer(const std::string& kind);
-// After an export ("BMP", "PS", "EPS" or "HGL"): asks whether to start its viewer.
-void launch_appli(const std::string& kind);
-// The viewers of the file just exported (scroll_name's ps, bmp, hgl), or of one chosen.
-void run_ps_viewer();
-void run_bmp_viewer();
-void run_hgl_viewer();
 // A PDF manual of the suite: its docs folder, then its tutorials folder.
 void run_pdf_reader(const std::string& name);
 // The page a key names (left-adjusted first): the suite's pages, its local manuals, or the
@@ -25,11 +20,7 @@ void launch_browser(const std::string& key);
 // and sets click_on_ok.
 void define_system_applications();
 
-// A stored program path without the quotes that enclose it (double or single, any mix).
-std::string unquoted_path(const std::string& path);
 // The address a browser key names (the key itself when it names none).
 std::string browser_target(const std::string& key);
-
-void bind_application_services();
 
 }  // namespace tvm

@@ -4,6 +4,7 @@
 
 #include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/tvm_appl.h"
+#include "classic_plot/utilities/export_viewers.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"

@@ -11,7 +11,9 @@
 #include "classic_plot/launch/read_pcr.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/launch/tvm_text.h"
+#include "classic_plot/utilities/guide_window.h"
 #include "classic_plot/utilities/log_window.h"
+#include "classic_plot/pattern_io/closing.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/shell/services.h"
@@ -111,35 +113,6 @@ const char* ordinal(int32_t j) {
 
 }  // namespace
 
-void get_dos_arguments(int32_t k, std::string& command, const std::string&) {
-  Tavimore_params& p = tavimore_params();
-  Launch_state& s = launch_state();
-  s.dos_args = {};
-  const int32_t n = k >= 1 && k <= static_cast<int32_t>(p.nb_dos_arg.size()) ? p.nb_dos_arg(k) : 0;
-  p.click_on_ok = false;
-  const int32_t j = k - builtin_program_slots;
-  std::string user_name;
-  if (j >= 1 && j <= static_cast<int32_t>(p.user_progr_name.size())) user_name = p.user_progr_name(j).trim();
-  const bool cut = user_name.starts_with("INEL") || user_name.starts_with("MCMAILLE");
-  std::string joined;
-  for (int32_t i = 1; i <= std::min(n, 3); ++i) {
-    const std::string title = "Select argument " + std::to_string(i) + " for " + fio::trim(command) + ": ";
-    std::string path;
-    if (!it::get_open_file_name(path, title, p.data_directory.trim(), {}, it::file_must_exist)) {
-      p.click_on_ok = false;
-      return;
-    }
-    Text name;
-    get_name_directory(path, name, p.data_directory);
-    std::string arg = name.trim();
-    if (cut) arg = arg.substr(0, arg.find('.'));
-    s.dos_args[static_cast<std::size_t>(i - 1)] = arg;
-    joined += " \"" + arg + "\"";
-  }
-  p.click_on_ok = true;
-  command = fio::trim(command) + joined;
-}
-
 void test_mcmaille_files() {
   Tavimore_params& p = tavimore_params();
   for (const char* name : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl", "tri.hkl"}) {
@@ -181,7 +154,7 @@ void run_progr(int32_t j) {
   if (kind == 'W' || kind == 'D') {
     std::string line = "\"" + program + "\"";
     const std::size_t before = line.size();
-    services().get_dos_arguments(k, line, program);
+    get_dos_arguments(k, line, program);
     if (kind == 'D' && !p.click_on_ok) return;
     if (line.size() > before)
       for (std::string& a : kit::os::split_command(line.substr(before))) argv.push_back(std::move(a));
@@ -421,14 +394,6 @@ void edit_tavimore_set() {
   p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
   // Agreeing to quit ends the program after its exit saving; No goes on with the settings held.
   shutdown_check(p.fenetre_principale);
-}
-
-void bind_runner_services() {
-  Services& s = services();
-  s.get_dos_arguments.bind(get_dos_arguments);
-  // Console programs run behind the terminal prefix from their argument vector: no batch
-  // file is written, and the name returned is empty.
-  s.execute_dos_progr.bind([](const std::string&, std::string& batch) { batch.clear(); });
 }
 
 // The ordinal names of the user-program log lines.

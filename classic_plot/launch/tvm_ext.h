@@ -8,9 +8,6 @@
 
 namespace tvm {
 
-// Asks the nb_dos_arg file arguments of program slot k, each appended to command as one
-// quoted bare name; click_on_ok cleared when a choice was cancelled.
-void get_dos_arguments(int32_t k, std::string& command, const std::string& label);
 // User program j (1-12) of the settings, with the input and result handling of the
 // programs known by name.
 void run_progr(int32_t j);
@@ -32,8 +29,6 @@ void edit_file(const std::string& kind);
 void edit_user_file(int32_t j);
 // Command 914: the settings file in the editor, then the quit question.
 void edit_tavimore_set();
-
-void bind_runner_services();
 
 }  // namespace tvm
 

@@ -364,11 +364,5 @@ void launch_kv_studio(const std::string& mode) {
   launch({{"kv_studio", scene}, p.data_directory.trim(), false, false, false});
 }
 
-void bind_launch_services() {
-  Services& s = services();
-  bind_runner_services();
-  bind_application_services();
-  s.tavimore_ins_text.bind(tavimore_ins_text);
-}
 
 }  // namespace tvm

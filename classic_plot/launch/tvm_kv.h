@@ -19,7 +19,4 @@ void trace_dernier_fichier_prf();
 // bar's "manu") asks for the file.
 void launch_kv_studio(const std::string& mode);
 
-// The refinement routines bound into the services table.
-void bind_launch_services();
-
 }  // namespace tvm

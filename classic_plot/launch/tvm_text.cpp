@@ -8,11 +8,10 @@
 
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/utilities/log_window.h"
+#include "classic_plot/utilities/guide_window.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
-#include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 
@@ -22,14 +21,11 @@ namespace it = kit::items;
 
 namespace {
 
-struct Place {
-  double x, y, width, height;
-};
+using Place = Guide_place;
 constexpr Place whole_place{0.4, 0.05, 0.57, 0.6};
 constexpr Place section_place{0.4, 0.05, 0.57, 0.4};
 constexpr Place tool_guide_place{0.4, 0.0, 0.57, 0.4};
 constexpr Place settings_place{0.5, 0.05, 0.47, 0.5};
-constexpr std::size_t guide_line_width = 120;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -44,23 +40,6 @@ bool read_line(std::istream& in, std::string& line) {
   return true;
 }
 
-std::string left_adjusted(const std::string& s) {
-  const std::size_t at = s.find_first_not_of(' ');
-  return at == std::string::npos ? std::string() : fio::trim(s.substr(at));
-}
-
-void close_window(int32_t& handle) {
-  if (handle != 0 && it::window_exists(handle)) it::destroy_window(handle);
-  handle = 0;
-}
-
-int32_t open_window(const std::string& title, const Place& at) {
-  // A fixed-width font keeps the columns of the guides and the settings file.
-  const int32_t w = it::open_text_window(title, at.x, at.y, at.width, at.height, it::text_window_style,
-                                         it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
-  it::capture_mouse(w, [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
-  return w;
-}
 
 void show_file_lines(int32_t window, const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -79,7 +58,7 @@ struct Whole_file {
 
 void show_whole_file(const std::string& file, int32_t& handle, const Whole_file& w) {
   Tavimore_params& p = tavimore_params();
-  close_window(handle);
+  close_guide_window(handle);
   if (!kit::os::file_exists(file)) {
     if (w.missing_title) {
       p.info_text = file + " does not exist";
@@ -87,7 +66,7 @@ void show_whole_file(const std::string& file, int32_t& handle, const Whole_file&
     }
     return;
   }
-  handle = open_window(w.title + file, w.place);
+  handle = open_guide_window(w.title + file, w.place);
   show_file_lines(handle, file);
   it::scroll_to_line(handle, w.line);
   if (w.flash) it::flash_window(handle);
@@ -102,13 +81,6 @@ void show_tavimore_file(const std::string& name, int32_t& handle, const Whole_fi
 
 }  // namespace
 
-std::string docs_file(const std::string& directory, const std::string& name) {
-  const std::string dir = without_final_separators(fio::trim(directory));
-  if (dir.empty()) return name;
-  const char sep = kit::os::separator();
-  return dir + sep + "docs" + sep + name;
-}
-
 void edit_user_guide(const std::string& name) {
   Tavimore_params& p = tavimore_params();
   const std::string dir = name == "korvalin.ins" ? p.korvalin_path_name.trim() : p.tavimore_path_name.trim();
@@ -119,36 +91,6 @@ void edit_user_guide(const std::string& name) {
     return;
   }
   edition_fichier(file);
-}
-
-void tavimore_ins_text(const std::string& from, const std::string& to) {
-  Tavimore_params& p = tavimore_params();
-  const std::string file = docs_file(p.tavimore_path_name.trim(), "tavimore.ins");
-  close_window(p.Tavimore_ins_window);
-  if (!kit::os::file_exists(file)) return;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  p.Tavimore_ins_window = open_window("Tavimore.ins: " + file, section_place);
-  const std::string start = left_adjusted(from), end = left_adjusted(to);
-  std::string line, last;
-  bool found = false, any = false;
-  while (read_line(in, line)) {
-    if (line.size() > guide_line_width) line.resize(guide_line_width);
-    last = line, any = true;
-    if (left_adjusted(line) == start) {
-      found = true;
-      break;
-    }
-  }
-  // Without the start heading, the window holds the last line read.
-  if (any) it::append_line(p.Tavimore_ins_window, fio::trim(last));
-  while (found && read_line(in, line)) {
-    if (line.size() > guide_line_width) line.resize(guide_line_width);
-    if (left_adjusted(line) == end) break;
-    it::append_line(p.Tavimore_ins_window, fio::trim(line));
-  }
-  it::scroll_to_line(p.Tavimore_ins_window, 1);
-  it::flash_window(p.Tavimore_ins_window);
 }
 
 void korvalin_ins_affichage() {
@@ -193,17 +135,17 @@ void korvalin_news() {
 void tavimore_set() {
   Tavimore_params& p = tavimore_params();
   int32_t& w = launch_state().settings_window;
-  close_window(w);
+  close_guide_window(w);
   const std::string file = p.tavimore_file_setup.trim();
   if (!file.empty() && kit::os::file_exists(file)) {
-    w = open_window("Tavimore.set: " + file, settings_place);
+    w = open_guide_window("Tavimore.set: " + file, settings_place);
     show_file_lines(w, file);
     return;
   }
   p.info_box = it::message_box(
       "Tavimore setting file (tavimore.set) does not exist. Default parameters values will be used!",
       "Tavimore message: ");
-  w = open_window("Tavimore settings:", settings_place);
+  w = open_guide_window("Tavimore settings:", settings_place);
   const std::vector<std::string> lines = {
       "!",
       "! dimensions of arrays",

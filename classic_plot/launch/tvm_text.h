@@ -1,6 +1,7 @@
 // The help texts of the plot program: guides opened in the editor, guide windows (a whole
-// file opened at a fixed line, or one section of the program's own guide), the settings
-// window, the About box, the help document and the no-data warning.
+// file opened at a fixed line; one section of the program's own guide is in
+// utilities/guide_window.h), the settings window, the About box, the help document and the
+// no-data warning.
 #pragma once
 
 #include <string>
@@ -9,9 +10,6 @@ namespace tvm {
 
 // The guide or news file of the docs folder in the editor, not waited for.
 void edit_user_guide(const std::string& name);
-// The section of the program's guide from the heading `from` up to the heading `to` (not
-// shown), in the guide window, which it replaces.
-void tavimore_ins_text(const std::string& from, const std::string& to);
 // Whole guide and news files, each in its own window, which a new one replaces.
 void korvalin_ins_affichage();
 void windic_ins_affichage();
@@ -26,9 +24,5 @@ void text_about_tavimore();
 // The program's help document opened by the desktop.
 void tavimore_hlp();
 void warning_no_file();
-
-// The docs-folder file `name` under `directory` (one separator between the parts), or the
-// bare name when the directory is blank.
-std::string docs_file(const std::string& directory, const std::string& name);
 
 }  // namespace tvm

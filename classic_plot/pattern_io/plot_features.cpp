@@ -2,7 +2,6 @@
 // data files which parts of the style the user changed and which come from the settings.
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 
 namespace tvm {
@@ -60,11 +59,6 @@ void get_plot_features(int32_t i) {
     if (!p.modif_pattern_pen_width) style.pen_width = set.pen_width;
   }
   take_style(p, style);
-}
-
-void bind_plot_file_services() {
-  Services& s = services();
-  s.save_as_pgf.bind(save_as_pgf);
 }
 
 }  // namespace tvm

@@ -41,7 +41,4 @@ void lecture_fichier_tvm();
 // centred, each frame and tic line within 0-9 or back to its default.
 void check_frame_features();
 
-// Binds the routines above in the program's services table.
-void bind_plot_file_services();
-
 }  // namespace tvm

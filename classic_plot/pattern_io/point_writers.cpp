@@ -354,13 +354,3 @@ void save_as_xy_file(const std::string& mode) {
 }
 
 }  // namespace tvm
-
-namespace tvm {
-
-void bind_writer_services() {
-  Services& s = services();
-  s.save_background_points.bind(save_background_points);
-  s.save_selected_points.bind(save_selected_points);
-}
-
-}  // namespace tvm

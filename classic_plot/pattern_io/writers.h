@@ -48,7 +48,4 @@ int32_t rounded_count(float v);
 bool write_whole_file(const std::string& path, const std::string& content, bool append = false);
 }  // namespace writers
 
-// Binds the writers in the services table.
-void bind_writer_services();
-
 }  // namespace tvm

@@ -10,6 +10,7 @@
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/utilities/guide_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
@@ -142,7 +143,7 @@ void integration() {
 void profile_fitting() {
   Tavimore_params& p = store();
   if (p.help_files) {
-    svc().tavimore_ins_text("6.9 Profile fitting", "6.10 Reload");
+    tavimore_ins_text("6.9 Profile fitting", "6.10 Reload");
     if (it::window_exists(p.fenetre_principale)) it::bring_to_front(p.fenetre_principale);
   }
   log("> Fit calculation");

@@ -407,13 +407,13 @@ void save_tvm() {
 
 void save_pgf() {
   log("> Save current plot as a Tavimore file: " + store().scroll_name.pgf.trim());
-  svc().save_as_pgf("save");
+  save_as_pgf("save");
 }
 
 void reset() {
   log("> Reset all the arrays and initialize parameters");
-  svc().save_background_points();
-  svc().save_selected_points();
+  save_background_points();
+  save_selected_points();
   svc().reinitialisation();
   allocate_tmp_arrays();
 }

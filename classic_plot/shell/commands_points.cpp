@@ -6,6 +6,7 @@
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/processing/tvm_fout.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/launch/tvm_cell.h"
 #include "classic_plot/launch/tvm_mcmy.h"
@@ -99,7 +100,7 @@ void select_background_points() {
   Tavimore_params& p = store();
   log("> Select background points");
   p.select_points = p.pelvora_calcul = p.integration = false;
-  svc().save_selected_points();
+  save_selected_points();
   p.selected_points_number = 0;
   p.pelvora_selected_point = 0;
   p.create_Background = true;
@@ -114,14 +115,14 @@ void select_background_points() {
 void save_background() {
   log("> Save background points");
   if (store().BG_num == 0) return refuse_points("!No selected background points !");
-  svc().save_background_points();
+  save_background_points();
 }
 
 void select_points() {
   Tavimore_params& p = store();
   log("> Select points");
   p.create_Background = p.pelvora_calcul = p.integration = false;
-  svc().save_background_points();
+  save_background_points();
   p.BG_num = 0;
   p.pelvora_selected_point = 0;
   p.select_points = true;
@@ -136,7 +137,7 @@ void select_points() {
 void save_points() {
   log("> Save selected points");
   if (store().selected_points_number == 0) return refuse_points("!No selected points !");
-  svc().save_selected_points();
+  save_selected_points();
 }
 
 bool none_selected() { return store().npeak == 0 && store().selected_points_number == 0; }

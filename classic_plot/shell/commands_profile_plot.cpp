@@ -69,7 +69,7 @@ void equi_f2_line() {
 
 void save_template() {
   log("> Save as PRF template");
-  svc().save_as_pgf("PRF_template");
+  save_as_pgf("PRF_template");
 }
 
 void open_template() {

@@ -3,6 +3,7 @@
 #include "classic_plot/shell/start.h"
 
 #include "classic_plot/utilities/log_window.h"
+#include "classic_plot/pattern_io/closing.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"

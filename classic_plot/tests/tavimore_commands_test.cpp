@@ -212,7 +212,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {123, {}, {}, "answer 1\n", {"Tavimore message: |    1 individual scan files have been created (INSTRM10 format). | style 0"}},
       {125, {"> Save current plot as a Tavimore file: plot.tvm"}, {}, "answer 0\n", {},
        {"Select a file name to save the plot: | Tavimore file (*.tvm)|*.TVM| | 0 | plot.tvm"}},
-      {126, {"> Save current plot as a Tavimore file:"}, {"save_as_pgf(\"save\")"}},
+      {126, {"> Save current plot as a Tavimore file:"}, {}, "answer 0\n", {},
+       {"Select a file name to save the plot as Tavi graphic file: | Tavimore file (*.PGF)|*.PGF| | 0"}},
       {128, {"> Select and load a Tavimore settings file"}, {}, "answer 0\n", {},
        {"Select a Tavimore setting file: | Tavimore settings file|*.set| | 0"}},
       {129, {"> Save current settings in the Tavimore.set file"}, {}, "answer 7\n",
@@ -242,8 +243,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {308, {"> Change patterns colors"}, {}, "answer -1\n"},  // the colour chooser cancelled
       {309, {"> Change patterns markers"}, {}, "close\n", {}, {}, {"  1- a.prf"}},
       {316, {}, {}, "close\n", {}, {}, {"Select frame features:"}},
-      {405, {"> Select background points"}, {"save_selected_points()", "dessin()"}},
-      {407, {"> Select points"}, {"save_background_points()", "dessin()"}},
+      {405, {"> Select background points"}, {"dessin()"}},
+      {407, {"> Select points"}, {"dessin()"}},
       {415, {"> Add reflexions to the automatic peaks list:"}, {"dessin()"}},
       {416, {"> Remove reflexions from the automatic peaks list:"}, {"dessin()"}},
       {501, {"> Enter wavelength (A)"}, {"select_longueurdonde(1)"}},
@@ -284,7 +285,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {705, {}, {}, "close\n", {}, {}, {"Enter tics and diff. position criteria:"}},
       {706, {}, {"dessin()"}},
       {707, {"> Plot the y = x line"}, {"dessin()"}},
-      {708, {"> Save as PRF template"}, {"save_as_pgf(\"PRF_template\")"}},
+      {708, {"> Save as PRF template"}, {}, "answer 0\n", {},
+       {"Select a file name to create a PRF template file: | PRF template file (*.TPL)|*.TPL| | 0"}},
       {800, {}, {}, "answer 0\n", {}, {"Select a data file: | Reflection file|*.txt| | 0"}},
       {802, {"> Display the reflexions list"}, {"display_liste_reflexions()"}},
       {803, {"> Write files names on screen"}, {"dessin()"}},
@@ -666,7 +668,7 @@ TEST_F(Commands, IntegrationWritesItsHeader) {
 TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   p.MaxPoints = 60;  // the size the reset's settings give
   run(127);
-  EXPECT_EQ(calls(), (Lines{"save_background_points()", "save_selected_points()", "reinitialisation()"}));
+  EXPECT_EQ(calls(), (Lines{"reinitialisation()"}));
   EXPECT_EQ(p.tmp_X.extent(1), 60);
   EXPECT_EQ(logged(), Lines{"> Reset all the arrays and initialize parameters"});
   // Print: nothing loaded warns; loaded, the page is drawn with the printer flag set.
@@ -1101,6 +1103,31 @@ TEST_F(Commands, BufferFileListsTheFolder) {
   EXPECT_TRUE(shown_boxes().empty());
 }
 
+// Switching between picking background points and picking points first offers to save the
+// points of the other mode; declined, their slot is given back and the count cleared.
+TEST_F(Commands, PickingModesOfferToSaveTheOtherPoints) {
+  struct Row {
+    int32_t command;
+    int32_t tvm::Tavimore_params::*count;
+    const char* box;
+  };
+  const Row rows[] = {{405, &tvm::Tavimore_params::selected_points_number, "Tavimore message: | Save selected points ? | style 36"},
+                      {407, &tvm::Tavimore_params::BG_num, " | Save background points ? | style 36"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    load(1);
+    p.Npat = 2;  // the picked points' slot
+    p.*r.count = 3;
+    forget_boxes();
+    it::play_script("answer 7\n");
+    run(r.command);
+    EXPECT_TRUE(it::script_finished());
+    EXPECT_EQ(shown_boxes(), Lines{r.box});
+    EXPECT_EQ(p.Npat, 1);
+    EXPECT_EQ(p.*r.count, 0);
+  }
+}
+
 TEST_F(Commands, SelectedPointsGoToTheExtraSlot) {
   load(1);
   p.X(7, 1) = 12.5f, p.Y(7, 1) = 300;
@@ -1143,15 +1170,16 @@ TEST_F(Commands, ProgramsStartFromArgumentVectors) {
   // A console program: its arguments asked, then behind the terminal prefix in the data folder.
   p.version(2) = "D";
   p.data_directory = dir.dir().string() + "/";
-  fake(s.get_dos_arguments, [this](int32_t, std::string& line, const std::string&) {
-    line += " \"x y.dat\" -v";
-    p.click_on_ok = true;
-  });
+  p.nb_dos_arg(2) = 1;
+  const std::string argument = dir.file("x y.dat", "");
+  it::play_script("answer 1 \"" + argument + "\"\n");
   tvm::execute(2, "/bin/prog", "Prog", std::string("in\"; rm -rf x.dat"));
-  EXPECT_EQ(calls(), Lines{"get_dos_arguments(2, \"\"/bin/prog\" \"in\"; rm -rf x.dat\"\", \"Prog\")"});
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(it::log().of("file").back(), "Select argument 1 for \"/bin/prog\" \"in\"; rm -rf x.dat\":  |  | " +
+                                             std::to_string(it::file_must_exist) + " | dir " + p.data_directory.trim());
   ASSERT_EQ(recorder.calls().size(), 2u);
   Lines expected = kit::os::terminal_prefix();
-  for (const char* a : {"/bin/prog", "in\"; rm -rf x.dat", "x y.dat", "-v"}) expected.push_back(a);
+  for (const char* a : {"/bin/prog", "in\"; rm -rf x.dat", "x y.dat"}) expected.push_back(a);
   EXPECT_EQ(recorder.calls()[1].argv, expected);
   EXPECT_EQ(recorder.calls()[1].directory, p.data_directory.trim());
   tvm::open_dos_window();

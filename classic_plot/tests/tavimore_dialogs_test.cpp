@@ -166,17 +166,21 @@ TEST_F(Dialogs, CancelChangesNothingAndBuiltOnceDialogsShowWhatWasLeft) {
 }
 
 TEST_F(Dialogs, TheHelpSectionIsShownFirstWhenAsked) {
-  tvm::services().tavimore_ins_text.make_stand_in();  // the call recorded, no guide window
+  std::filesystem::create_directories(dir.path("docs"));
+  dir.file("docs/tavimore.ins", "Focus\n  Plot extrema\n X from Xmin to Xmax\n Graduations\n steps\n");
+  p.tavimore_path_name = dir.dir().string();
   it::DialogItems items;
   tvm::dlg::Dialog d{items, [](it::DialogItems& i) { i = {it::item(kind::ok, "")}; }, "help", 100};
   d.help_heading = "Plot extrema", d.help_next = "Graduations";
   script("click 1\n");
   tvm::dlg::open_dialog(d);
+  EXPECT_EQ(p.Tavimore_ins_window, 0);  // help off: no guide window
   p.help_files = true;
   script("click 1\n");
   tvm::dlg::open_dialog(d);
   done();
-  EXPECT_EQ(calls(), Lines{"tavimore_ins_text(\"Plot extrema\", \"Graduations\")"});
+  ASSERT_TRUE(it::window_exists(p.Tavimore_ins_window));
+  EXPECT_EQ(it::text_window_contents(p.Tavimore_ins_window), "  Plot extrema\n X from Xmin to Xmax");
 }
 
 TEST_F(Dialogs, FieldTextsComeFromTheValueFormatter) {

@@ -8,6 +8,8 @@
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/launch/read_pcr.h"
 #include "classic_plot/launch/tvm_appl.h"
+#include "classic_plot/utilities/export_viewers.h"
+#include "classic_plot/utilities/guide_window.h"
 #include "classic_plot/launch/tvm_ext.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/launch/tvm_text.h"
@@ -46,7 +48,6 @@ class Editing : public Tavimore {
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();
     tvm::menu_definition();
-    tvm::bind_launch_services();
     folder = dir.dir().string() + "/";
     p.data_directory = folder;
     p.my_editor = "/opt/ed/editor";

@@ -7,6 +7,7 @@
 // Ghostscript's picture of the page.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -87,7 +88,6 @@ class HardCopies : public tvm_test::Tavimore {
     p.back_plot_color = white;
     p.back_screen_color = white;
     p.current_file_name = dir.path("x.dat");
-    tvm::services().launch_appli.make_stand_in();  // the viewer question is the launcher's
     // The patterns keep the styles the tests give them, not the settings file's.
     p.modif_pattern_marker = p.modif_pattern_color = p.modif_pattern_style = p.modif_pattern_pen_width = true;
   }
@@ -174,9 +174,14 @@ class HardCopies : public tvm_test::Tavimore {
     tvm::create_postscript_file("CMD");
     return kit::test::read_file(dir.path("x.EPS"));
   }
-  // The menu's HP-GL export into name.
+  // The viewer questions asked after the exports so far (the "Tavimore" dialog).
+  static std::ptrdiff_t viewer_questions() {
+    const Lines d = it::log().of("dialog");
+    return std::count(d.begin(), d.end(), "open Tavimore");
+  }
+  // The menu's HP-GL export into name; the viewer question answered NO.
   std::string hpgl(const std::string& name) {
-    it::play_script("answer 1 \"" + dir.path(name) + "\"\nanswer 1\n");
+    it::play_script("answer 1 \"" + dir.path(name) + "\"\nanswer 1\nclick 4\n");
     tvm::create_hpgl_file();
     return kit::test::read_file(dir.path(name));
   }
@@ -315,9 +320,10 @@ TEST_F(HardCopies, OutputNamesOfTheMenuAndTheCommandFile) {
                                          // a "." in the folder: the name stays without extension
                                          {dotted + "plot", dotted + "plot"}}) {
     SCOPED_TRACE(c.chosen);
-    tvm::clear_stand_in_calls();
-    it::play_script("answer 1 \"" + c.chosen + "\"\nanswer 1\n");
+    const std::ptrdiff_t asked = viewer_questions();
+    it::play_script("answer 1 \"" + c.chosen + "\"\nanswer 1\nclick 4\n");
     tvm::create_postscript_file("");
+    EXPECT_TRUE(it::script_finished());
     EXPECT_TRUE(exists(c.written));
     EXPECT_EQ(p.current_file_name.trim(), c.written);
     EXPECT_EQ(p.scroll_name.ps.trim(), c.chosen);
@@ -325,7 +331,7 @@ TEST_F(HardCopies, OutputNamesOfTheMenuAndTheCommandFile) {
     EXPECT_EQ(p.data_directory.trim(), c.written.substr(0, c.written.rfind('/') + 1));
     const std::string bare = c.written.substr(c.written.rfind('/') + 1);
     EXPECT_EQ(boxes().back(), "Tavimore message: | PostScript " + bare + " file has been created | style 0");
-    EXPECT_EQ(tvm::stand_in_calls(), Lines{"launch_appli(\"PS\")"});
+    EXPECT_EQ(viewer_questions(), asked + 1);
   }
   // Cancelled: nothing written, nothing changed.
   p.current_file_name = dir.path("x.dat");
@@ -358,11 +364,10 @@ TEST_F(HardCopies, SavingIntoAMissingFolderWritesNothing) {
   redraw();
   const std::string missing = dir.path("no_such_folder/plot.eps");
   it::play_script("answer 1 \"" + missing + "\"\nanswer 1\n");
-  tvm::clear_stand_in_calls();
   tvm::create_postscript_file("");
   EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.eps file ! | style 0");
   EXPECT_FALSE(exists(missing));
-  EXPECT_TRUE(tvm::stand_in_calls().empty()) << "no viewer offered";
+  EXPECT_EQ(viewer_questions(), 0) << "no viewer offered";
   p.current_file_name = dir.path("no_such_folder/x.dat");
   it::play_script("answer 1\nanswer 1\n");
   tvm::create_bmp_file("CMD");
@@ -372,7 +377,7 @@ TEST_F(HardCopies, SavingIntoAMissingFolderWritesNothing) {
   EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.hgl file ! | style 0");
   // A long name: the success message is whole.
   const std::string name = std::string(70, 'n') + ".eps";
-  it::play_script("answer 1 \"" + dir.path(name) + "\"\nanswer 1\n");
+  it::play_script("answer 1 \"" + dir.path(name) + "\"\nanswer 1\nclick 4\n");
   tvm::create_postscript_file("");
   EXPECT_EQ(boxes().back(), "Tavimore message: | PostScript " + name + " file has been created | style 0");
 }
@@ -708,7 +713,7 @@ TEST_F(HardCopies, HpglFrameTextsAndMarkers) {
             (Lines{" IN; PS4;SP1;RO 0;", " PU 1500., 1200.", " PD 1500., 6500.", " PD10500., 6500.", " PD10500., 1200.",
                    " PD 1500., 1200.", " DI1.0000, 0.0000; ", " SI 0.285, 0.375"}));
   EXPECT_EQ(boxes().back(), "Tavimore message: | HPGL plot.hgl file has been created | style 0");
-  EXPECT_EQ(tvm::stand_in_calls().back(), "launch_appli(\"HGL\")");
+  EXPECT_EQ(it::log().of("dialog").back(), "close Tavimore | " + std::to_string(it::item_kind::no));  // the viewer question
   // A marker of size 2 is a circle of 40 units; the curve itself draws no line.
   EXPECT_EQ(count_of(file, " CI  40.00;"), 21);
   const auto title = std::find(file.begin(), file.end(), " LB " + std::string(48, 'T') + "\x03;");
@@ -786,13 +791,14 @@ TEST_F(HardCopies, BitmapSizeFollowsTheScreenFrame) {
     }
   }
   // The menu's export: the dialog, the message and the viewer offer.
-  tvm::clear_stand_in_calls();
-  it::play_script("answer 1 \"" + dir.path("plot") + "\"\nanswer 1\n");
+  const std::ptrdiff_t asked = viewer_questions();
+  it::play_script("answer 1 \"" + dir.path("plot") + "\"\nanswer 1\nclick 4\n");
   tvm::create_bmp_file("");
+  EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(bmp_size(kit::test::read_file(dir.path("plot.BMP"))).second, 768);
   EXPECT_EQ(p.scroll_name.bmp.trim(), dir.path("plot"));
   EXPECT_EQ(boxes().back(), "Tavimore message:  | Bitmap plot.BMP file has been created | style 0");
-  EXPECT_EQ(tvm::stand_in_calls(), Lines{"launch_appli(\"BMP\")"});
+  EXPECT_EQ(viewer_questions(), asked + 1);
 }
 
 
@@ -1029,7 +1035,8 @@ TEST_F(PostscriptCurves, HpglZeroUserLinesAndLogs) {
   p.log_file_name = dir.path("tavimore.log");
   p.cadre.largeur = p.cadre.hauteur = 0.7f;
   p.coef_gr_X = p.coef_gr_Y = 0.01f;
-  it::play_script("answer 1 \"" + dir.path("a.eps") + "\"\nanswer 1\nanswer 1 \"" + dir.path("b.hgl") + "\"\nanswer 1\n");
+  it::play_script("answer 1 \"" + dir.path("a.eps") + "\"\nanswer 1\nclick 4\nanswer 1 \"" + dir.path("b.hgl") +
+                  "\"\nanswer 1\nclick 4\n");
   tvm::create_postscript_file("");
   tvm::create_hpgl_file();
   Lines log = lines_of(it::text_window_contents(p.log_file_window));

@@ -6,6 +6,8 @@
 
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/launch/tvm_appl.h"
+#include "classic_plot/utilities/export_viewers.h"
+#include "classic_plot/utilities/guide_window.h"
 #include "classic_plot/launch/tvm_box5.h"
 #include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/utilities/start_values.h"

@@ -37,7 +37,6 @@ class Launching : public Tavimore {
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();
     tvm::menu_definition();
-    tvm::bind_launch_services();
     p.Korvalin = "/opt/kv/korvalin";
     p.num_korvalin = 1;
     p.version(1) = "Windows version";
@@ -257,11 +256,11 @@ TEST_F(Launching, ConsoleRefinementBuildRunsBehindTheTerminalPrefix) {
   p.version(1) = "DOS version (1)";
   write("c.pcr", "COMM\n 0 7\n");
   write("c.dat", "");
-  s.get_dos_arguments.bind([this](int32_t, std::string& line, const std::string&) {
-    line += " \"x y.sum\"";
-    p.click_on_ok = true;
-  });
-  run_choosing("c.pcr");
+  // The console program's one file argument, chosen after the control file.
+  p.nb_dos_arg(1) = 1;
+  write("x y.sum", "");
+  run_choosing("c.pcr\"\nanswer 1 \"" + folder + "x y.sum");
+  EXPECT_TRUE(it::script_finished());
   ASSERT_EQ(recorder.calls().size(), 1u);
   Lines expected = kit::os::terminal_prefix();
   for (const char* a : {"/opt/kv/korvalin", "c", "c.dat", "x y.sum"}) expected.push_back(a);

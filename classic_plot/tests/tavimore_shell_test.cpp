@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "classic_plot/utilities/log_window.h"
+#include "classic_plot/pattern_io/closing.h"
+#include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/core/graphics.h"
@@ -313,7 +316,7 @@ struct Quit_case {
   bool log_on;
   bool quits;
   const char* directory_file;  // nullptr: not written
-  bool last_pgf;
+  bool last_pgf;               // last.pgf written in the program's folder
 };
 
 TEST_F(Tavimore, ShutdownCheck) {
@@ -321,7 +324,7 @@ TEST_F(Tavimore, ShutdownCheck) {
       {"No keeps the window open", false, 7, "", true, 2, true, false, nullptr, false},
       {"Yes with no file chosen", false, 6, "", true, 0, false, true, "/data/\n", false},
       {"no question, a file chosen", true, 0, "/data/run/a.xy", true, 3, true, true, "/data/run/\na.xy\n  10\n", true},
-      {"TAVIMORE unknown", true, 0, "/data/run/a.xy", false, 1, false, true, nullptr, true},
+      {"TAVIMORE unknown", true, 0, "/data/run/a.xy", false, 1, false, true, nullptr, false},
   };
   for (const Quit_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -332,18 +335,28 @@ TEST_F(Tavimore, ShutdownCheck) {
     tvm::clear_stand_in_calls();
     exits.clear();
     tvm::Tavimore_params& p = tvm::tavimore_params();
+    // The store and fonts as the start leaves them: the last plot is saved from them.
+    p.MaxCourbes = 5, p.MaxPoints = 10, p.MaxRefl = 10;
+    tvm::allocate_arrays();
+    tvm::init_param();
+    p.tavimore_file_setup = "";
+    tvm::read_tavimore_set(0);
     p.fenetre_principale = 1;
     p.skip_exit_message = c.skip_question;
     p.scroll_name.selected = c.selected;
     p.Num_file_format = 10;
     p.data_directory = "/data/";
     p.tavimore_path_name = c.tavimore_set ? dir.dir().string() : "";
-    p.Npat = c.npat;
+    p.Npat = c.npat + 2;  // and the slots of the two point lists, given back when declined
     p.BG_num = c.quits ? 4 : 0;
     p.selected_points_number = 1;
     p.log_file = c.log_on;
     p.log_file_name = dir.path("tavimore.log");
-    it::play_script(c.skip_question ? "" : "answer " + std::to_string(c.answer) + "\n");
+    // The quit question, then both point lists declined.
+    std::string answers = c.skip_question ? "" : "answer " + std::to_string(c.answer) + "\n";
+    if (c.quits) answers += "answer 7\nanswer 7\n";
+    it::play_script(answers);
+    const std::size_t boxes_before = boxes().size();
     int32_t result = -1;
     bool ended = false;
     try {
@@ -356,14 +369,17 @@ TEST_F(Tavimore, ShutdownCheck) {
     EXPECT_EQ(p.click_on_ok, c.quits);
     if (!c.quits) {
       EXPECT_EQ(result, 0);
-      EXPECT_TRUE(tvm::stand_in_calls().empty());
+      EXPECT_EQ(boxes().size(), boxes_before + 1);  // the question only: no point list asked
       EXPECT_TRUE(dir.has("bragg.hkl"));
       continue;
     }
     EXPECT_EQ(exits, (std::vector<int32_t>{0}));
-    std::vector<std::string> calls = {"save_background_points()", "save_selected_points()"};
-    if (c.last_pgf) calls.push_back("save_as_pgf(\"last\")");
-    EXPECT_EQ(tvm::stand_in_calls(), calls);
+    const std::vector<std::string> all = boxes();
+    ASSERT_GE(all.size(), 2u);
+    const std::vector<std::string> shown(all.end() - 2, all.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{" | Save background points ? | style 36",
+                                               "Tavimore message: | Save selected points ? | style 36"}));
+    EXPECT_EQ(dir.has("last.pgf"), c.last_pgf);
     EXPECT_EQ(dir.has("tavimore.dir"), c.directory_file != nullptr);
     if (c.directory_file) {
       EXPECT_EQ(dir.read("tavimore.dir"), c.directory_file);
@@ -385,14 +401,12 @@ TEST_F(Tavimore, ShutdownOfAnotherWindowAsksNothing) {
 
 TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
   tvm::Services& s = tvm::services();
-  std::string batch = "x.bat";
   int32_t value = 4;
-  s.execute_dos_progr("dir /w", batch);
   s.dialog_box_enter_integer("points", value);
   s.plot_3d_options("+");
   EXPECT_EQ(s.rw_control(101, 1, 0, 0), 0);
   EXPECT_EQ(tvm::stand_in_calls(),
-            (std::vector<std::string>{"execute_dos_progr(\"dir /w\", \"x.bat\")", "dialog_box_enter_integer(\"points\", 4)",
+            (std::vector<std::string>{"dialog_box_enter_integer(\"points\", 4)",
                                       "plot_3d_options(\"+\")", "rw_control(101, 1, 0, 0)"}));
   int32_t drawn = 0;
   s.dessin.bind([&] { ++drawn; });

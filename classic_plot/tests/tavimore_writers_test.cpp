@@ -9,6 +9,7 @@
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/utilities/log_window.h"
+#include "classic_plot/pattern_io/closing.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "classic_plot/records/dialog_state.h"
+#include "classic_plot/utilities/guide_window.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
@@ -53,7 +54,7 @@ int32_t radio_code(const DialogItems& items, std::size_t first, std::size_t coun
 
 int32_t open_dialog(Dialog& d) {
   Tavimore_params& p = store();
-  if (p.help_files && !d.help_heading.empty()) services().tavimore_ins_text(d.help_heading, d.help_next);
+  if (p.help_files && !d.help_heading.empty()) tavimore_ins_text(d.help_heading, d.help_next);
   if (!d.first_call || *d.first_call) {
     if (d.fill) d.fill(d.items);
     if (d.first_call) *d.first_call = false;

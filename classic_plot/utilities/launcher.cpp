@@ -1,10 +1,14 @@
 // The launcher of every outside program of the plot program.
 #include "classic_plot/utilities/launcher.h"
 
-#include "classic_plot/shell/services.h"
+#include <algorithm>
+
+#include "classic_plot/records/launch_state.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/macros.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/fstr.h"
 #include "runtime/suite_paths.h"
 
 namespace tvm {
@@ -59,7 +63,7 @@ bool launch_program(int32_t k, std::vector<std::string> argv, bool wait, const s
     for (const std::string& a : argv) line += (line.empty() ? "\"" : " \"") + a + "\"";
     const std::size_t before = line.size();
     p.click_on_ok = false;
-    services().get_dos_arguments(k, line, label);
+    get_dos_arguments(k, line, label);
     if (!p.click_on_ok) return false;  // a file choice was cancelled
     if (line.size() > before)
       for (std::string& a : kit::os::split_command(line.substr(before))) argv.push_back(std::move(a));
@@ -68,6 +72,35 @@ bool launch_program(int32_t k, std::vector<std::string> argv, bool wait, const s
   }
   l.argv = std::move(argv);
   return launch(l);
+}
+
+void get_dos_arguments(int32_t k, std::string& command, const std::string&) {
+  Tavimore_params& p = tavimore_params();
+  Launch_state& s = launch_state();
+  s.dos_args = {};
+  const int32_t n = k >= 1 && k <= static_cast<int32_t>(p.nb_dos_arg.size()) ? p.nb_dos_arg(k) : 0;
+  p.click_on_ok = false;
+  const int32_t j = k - builtin_program_slots;
+  std::string user_name;
+  if (j >= 1 && j <= static_cast<int32_t>(p.user_progr_name.size())) user_name = p.user_progr_name(j).trim();
+  const bool cut = user_name.starts_with("INEL") || user_name.starts_with("MCMAILLE");
+  std::string joined;
+  for (int32_t i = 1; i <= std::min(n, 3); ++i) {
+    const std::string title = "Select argument " + std::to_string(i) + " for " + fio::trim(command) + ": ";
+    std::string path;
+    if (!it::get_open_file_name(path, title, p.data_directory.trim(), {}, it::file_must_exist)) {
+      p.click_on_ok = false;
+      return;
+    }
+    Text name;
+    get_name_directory(path, name, p.data_directory);
+    std::string arg = name.trim();
+    if (cut) arg = arg.substr(0, arg.find('.'));
+    s.dos_args[static_cast<std::size_t>(i - 1)] = arg;
+    joined += " \"" + arg + "\"";
+  }
+  p.click_on_ok = true;
+  command = fio::trim(command) + joined;
 }
 
 std::string in_data_directory(const std::string& name) {

@@ -31,6 +31,10 @@ char program_kind(int32_t k);
 bool launch_program(int32_t k, std::vector<std::string> argv, bool wait, const std::string& label = "",
                     const std::string& directory = "");
 
+// Asks the nb_dos_arg file arguments (three at most) of program slot k, each appended to
+// command as one quoted bare name; click_on_ok cleared when a choice was cancelled.
+void get_dos_arguments(int32_t k, std::string& command, const std::string& label);
+
 // A name without a folder (no leading separator, no drive) as a file of data_directory,
 // where the programs run and their files are.
 std::string in_data_directory(const std::string& name);

@@ -1,7 +1,8 @@
-// The log window and file, the start-up screen and the closing of the main window.
+// The log window and file, and the start-up screen of the main window.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tvm {
@@ -12,9 +13,8 @@ namespace tvm {
 void write_log_file(std::string_view text);
 // The main window's picture while nothing is plotted: the three centred start-up lines.
 int32_t introduction_proc(int32_t window);
-// The main window's closing procedure: asks, saves the picked points, the directory file
-// and the last plot, then ends the program. 0 keeps the window open.
-int32_t shutdown_check(int32_t window);
+// " Date: dd/mm/yyyy     Time: hh:mm:ss" from the run time's clock.
+std::string log_date_line();
 // The log header of a start: frame, program lines, date and time.
 void write_log_header();
 
