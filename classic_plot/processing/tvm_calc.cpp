@@ -584,14 +584,4 @@ void calcul_centroide(Surface& paint) {
   centroid_line(w, fio::line("(a,f10.0)", "   . Int. - BG  = ", ymax - bmax));
 }
 
-void bind_x_space_services() {
-  Services& s = services();
-  s.enter_coef.bind(enter_coef);
-  s.calcul_smoothing.bind(calcul_smoothing);
-  s.data_normalization.bind(data_normalization);
-  s.change_wave_length.bind(change_wave_length);
-  s.change_x_space_from_x1_to_x2.bind(change_x_space_from_x1_to_x2);
-  s.calcul_fourier_filtering.bind(calcul_fourier_filtering);
-}
-
 }  // namespace tvm

@@ -36,8 +36,6 @@ void moyenne();
 // X and Y of curve n multiplied by the coefficients asked.
 void enter_coef(int32_t n);
 
-void bind_x_space_services();
-
 // The centroid, integrated intensity and estimated FWHM of the points of the pattern on
 // screen inside the drawn X range, with its markers drawn on the plot being painted.
 void calcul_centroide(Surface& paint);

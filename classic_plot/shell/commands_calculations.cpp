@@ -64,7 +64,7 @@ void multiply() {
   log("> Multiply X and Y data by a given coefficient");
   for (int32_t k : patterns_on_screen()) {
     p.click_on_ok = false;
-    svc().enter_coef(k);
+    enter_coef(k);
     if (!p.click_on_ok) break;
   }
   if (p.click_on_ok) redraw();
@@ -79,7 +79,7 @@ void derivative() {
   calculated_curve_tail(true);
 }
 
-void smoothed(const char* text, Service<void()>& calculation) {
+void smoothed(const char* text, void (*calculation)()) {
   Tavimore_params& p = store();
   log(text);
   if (!one_drawn_with_spare_slot()) return;
@@ -88,14 +88,14 @@ void smoothed(const char* text, Service<void()>& calculation) {
   if (p.click_on_ok) calculated_curve_tail(true);
 }
 
-void smoothing() { smoothed("> Plot smoothed curve", svc().calcul_smoothing); }
-void fourier_filtering() { smoothed("> Plot Fourier filtered curve", svc().calcul_fourier_filtering); }
+void smoothing() { smoothed("> Plot smoothed curve", calcul_smoothing); }
+void fourier_filtering() { smoothed("> Plot Fourier filtered curve", calcul_fourier_filtering); }
 
 void normalization() {
   Tavimore_params& p = store();
   log("> Normalization of data");
   p.click_on_ok = false;
-  svc().data_normalization();
+  data_normalization();
   if (p.click_on_ok) redraw();
 }
 

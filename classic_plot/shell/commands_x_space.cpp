@@ -76,7 +76,7 @@ void to_d() { to_space("> Plot in d space", 3); }
 void to_stl() { to_space("> Plot in sin(Theta)/l space", 4); }
 void to_one_over_d() { to_space("> Plot in 1/d space", 5); }
 
-void x1_to_x2() { svc().change_x_space_from_x1_to_x2(); }
+void x1_to_x2() { change_x_space_from_x1_to_x2(); }
 
 void mic_plot(bool whp) {
   Tavimore_params& p = store();
@@ -108,7 +108,7 @@ void change_wavelength() {
   Tavimore_params& p = store();
   p.change_wl = true;
   p.click_on_ok = false;
-  svc().change_wave_length();
+  change_wave_length();
   p.change_wl = false;
   if (p.click_on_ok) redraw();
 }
