@@ -49,9 +49,7 @@ void reflexion_text_dialog_box2();
 void reflexion_text_dialog_box3();
 
 // Processing parameters.
-void dialog_box_enter_integer(const std::string& what, int32_t& value);
 void dialog_box_excluded_regions();
-void dialog_box_background_threshold();
 void dialog_box_peak_thresholds();
 
 // Data-reading questions. The filter comes back as "description|pattern".
@@ -82,11 +80,8 @@ void save_colonnes_dialog_box(std::vector<int32_t>& sel_x, std::vector<int32_t>&
 void save_colonnes_yy_dialog_box(std::vector<int32_t>& sel_y);
 void get_extension_box(std::string& extension);
 
-// The X space of the loaded data, the wavelength of pattern n (wl and click_on_ok), and the
-// coefficient p1 of pattern n between d and a time of flight or an energy (coef_p1).
+// The X space of the loaded data.
 void dialog_box_x_space();
-void select_longueurdonde(int32_t n);
-void coefficient_passage(int32_t n);
 
 // Export ranges into Theta_ini, Theta_fin (and Theta_step): format 1 for the refinement
 // program's layout, 0 for Checkcell's; header 1 to write a header line.
@@ -100,17 +95,6 @@ void kvmic_dialog_box();
 void create_reading_data_box(const std::string& stage);
 // The reading box's one label, kept while the box may be open.
 const kit::items::DialogItems& reading_box_items();
-
-// The instrument resolution: the range tt_min..tt_max of a width or resolution-file
-// calculation (shown, then replaced by the accepted one) with U, V, W, Z into the program's
-// vs.pv and my_U..my_Z (first shown from the peak fit's vector once it refined all four); the six resolution-file parameters into my_U..my_Z (mode 1 for the
-// HG/HL form, -1 for FWHM/eta); or the range alone (tabulated resolution files).
-void dialog_box_caglioti_params(float& tt_min, float& tt_max);
-void dialog_box_irf_hg_hl(float& tt_min, float& tt_max, int32_t mode);
-void dialog_box_irf_ireso_4(float& tt_min, float& tt_max);
-// A range below -179 starts at 0 and above 179 ends at 179; reversed or narrower than one
-// degree, it becomes 0..179.
-void resolution_range_rule(float& tt_min, float& tt_max);
 
 // These dialogs into the program's services table.
 void bind_dialog_services();

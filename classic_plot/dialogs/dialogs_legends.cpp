@@ -192,8 +192,6 @@ void reflexion_text_dialog_box3() {
 
 void bind_dialog_services() {
   Services& s = services();
-  s.dialog_box_enter_integer.bind(dialog_box_enter_integer);
-  s.dialog_box_background_threshold.bind(dialog_box_background_threshold);
   s.dialog_box_format.bind(dialog_box_format);
   s.dialog_box_format_raw_data.bind(dialog_box_format_raw_data);
   s.select_rietveld_format.bind(select_rietveld_format);
@@ -203,11 +201,6 @@ void bind_dialog_services() {
   s.save_colonnes_dialog_box.bind(save_colonnes_dialog_box);
   s.save_colonnes_yy_dialog_box.bind(save_colonnes_yy_dialog_box);
   s.get_extension_box.bind(get_extension_box);
-  s.dialog_box_caglioti_params.bind(dialog_box_caglioti_params);
-  s.dialog_box_irf_hg_hl.bind(dialog_box_irf_hg_hl);
-  s.dialog_box_irf_ireso_4.bind(dialog_box_irf_ireso_4);
-  s.select_longueurdonde.bind(select_longueurdonde);
-  s.coefficient_passage.bind(coefficient_passage);
   s.dialog_box_2theta_limits.bind(dialog_box_2theta_limits);
   s.dialog_box_2theta_limits_xy.bind(dialog_box_2theta_limits_xy);
   s.dialog_box_cps.bind(dialog_box_cps);

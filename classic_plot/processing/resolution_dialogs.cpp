@@ -8,8 +8,8 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
-#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "runtime/format.h"
 
 namespace tvm {

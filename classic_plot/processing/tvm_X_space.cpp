@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/utilities/pattern_formulas.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/shell/services.h"
 #include "runtime/edit.h"
 
@@ -119,7 +120,7 @@ bool need_lambda(int32_t k) {
       p.wl = true;
       continue;
     }
-    services().select_longueurdonde(n);
+    select_longueurdonde(n);
     if (!p.wl || p.longueur_d_onde(n) < eps()) return fail(no_wavelength);
   }
   return true;
@@ -133,7 +134,7 @@ bool need_energy_p1() {
   Tavimore_params& p = P();
   for (int32_t n = 1; n <= crystal_count() && !p.coef_p1; ++n) {
     if (!plotted(n)) continue;
-    services().coefficient_passage(n);
+    coefficient_passage(n);
     p.GLB8 = p.p1(n);
     if (!p.coef_p1) return fail(no_p1);
   }
@@ -147,7 +148,7 @@ bool need_tof_p1() {
   Tavimore_params& p = P();
   for (int32_t n = 1; n <= last_curve(); ++n) {
     if (!plotted(n)) continue;
-    if (std::abs(p.p1(n)) < eps()) services().coefficient_passage(n);
+    if (std::abs(p.p1(n)) < eps()) coefficient_passage(n);
     if (!p.coef_p1 || std::abs(p.p1(n)) < eps()) return fail(no_p1);
   }
   return std::abs(region_p1()) >= eps() || fail(no_p1);
@@ -397,7 +398,7 @@ void transf_x_space(const std::string& from, const std::string& to) {
   // A single-crystal refinement profile shares the first curve's wavelength.
   if (a == 4 && b == 1 && data_kind() == Kind::two_theta && p.prof_fit_type.Korvalin && p.KV_Xtal) {
     if (p.longueur_d_onde(1) < 0.1f) {
-      services().select_longueurdonde(1);
+      select_longueurdonde(1);
       if (!p.wl) steps.clear(), refusal = no_wavelength;
       else
         for (int32_t n = 2; n <= std::min<int32_t>(3, static_cast<int32_t>(p.longueur_d_onde.ubound(1))); ++n)
@@ -474,12 +475,12 @@ void change_wave_length() {
     return;
   }
   if (p.longueur_d_onde(c) < 0.1f) {
-    services().select_longueurdonde(c);
+    select_longueurdonde(c);
     if (!p.click_on_ok) return;
   }
   const int32_t m = p.Npat + 1;
   p.click_on_ok = false;
-  services().select_longueurdonde(m);
+  select_longueurdonde(m);
   if (!p.click_on_ok) return;
   const float old_l = p.longueur_d_onde(c), new_l = p.longueur_d_onde(m);
   const std::string full = p.data_file(c).name.trim();

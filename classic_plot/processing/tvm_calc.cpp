@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/math.h"
@@ -179,7 +180,7 @@ void calcul_fourier_filtering() {
   Tavimore_params& p = tavimore_params();
   const int32_t src = p.num_file_on_screen, nb = p.nombre_de_points(src), m = p.Npat + 1;
   p.click_on_ok = false;
-  services().dialog_box_enter_integer("points in window", fourier_window);
+  dialog_box_enter_integer("points in window", fourier_window);
   fourier_window = std::min(fourier_window, 1000);
   if (!p.click_on_ok || fourier_window <= 0) {
     p.click_on_ok = false;
@@ -277,7 +278,7 @@ void calcul_smoothing() {
   Tavimore_params& p = tavimore_params();
   const int32_t src = p.num_file_on_screen, nb = p.nombre_de_points(src), m = p.Npat + 1;
   p.click_on_ok = false;
-  services().dialog_box_enter_integer("iterations", p.nb_iter);
+  dialog_box_enter_integer("iterations", p.nb_iter);
   p.nb_iter = std::min(p.nb_iter, 100);
   if (!p.click_on_ok || p.nb_iter <= 0) {
     p.click_on_ok = false;

@@ -12,6 +12,7 @@
 #include "classic_plot/processing/irf_state.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/processing/tvm_irf.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -132,7 +133,7 @@ void caglioti_formula(float two_theta, float& fwhm) {
 void fwhm_calculation() {
   Tavimore_params& p = tavimore_params();
   Curve_range& r = resolution_state().fwhm_range;
-  if (!take_range(r, [](float& x1, float& x2) { services().dialog_box_caglioti_params(x1, x2); })) return;
+  if (!take_range(r, [](float& x1, float& x2) { dialog_box_caglioti_params(x1, x2); })) return;
   std::vector<std::string> lines = {
       fio::line("(a,f7.4,a,f7.4,a,f7.4,a,f7.4)", "! Instrumental resolution fonction: U = ", p.my_U, " V = ", p.my_V,
                 " W = ", p.my_W, " Z = ", p.my_Z),
@@ -165,8 +166,8 @@ void irf_calculation() {
     return;
   }
   auto ask = [ireso, formula](float& x1, float& x2) {
-    if (formula) services().dialog_box_irf_hg_hl(x1, x2, ireso);
-    else services().dialog_box_irf_ireso_4(x1, x2);
+    if (formula) dialog_box_irf_hg_hl(x1, x2, ireso);
+    else dialog_box_irf_ireso_4(x1, x2);
   };
   if (!take_range(st.irf_range, ask)) return;
   std::vector<std::string> hg_lines, hl_lines, h_lines;

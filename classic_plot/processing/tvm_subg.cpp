@@ -7,6 +7,7 @@
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/processing/tvm_subg.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/math.h"
@@ -84,7 +85,7 @@ void background_points_selection() {
   if (choice == 1) {
     p.peak_search = false;
     p.click_on_ok = false;
-    services().dialog_box_background_threshold();
+    dialog_box_background_threshold();
     if (!p.click_on_ok) {
       p.background_search = p.auto_background_search = false;
       return;

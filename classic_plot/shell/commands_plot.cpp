@@ -5,6 +5,7 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -119,7 +120,7 @@ void excluded_regions() {
   int32_t count = p.nombre_de_regions_exclues;
   p.plot_in_excluded_regions = true;
   p.click_on_ok = false;
-  svc().dialog_box_enter_integer("excluded regions", count);
+  dialog_box_enter_integer("excluded regions", count);
   if (!p.click_on_ok) return;
   const int32_t regions = std::clamp(count, 0, static_cast<int32_t>(p.ALOW.size()));
   p.nombre_de_regions_exclues = regions;

@@ -5,6 +5,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/processing/tvm_fout.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/pattern_io/writers.h"
 #include "classic_plot/records/menu_state.h"
@@ -83,7 +84,7 @@ void automatic_background() {
   drop_old_marks();
   p.peak_search = false;
   p.click_on_ok = false;
-  svc().dialog_box_background_threshold();
+  dialog_box_background_threshold();
   if (!p.click_on_ok) {
     p.background_search = false;
     p.auto_background_search = false;

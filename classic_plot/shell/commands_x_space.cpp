@@ -3,6 +3,7 @@
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "kit/front_items/front_items.h"
@@ -28,12 +29,12 @@ void wavelength() {
   if (p.same_for_all) {
     const int32_t first = shown.front();
     p.click_on_ok = false;
-    svc().select_longueurdonde(first);
+    select_longueurdonde(first);
     // A cancelled answer leaves every pattern's wavelength as it was.
     if (p.click_on_ok)
       for (int32_t k : shown) p.longueur_d_onde(k) = p.longueur_d_onde(first);
   } else {
-    for (int32_t k : shown) svc().select_longueurdonde(k);
+    for (int32_t k : shown) select_longueurdonde(k);
   }
 }
 

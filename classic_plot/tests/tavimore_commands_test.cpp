@@ -230,7 +230,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {210, {}, {}, "close\n", {}, {}, {"Enter the step to plot 3D lines (1-    -1): "}},
       {211, {"> Change plot order: => positive order"}, {"dessin()"}},
       {213, {"> Plot error barrs"}, {"dessin()"}},
-      {216, {}, {"dialog_box_enter_integer(\"excluded regions\", 0)"}},
+      {216, {}, {}, "close\n", {}, {}, {""}},  // the count of excluded regions
       {218, {"> Draw an horizontal line (Y constant):"}, {}, "close\n", {}, {}, {"Draw horizontal line:"}},
       {219, {"> Draw a vertical line (X constant):"}, {}, "close\n", {}, {}, {"Draw vertical line:"}},
       {220, {"> Select (hkl) reflexion:"}, {"select_hkl_reflexion()"}},
@@ -247,7 +247,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {407, {"> Select points"}, {"dessin()"}},
       {415, {"> Add reflexions to the automatic peaks list:"}, {"dessin()"}},
       {416, {"> Remove reflexions from the automatic peaks list:"}, {"dessin()"}},
-      {501, {"> Enter wavelength (A)"}, {"select_longueurdonde(1)"}},
+      {501, {"> Enter wavelength (A)"}, {}, "close\n", {}, {}, {" Enter wavelength (\xC3\x85): "}},
       {507, {}, {}, "close\n", {}, {}, {"X space transformation"}},
       {508, {" > Change from a ASS to a WHP plot"}, {"dessin()", "modification_menus()"}},
       {509, {" > Save data as a WHP file"}, {}, "answer 1\n",
@@ -255,7 +255,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {510, {" > Change from a WHP to a ASS plot"}, {"dessin()", "modification_menus()"}},
       {511, {" > Save data as a ASS file"}, {}, "answer 1\n",
        {"Tavimore message: | ! Plot the data as a Williamson-Hall or size-strain plot first ! | style 0"}},
-      {512, {}, {"select_longueurdonde(1)"}},  // no wavelength yet: asked first
+      {512, {}, {}, "close\n", {}, {}, {" Enter wavelength (\xC3\x85): "}},  // no wavelength yet: asked first
       {601, {"> Add Y data"}, {}},
       {604, {"> Multiply X and Y data by a given coefficient", "            1  1.0000  1.0000"}, {"dessin()"}, "click 5\n",
        {}, {}, {"  1- "}},

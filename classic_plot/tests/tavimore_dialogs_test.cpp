@@ -5,6 +5,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/tests/tavimore_test_support.h"

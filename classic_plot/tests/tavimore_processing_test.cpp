@@ -18,6 +18,7 @@
 #include "classic_plot/processing/tvm_irf.h"
 #include "classic_plot/processing/lsg_mod.h"
 #include "classic_plot/processing/weight_module.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
@@ -56,6 +57,7 @@ class Processing : public Tavimore {
     tvm::resolution_state().reset();
     tvm::cw_diffraction_pv().reset();
     tvm::tof_fit_params().reset();
+    tvm::dialog_state().reset();  // each dialog built afresh, as in a new run
     tvm::bind_program_services();
     // The store as the start sequence leaves it, without a settings file.
     p.MaxCourbes = 8, p.MaxPoints = 2000, p.MaxRefl = 30;
@@ -258,30 +260,34 @@ TEST_F(Processing, SpaceGroupDialogueShowsEachGroupAndCleansUp) {
 
 class Resolution : public Processing {
  protected:
-  void SetUp() override {
-    Processing::SetUp();
-    svc.dialog_box_caglioti_params.bind([this](float& x1, float& x2) {
-      ++asked;
-      x1 = range[0], x2 = range[1];
-      p.my_U = p.vs.pv[3] = terms[0], p.my_V = p.vs.pv[4] = terms[1], p.my_W = p.vs.pv[5] = terms[2],
-      p.my_Z = p.vs.pv[6] = terms[3];
-      p.click_on_ok = accept;
-    });
-    svc.dialog_box_irf_hg_hl.bind([this](float& x1, float& x2, int32_t) {
-      ++asked;
-      x1 = range[0], x2 = range[1];
-      p.my_U = 0.02f, p.my_V = -0.03f, p.my_W = 0.015f, p.my_X = 0.01f, p.my_Y = 0.02f, p.my_Z = 0.005f;
-      p.click_on_ok = accept;
-    });
+  // The answers of the Caglioti dialog: U, V, W, Z and the range typed, then OK (or Cancel).
+  std::string caglioti_answers() const {
+    std::string s;
+    for (std::size_t k = 0; k < 4; ++k) s += "type " + std::to_string(4 + 2 * k) + " " + quoted(terms[k]) + "\n";
+    return s + "type 12 " + quoted(range[0]) + "\ntype 14 " + quoted(range[1]) + "\n" +
+           (accept ? "click 15\n" : "click 16\n");
   }
-  std::array<float, 2> range{10.5f, 150.7f};
-  std::array<float, 4> terms{0.0146f, -0.0201f, 0.0129f, 0.0025f};
+  // The answers of the HG/HL dialog: its six terms and the range, then OK.
+  std::string hg_hl_answers() const {
+    static constexpr std::array<const char*, 6> hg_hl = {"0.02", "-0.03", "0.015", "0.01", "0.02", "0.005"};
+    std::string s;
+    for (std::size_t k = 0; k < 6; ++k) s += "type " + std::to_string(5 + 2 * k) + " " + quoted(hg_hl[k]) + "\n";
+    return s + "type 17 " + quoted(range[0]) + "\ntype 19 " + quoted(range[1]) + "\nclick 20\n";
+  }
+  // How many times the resolution dialogs were opened.
+  static int asked() {
+    int n = 0;
+    for (const std::string& d : it::log().of("dialog"))
+      if (d.rfind("open Instrumental resolution", 0) == 0) ++n;
+    return n;
+  }
+  std::array<std::string, 2> range{"10.5", "150.7"};
+  std::array<std::string, 4> terms{"0.0146", "-0.0201", "0.0129", "0.0025"};
   bool accept = true;
-  int asked = 0;
 };
 
 TEST_F(Resolution, CagliotiFileIsByteExactAndLoadsAsACurve) {
-  script("answer 1\n");
+  script(caglioti_answers() + "answer 1\n");
   tvm::rw_control(623, 0, 0, 0);
   done();
   EXPECT_EQ(slurp("caglioti.xy"), data("caglioti_xy.golden"));
@@ -297,19 +303,21 @@ TEST_F(Resolution, CagliotiFileIsByteExactAndLoadsAsACurve) {
 }
 
 TEST_F(Resolution, CagliotiZeroTermsAndNegativeSquare) {
-  terms = {0, 0, 0, 0};
-  script("answer 1\n");
+  // Four zero terms: the dialog puts 0.05 in W, a constant width of its square root.
+  terms = {"0", "0", "0", "0"};
+  script(caglioti_answers() + "answer 1\n");
   tvm::fwhm_calculation();
+  EXPECT_FLOAT_EQ(p.my_W, 0.05f);
   for (const std::string& l : lines_of(slurp("caglioti.xy"))) {
     if (l[0] != '!') {
-      EXPECT_EQ(l.substr(8), "  0.0000");
+      EXPECT_EQ(l.substr(8), "  0.2236");
     }
   }
   // A negative square: one message, one stop line; the file is still loaded, and the
   // pattern reader reports the stop line.
-  terms = {0, 0, -0.01f, 0};
+  terms = {"0", "0", "-0.01", "0"};
   const std::size_t before = boxes().size();
-  script("answer 1\nanswer 1\nanswer 1\n");
+  script(caglioti_answers() + "answer 1\nanswer 1\nanswer 1\n");
   tvm::fwhm_calculation();
   done();
   const Lines l = lines_of(slurp("caglioti.xy"));
@@ -322,7 +330,7 @@ TEST_F(Resolution, CagliotiZeroTermsAndNegativeSquare) {
 }
 
 TEST_F(Resolution, IrfFilesAreByteExactAndLoadInOrder) {
-  script("answer 1\n");
+  script(hg_hl_answers() + "answer 1\n");
   tvm::rw_control(624, 0, 0, 0);
   done();
   EXPECT_EQ(p.IRESO, 1);
@@ -340,17 +348,17 @@ TEST_F(Resolution, DiffractometerKeepsTheAcceptedRangeAndCancelDoesNothing) {
   p.my_diffracto(1) = 3;
   accept = false;
   p.click_on_ok = true;  // left by an unrelated dialog: not taken for an answer
+  script(caglioti_answers());
   tvm::fwhm_calculation();
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked(), 1);
   EXPECT_FALSE(exists("caglioti.xy"));
   accept = true;
-  range = {20.0f, 22.0f};
-  script("answer 1\nanswer 1\n");
+  range = {"20.0", "22.0"};
+  script(caglioti_answers() + "answer 1\nanswer 1\n");
   tvm::fwhm_calculation();
-  range = {40.0f, 60.0f};
   tvm::fwhm_calculation();  // no dialog: the kept range
   done();
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(asked(), 2);
   EXPECT_EQ(lines_of(slurp("caglioti.xy")).size(), 6u);
 }
 
@@ -509,11 +517,8 @@ TEST_F(IrfReader, InformationWindowShowsOnlyTheLastFile) {
 
 TEST_F(IrfReader, CommandAsksFileAndKindThenDrawsTheCurves) {
   std::ofstream("cw.irf") << "title\n0.02 -0.03 0.015 0.01 0.02 0.005\n";
-  svc.dialog_box_irf_hg_hl.bind([this](float& x1, float& x2, int32_t) {
-    x1 = 10, x2 = 12;
-    p.click_on_ok = true;
-  });
-  script("answer 1 \"cw.irf\"\ncheck 2 1\nclick 8\nanswer 1\n");
+  // The file, its kind, then the range 10..12 of the curves.
+  script("answer 1 \"cw.irf\"\ncheck 2 1\nclick 8\ntype 17 \"10\"\ntype 19 \"12\"\nclick 20\nanswer 1\n");
   tvm::rw_control(625, 0, 0, 0);
   done();
   EXPECT_EQ(p.IRESO, 1);

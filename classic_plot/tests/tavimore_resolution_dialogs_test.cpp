@@ -5,6 +5,7 @@
 
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/tests/tavimore_test_support.h"

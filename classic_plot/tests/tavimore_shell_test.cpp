@@ -401,13 +401,9 @@ TEST_F(Tavimore, ShutdownOfAnotherWindowAsksNothing) {
 
 TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
   tvm::Services& s = tvm::services();
-  int32_t value = 4;
-  s.dialog_box_enter_integer("points", value);
   s.plot_3d_options("+");
   EXPECT_EQ(s.rw_control(101, 1, 0, 0), 0);
-  EXPECT_EQ(tvm::stand_in_calls(),
-            (std::vector<std::string>{"dialog_box_enter_integer(\"points\", 4)",
-                                      "plot_3d_options(\"+\")", "rw_control(101, 1, 0, 0)"}));
+  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"plot_3d_options(\"+\")", "rw_control(101, 1, 0, 0)"}));
   int32_t drawn = 0;
   s.dessin.bind([&] { ++drawn; });
   s.dessin();

@@ -194,16 +194,16 @@ TEST_F(XSpace, HalvingOneOverDAndTheEnergyQuestionAskedOnce) {
   p.data_2theta = false, p.data_energy = true;
   curve(1, {10.0f, 20.0f}, 0.0f);
   curve(2, {10.0f, 20.0f}, 0.0f);
-  int asked = 0;
-  svc.coefficient_passage.bind([&](int32_t n) {
-    ++asked;
-    p.p1(1) = p.p1(2) = 6.19926f;
-    p.coef_p1 = n == 1;
-  });
+  p.p1(1) = 0.0f, p.p1(2) = 6.19926f;
+  script("type 2 \"6.19926\"\nclick 3\n");  // p1 of the first curve, asked once
   tvm::transf_x_space("energy", "d");
   tvm::transf_x_space("d", "energy");
   tvm::transf_x_space("energy", "q");
-  EXPECT_EQ(asked, 1);
+  done();
+  EXPECT_EQ(it::log().of("dialog"), (Lines{"open Enter p1 coefficient: energy (KeV) = p1 / d(\xC3\x85):",
+                                           "close Enter p1 coefficient: energy (KeV) = p1 / d(\xC3\x85): | 1"}));
+  EXPECT_TRUE(p.coef_p1);
+  EXPECT_FLOAT_EQ(p.p1(1), 6.19926f);
   EXPECT_NEAR(p.X(1, 2), 2.0f * 3.14159265f * 10.0f / 6.19926f, 1e-4f);
 }
 
