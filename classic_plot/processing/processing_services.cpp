@@ -12,8 +12,6 @@ namespace tvm {
 
 void bind_processing_services() {
   Services& s = services();
-  s.irf_calculation.bind(irf_calculation);
-  s.fwhm_calculation.bind(fwhm_calculation);
   s.select_irf_file.bind(select_irf_file);
   s.read_irf_file.bind(read_irf_file);
 }

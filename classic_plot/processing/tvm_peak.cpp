@@ -477,10 +477,4 @@ void fill_fitting_state(float x_first, float x_last, int32_t npeak, int32_t nbg)
   f.icont = 0, f.inter = 0;
 }
 
-void bind_peak_search_services() {
-  Services& s = services();
-  s.automatic_search.bind(automatic_search);
-  s.save_peak_search_results.bind(save_peak_search_results);
-}
-
 }  // namespace tvm

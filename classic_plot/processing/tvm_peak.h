@@ -30,7 +30,4 @@ void bruit_de_fond(const Vec1& x, const Vec1& y, int32_t n, float xp, float& yp)
 // x_first..x_last.
 void fill_fitting_state(float x_first, float x_last, int32_t npeak, int32_t nbg);
 
-
-void bind_peak_search_services();
-
 }  // namespace tvm

@@ -51,7 +51,7 @@ void radio_box(const char* title, const char* first, const char* second, int32_t
 void automatic_background_points() {
   Tavimore_params& p = tavimore_params();
   p.background_search = p.auto_background_search = true;
-  services().automatic_search();
+  automatic_search();
   if (p.Npat == 2) services().dessin();
   it::update_menu_item(menu_item(415), it::menu_flag::enabled);
   log_line("   . automatic background points selection");
@@ -193,13 +193,6 @@ void data_moins_background() {
   set_look(m, dark_blue, "data - background");
   p.sup_comment = "! data - background";
   log_line("   . data - background calculation");
-}
-
-void bind_background_services() {
-  Services& s = services();
-  s.crystallinity_procedure.bind(crystallinity_procedure);
-  s.background_points_selection.bind(background_points_selection);
-  s.remove_background_contribution.bind(remove_background_contribution);
 }
 
 }  // namespace tvm

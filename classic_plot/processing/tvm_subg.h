@@ -20,6 +20,4 @@ void interpolate_background_points(int32_t choice);
 // The pattern on screen minus the background curve Npat, as the calculated curve.
 void data_moins_background();
 
-void bind_background_services();
-
 }  // namespace tvm

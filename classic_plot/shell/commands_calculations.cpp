@@ -8,6 +8,11 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/processing/tvm_calc2.h"
+#include "classic_plot/processing/tvm_fit2.h"
+#include "classic_plot/processing/tvm_irf.h"
+#include "classic_plot/processing/tvm_subg.h"
+#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/shell/command_steps.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/utilities/guide_window.h"
@@ -295,23 +300,23 @@ void single_peak() {
 
 void background_points() {
   log("> Background points selection:");
-  svc().background_points_selection();
+  background_points_selection();
 }
 
 void remove_background() {
   log("> Remove background contribution:");
-  svc().remove_background_contribution();
+  remove_background_contribution();
 }
 
 void fwhm() {
   log("> FWHM calculation (Caglioti formula)");
-  svc().fwhm_calculation();
+  fwhm_calculation();
 }
 
 void irf() {
   log("> IRF calculation");
   store().IRESO = 1;
-  svc().irf_calculation();
+  irf_calculation();
 }
 
 void read_irf() {
@@ -319,14 +324,14 @@ void read_irf() {
   svc().select_irf_file("calc");
 }
 
-void linear_fit() {
+void microstructure_linear_fit() {
   log("> Linear fit of microstructural data");
-  svc().linear_fit();
+  linear_fit(trace_des_points);
 }
 
 void crystallinity() {
   log("> Determination of the crystallinity rate of a polymer");
-  svc().crystallinity_procedure();
+  crystallinity_procedure();
 }
 
 const Command_case cases[] = {
@@ -336,7 +341,7 @@ const Command_case cases[] = {
     {613, reload_data_file}, {614, fit_cwl_pik},     {615, fit_tof_pik},      {616, single_peak<616>},
     {617, single_peak<617>}, {618, single_peak<618>}, {619, single_peak<619>}, {620, single_peak<620>},
     {621, background_points}, {622, remove_background}, {623, fwhm},          {624, irf},
-    {625, read_irf},        {626, linear_fit},       {627, crystallinity},
+    {625, read_irf},        {626, microstructure_linear_fit}, {627, crystallinity},
 };
 
 }  // namespace

@@ -54,7 +54,7 @@ void automatic_peak_search() {
     p.auto_peak_search = false;
     return;
   }
-  svc().automatic_search();
+  automatic_search();
   if (!p.peak_search) return;
   if (p.Npat == 2) redraw();
   mark_items(it::menu_flag::enabled);
@@ -65,7 +65,7 @@ void automatic_peak_search() {
 void save_peaks() {
   if (!store().peak_search) return;
   log("> Save results of automatic peak search :");
-  svc().save_peak_search_results();
+  save_peak_search_results();
 }
 
 void save_peaks_prn() {
@@ -73,7 +73,7 @@ void save_peaks_prn() {
   p.save_as_PRN = true;
   if (p.peak_search) {
     log("> Save results of automatic peak search in a .PRN file :");
-    svc().save_peak_search_results();
+    save_peak_search_results();
   }
   p.save_as_PRN = false;
 }

@@ -68,9 +68,6 @@ void bind_program_services() {
   bind_dialog_services();
   bind_processing_services();
   bind_indexing_services();
-  bind_peak_search_services();
-  s.linear_fit.bind([] { linear_fit(trace_des_points); });
-  bind_background_services();
   bind_microstructure_services();
   bind_command_line_services();
   s.reinitialisation.bind(reinitialisation);

@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "murvlib/tests/scratch_support.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class Background : public Tavimore {
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::Services& svc = tvm::services();
+  murv_test::ScratchDir dir{"tvm_background", true};  // the automatic search writes background.xy here
 };
 
 // Linear: points at or left of the first drawn point take its level, right of the last the
@@ -105,28 +107,40 @@ TEST_F(Background, SplineExtrapolatesBeyondTheEnds) {
   EXPECT_NEAR(p.Y(5, 2), 25.0f, 1e-4f);
 }
 
-// Command 622 without points runs the automatic search first; without any found it says so.
+// Command 622 without points runs the automatic search first: the background it finds
+// under a peak on a sloped line leaves the difference flat away from the peak. A straight
+// line gives no background point, and a message.
 TEST_F(Background, SubtractionWithoutPointsSearchesFirst) {
-  data();
-  svc.automatic_search.bind([this] {
-    drawn({{1.5f, 100}, {8.5f, 170}});
-    p.auto_background_search = true;
-    p.background_X.allocate_extents({2});
-    p.background_Y.allocate_extents({2});
-    p.background_X(1) = 1.5f, p.background_Y(1) = 100, p.background_X(2) = 8.5f, p.background_Y(2) = 170;
-  });
+  // 0 to 10 by 0.1: 100 + 10 X and a peak of 500 at 5.
+  p.Npat = 1, p.num_file_on_screen = 1, p.nb_pattern_to_plot = 1, p.nombre_de_points(1) = 101;
+  for (int32_t i = 1; i <= 101; ++i) {
+    const float x = 0.1f * static_cast<float>(i - 1);
+    p.X(i, 1) = x, p.Y(i, 1) = 100.0f + 10.0f * x + 500.0f * std::exp(-0.5f * (x - 5) * (x - 5) / 0.04f);
+  }
+  p.trace_pattern(1) = true;
+  p.borne_inf_x = 0, p.borne_sup_x = 10;
   script("click 3\n");
   tvm::remove_background_contribution();
   done();
-  EXPECT_TRUE(p.sup);
-  EXPECT_FLOAT_EQ(p.Y(5, 3), 150.0f - 135.0f);
+  EXPECT_TRUE(dir.has("background.xy"));
+  ASSERT_TRUE(p.sup);
+  ASSERT_EQ(p.nombre_de_points(3), 101);
+  EXPECT_EQ(p.data_file(3).title.trim(), "data - background");
+  for (int32_t i : {6, 21, 36, 66, 81, 91}) EXPECT_NEAR(p.Y(i, 3), 0.0f, 0.01f) << i;
+  EXPECT_NEAR(p.Y(51, 3), 500.0f, 0.01f);
 
-  p.Npat = 1, p.sup = false;
-  svc.automatic_search.make_stand_in();
-  script("answer 1\n");
+  p.Npat = 0, p.sup = false;
+  data();
+  p.borne_inf_x = 1, p.borne_sup_x = 9;
+  script("answer 1\nanswer 1\n");
   tvm::remove_background_contribution();
   done();
-  EXPECT_EQ(boxes().back(), "Tavimore message:  |  You have to select background points before ! | style 0");
+  const Lines shown = boxes();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2],
+            "Tavimore message: Background points search procedure | ! Not enough data points to determine correctly "
+            "background points !\n   ==> Increase number of data points or change the background threshold | style 0");
+  EXPECT_EQ(shown.back(), "Tavimore message:  |  You have to select background points before ! | style 0");
   EXPECT_FALSE(p.sup);
 }
 

@@ -175,9 +175,11 @@ TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
   for (int i = 0; i < 10; ++i) script += "answer 0\n";
   for (int32_t n = 101; n <= 2033; ++n)
     if (tvm::has_command_case(n)) {
-      // The boxes answered 0, or else the dialog the case opens closed.
+      // The boxes answered 0, or else the dialogs the case opens closed, or closed and the
+      // box that follows them answered.
       std::string failure;
-      for (const std::string& answers : {script, std::string("close\nclose\nclose\n")}) {
+      for (const std::string& answers :
+           {script, std::string("close\nclose\nclose\n"), std::string("close\nclose\nanswer 1\n")}) {
         it::play_script(answers);
         try {
           EXPECT_EQ(run(n), 1) << n;
@@ -272,13 +274,18 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {618, {"> Automatic fit of a molybenum Kalpha doublet:"}, {"fit_single_peak_procedure(\"MO\")"}},
       {619, {"> Automatic fit of a cobalt Kalpha doublet:"}, {"fit_single_peak_procedure(\"CO\")"}},
       {620, {"> Automatic fit of a iron Kalpha doublet:"}, {"fit_single_peak_procedure(\"FE\")"}},
-      {621, {"> Background points selection:"}, {"background_points_selection()"}},
-      {622, {"> Remove background contribution:"}, {"remove_background_contribution()"}},
-      {623, {"> FWHM calculation (Caglioti formula)"}, {"fwhm_calculation()"}},
-      {624, {"> IRF calculation"}, {"irf_calculation()"}},
+      {621, {"> Background points selection:"}, {}, "close\n", {}, {}, {"Select your background selection:"}},
+      // No point to search: the search says so, then the subtraction.
+      {622, {"> Remove background contribution:", "   . automatic background points selection"}, {}, "answer 1\nanswer 1\n",
+       {"Tavimore message: Background points search procedure | ! Not enough data points to determine correctly "
+        "background points !\n   ==> Increase number of data points or change the background threshold | style 0",
+        "Tavimore message:  |  You have to select background points before ! | style 0"}},
+      {623, {"> FWHM calculation (Caglioti formula)"}, {"dialog_box_caglioti_params(10, 150)"}},
+      {624, {"> IRF calculation"}, {"dialog_box_irf_hg_hl(10, 150, 1)"}},
       {625, {"> Select and read IRF file"}, {"select_irf_file(\"calc\")"}},
-      {626, {"> Linear fit of microstructural data"}, {"linear_fit()"}},
-      {627, {"> Determination of the crystallinity rate of a polymer"}, {"crystallinity_procedure()"}},
+      {626, {"> Linear fit of microstructural data"}, {}, "close\nclose\nanswer 1\n",
+       {"Tavimore message: Linear fit | ! At least two points are needed for a linear fit ! | style 0"}, {}, {"Fit all points ?", "Select points for the linear fit"}},
+      {627, {"> Determination of the crystallinity rate of a polymer", "   . background points selection"}, {"dessin()"}},
       {701, {"> Display the Bragg reflexions"}, {"liste_hkl()"}},
       {702, {"> Plot an horizontal line as Yobs-Ycalc = 0"}, {"dessin()"}},
       {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {}, "answer 1\n",
@@ -324,10 +331,11 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     EXPECT_EQ(run(r.command), 1);
     EXPECT_EQ(logged(), r.log);
     EXPECT_EQ(calls(), r.calls);
-    // The point and peak pickings and the fit show the mouse's status; the reload of the
-    // profile empties the screen and hides the stepping buttons.
+    // The point and peak pickings, the fit and the crystallinity's background show the
+    // mouse's status; the reload of the profile empties the screen and hides the stepping
+    // buttons.
     const bool picking = r.command == 405 || r.command == 407 || r.command == 415 || r.command == 416 ||
-                         r.command == 612;
+                         r.command == 612 || r.command == 627;
     EXPECT_EQ(status_text() == picking_status, picking);
     EXPECT_EQ(p.hkl_buttons, r.command != 703);
     EXPECT_EQ(shown_boxes(), r.boxes);
@@ -888,20 +896,33 @@ TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(p.Npat, 2);
   p.nb_pattern_to_plot = 1;
-  fake(s.automatic_search, [] { ++tvm::tavimore_params().Npat; });  // the marks take a slot
   p.Npat = 1;
-  it::play_script("click 15\n");  // the thresholds accepted
+  // Two peaks on a sloped background, 20 to 39.5 by 0.5: the marks take a slot.
+  p.nombre_de_points(1) = 40;
+  for (int32_t i = 1; i <= 40; ++i) {
+    const float x = 20.0f + 0.5f * static_cast<float>(i - 1);
+    p.X(i, 1) = x;
+    p.Y(i, 1) = 100 + 2 * x + 1000 * std::exp(-0.5f * (x - 26) * (x - 26) / 0.36f) +
+                600 * std::exp(-0.5f * (x - 33) * (x - 33) / 0.36f);
+  }
+  p.borne_inf_x = 20, p.borne_sup_x = 39.5f;
+  p.peak_critere = 0.02f, p.shoulder_critere = 2.0f, p.background_critere = 0.05f, p.nb_iter = 3;
+  it::play_script("click 15\nanswer 1\n");  // the thresholds accepted, the count acknowledged
   run(401);
   EXPECT_EQ(p.Npat, 2);
   EXPECT_TRUE(p.peak_search);
   EXPECT_EQ(state(415), it::menu_flag::enabled);
   // Twice in a row: the old marks' slot goes first.
   tvm::clear_stand_in_calls();
-  it::play_script("click 15\n");
+  forget_boxes();
+  it::play_script("click 15\nanswer 1\n");
   run(401);
   EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(p.Npat, 2);
-  EXPECT_EQ(calls(), (Lines{"automatic_search()", "dessin()"}));
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: Automatic peaks search results: |   2 peaks have been found | style 0"});
+  EXPECT_EQ(calls(), (Lines{"write_background_window(3)", "write_peaks_window(2)", "dessin()"}));
+  EXPECT_NEAR(p.X(1, 2), 26.0f, 0.05f);
+  EXPECT_NEAR(p.X(2, 2), 33.0f, 0.05f);
   // 417 takes the marks away; with one pattern it only clears the counters.
   p.selected_points_number = 4;
   run(417);
