@@ -74,27 +74,11 @@ void new_dialog_box_select_files();
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();
 
-// The columns an XYN or XYY file takes (1 chosen, 0 not, one a pattern), and the extension
-// of the files a buffer file lists ("*.ext", at most 16 characters).
-void save_colonnes_dialog_box(std::vector<int32_t>& sel_x, std::vector<int32_t>& sel_y);
-void save_colonnes_yy_dialog_box(std::vector<int32_t>& sel_y);
-void get_extension_box(std::string& extension);
-
 // The X space of the loaded data.
 void dialog_box_x_space();
 
-// Export ranges into Theta_ini, Theta_fin (and Theta_step): format 1 for the refinement
-// program's layout, 0 for Checkcell's; header 1 to write a header line.
-void dialog_box_2theta_limits(int32_t& format);
-void dialog_box_2theta_limits_xy(int32_t& header);
-// A UXD file's intensities: cps true for counts per second.
-void dialog_box_cps(bool& cps);
 // The microstructure plot a file of that kind draws: WHP_plot or ASS_plot.
 void kvmic_dialog_box();
-// The modeless box shown while a file is read ("read"), prepared ("process") or both.
-void create_reading_data_box(const std::string& stage);
-// The reading box's one label, kept while the box may be open.
-const kit::items::DialogItems& reading_box_items();
 
 // These dialogs into the program's services table.
 void bind_dialog_services();

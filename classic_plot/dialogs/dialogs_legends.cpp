@@ -198,13 +198,6 @@ void bind_dialog_services() {
   s.dialog_box_2theta_tof.bind(dialog_box_2theta_tof);
   s.instrm11_data_type.bind(instrm11_data_type);
   s.dialog_box_select_files.bind(dialog_box_select_files);
-  s.save_colonnes_dialog_box.bind(save_colonnes_dialog_box);
-  s.save_colonnes_yy_dialog_box.bind(save_colonnes_yy_dialog_box);
-  s.get_extension_box.bind(get_extension_box);
-  s.dialog_box_2theta_limits.bind(dialog_box_2theta_limits);
-  s.dialog_box_2theta_limits_xy.bind(dialog_box_2theta_limits_xy);
-  s.dialog_box_cps.bind(dialog_box_cps);
-  s.create_reading_data_box.bind(create_reading_data_box);
 }
 
 }  // namespace tvm

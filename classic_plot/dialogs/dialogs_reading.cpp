@@ -1,6 +1,6 @@
 // The questions reading a data file raises: which data, raw-data or profile format to open,
-// whether GSAS data are constant-wavelength or time-of-flight, and whether an INSTRM = 11
-// file holds normalised counts.
+// whether GSAS data are constant-wavelength or time-of-flight, whether an INSTRM = 11 file
+// holds normalised counts, and which microstructure plot a microstructure file draws.
 #include <algorithm>
 #include <string>
 
@@ -134,6 +134,28 @@ void instrm11_data_type(int32_t& normalised) {
   d.height = 70;
   run_dialog(d, Steps{[&] {
                normalised = ticked(d.items[0]) ? 1 : 0;
+               return true;
+             }});
+}
+
+void kvmic_dialog_box() {
+  Tavimore_params& p = store();
+  Dialog_state& st = dialog_state();
+  Dialog d{st.kvmic,
+           [](DialogItems& items) {
+             items = {radio("Williamson Hall plot", true, 5, 10, 110), radio("Average size-strain plot", false, 5, 21, 110),
+                      button(kind::ok, 5, 43), button(kind::cancel, 55, 43)};
+           },
+           "- Select microstructural plot - ", 150, {}, &st.first_kvmic};
+  run_dialog(d, Steps{[&] {
+               const bool whp = ticked(d.items[0]);
+               // A microstructure plot on screen keeps its kind until a reset.
+               if ((p.WHP_plot || p.ASS_plot) && whp != p.WHP_plot) {
+                 refuse("WHP and ASS plots can not be mixed: please Reset !!");
+                 return false;
+               }
+               p.WHP_plot = whp;
+               p.ASS_plot = !whp;
                return true;
              }});
 }

@@ -1,5 +1,6 @@
 // The loading dispatcher and its companions.
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 
 #include <algorithm>
 #include <vector>
@@ -393,7 +394,6 @@ bool open_and_claim(const std::string& name, Claim& claim) {
 
 void lecture_fichier() {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   const int32_t format = p.Num_file_format;
 
   // 1-2. The file on unit 1 and the slot.
@@ -452,7 +452,7 @@ void lecture_fichier() {
   };
 
   // 6-7. The reader.
-  if (!p.run_Tavimore_by_command_line) s.create_reading_data_box("read");
+  if (!p.run_Tavimore_by_command_line) create_reading_data_box("read");
   p.raw_sigma(p.Npat) = false;
   p.Lecture_ok = true;
   int32_t counters = 0;
@@ -490,7 +490,7 @@ void lecture_fichier() {
   if (!p.file_type.D6t2 && p.Npat >= 1) keep_saved_copy();
   restore_slot1();
   // 15.
-  if (!p.run_Tavimore_by_command_line) s.create_reading_data_box("process");
+  if (!p.run_Tavimore_by_command_line) create_reading_data_box("process");
 }
 
 // ---- buffer files -----------------------------------------------------------------------

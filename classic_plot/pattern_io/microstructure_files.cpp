@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/macros.h"
@@ -200,7 +201,7 @@ void lecture_mic_file() {
   p.data_file(k).format = p.Num_file_format;
   p.data_file(k).name = name;
   p.sup = false;
-  if (!p.run_Tavimore_by_command_line) services().create_reading_data_box("read");
+  if (!p.run_Tavimore_by_command_line) create_reading_data_box("read");
   lecture_lignes_commentaires(1, name);
   if (p.Lecture_ok) {
     if (p.Num_file_format == p.MIC_format.KVMIC) lecture_fichier_kvmic();
@@ -223,7 +224,7 @@ void lecture_mic_file() {
     else if (p.WHP_plot) whp_titles();
     else if (p.ASS_plot) ass_titles();
   }
-  if (!p.run_Tavimore_by_command_line) services().create_reading_data_box("process");
+  if (!p.run_Tavimore_by_command_line) create_reading_data_box("process");
 }
 
 void change_from_whp_to_ass() {

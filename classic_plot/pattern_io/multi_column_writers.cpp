@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/writers.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -135,7 +135,7 @@ void save_as_multi_file() {
   const int32_t n = slots();
   p.nb_item = 3 * n + 3;
   std::vector<int32_t> sel_x, sel_y;
-  services().save_colonnes_dialog_box(sel_x, sel_y);
+  save_colonnes_dialog_box(sel_x, sel_y);
   if (!p.click_on_ok) return;
   if (!choose_multi_output(true)) return;
   std::string out;
@@ -185,7 +185,7 @@ void save_as_xyy_file() {
   Tavimore_params& p = store();
   p.nb_item = 2 * slots() + 3;
   std::vector<int32_t> sel_y;
-  services().save_colonnes_yy_dialog_box(sel_y);
+  save_colonnes_yy_dialog_box(sel_y);
   if (!p.click_on_ok) return;
   if (!choose_multi_output(false)) return;
   std::string out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/writers.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
@@ -322,7 +323,7 @@ void save_as_xy_file(const std::string& mode) {
   if (f < 1 || f > p.nombre_de_points.ubound(1)) return;
   std::string base;
   if (!cmd_mode) {
-    services().dialog_box_2theta_limits_xy(header);
+    dialog_box_2theta_limits_xy(header);
     if (!p.click_on_ok) return;
     Text name;
     get_name_directory(p.data_file(f).name.view(), name, p.data_directory);

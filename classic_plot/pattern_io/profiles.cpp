@@ -7,6 +7,7 @@
 
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
@@ -201,7 +202,6 @@ bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
 
 void lecture_rietveld_file() {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   const std::string name = p.current_file_name.trim();
   const int32_t format = p.Num_file_format;
 
@@ -229,7 +229,7 @@ void lecture_rietveld_file() {
   p.data_file(p.Npat).format = format;
   p.sup = false;
   // 4.
-  if (!p.run_Tavimore_by_command_line) s.create_reading_data_box("read");
+  if (!p.run_Tavimore_by_command_line) create_reading_data_box("read");
 
   // 5. The format's reader.
   p.Lecture_ok = true;
@@ -275,7 +275,7 @@ void lecture_rietveld_file() {
   name_curves(format);
   set_legends();
   // 13.
-  if (!p.run_Tavimore_by_command_line) s.create_reading_data_box("process");
+  if (!p.run_Tavimore_by_command_line) create_reading_data_box("process");
 }
 
 void dir_prf_files() {

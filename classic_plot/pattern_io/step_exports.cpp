@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/writers.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/math.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -97,7 +97,7 @@ void save_as_instrm_0_file(const std::string& mode) {
                                          "counting: sigmas will not be rigourously right !!"
                                        : " !! Warning: Sigmas will not be rigourously right !!",
                                    report_title, it::box_style::exclamation);
-    services().dialog_box_2theta_limits(layout);
+    dialog_box_2theta_limits(layout);
     if (!p.click_on_ok) return;
     Text name;
     get_name_directory(p.data_file(f).name.view(), name, p.data_directory);

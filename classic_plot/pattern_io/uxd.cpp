@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
@@ -241,7 +242,7 @@ bool unit_chosen() {
   if (p.run_Tavimore_by_command_line) p.uxd_type = true;
   if (!p.uxd_type) {
     p.click_on_ok = false;
-    services().dialog_box_cps(p.data_CPS);
+    dialog_box_cps(p.data_CPS);
     if (!p.click_on_ok) return p.Lecture_ok = false, false;
     p.uxd_type = true;
   }

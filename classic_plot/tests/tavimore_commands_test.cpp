@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc.h"
@@ -207,10 +208,11 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
   };
   const Row rows[] = {
       {116, {"> Display infos about the data files:"}, {"display_file_infos()"}},
-      {119, {}, {"save_colonnes_dialog_box([], [])"}},
-      {120, {}, {"save_colonnes_yy_dialog_box([])"}},
-      {121, {}, {"dialog_box_2theta_limits_xy(1)"}},
-      {122, {}, {"dialog_box_2theta_limits(1)"}},
+      {119, {}, {}, "close\n", {}, {}, {"Select X and Y columns to save:"}},
+      {120, {}, {}, "close\n", {}, {}, {"Select Y columns to save:"}},
+      {121, {}, {}, "close\n", {}, {}, {"Save data as XY file in a selected X range:"}},
+      // A pattern without points has no step to export: the range is not asked.
+      {122, {}, {}, "answer 1\n", {"Tavimore message:  | !! The pattern has fewer than two points: no step to export !! | style 0"}},
       {123, {}, {}, "answer 1\n", {"Tavimore message: |    1 individual scan files have been created (INSTRM10 format). | style 0"}},
       {125, {"> Save current plot as a Tavimore file: plot.tvm"}, {}, "answer 0\n", {},
        {"Select a file name to save the plot: | Tavimore file (*.tvm)|*.TVM| | 0 | plot.tvm"}},
@@ -472,9 +474,11 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   it::play_script("answer 1 \"" + b + "\"\n");
   EXPECT_EQ(run(101), 1);
   EXPECT_TRUE(p.scale_Y.linear);  // read, and left, on the linear scale
-  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "create_reading_data_box(\"read\")",
-                                 "dessin()", "modification_menus()"}))
-      << joined(calls());
+  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "dessin()", "modification_menus()"})) << joined(calls());
+  // The reading box shown over the main window while the file was read, then prepared.
+  const Lines dialogs = it::log().of("dialog");
+  EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "open " + b + ": | modeless"), 2) << joined(dialogs);
+  EXPECT_EQ(tvm::reading_box_items().at(0).label, "Processing data for plot. Please wait ...");
   // The file read into the second slot, the plot left in Q.
   EXPECT_EQ(p.Npat, 2);
   EXPECT_EQ(p.X_space, 2);
@@ -1099,30 +1103,23 @@ TEST_F(Commands, TurnedFontIsSelected) {
 }
 
 TEST_F(Commands, BufferFileListsTheFolder) {
-  auto extension = [](const std::string& e) {
-    return [e](std::string& out) {
-      out = e;
-      tvm::tavimore_params().Lecture_ok = true;
-    };
-  };
-  fake(s.get_extension_box, extension("*.xyz"));
-  it::play_script("answer 1\n");
+  it::play_script("type 2 \"xyz\"\nclick 3\nanswer 1\n");
   tvm::create_buffer_file();
   EXPECT_EQ(shown_boxes(), Lines{"Tavimore |  no data file with *.xyz extension in the current folder ! | style 0"});
   EXPECT_FALSE(dir.has("data_xyz.buf"));
   for (const char* f : {"b.dat", "a.dat", "c.dat", "d.txt"}) dir.file(f, "1 2\n");
-  fake(s.get_extension_box, extension("*.dat"));
   forget_boxes();
-  it::play_script("answer 1\nanswer 7\n");
+  it::play_script("type 2 \".dat\"\nclick 3\nanswer 1\nanswer 7\n");
   tvm::create_buffer_file();
   EXPECT_EQ(dir.read("data_dat.buf"), "a.dat\nb.dat\nc.dat\n");
   EXPECT_EQ(shown_boxes(), (Lines{"Tavimore |  data.buf buffer file has been created (   3 with files extension = *.dat). | "
                             "style 0",
                             "Tavimore | Edit buffer file ? | style 36"}));
   // Cancelled: nothing.
-  fake(s.get_extension_box, [](std::string&) { tvm::tavimore_params().Lecture_ok = false; });
   forget_boxes();
+  it::play_script("click 4\n");
   tvm::create_buffer_file();
+  EXPECT_TRUE(it::script_finished());
   EXPECT_TRUE(shown_boxes().empty());
 }
 

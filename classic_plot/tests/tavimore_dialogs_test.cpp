@@ -5,6 +5,8 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"

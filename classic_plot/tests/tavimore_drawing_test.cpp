@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/utilities/mapping.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace {

@@ -48,6 +48,17 @@ class Writers : public PatternLoading {
   std::string in_dir(const std::string& name) const { return work.path(name); }
   std::string written(const std::string& name) const { return work.read(name); }
   static std::string save_as(const std::string& path) { return "answer 1 \"" + path + "\"\n"; }
+  // The answers of a columns dialog: the boxes of the patterns ticked as x and y say (no x
+  // for the Y-only dialog), then OK.
+  static std::string columns(const std::vector<int32_t>& x, const std::vector<int32_t>& y) {
+    const std::size_t boxes = x.empty() ? 1 : 2, n = y.size();
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t c = 0; c < boxes; ++c)
+        s += "check " + std::to_string((boxes + 1) * i + 3 + c) + " " +
+             std::to_string(c == 0 && boxes == 2 ? x[i] : y[i]) + "\n";
+    return s + "click " + std::to_string((boxes + 1) * n + 2) + "\n";
+  }
 
   tvm::Tavimore_params& p = store();
   murv_test::ScratchDir work{"tvm_writers", true};
@@ -182,12 +193,6 @@ TEST_F(Writers, ExtraPatternFileWithAndWithoutPoints) {
 }
 
 TEST_F(Writers, XyExportFromTheMenuAndFromACommandFile) {
-  tvm::Services& s = tvm::services();
-  int32_t header_choice = 1;
-  s.dialog_box_2theta_limits_xy.bind([&](int32_t& header) {
-    header = header_choice;
-    p.click_on_ok = true;
-  });
   p.Npat = 1;
   p.num_file_on_screen = 1;
   p.data_2theta = true;
@@ -195,16 +200,17 @@ TEST_F(Writers, XyExportFromTheMenuAndFromACommandFile) {
   p.legend_X.text = "2Theta (deg.)";
   p.legend_Y.text = "Intensity (arb. units)";
   pattern(1, {9.5f, 10, 15.5f, 20, 20.5f}, {1, 1234.4f, 2.5f, 99999999999.0f, 1}, "/data/quartz.dat", 1);
+  p.Xmini = 0, p.Xmaxi = 100;  // the plot's range, which the range asked must lie in
   p.Theta_ini = 10;
   p.Theta_fin = 20;
-  run("answer 1\n", [] { tvm::save_as_xy_file(""); });
+  // The range dialog shows the last range; OK with the header ticked.
+  run("click 6\nanswer 1\n", [] { tvm::save_as_xy_file(""); });
   EXPECT_EQ(written("quartz_dat.XY"), golden("quartz_dat.XY"));
   EXPECT_EQ(p.data_directory.trim(), "/data/");
   EXPECT_EQ(boxes().back(), "Tavimore message: |  The quartz_dat.XY has been created: it contains     3 points | style 0");
   // A range without a point: the header and 0 points.
-  p.Theta_ini = 30;
-  p.Theta_fin = 40;
-  run("answer 1\n", [] { tvm::save_as_xy_file(""); });
+  run("type 3 \"30\"\ntype 4 \"40\"\nclick 6\nanswer 1\n", [] { tvm::save_as_xy_file(""); });
+  EXPECT_FLOAT_EQ(p.Theta_ini, 30.0f);
   EXPECT_EQ(tvm_test::lines_of(written("quartz_dat.XY")).size(), 6u);
   EXPECT_EQ(boxes().back(), "Tavimore message: |  The quartz_dat.XY has been created: it contains     0 points | style 0");
   // A command file: named after the data file loaded, directory kept, no box.
@@ -243,15 +249,8 @@ TEST_F(Writers, CountsRoundHalvesUpward) {
 }
 
 TEST_F(Writers, Instrm0ExportResamplesAtAConstantStep) {
-  tvm::Services& s = tvm::services();
-  int32_t layout_choice = 1;
-  s.dialog_box_2theta_limits.bind([&](int32_t& layout) {
-    p.Theta_ini = 10;
-    p.Theta_fin = 20;
-    p.Theta_step = 0.02f;
-    layout = layout_choice;
-    p.click_on_ok = true;
-  });
+  // The range dialog offers the plot's range at the pattern's step; the step typed is finer.
+  const std::string step = "type 6 \"0.02\"\n";
   std::vector<float> x(101), y(101);
   for (std::size_t i = 0; i < x.size(); ++i) {
     x[i] = 10.0f + 0.1f * static_cast<float>(i);
@@ -263,13 +262,14 @@ TEST_F(Writers, Instrm0ExportResamplesAtAConstantStep) {
   p.fichier_reduit = "line.dat";
   p.legend_main.text = "Straight line";
   p.tavimore_data_file(3).type = "INSTRM=3 test data";
-  run("answer 1\n", [] { tvm::save_as_instrm_0_file(""); });
+  p.Xmini = 10, p.Xmaxi = 20;
+  run(step + "click 9\nanswer 1\n", [] { tvm::save_as_instrm_0_file(""); });
+  EXPECT_FLOAT_EQ(p.Theta_fin, 20.0f);
   EXPECT_EQ(p.npts, 501);
   EXPECT_EQ(written("line_INSTRM0.dat"), golden("line_INSTRM0.dat"));
   EXPECT_EQ(tvm_test::lines_of(golden("line_INSTRM0.dat")).size(), 8u + 51u);
   // The other layout: four empty lines instead of the header.
-  layout_choice = 0;
-  run("answer 1\n", [] { tvm::save_as_instrm_0_file(""); });
+  run(step + "check 8 1\nclick 9\nanswer 1\n", [] { tvm::save_as_instrm_0_file(""); });
   const Lines l = tvm_test::lines_of(written("line_INSTRM0.dat"));
   EXPECT_EQ(Lines(l.begin(), l.begin() + 5), (Lines{"", "", "", "", tvm_test::lines_of(golden("line_INSTRM0.dat"))[7]}));
   // A command file: the whole range in n - 11 steps; 12 points give 2, 11 are refused.
@@ -330,13 +330,7 @@ TEST_F(Writers, SingleScansAndTheirBufferFile) {
 }
 
 TEST_F(Writers, XynColumnsSideBySide) {
-  tvm::Services& s = tvm::services();
   std::vector<int32_t> xs, ys;
-  s.save_colonnes_dialog_box.bind([&](std::vector<int32_t>& sel_x, std::vector<int32_t>& sel_y) {
-    sel_x = xs;
-    sel_y = ys;
-    p.click_on_ok = true;
-  });
   start_store(15, 10, true);
   p.Npat = 2;
   p.nb_pattern_to_plot = 1;
@@ -353,7 +347,7 @@ TEST_F(Writers, XynColumnsSideBySide) {
   p.data_file(1).title = "quartz";
   p.data_file(2).title = "a_title_of_twenty_ch";
   xs = ys = {1, 1};
-  run(save_as(in_dir("two")) + "answer 1\n", tvm::save_as_multi_file);
+  run(columns(xs, ys) + save_as(in_dir("two")) + "answer 1\n", tvm::save_as_multi_file);
   EXPECT_EQ(written("two.XYN"), golden("two.XYN"));
   EXPECT_EQ(p.nb_item, 9);
   EXPECT_EQ(boxes().back(), "Tavimore message: |  The multicolumns two.XYN file has been created | style 0");
@@ -368,11 +362,11 @@ TEST_F(Writers, XynColumnsSideBySide) {
   xs.assign(100, 0);
   ys.assign(100, 0);
   xs[8] = xs[9] = xs[98] = xs[99] = ys[99] = 1;
-  run(save_as(in_dir("hundred.XYN")) + "answer 1\n", tvm::save_as_multi_file);
+  run(columns(xs, ys) + save_as(in_dir("hundred.XYN")) + "answer 1\n", tvm::save_as_multi_file);
   EXPECT_EQ(written("hundred.XYN"), golden("hundred.XYN"));
   // Every X column: the title and the row stop at 1024 characters.
   xs.assign(100, 1);
-  run(save_as(in_dir("wide.XYN")) + "answer 1\n", tvm::save_as_multi_file);
+  run(columns(xs, ys) + save_as(in_dir("wide.XYN")) + "answer 1\n", tvm::save_as_multi_file);
   const Lines l = tvm_test::lines_of(written("wide.XYN"));
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[1].size(), 1024u);
@@ -381,12 +375,7 @@ TEST_F(Writers, XynColumnsSideBySide) {
 }
 
 TEST_F(Writers, XyyOneValueColumnPerRow) {
-  tvm::Services& s = tvm::services();
   std::vector<int32_t> ys = {1, 1, 1};
-  s.save_colonnes_yy_dialog_box.bind([&](std::vector<int32_t>& sel_y) {
-    sel_y = ys;
-    p.click_on_ok = true;
-  });
   p.Npat = 3;
   p.nb_pattern_to_plot = 3;
   p.legend_X.text = "2Theta (deg.)";
@@ -398,7 +387,7 @@ TEST_F(Writers, XyyOneValueColumnPerRow) {
   p.data_file(1).title = "quartz";
   p.data_file(2).title = "a much longer title name";
   p.data_file(3).title = "s";
-  run(save_as(in_dir("three")) + "answer 1\n", tvm::save_as_xyy_file);
+  run(columns({}, ys) + save_as(in_dir("three")) + "answer 1\n", tvm::save_as_xyy_file);
   EXPECT_EQ(written("three.XYY"), golden("three.XYY"));
   EXPECT_EQ(p.nb_item, 9);
   // With deviations, read back by the XYY reader.
@@ -414,7 +403,7 @@ TEST_F(Writers, XyyOneValueColumnPerRow) {
   p.data_file(1).title = "quartz";
   p.data_file(2).title = "corundum";
   ys = {1, 1};
-  run(save_as(in_dir("back.xyy")) + "answer 1\n", tvm::save_as_xyy_file);
+  run(columns({}, ys) + save_as(in_dir("back.xyy")) + "answer 1\n", tvm::save_as_xyy_file);
   tvm::menu_definition();
   p.current_file_name = in_dir("back.xyy");
   p.Num_file_format = -2;
@@ -428,7 +417,6 @@ TEST_F(Writers, XyyOneValueColumnPerRow) {
 
 TEST_F(Writers, TheMenuAndTheResetReachTheWriters) {
   tvm::Services& s = tvm::services();
-  s.dialog_box_2theta_limits_xy.bind([&](int32_t&) { p.click_on_ok = true; });
   s.reinitialisation.make_stand_in();
   p.Npat = 2;
   p.nb_pattern_to_plot = 1;
@@ -436,7 +424,8 @@ TEST_F(Writers, TheMenuAndTheResetReachTheWriters) {
   pattern(1, {10, 11}, {5, 6}, "/data/menu.dat");
   p.Theta_ini = 0;
   p.Theta_fin = 100;
-  run("answer 1\n", [] { tvm::rw_control(121, 0, 0, 0); });
+  p.Xmini = 0, p.Xmaxi = 100;
+  run("click 6\nanswer 1\n", [] { tvm::rw_control(121, 0, 0, 0); });
   EXPECT_EQ(tvm_test::lines_of(written("menu_dat.XY")).size(), 8u);
   // The reset asks for the picked background points first.
   pattern(2, {10.5f}, {7});

@@ -6,7 +6,6 @@
 
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/utilities/launcher.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
@@ -70,7 +69,7 @@ void create_buffer_file() {
   Tavimore_params& p = tavimore_params();
   std::string extension;
   p.Lecture_ok = false;
-  services().get_extension_box(extension);
+  get_extension_box(extension);
   if (!p.Lecture_ok) return;
   extension = fio::trim(extension);
   const std::string name = "data_" + (extension.size() > 2 ? extension.substr(2) : std::string()) + ".buf";

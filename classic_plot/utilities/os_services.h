@@ -26,6 +26,9 @@ void execute(int32_t i, const std::string& program, const std::string& label,
 void get_environment_variables();
 // Asks an extension and writes data_<ext>.buf listing the matching files of the folder.
 void create_buffer_file();
+// The extension of the files a buffer file lists, as a file pattern ("*.ext", at most 16
+// characters); Lecture_ok false when cancelled.
+void get_extension_box(std::string& extension);
 // Seconds since midnight.
 void get_time(float& t);
 // Point i of the pattern on screen added to the extra slot Npat + 1; n counts the points.

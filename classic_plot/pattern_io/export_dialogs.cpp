@@ -1,11 +1,12 @@
-// The small questions the readers and writers ask on the way: the range of an INSTRM = 0
-// or X-Y export, whether a UXD file holds counts or counts per second, which microstructure
-// plot a microstructure file draws, and the modeless box shown while a file is read.
+// The questions the writers ask before an export: the range of an INSTRM = 0 or X-Y export
+// and the columns a multi-column file takes from each pattern.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
-#include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"
 
@@ -14,6 +15,7 @@ namespace tvm {
 using namespace dlg;
 
 namespace {
+
 
 // A range value in a text of 16: Fw.d followed by blanks. Messages insert it whole (and
 // are trimmed at the end); labels and fields show it trimmed, so a narrow field shows the
@@ -36,15 +38,52 @@ std::string shown(const std::string& text) { return fio::trim(fio::adjustl(text)
 
 void range_message(const std::string& text) { refuse(fio::trim(text)); }
 
-void close_if_alive(int32_t& window) {
-  if (window != 0 && it::window_exists(window)) it::destroy_window(window);
-  window = 0;
-}
-
-// The reading box's record lives as long as the program: the kit fills it when the box closes.
-DialogItems& reading_box() {
-  static DialogItems box;
-  return box;
+// One row a pattern, 20 rows a column: the name label and one or two boxes (X, Y). The box of
+// pattern i, column c (0 X, 1 Y) is item 1 + (boxes + 1)(i - 1) + 1 + c.
+void run_columns(DialogItems& kept, int32_t boxes, const char* heading, const char* title,
+                 std::vector<int32_t>* sel_x, std::vector<int32_t>& sel_y) {
+  Tavimore_params& p = store();
+  const int32_t n = std::min<int32_t>(pattern_count(), static_cast<int32_t>(p.trace_pattern.size()));
+  const std::size_t count = static_cast<std::size_t>((boxes + 1) * n + 3);
+  // Rebuilt when the pattern count changed; otherwise the boxes as last left.
+  bool rebuild = kept.size() != count || p.nb_item_multi != static_cast<int32_t>(count);
+  if (rebuild) {
+    if (!allocate_items(kept, 0)) return;
+    p.nb_item_multi = static_cast<int32_t>(count);
+  }
+  Dialog d{kept,
+           [&](DialogItems& items) {
+             items.clear();
+             items.reserve(count);
+             items.push_back(label(heading, 115, 8, 40, true));
+             for (int32_t i = 1; i <= n; ++i) {
+               const int32_t x = 10 + 150 * ((i - 1) / 20), y = 20 + 10 * ((i - 1) % 20);
+               items.push_back(label(pattern_label(i), x, y, 100));
+               for (int32_t c = 0; c < boxes; ++c) items.push_back(check("", dlg::shown(i), x + 105 + 20 * c, y, 10));
+             }
+             items.push_back(button(kind::ok));
+             items.push_back(button(kind::cancel));
+           },
+           title, 0, {}, &rebuild};
+  p.click_on_ok = false;
+  if (open_dialog(d) != kind::ok) return;
+  p.click_on_ok = true;
+  if (sel_x) sel_x->assign(static_cast<std::size_t>(n), 0);
+  sel_y.assign(static_cast<std::size_t>(n), 0);
+  int32_t ticks = 0;
+  for (int32_t i = 1; i <= n; ++i) {
+    const std::size_t first = static_cast<std::size_t>(1 + (boxes + 1) * (i - 1) + 1);
+    for (int32_t c = 0; c < boxes; ++c) {
+      const int32_t on = ticked(d.items[first + static_cast<std::size_t>(c)]) ? 1 : 0;
+      std::vector<int32_t>& sel = c == 0 && boxes == 2 ? *sel_x : sel_y;
+      sel[static_cast<std::size_t>(i - 1)] = on;
+      ticks += on;
+    }
+  }
+  if (ticks == 0) {
+    refuse("! No selected column !");
+    p.click_on_ok = false;
+  }
 }
 
 }  // namespace
@@ -127,63 +166,12 @@ void dialog_box_2theta_limits_xy(int32_t& header) {
              }});
 }
 
-void dialog_box_cps(bool& cps) {
-  DialogItems items;
-  Dialog d{items,
-           [](DialogItems& its) {
-             its = {radio("Countings", true, 30, 10, 100), radio("Counts per second", false, 30, 20, 100),
-                    button(kind::ok, 30, 50), button(kind::cancel, 80, 50)};
-           },
-           ".UXD data:", 150};
-  d.height = 70;
-  run_dialog(d, Steps{[&] {
-               cps = !ticked(d.items[0]);
-               return true;
-             }});
+void save_colonnes_dialog_box(std::vector<int32_t>& sel_x, std::vector<int32_t>& sel_y) {
+  run_columns(dialog_state().columns_xyn, 2, "X    Y", "Select X and Y columns to save:", &sel_x, sel_y);
 }
 
-void kvmic_dialog_box() {
-  Tavimore_params& p = store();
-  Dialog_state& st = dialog_state();
-  Dialog d{st.kvmic,
-           [](DialogItems& items) {
-             items = {radio("Williamson Hall plot", true, 5, 10, 110), radio("Average size-strain plot", false, 5, 21, 110),
-                      button(kind::ok, 5, 43), button(kind::cancel, 55, 43)};
-           },
-           "- Select microstructural plot - ", 150, {}, &st.first_kvmic};
-  run_dialog(d, Steps{[&] {
-               const bool whp = ticked(d.items[0]);
-               // A microstructure plot on screen keeps its kind until a reset.
-               if ((p.WHP_plot || p.ASS_plot) && whp != p.WHP_plot) {
-                 refuse("WHP and ASS plots can not be mixed: please Reset !!");
-                 return false;
-               }
-               p.WHP_plot = whp;
-               p.ASS_plot = !whp;
-               return true;
-             }});
-}
-
-const DialogItems& reading_box_items() { return reading_box(); }
-
-void create_reading_data_box(const std::string& stage) {
-  Tavimore_params& p = store();
-  DialogItems& box = reading_box();
-  // One box at a time: the previous one goes first.
-  close_if_alive(p.reading_data_box);
-  close_if_alive(p.tmp_window);
-  const char* text = "Reading and process the data";
-  int32_t width = 130;
-  if (stage.rfind("read", 0) == 0) text = "Tavimore is reading the data";
-  else if (stage.rfind("process", 0) == 0) text = "Processing data for plot. Please wait ...", width = 200;
-  box = {label(text, 0, 0, width)};
-  // The box's owner is the main window, above which the kit keeps every box it opens; no
-  // window of its own is shown for that (tmp_window stays 0).
-  it::DialogPlacement at;
-  at.width = 250;
-  at.parent = p.fenetre_principale;
-  p.reading_data_box =
-      it::dialog_box(box, std::string(p.current_file_name.trimmed()) + ":", at, true, p.dialog_box_font, 1);
+void save_colonnes_yy_dialog_box(std::vector<int32_t>& sel_y) {
+  run_columns(dialog_state().columns_xyy, 1, "Y", "Select Y columns to save:", nullptr, sel_y);
 }
 
 }  // namespace tvm
