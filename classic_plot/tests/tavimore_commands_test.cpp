@@ -282,8 +282,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
        {"Tavimore message: Background points search procedure | ! Not enough data points to determine correctly "
         "background points !\n   ==> Increase number of data points or change the background threshold | style 0",
         "Tavimore message:  |  You have to select background points before ! | style 0"}},
-      {623, {"> FWHM calculation (Caglioti formula)"}, {"dialog_box_caglioti_params(10, 150)"}},
-      {624, {"> IRF calculation"}, {"dialog_box_irf_hg_hl(10, 150, 1)"}},
+      {623, {"> FWHM calculation (Caglioti formula)"}, {}, "close\n", {}, {}, {"Instrumental resolutions:"}},
+      {624, {"> IRF calculation"}, {}, "close\n", {}, {}, {"Instrumental resolution:"}},
       {625, {"> Select and read IRF file"}, {"select_irf_file(\"calc\")"}},
       {626, {"> Linear fit of microstructural data"}, {}, "close\nclose\nanswer 1\n",
        {"Tavimore message: Linear fit | ! At least two points are needed for a linear fit ! | style 0"}, {}, {"Fit all points ?", "Select points for the linear fit"}},
