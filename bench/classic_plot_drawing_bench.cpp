@@ -14,6 +14,7 @@
 #include "classic_plot/shell/start.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/qt/backend.h"
 
 namespace {
@@ -26,6 +27,7 @@ void set_up(int32_t patterns, int32_t points, bool tics) {
   it::start();
   tvm::reset_tavimore_params();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   p.MaxCourbes = 16;
   p.MaxPoints = points;

@@ -13,6 +13,8 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_pattern_files.h"
 
@@ -60,6 +62,7 @@ void start_store() {
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::reset_tavimore_params();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::services().dialog_box_2theta_tof.bind([] {});
   p.MaxCourbes = 20;
   p.MaxPoints = 60000;

@@ -13,6 +13,8 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 
 namespace {
@@ -21,6 +23,7 @@ void set_up(int32_t patterns, int32_t points) {
   kit::items::start();
   tvm::reset_tavimore_params();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   p.MaxCourbes = 16;
   p.MaxPoints = points;

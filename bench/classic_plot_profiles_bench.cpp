@@ -14,6 +14,8 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 
 namespace {
@@ -46,6 +48,7 @@ void BM_Tavimore_prf_50000_points_20000_reflections(benchmark::State& state) {
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::reset_tavimore_params();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   p.MaxCourbes = 8;
   p.MaxPoints = 60000;
   p.MaxRefl = 25000;

@@ -4,6 +4,8 @@
 
 #include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/program_options.h"
 
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
   if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::items::start(argc, argv);
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int status = tvm::tavimore_main(arguments);
   kit::items::finish();

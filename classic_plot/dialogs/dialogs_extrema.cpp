@@ -9,7 +9,7 @@
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"
 
@@ -189,7 +189,7 @@ void new_dialog_box_zoom() {
   log(b + ". Number of X minor intervals:" + fio::edit_i(p.X_tics_number, 4));
   log(b + ". Number of Y minor intervals:" + fio::edit_i(p.Y_tics_number, 4));
   p.zoom = true;
-  services().dessin();
+  redraw_plot();
 }
 
 }  // namespace tvm

@@ -6,6 +6,7 @@
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"
 
@@ -29,7 +30,7 @@ void set_flag(Vec<fio::Logical>& v, int32_t i, bool on) {
   if (v.allocated() && i >= 1 && i <= v.ubound(1)) v(i) = on;
 }
 
-void redraw() { services().dessin(); }
+void redraw() { redraw_plot(); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"
 
@@ -81,7 +82,7 @@ void dialog_box_write_grad() {
   if (open_dialog(d) != kind::ok) return;
   p.grad_X.write = ticked(d.items[0]);
   p.grad_Y.write = ticked(d.items[1]);
-  services().dessin();
+  redraw_plot();
 }
 
 void orientation_box() {
@@ -170,7 +171,7 @@ void dialog_box_focus() {
   services().calcul_yextrema_range();
   p.click_on_ok = true;
   log(std::string(18, ' ') + "X:" + f10_4(p.zoom_Xmin) + f10_4(p.zoom_Xmax));
-  services().dessin();
+  redraw_plot();
 }
 
 void dialog_box_zoom() {
@@ -197,7 +198,7 @@ void dialog_box_zoom() {
   p.click_on_ok = true;
   log(std::string(17, ' ') + "X:" + f10_4(p.zoom_Xmin) + f10_4(p.zoom_Xmax));
   log(std::string(17, ' ') + "Y:" + f10_4(p.zoom_Ymin) + f10_4(p.zoom_Ymax));
-  services().dessin();
+  redraw_plot();
 }
 
 // --- frame and decorations -------------------------------------------------------------
@@ -294,7 +295,7 @@ void dialog_box_graduations() {
     p.Y_tics_number = d.items[10].number;
     p.grad_auto_X = p.grad_X.nb == 0;
     p.grad_auto_Y = p.grad_Y.nb == 0;
-    services().dessin();
+    redraw_plot();
   }
   log("> Number of major X and Y intervals: " + fio::edit_i(p.grad_X.nb, 3) + fio::edit_i(p.grad_Y.nb, 3));
   log("> Number of minor X and Y intervals: " + fio::edit_i(p.X_tics_number, 3) + fio::edit_i(p.Y_tics_number, 3));
@@ -312,7 +313,7 @@ void dialog_box_grille() {
   if (open_dialog(d) != kind::ok) return;
   p.grille_X = ticked(d.items[0]);
   p.grille_Y = ticked(d.items[1]);
-  services().dessin();
+  redraw_plot();
 }
 
 void dialog_box_legende() {
@@ -363,7 +364,7 @@ void dialog_box_tics_positions() {
                  }});
   if (!p.click_on_ok) return;
   position_y3y4();
-  services().dessin();
+  redraw_plot();
 }
 
 }  // namespace tvm

@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
 
 namespace tvm {
@@ -95,7 +96,7 @@ void dialog_box_shifts() {
   p.click_on_ok = true;
   log_value("X:", p.shift_x);
   log_value("Y:", p.shift_y);
-  services().dessin();
+  redraw_plot();
 }
 
 void dialog_box_offsets(int32_t n) {

@@ -14,6 +14,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
 
@@ -82,7 +83,7 @@ void plot_another_hkl(int32_t step, bool& end) {
   if (p.file_type.multi_scans) {
     p.num_file_on_screen = std::clamp(p.num_file_on_screen + step, 1, std::max(1, p.Npat));
     get_num_file_on_screen_features();
-    services().dessin();
+    redraw_plot();
     return;
   }
   const std::string name = p.current_file_name.trim();
@@ -102,7 +103,7 @@ void plot_another_hkl(int32_t step, bool& end) {
   p.current_file_name = next;
   lecture_fichier();
   if (!p.Lecture_ok) return;
-  services().dessin();
+  redraw_plot();
   if (it::window_exists(p.file_infos_window)) services().display_file_infos();
   p.sup = p.peak_search = p.background_search = false;
 }

@@ -22,6 +22,7 @@
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -187,7 +188,7 @@ void end_background() {
     crystallinity_rate();
     p.calcul_crystallinity_rate = false;
   }
-  services().dessin();
+  redraw_plot();
 }
 
 void end_selection() {
@@ -196,7 +197,7 @@ void end_selection() {
   copy_list(p.select_point_X, p.select_point_Y, p.selected_points_number, p.Npat);
   general_status_bar();
   set_menus({select_files_command, add_command, remove_command, cancel_command, reflexion_text_command}, 0);
-  services().dessin();
+  redraw_plot();
 }
 
 // --- integration -----------------------------------------------------------------------------
@@ -243,7 +244,7 @@ void end_integration() {
   close_integration_results();
   close_window(p.integration_window);
   general_status_bar();
-  services().dessin();
+  redraw_plot();
 }
 
 // --- peak and background lists ---------------------------------------------------------------
@@ -428,7 +429,7 @@ void add_end() {
   p.add_peaks = false;
   p.selected_points_number = count_of(p.Npat);
   p.sup = false;
-  services().dessin();
+  redraw_plot();
 }
 
 void remove_click(const it::MouseEvent& e) {
@@ -519,7 +520,7 @@ void remove_end() {
     p.Npat = std::max(0, p.Npat - 1);
   }
   p.selected_points_number = p.compteur;
-  services().dessin();
+  redraw_plot();
 }
 
 }  // namespace

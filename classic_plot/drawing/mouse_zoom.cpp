@@ -19,6 +19,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -161,7 +162,7 @@ void zoom_on(const it::MouseEvent& e) {
   p.zoom = true;
   p.grad_auto_X = p.grad_auto_Y = true;
   p.auto_first_grad_X = p.auto_first_grad_Y = p.auto_last_grad_X = p.auto_last_grad_Y = true;
-  services().dessin();
+  redraw_plot();
 }
 
 void whole_data() {
@@ -171,7 +172,7 @@ void whole_data() {
   p.nb_listed = 0;
   init_grad();
   general_status_bar();
-  services().dessin();
+  redraw_plot();
 }
 
 // A refinement profile rewritten on disk is read again, once for each new write time.
@@ -184,7 +185,7 @@ void follow_profile() {
   p.write_time = written;
   p.Npat = 0;
   lecture_rietveld_file();
-  if (p.Lecture_ok) services().dessin();
+  if (p.Lecture_ok) redraw_plot();
 }
 
 // The markers of the tics at the positions, in one direct-drawing bracket.
@@ -475,7 +476,7 @@ void clicked(const it::MouseEvent& e) {
   if (b == Branch::f2_plot || b == Branch::sintheta_plot) {
     p.selected_tics_file = sel;
     if (b == Branch::f2_plot) p.step_file = 1;
-    services().dessin();
+    redraw_plot();
   } else if (it::window_exists(p.fenetre_principale)) {
     Surface s(it::add_to_picture(p.fenetre_principale));
     trace_des_points(s);

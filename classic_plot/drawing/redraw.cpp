@@ -334,7 +334,6 @@ void dessin() {
 
 void bind_drawing_services() {
   Services& s = services();
-  s.dessin.bind(dessin);
   bind_legend_services();
   bind_list_window_services();
   s.mouse_zoom.bind(mouse_zoom);

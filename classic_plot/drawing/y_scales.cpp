@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
 
@@ -86,7 +87,7 @@ void finish() {
   Tavimore_params& p = P();
   if (p.prof_fit_type.Korvalin) position_y3y4();
   get_ymin_ymax();
-  services().dessin();
+  redraw_plot();
 }
 
 std::string intensity_title(std::size_t cut) {

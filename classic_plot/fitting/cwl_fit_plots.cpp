@@ -11,8 +11,8 @@
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -214,7 +214,7 @@ void plot_fit_cycle(int32_t cycle, int32_t n, std::span<const float> x, std::spa
   p.zoom = p.focus = false;
   p.powder_toolbar_enabled = true;
   init_grad();
-  services().dessin();
+  redraw_plot();
 }
 
 void plot_fit(int32_t cycle, int32_t n, std::span<const float> x, std::span<const float> yobs,

@@ -23,6 +23,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_irf_file.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/prof_finger.h"
@@ -252,7 +253,7 @@ void cwl_pelvora_procedure(const std::string& argument) {
   }
   set_menu_item_state(reload_item, 0);
   init_grad();
-  if (!(p.add_peaks && !p.pelvora_again)) services().dessin();
+  if (!(p.add_peaks && !p.pelvora_again)) redraw_plot();
 }
 
 namespace {

@@ -6,11 +6,11 @@
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -133,7 +133,7 @@ void load_fit_profile(const std::string& name, int32_t format, bool korvalin) {
   p.zoom = p.focus = false;
   p.powder_toolbar_enabled = true;
   init_grad();
-  services().dessin();
+  redraw_plot();
   set_menu_item_state(reload_item, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -86,7 +87,7 @@ void no_peak_selected() {
   p.pelvora_calcul = false, p.pelvora_again = false;
   set_menu_item_state(profile_fitting_item, 0);
   general_status_bar();
-  services().dessin();
+  redraw_plot();
 }
 
 void after_selection_fit() {

@@ -21,6 +21,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_irf_file.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -115,7 +116,7 @@ void give_up() {
   p.add_peaks = p.load_irf_file = p.pelvora_calcul = false;
   set_menu_item_state(reload_item, 0);
   init_grad();
-  services().dessin();
+  redraw_plot();
 }
 
 void direct_branch() {
@@ -186,7 +187,7 @@ void tof_pelvora_procedure() {
   }
   set_menu_item_state(reload_item, 0);
   init_grad();
-  if (!p.add_peaks) services().dessin();
+  if (!p.add_peaks) redraw_plot();
 }
 
 // --- the starting-parameter box ----------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -80,7 +81,7 @@ void load_result(const std::string& file, int32_t format, bool menus) {
   if (menus) services().modification_menus();
   if (p.Lecture_ok) {
     p.zoom = false, p.focus = false, p.powder_toolbar_enabled = true;
-    services().dessin();
+    redraw_plot();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/profiles.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
@@ -324,7 +325,7 @@ void trace_dernier_fichier_prf() {
         p.PRF_buttons = false;
         modif_toolbar("prf");
       }
-      services().dessin();
+      redraw_plot();
     }
     services().modification_menus();
   }

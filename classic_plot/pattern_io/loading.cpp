@@ -12,6 +12,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/list.h"
 
@@ -610,7 +611,7 @@ void open_reflections_file() {
   p.current_file_name = path;
   read_reflections_file();
   if (p.Lecture_ok) {
-    services().dessin();
+    redraw_plot();
     services().modification_menus();
   }
 }

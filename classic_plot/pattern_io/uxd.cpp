@@ -14,6 +14,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -441,7 +442,7 @@ void constant_time_normalization(const std::string& mode) {
   lecture_fichier();
   if (!p.Lecture_ok) return;
   services().modification_menus();
-  services().dessin();
+  redraw_plot();
 }
 
 }  // namespace tvm

@@ -15,6 +15,7 @@
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
 
 namespace tvm {
@@ -461,7 +462,7 @@ void change_x_space_from_x1_to_x2() {
   const char* codes[] = {"2theta", "q", "d", "stl", "1sd"};
   p.click_on_ok = true;
   transf_x_space(codes[from - 1], codes[to - 1]);
-  services().dessin();
+  redraw_plot();
 }
 
 // --- command 512 ----------------------------------------------------------------------

@@ -5,9 +5,9 @@
 #include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/utilities/log_window.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 
@@ -22,7 +22,7 @@ void crystallinity_procedure() {
   p.calcul_crystallinity_rate = true;
   p.create_Background = true;
   new_status();
-  services().dessin();
+  redraw_plot();
   p.peak_search = false;
   p.background_search = true;
   p.auto_background_search = false;
@@ -65,7 +65,7 @@ void crystallinity_rate() {
     }
   }
   p.calcul_crystallinity_rate = false;
-  services().dessin();
+  redraw_plot();
 }
 
 }  // namespace tvm

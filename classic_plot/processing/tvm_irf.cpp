@@ -17,6 +17,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -78,7 +79,7 @@ void load_curves(std::initializer_list<const char*> names) {
     lecture_fichier();
   }
   if (!p.Lecture_ok) return;
-  services().dessin();
+  redraw_plot();
   services().modification_menus();
 }
 

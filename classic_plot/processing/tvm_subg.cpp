@@ -16,6 +16,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -52,7 +53,7 @@ void automatic_background_points() {
   Tavimore_params& p = tavimore_params();
   p.background_search = p.auto_background_search = true;
   automatic_search();
-  if (p.Npat == 2) services().dessin();
+  if (p.Npat == 2) redraw_plot();
   it::update_menu_item(menu_item(415), it::menu_flag::enabled);
   log_line("   . automatic background points selection");
 }
@@ -97,7 +98,7 @@ void background_points_selection() {
   p.pelvora_selected_point = p.selected_points_number = 0;
   p.create_Background = true;
   new_status();
-  services().dessin();
+  redraw_plot();
   p.peak_search = false;
   p.background_search = true;
   p.auto_background_search = false;
@@ -138,7 +139,7 @@ void remove_background_contribution() {
   if (!p.click_on_ok) return;
   interpolate_background_points(choice);
   data_moins_background();
-  services().dessin();
+  redraw_plot();
   services().modification_menus();
 }
 

@@ -20,6 +20,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 
@@ -133,7 +134,7 @@ void lecture_seq_dist(const std::string& code) {
     p.Npat -= 1;
     return;
   }
-  s.dessin();
+  redraw_plot();
   s.modification_menus();
   if (!p.dist_buttons) modif_toolbar("dist");
 }
@@ -216,7 +217,7 @@ void plot_next_dist(int32_t step) {
   }
   p.Npat = 1;
   read_seq_dis_file();
-  services().dessin();
+  redraw_plot();
 }
 
 }  // namespace tvm

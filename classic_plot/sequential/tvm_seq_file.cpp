@@ -17,6 +17,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/start_values.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -333,7 +334,7 @@ void lecture_seq_file() {
                                                                            : Text();
   p.change_legende = true;
   p.Npat += r.count;
-  s.dessin();
+  redraw_plot();
   s.modification_menus();
 }
 

@@ -20,6 +20,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/start_values.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -281,7 +282,7 @@ void plot_following_hkl(int32_t step) {
   p.Npat = 1;
   if (p.file_type.KVSEQ_hkl) read_kvseq_hkl_file();
   else if (p.file_type.KVSEQ_mic) read_kvseq_mic_file();
-  services().dessin();
+  redraw_plot();
 }
 
 }  // namespace tvm

@@ -9,6 +9,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -235,7 +236,7 @@ void finish_reflection_curve() {
     return;
   }
   Services& s = services();
-  s.dessin();
+  redraw_plot();
   s.modification_menus();
   if (!p.hkl_buttons) modif_toolbar("hkl");
 }

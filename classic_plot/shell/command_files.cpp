@@ -17,6 +17,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -84,7 +85,7 @@ bool limits(const Command_run& run) {
 void open_plot_window() {
   Tavimore_params& p = store();
   if (p.fenetre_principale == 0 || !it::window_exists(p.fenetre_principale)) rw_main();
-  services().dessin();
+  redraw_plot();
 }
 
 // --- the keywords -------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/records/menu_module.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -245,7 +246,7 @@ void plot_from_cmd(bool ok) {
   const bool by_command_line = p.run_Tavimore_by_command_line;
   p.run_Tavimore_by_command_line = true;
   if (p.fenetre_principale == 0 || !it::window_exists(p.fenetre_principale)) rw_main();
-  s.dessin();
+  redraw_plot();
   if (p.prof_fit_type.CIF && p.multi_pattern) {
     p.PRF_buttons = false;
     modif_toolbar("prf");

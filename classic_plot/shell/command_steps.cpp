@@ -10,6 +10,7 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "runtime/list.h"
 
 namespace tvm::cmd {
@@ -27,7 +28,7 @@ void refuse(const std::string& text, const std::string& title, int32_t style, co
   log(" ");
 }
 
-void redraw() { svc().dessin(); }
+void redraw() { redraw_plot(); }
 void menu_refresh() { svc().modification_menus(); }
 
 void mark_reset() {

@@ -56,7 +56,7 @@ void bind_stand_ins() {
   clear_stand_in_calls();
 }
 
-// Parts that land bind their routines here, e.g. `s.dessin.bind(dessin);`.
+// Parts that land bind their routines here, e.g. `s.rw_control.bind(rw_control);`.
 void bind_program_services() {
   bind_stand_ins();
   Services& s = services();

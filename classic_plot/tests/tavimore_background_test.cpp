@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -23,6 +24,7 @@ class Background : public Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 200, p.MaxRefl = 30;
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();
@@ -30,7 +32,8 @@ class Background : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
-    for (auto* s : {&svc.dessin, &svc.modification_menus}) s->make_stand_in();
+    svc.modification_menus.make_stand_in();
+    tvm_test::record_redraws();
     tvm::clear_stand_in_calls();
     it::play_script("");
   }

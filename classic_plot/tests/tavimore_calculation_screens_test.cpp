@@ -30,8 +30,10 @@ TEST_F(Tavimore, CalculationDialogsAndWindowsOpen) {
   tvm::allocate_tmp_arrays();
   tvm::init_param();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::menu_definition();
-  for (auto* s : {&tvm::services().dessin, &tvm::services().modification_menus}) s->make_stand_in();
+  tvm::services().modification_menus.make_stand_in();
+  tvm_test::record_redraws();
   murv_test::ScratchDir dir{"tvm_calculation_screens"};
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path(""));

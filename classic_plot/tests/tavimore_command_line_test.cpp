@@ -379,6 +379,7 @@ TEST_F(CommandFiles, ExportsNeedAFile) {
 
 TEST_F(CommandFiles, BitmapAndPostScriptFilesBesideTheData) {
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   run("BITMAP\nPOSTSCRIPT\n");
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(work.read("Run One.BMP").substr(0, 2), "BM");

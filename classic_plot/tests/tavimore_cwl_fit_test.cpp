@@ -1042,7 +1042,7 @@ TEST_F(CwlFinalPlot, AFitInProgressFillsFourSlotsAndRedraws) {
   pv(12) = 29.0f, pv(16) = 32.0f;  // the second peak at afin is not marked
   p.X(2, 4) = -7.0f;
   int32_t redraws = 0;
-  tvm::services().dessin.bind([&] { ++redraws; });
+  tvm::set_redraw_hook([&] { ++redraws; });
   const std::vector<float> x = {28, 29, 30, 31, 32}, yobs = {100, 350, 600, 350, 100}, ycalc = {100, 340, 610, 350, 100};
   tvm::plot_fit(1, 5, x, yobs, ycalc);
   EXPECT_EQ(p.Npat, 4);

@@ -171,7 +171,7 @@ TEST_F(CwlProcedure, RightClickBeforeAnyPeakAbandonsAndTheSixteenthIsRefused) {
   record_procedure();
   tvm::Tavimore_params& p = store();
   int32_t redraws = 0;
-  tvm::services().dessin.bind([&] { ++redraws; });
+  tvm::set_redraw_hook([&] { ++redraws; });
   start_selection();
   click(22, 100);
   click(38, 100);
@@ -201,7 +201,7 @@ class CwlCommand : public CwlProcedure {
     tvm::Tavimore_params& p = store();
     p.npeak = 2;
     for (int32_t k = 1; k <= 2; ++k) pv(14 + 4 * (k - 1)) = 0.2f * static_cast<float>(k);
-    tvm::services().dessin.bind([] {});
+    tvm::set_redraw_hook([] {});
   }
   // The box answered by `answers` in turn (Cancel once they run out): each call records the
   // widths it opened with.

@@ -32,9 +32,8 @@ class Dialogs : public Tavimore {
     p.log_file_name = dir.path("tavimore.log");
     p.eps = 1e-6f;
     tvm::bind_program_services();
-    // The redraw and the drawing helpers only record their calls here.
-    for (auto* s : {&svc.dessin, &svc.calcul_extrema, &svc.calcul_yextrema_range})
-      s->make_stand_in();
+    // The redraw (the fixture's recorder) and the drawing helpers only record their calls here.
+    for (auto* s : {&svc.calcul_extrema, &svc.calcul_yextrema_range}) s->make_stand_in();
     tvm::clear_stand_in_calls();
     it::play_script("");  // a box nobody answers fails the test at once
   }

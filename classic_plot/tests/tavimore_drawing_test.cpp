@@ -75,6 +75,7 @@ class Drawing : public tvm_test::Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();  // the menus and toolbars the main window opens with
+    tvm::set_redraw_hook(tvm::dessin);
     ::setenv("TAVIMORE", dir.dir().c_str(), 1);
     tvm::read_dimensions();
     tvm::allocate_arrays();
@@ -594,7 +595,7 @@ TEST_F(Drawing, TheZoomProcedureDragsClicksAndFollowsARewrittenProfile) {
   window(10, 40, 0, 10);
   int32_t redraws = 0;
   tvm::Services& s = tvm::services();
-  s.dessin.bind([&] { ++redraws; });
+  tvm::set_redraw_hook([&] { ++redraws; });
   const int32_t w = p.fenetre_principale;
   p.Xmini = 10, p.Xmaxi = 40, p.Ymini = 0, p.Ymaxi = 10;  // the data extremes the window keeps to
   // A drag: the window between the rectangle's edges, in data units.
@@ -688,7 +689,7 @@ class ClickLists : public Drawing {
     open_window();
     tvm::services().affichage_info_reflexions.bind([this](const std::string& l) { lines.push_back(l); });
     tvm::services().affichage_info_reflexions_plv.bind([this](const std::string& l) { lines.push_back(l); });
-    tvm::services().dessin.bind([] {});
+    tvm::set_redraw_hook([] {});
   }
   void frame() {
     window(10, 40, -3, 10);

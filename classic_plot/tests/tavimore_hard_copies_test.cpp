@@ -77,6 +77,7 @@ class HardCopies : public tvm_test::Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     ::setenv("TAVIMORE", dir.dir().c_str(), 1);
     tvm::read_dimensions();
     tvm::allocate_arrays();

@@ -23,6 +23,7 @@ class Stepping : public tvm_test::Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     ::setenv("TAVIMORE", dir.dir().c_str(), 1);
     tvm::read_dimensions();
     tvm::allocate_arrays();
@@ -32,7 +33,7 @@ class Stepping : public tvm_test::Tavimore {
     tvm::definition_couleurs();
     p.Lecture_ok = p.sup_file = true;
     tvm::services().affichage_info_reflexions.bind([this](const std::string& l) { lines.push_back(l); });
-    tvm::services().dessin.bind([this] { ++redraws; });
+    tvm::set_redraw_hook([this] { ++redraws; });
   }
   void load(int32_t k, const std::vector<float>& xs) {
     for (std::size_t i = 0; i < xs.size(); ++i) p.X(int32_t(i) + 1, k) = xs[i], p.Y(int32_t(i) + 1, k) = -1.0f;

@@ -12,6 +12,7 @@
 #include "classic_plot/launch/tvm_treo.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST_F(Tavimore, IndexingDialogsOpen) {
   tvm::allocate_tmp_arrays();
   tvm::init_param();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::launch_state().reset();
   tvm::lomerine_module().reset();
   murv_test::ScratchDir dir{"tvm_indexing_screens", true};

@@ -12,6 +12,7 @@
 #include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST_F(Tavimore, LaunchBoxesAndHelpWindowsOpen) {
   tvm::allocate_tmp_arrays();
   tvm::init_param();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::launch_state() = {};
   tvm::launch_state().poll_ms = 20;
   murv_test::ScratchDir dir{"tvm_launch_screens"};

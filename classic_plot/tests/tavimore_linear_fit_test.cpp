@@ -28,6 +28,7 @@ class LinearFit : public Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 40, p.MaxRefl = 30;
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();

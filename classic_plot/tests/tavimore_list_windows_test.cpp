@@ -35,6 +35,7 @@ class ListWindows : public tvm_test::Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     ::setenv("TAVIMORE", dir.dir().c_str(), 1);
     tvm::read_dimensions();
     tvm::allocate_arrays();
@@ -335,7 +336,7 @@ class MouseModes : public ListWindows {
   void SetUp() override {
     ListWindows::SetUp();
     open_window();
-    tvm::services().dessin.bind([this] { ++redraws; });
+    tvm::set_redraw_hook([this] { ++redraws; });
     load(1, {10, 12, 14, 16, 18, 20}, {5, 6, 9, 7, 6, 5});
     frame(9, 21, 0, 10);
     p.num_file_on_screen = 1;

@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -29,6 +30,7 @@ class Microstructure : public Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 40, p.MaxRefl = 30;
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();

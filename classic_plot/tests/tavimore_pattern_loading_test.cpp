@@ -430,7 +430,7 @@ TEST_F(PatternLoading, ReflectionListGoesToTheSlotAfterThePlot) {
   EXPECT_FALSE(p.write_position);
   // Through the file dialog, then the redraw and the menus (recorded here).
   tvm::services().modification_menus.make_stand_in();
-  tvm::services().dessin.make_stand_in();
+  tvm_test::record_redraws();
   tvm::clear_stand_in_calls();
   it::play_script("answer 1 " + dir.path("refl.txt") + "\n");
   tvm::open_reflections_file();

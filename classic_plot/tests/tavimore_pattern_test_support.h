@@ -9,6 +9,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace tvm_test {
@@ -18,6 +19,7 @@ class PatternLoading : public Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     // The readers' questions answer as stand-ins here (their dialogs are tested on their own):
     // the format the test names, constant wavelength unless a test says otherwise, every
     // column of a many-column file drawn.

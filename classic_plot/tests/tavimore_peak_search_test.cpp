@@ -16,6 +16,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -37,6 +38,7 @@ class PeakSearch : public Tavimore {
   void SetUp() override {
     Tavimore::SetUp();
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 2100, p.MaxRefl = 30;
     tvm::allocate_arrays();
     tvm::allocate_tmp_arrays();
@@ -44,7 +46,8 @@ class PeakSearch : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
-    for (auto* s : {&svc.dessin, &svc.modification_menus}) s->make_stand_in();
+    svc.modification_menus.make_stand_in();
+    tvm_test::record_redraws();
     // The result windows are recorded, not shown.
     svc.write_peaks_window.make_stand_in();
     svc.write_background_window.make_stand_in();

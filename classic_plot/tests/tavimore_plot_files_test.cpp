@@ -649,6 +649,7 @@ TEST_F(PlotFiles, TvmReaderCases) {
 TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   tvm::Tavimore_params& p = P();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   // Two free-format data files with names that a free-format read would split: a repeat
   // count, and a long name holding blanks.
   const std::string a = dir.file("3*short.dat", "10.0 5.0\n10.5 7.0\n11.0 6.0\n");
@@ -673,6 +674,7 @@ TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   // totals of the shifts applied once more.
   start_store(6, 100, true);
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::menu_definition();
   it::play_script("answer 1 \"" + saved + "\"\n");
   tvm::rw_control(111, 0, 0, 0);

@@ -14,6 +14,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -29,6 +30,7 @@ TEST_F(Tavimore, ProcessingDialogsAndWindowsOpen) {
   tvm::allocate_tmp_arrays();
   tvm::init_param();
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   murv_test::ScratchDir dir{"tvm_processing_screens"};
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path(""));

@@ -23,6 +23,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -59,6 +60,7 @@ class Processing : public Tavimore {
     tvm::tof_fit_params().reset();
     tvm::dialog_state().reset();  // each dialog built afresh, as in a new run
     tvm::bind_program_services();
+    tvm::set_redraw_hook(tvm::dessin);
     // The store as the start sequence leaves it, without a settings file.
     p.MaxCourbes = 8, p.MaxPoints = 2000, p.MaxRefl = 30;
     tvm::allocate_arrays();
@@ -67,7 +69,8 @@ class Processing : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::definition_couleurs();
-    for (auto* s : {&svc.dessin, &svc.modification_menus}) s->make_stand_in();
+    svc.modification_menus.make_stand_in();
+    tvm_test::record_redraws();
     tvm::clear_stand_in_calls();
     before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path(""));

@@ -32,6 +32,7 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
   murv_test::ScratchDir dir("tvm_screens", true);
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::Services& s = tvm::services();
   tvm::Tavimore_params& p = tvm::tavimore_params();
   std::vector<int32_t> commands;
@@ -97,6 +98,7 @@ TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
   murv_test::ScratchDir dir("tvm_screens_plot", true);
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::Services& s = tvm::services();
   tvm::Tavimore_params& p = tvm::tavimore_params();
   p.modif_pattern_marker = p.modif_pattern_color = p.modif_pattern_style = p.modif_pattern_pen_width = true;
@@ -172,6 +174,7 @@ TEST_F(Tavimore, CommandsReachTheirCases) {
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
   const std::string file = dir.file("pattern.dat", "! a small pattern\n10.0 120\n10.1 135\n10.2 410\n");
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
   auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };

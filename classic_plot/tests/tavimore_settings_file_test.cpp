@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
+#include "classic_plot/drawing/drawing.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace tvm_test {
@@ -572,6 +573,7 @@ namespace {
 TEST_F(Settings, LoadingAnotherFileResetsWithIt) {
   start_with(std::string());
   tvm::bind_program_services();
+  tvm::set_redraw_hook(tvm::dessin);
   tvm::menu_definition();  // the reset sets the menu items back
   tvm::Tavimore_params& p = tvm::tavimore_params();
   const std::string other = dir.file("other.set", "[GRID]\n 1 1\n[DIMENSIONS OF ARRAYS]\n Max_Patterns = 7\n");

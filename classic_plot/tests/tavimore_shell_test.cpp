@@ -404,13 +404,13 @@ TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
   s.plot_3d_options("+");
   EXPECT_EQ(s.rw_control(101, 1, 0, 0), 0);
   EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"plot_3d_options(\"+\")", "rw_control(101, 1, 0, 0)"}));
-  int32_t drawn = 0;
-  s.dessin.bind([&] { ++drawn; });
-  s.dessin();
-  EXPECT_EQ(drawn, 1);
-  EXPECT_FALSE(s.dessin.stand_in());
+  std::vector<std::string> signs;
+  s.plot_3d_options.bind([&](const std::string& sign) { signs.push_back(sign); });
+  s.plot_3d_options("-");
+  EXPECT_EQ(signs, std::vector<std::string>{"-"});
+  EXPECT_FALSE(s.plot_3d_options.stand_in());
   tvm::bind_stand_ins();
-  EXPECT_TRUE(s.dessin.stand_in());
+  EXPECT_TRUE(s.plot_3d_options.stand_in());
 }
 
 // The program's own binding. Each part that lands binds its routines in

@@ -1,6 +1,6 @@
 // What the classic plot program's tests share: a clean store, kit and stand-in binding
-// for each test, the fixed clock, the environment without TAVIMORE and KORVALIN, and the
-// exit hook that records the status.
+// for each test, the fixed clock, the environment without TAVIMORE and KORVALIN, the exit
+// hook that records the status and the redraw hook that records each redraw asked for.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
@@ -42,6 +43,12 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
+}
+
+// Headless tests do not paint: each redraw asked for is noted as "dessin()" in the call
+// record, in order with the other calls recorded there.
+inline void record_redraws() {
+  tvm::set_redraw_hook([] { tvm::detail::stand_in_calls().push_back("dessin()"); });
 }
 
 class Saved_environment {
@@ -72,12 +79,14 @@ class Tavimore : public ::testing::Test {
     tvm::reset_tavimore_params();
     tvm::reset_menu_module();
     tvm::bind_stand_ins();
+    record_redraws();
     tvm::math_state().reset();
     tvm::fail_allocation_of("");
     tvm::set_exit_hook([this](int32_t status) { exits.push_back(status); });
   }
   void TearDown() override {
     tvm::set_exit_hook({});
+    tvm::set_redraw_hook({});
     tvm::fail_allocation_of("");
     tvm::reset_tavimore_params();
     tvm::reset_menu_module();

@@ -339,7 +339,7 @@ TEST_F(TofFit, AFitInProgressFillsFourSlotsAndRedraws) {
   s.tof_state.pv[9] = 250, s.tof_state.pv[15] = 500;  // the second at TOF_fin: not marked
   p.X(2, 4) = -7.0f;
   int32_t redraws = 0;
-  tvm::services().dessin.bind([&] { ++redraws; });
+  tvm::set_redraw_hook([&] { ++redraws; });
   const std::vector<float> x = {100, 200, 300, 400, 500}, yobs = {100, 350, 600, 350, 100},
                            ycalc = {100, 340, 610, 350, 100};
   tof::tof_plot_fit(1, 5, x, yobs, ycalc);

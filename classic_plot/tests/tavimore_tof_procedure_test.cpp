@@ -27,7 +27,7 @@ class TofProcedure : public PatternLoading {
     p.run_Tavimore_by_command_line = true;
     tvm::rw_main();
     p.data_tof = true, p.data_2theta = false;
-    tvm::services().dessin.bind([] {});
+    tvm::set_redraw_hook([] {});
   }
   void frame(float x0, float x1, float y0, float y1) {
     tvm::Tavimore_params& p = store();

@@ -27,7 +27,7 @@ class Uxd : public PatternLoading {
     PatternLoading::SetUp();
     p.log_file_name = dir.path("tavimore.log");
     tvm::bind_program_services();
-    svc.dessin.make_stand_in();
+    tvm_test::record_redraws();
     svc.modification_menus.make_stand_in();
   }
   // Loads with the unit question answered: 1 "Countings", 2 "Counts per second" (0: not asked).

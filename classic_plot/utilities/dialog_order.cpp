@@ -9,6 +9,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/records/redraw_hook.h"
 #include "runtime/fstr.h"
 #include "runtime/edit.h"
 #include "runtime/list.h"
@@ -79,7 +80,7 @@ bool run_dialog(Dialog& d, const Steps& steps) {
   if (steps.read && !steps.read()) return false;
   p.click_on_ok = true;
   if (p.log_file && steps.log) steps.log();
-  if (steps.redraw) services().dessin();
+  if (steps.redraw) redraw_plot();
   return true;
 }
 
