@@ -215,7 +215,7 @@ void cwl_dialog_box_pelvora_parameters() {
     p.add_peaks = p.load_irf_file = p.pelvora_calcul = false;
   } else if (result == kind::close_button) {
     p.add_peaks = false, p.load_irf_file = true, p.pelvora_calcul = false;
-    services().select_irf_file("fit");
+    select_irf_file("fit");
   } else {
     p.add_peaks = true, p.load_irf_file = false, p.pelvora_calcul = true;
   }

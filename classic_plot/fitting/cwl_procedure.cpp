@@ -163,7 +163,7 @@ void take_resolution_file() {
 
 void ask_resolution_file() {
   Tavimore_params& p = P();
-  services().select_irf_file("fit");
+  select_irf_file("fit");
   if (!p.click_on_ok) return;
   take_resolution_file();
   if (p.IRESO == 4 || p.IRESO == 8) return;
@@ -229,7 +229,7 @@ void cwl_pelvora_procedure(const std::string& argument) {
     ask_resolution_file();
   for (;;) {
     if (automatic) automatic_settings();
-    else services().cwl_dialog_box_pelvora_parameters();
+    else cwl_dialog_box_pelvora_parameters();
     // Every peak left in the list has its starting values now.
     cwl_selection_state().converted = p.npeak;
     if (p.add_peaks) {

@@ -86,7 +86,7 @@ void right_click() {
   Tavimore_params& p = P();
   selection_prompt("");
   if (p.npeak < 1) return no_peak_selected();
-  if (p.pelvora_calcul) services().tof_pelvora_procedure();
+  if (p.pelvora_calcul) tof_pelvora_procedure();
 }
 
 // The Gaussian variance terms the resolution-file reader left go into the fit's vector.
@@ -132,7 +132,7 @@ void direct_branch() {
 void show_box_until_read() {
   Tavimore_params& p = P();
   do {
-    services().tof_dialog_box_pelvora_parameters();
+    tof_dialog_box_pelvora_parameters();
   } while (!p.Lecture_ok);
 }
 
@@ -159,7 +159,7 @@ void tof_pelvora_procedure() {
     }
     if (fio::trim(p.scroll_name.irf.trim()).empty()) return give_up();
     p.IRESO = 5;
-    services().read_irf_file(true);
+    read_irf_file(true);
     if (!p.Lecture_ok) {
       p.Lecture_ok = true;
       return give_up();
@@ -308,7 +308,7 @@ void tof_dialog_box_pelvora_parameters() {
   if (result == kind::cancel) return set_flags(false, false, false);
   if (result == kind::close_button) {
     set_flags(false, true, false);
-    services().select_irf_file("fit");
+    select_irf_file("fit");
     return;
   }
   if (result != kind::ok) return set_flags(true, false, true);

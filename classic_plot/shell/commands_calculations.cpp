@@ -11,6 +11,8 @@
 #include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/processing/tvm_irf.h"
+#include "classic_plot/processing/tvm_irf_file.h"
+#include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/shell/command_steps.h"
@@ -164,7 +166,7 @@ void profile_fitting() {
   if (p.X_space == 1 || p.X_space == 6 || p.X_space == 7) {
     if (p.pelvora_again || p.peak_search) {
       if (p.data_2theta || p.data_single_crystal) svc().cwl_pelvora_procedure("");
-      else svc().tof_pelvora_procedure();
+      else tof_diffraction::tof_pelvora_procedure();
       return;
     }
     p.create_Background = p.integration = p.select_points = false;
@@ -248,7 +250,7 @@ void reload_data_file() {
   p.fit_file_name = name;
   p.fit_file_format = n;
   p.alpha1 = alpha1, p.alpha2 = alpha2, p.ratio_I = ratio, p.IRESO = ireso;
-  if (!p.scroll_name.irf.blank()) svc().read_irf_file(false);
+  if (!p.scroll_name.irf.blank()) read_irf_file(false);
   p.nombre_de_regions_exclues = p.nb_angular_ranges = count;
   p.plot_in_excluded_regions = in_excluded;
   for (int32_t i = 1; i <= count && i <= static_cast<int32_t>(p.ALOW.size()); ++i)
@@ -276,7 +278,7 @@ void fit_from_pik(bool tof) {
   p.fit_from_pik = true;
   p.fit_from_CWL_PIK = !tof;
   p.fit_from_TOF_PIK = tof;
-  if (tof) svc().tof_pelvora_procedure();
+  if (tof) tof_diffraction::tof_pelvora_procedure();
   else if (p.data_2theta) svc().cwl_pelvora_procedure("");
   p.fit_from_pik = p.fit_from_CWL_PIK = p.fit_from_TOF_PIK = false;
   if (p.Npat > 0) menu_refresh();
@@ -321,7 +323,7 @@ void irf() {
 
 void read_irf() {
   log("> Select and read IRF file");
-  svc().select_irf_file("calc");
+  select_irf_file("calc");
 }
 
 void microstructure_linear_fit() {

@@ -15,7 +15,6 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
-#include "classic_plot/processing/processing_services.h"
 #include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/processing/tvm_peak.h"
@@ -66,19 +65,15 @@ void bind_program_services() {
   bind_hard_copy_services();
   bind_profile_services();
   bind_dialog_services();
-  bind_processing_services();
   bind_indexing_services();
   bind_microstructure_services();
   bind_command_line_services();
   s.reinitialisation.bind(reinitialisation);
   s.rw_control.bind(rw_control);
-  s.cwl_dialog_box_pelvora_parameters.bind(cwl_dialog_box_pelvora_parameters);
   s.cwl_pelvora_proc.bind(cwl_pelvora_proc);
   s.cwl_pelvora_procedure.bind(cwl_pelvora_procedure);
   s.fit_single_peak_procedure.bind(fit_single_peak_procedure);
   s.tof_pelvora_proc.bind(tof_diffraction::tof_pelvora_proc);
-  s.tof_pelvora_procedure.bind(tof_diffraction::tof_pelvora_procedure);
-  s.tof_dialog_box_pelvora_parameters.bind(tof_diffraction::tof_dialog_box_pelvora_parameters);
 }
 
 std::vector<std::string> stand_ins_bound() {

@@ -270,7 +270,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {610, {"> Centroid calculation"}, {"dessin()"}},
       {612, {"> Fit calculation"}, {"modification_menus()", "dessin()"}},
       {614, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "modification_menus()"}},
-      {615, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "tof_pelvora_procedure()", "modification_menus()"}},
+      {615, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "modification_menus()"}, "answer 0\n", {},
+       {"Select Profile fitting input file to edit | Profile fitting input files|*.PIK;*.NEW| | 0"}},
       {616, {"> Automatic fit of a single peak:"}, {"fit_single_peak_procedure(\"\")"}},
       {617, {"> Automatic fit of a cupper Kalpha doublet:"}, {"fit_single_peak_procedure(\"CU\")"}},
       {618, {"> Automatic fit of a molybenum Kalpha doublet:"}, {"fit_single_peak_procedure(\"MO\")"}},
@@ -284,7 +285,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
         "Tavimore message:  |  You have to select background points before ! | style 0"}},
       {623, {"> FWHM calculation (Caglioti formula)"}, {}, "close\n", {}, {}, {"Instrumental resolutions:"}},
       {624, {"> IRF calculation"}, {}, "close\n", {}, {}, {"Instrumental resolution:"}},
-      {625, {"> Select and read IRF file"}, {"select_irf_file(\"calc\")"}},
+      {625, {"> Select and read IRF file"}, {}, "answer 0\n", {}, {"Select an IRF file: | IRF files|*.IRF| | 4096"}},
       {626, {"> Linear fit of microstructural data"}, {}, "close\nclose\nanswer 1\n",
        {"Tavimore message: Linear fit | ! At least two points are needed for a linear fit ! | style 0"}, {}, {"Fit all points ?", "Select points for the linear fit"}},
       {627, {"> Determination of the crystallinity rate of a polymer", "   . background points selection"}, {"dessin()"}},
@@ -1029,10 +1030,11 @@ TEST_F(Commands, ReloadReadsTheProfileHeader) {
   p.alpha1 = 1.5406f;
   p.nb_angular_ranges = 1;
   p.ALOW(1) = 10, p.AHIGH(1) = 12;
-  p.scroll_name.irf = "x.irf";
+  p.scroll_name.irf = dir.file("x.irf", "x\n0.1 -0.2 0.3 0 0.05 0\n");
+  p.IRESO = 1, p.data_2theta = true;
   fake(s.reinitialisation, [] {
     tvm::Tavimore_params& q = tvm::tavimore_params();
-    q.alpha1 = 0, q.ALOW(1) = 0, q.scroll_name.irf = "", q.file_type.PLV = false;
+    q.alpha1 = 0, q.ALOW(1) = 0, q.scroll_name.irf = "", q.file_type.PLV = false, q.IRESO = 0, q.my_U = 0;
   });
   // The fitted pattern kept aside comes back as pattern 1.
   load(1);
@@ -1041,7 +1043,8 @@ TEST_F(Commands, ReloadReadsTheProfileHeader) {
   p.tmp_Y(1) = 5, p.tmp_Y(2) = 7;
   p.tmp_file_name = "/d/a.dat";
   run(613);
-  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "read_irf_file(false)", "dessin()", "modification_menus()"}));
+  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "dessin()", "modification_menus()"}));
+  EXPECT_FLOAT_EQ(p.my_U, 0.1f) << "the resolution file read again";
   EXPECT_EQ(p.Npat, 1);
   EXPECT_EQ(p.nombre_de_points(1), 2);
   EXPECT_FLOAT_EQ(p.Y(2, 1), 7.0f);

@@ -203,23 +203,28 @@ class CwlCommand : public CwlProcedure {
     for (int32_t k = 1; k <= 2; ++k) pv(14 + 4 * (k - 1)) = 0.2f * static_cast<float>(k);
     tvm::set_redraw_hook([] {});
   }
-  // The box answered by `answers` in turn (Cancel once they run out): each call records the
-  // widths it opened with.
-  void box(std::vector<char> answers) {
-    tvm::services().cwl_dialog_box_pelvora_parameters.bind([this, answers] {
-      tvm::Tavimore_params& p = store();
-      opened_with.push_back({pv(4), pv(14), pv(18)});
-      const char a = opened.size() < answers.size() ? answers[opened.size()] : 'c';
-      opened.push_back(a);
-      p.add_peaks = a == 'a', p.load_irf_file = a == 'l', p.pelvora_calcul = a == 'a';
-    });
+  // The answers to the resolution-file chooser and its kind dialog: the file, the kind's
+  // button ticked in place of IRESO 4's (item 5) and OK.
+  static std::string resolution_file(const std::string& path, int32_t ireso) {
+    const int32_t item = ireso == -1 ? 1 : ireso == 8 ? 7 : ireso + 1;
+    return "answer 1 \"" + path + "\"\n" + (item == 5 ? "" : "check 5 0\ncheck " + std::to_string(item) + " 1\n") +
+           "click 8\n";
   }
-  std::vector<char> opened;
-  std::vector<std::array<float, 3>> opened_with;
+  static int32_t opened_boxes() {
+    int32_t n = 0;
+    for (const std::string& d : it::log().of("dialog"))
+      n += d == "open Starting parameters for CWL data profile fitting procedure";
+    return n;
+  }
+  // The box's buttons for two peaks (1-based, as the script counts them).
+  static constexpr int cancel = 68, add = 69, load_irf = 70;
 };
 
 TEST_F(CwlCommand, AResolutionFileOfATableKindKeepsThePickedWidths) {
   tvm::Tavimore_params& p = store();
+  const std::string table =
+      dir.file("table.irf", "table\n! table\nWAVE 1.5406\n3\n10 0.1 0.01\n80 0.2 0.02\n150 0.3 0.03\n");
+  const std::string formula = dir.file("formula.irf", "formula\n0.011 -0.02 0.03 0 0.05 0\n");
   struct Case {
     int32_t ireso;
     bool kept;
@@ -228,21 +233,18 @@ TEST_F(CwlCommand, AResolutionFileOfATableKindKeepsThePickedWidths) {
     SCOPED_TRACE(c.ireso);
     pv(14) = 0.2f, pv(18) = 0.4f;
     p.pelvora_again = false, p.scroll_name.irf = "";
-    p.vs.pv[3] = 0.011f, p.vs.code[0] = 0;
+    p.vs.code[0] = 0;
     code(1) = 1;
-    tvm::services().select_irf_file.bind([&p, c](const std::string& kind) {
-      EXPECT_EQ(kind, "fit");
-      p.click_on_ok = p.Lecture_ok = p.IRF_known = true;
-      p.IRESO = c.ireso;
-    });
-    opened.clear(), opened_with.clear();
-    box({'c'});
+    // The file and its kind, then the box cancelled: it stores nothing, so the fit's vector
+    // holds what it opened with.
+    it::play_script(resolution_file(c.kept ? table : formula, c.ireso) + "click " + std::to_string(cancel) + "\n");
     tvm::cwl_pelvora_procedure("");
-    ASSERT_EQ(opened_with.size(), 1u);
-    EXPECT_FLOAT_EQ(opened_with[0][1], c.kept ? 0.2f : 0.0f);
-    EXPECT_FLOAT_EQ(opened_with[0][2], c.kept ? 0.4f : 0.0f);
+    EXPECT_TRUE(it::script_finished());
+    EXPECT_EQ(p.IRESO, c.ireso);
+    EXPECT_FLOAT_EQ(pv(14), c.kept ? 0.2f : 0.0f);
+    EXPECT_FLOAT_EQ(pv(18), c.kept ? 0.4f : 0.0f);
     // An analytical file's U, V, W and cleared flags reach the fit's vector.
-    EXPECT_FLOAT_EQ(opened_with[0][0], c.kept ? 0.0f : 0.011f);
+    EXPECT_FLOAT_EQ(pv(4), c.kept ? 0.0f : 0.011f);
     EXPECT_EQ(code(1), c.kept ? 1 : 0);
     // Cancel: no peaks left, no fit.
     EXPECT_EQ(p.npeak, 0);
@@ -254,14 +256,17 @@ TEST_F(CwlCommand, AResolutionFileOfATableKindKeepsThePickedWidths) {
 
 TEST_F(CwlCommand, TheBoxComesBackAfterLoadingAResolutionFileAndAddPeaksResumesTheSelection) {
   tvm::Tavimore_params& p = store();
-  p.pelvora_again = true;  // a fit was run: no resolution file is asked for
-  tvm::services().select_irf_file.bind([](const std::string&) { ADD_FAILURE() << "asked for a resolution file"; });
+  p.pelvora_again = true;  // a fit was run: no resolution file is asked for first
   p.Lecture_ok = p.IRF_known = true, p.IRESO = 1;
-  p.vs.pv[3] = 0.02f;
-  box({'l', 'a'});
+  const std::string irf = dir.file("u.irf", "u\n0.02 -0.02 0.03 0 0.05 0\n");
+  // The box, its "Load IRF file" with the file and kind, the box again and "Add peak(s)".
+  it::play_script("click " + std::to_string(load_irf) + "\n" + resolution_file(irf, 1) + "click " +
+                  std::to_string(add) + "\n");
   tvm::cwl_pelvora_procedure("");
-  EXPECT_EQ(opened, (std::vector<char>{'l', 'a'}));
-  EXPECT_FLOAT_EQ(opened_with[1][0], 0.02f) << "the loaded file's U in the reopened box";
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(opened_boxes(), 2);
+  EXPECT_EQ(it::log().of("file").size(), 1u);
+  EXPECT_FLOAT_EQ(pv(4), 0.02f) << "the loaded file's U in the fit's vector";
   EXPECT_TRUE(p.add_peaks);
   EXPECT_EQ(it::status_text(1), "Mouse: Left: select intensity / Right: Valid & cancel");
 }

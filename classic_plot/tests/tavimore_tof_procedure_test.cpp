@@ -66,8 +66,6 @@ class TofProcedure : public PatternLoading {
 
 TEST_F(TofProcedure, ClicksPickTheBackgroundAndOneTopAPeak) {
   frame(10000, 30000, 0, 1000);
-  int32_t procedure = 0;
-  tvm::services().tof_pelvora_procedure.bind([&] { ++procedure; });
   tvm::Tavimore_params& p = store();
   start_selection();
   click(9000, 100);  // outside: still the left background next
@@ -85,11 +83,17 @@ TEST_F(TofProcedure, ClicksPickTheBackgroundAndOneTopAPeak) {
   EXPECT_NEAR(pv(10), y1 - line(x1), 1e-3);
   EXPECT_FLOAT_EQ(pv(15), x2);
   EXPECT_LT(pv(16), 0.0f);
+  // The right click runs the fit, which first asks for a resolution file: cancelled, the
+  // selection ends.
+  it::play_script("answer 0\n");
   tof::tof_pelvora_proc(at(2048, 0, 0));
-  EXPECT_EQ(procedure, 1);
+  EXPECT_TRUE(it::script_finished());
+  const std::string asked = "Select an IRF file (IRESO=5): | IRF files|*.IRF| | 4096";
+  EXPECT_EQ(it::log().of("file"), std::vector<std::string>{asked});
+  EXPECT_FALSE(p.pelvora_calcul);
 
   // The sixteenth peak is refused; a right click before any peak abandons.
-  p.npeak = 15, p.pelvora_selected_point = 17;
+  p.npeak = 15, p.pelvora_selected_point = 17, p.pelvora_calcul = true;
   it::play_script("answer 1\n");
   click(20000, 500);
   EXPECT_TRUE(it::script_finished());
@@ -100,32 +104,26 @@ TEST_F(TofProcedure, ClicksPickTheBackgroundAndOneTopAPeak) {
   click(28000, 60);
   tof::tof_pelvora_proc(at(2048, 0, 0));
   EXPECT_FALSE(p.pelvora_calcul);
-  EXPECT_EQ(procedure, 1);
+  EXPECT_EQ(it::log().of("file"), std::vector<std::string>{asked}) << "no fit, no second question";
 }
 
 TEST_F(TofProcedure, HeightsBecomeIntensitiesWithEachPeaksOwnWidth) {
   tvm::Tavimore_params& p = store();
-  p.scroll_name.irf = "bank.irf";
-  tvm::services().read_irf_file.bind([&p](bool) {
-    tvm::Tof_fit_params& r = tvm::tof_fit_params();
-    r.tof_dtt1 = 10000, r.tof_param[2] = 2.0f, r.tof_param[3] = 300.0f, r.tof_param[4] = 20.0f;
-    p.Lecture_ok = p.IRF_known = true;
-  });
-  std::vector<std::array<float, 3>> seen;
-  tvm::services().tof_dialog_box_pelvora_parameters.bind([&] {
-    seen.push_back({pv(10), pv(16), pv(4)});
-    p.add_peaks = p.load_irf_file = p.pelvora_calcul = false, p.Lecture_ok = true;
-  });
+  p.scroll_name.irf = dir.file("bank.irf", "bank\nD2TOF 10000\nSIGMA 2 300 20\nEND\n");
   tof::state().Nbac = 2;
   p.npeak = 2, p.pelvora_again = false;
   pv(9) = 15000, pv(10) = 100, pv(15) = 25000, pv(16) = -100;
+  // The file read, then the box opened with the intensities and cancelled (the box stores
+  // nothing on Cancel: what is left is what it showed).
+  it::play_script("click 67\n");
   tof::tof_pelvora_procedure();
-  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(tvm::tof_fit_params().tof_dtt1, 10000.0f);
   auto width = [](float d) { return std::sqrt(8.0f * std::log(2.0f) * (2.0f * d * d * d * d + 300.0f * d * d + 20.0f)); };
-  EXPECT_FLOAT_EQ(seen[0][0], 100.0f * width(1.5f));
-  EXPECT_FLOAT_EQ(seen[0][1], -100.0f * width(2.5f));
-  EXPECT_GT(std::fabs(seen[0][1]), std::fabs(seen[0][0])) << "the larger width at the larger d";
-  EXPECT_FLOAT_EQ(seen[0][2], 300.0f) << "the file's Sig-1 in the fit's vector";
+  EXPECT_FLOAT_EQ(pv(10), 100.0f * width(1.5f));
+  EXPECT_FLOAT_EQ(pv(16), -100.0f * width(2.5f));
+  EXPECT_GT(std::fabs(pv(16)), std::fabs(pv(10))) << "the larger width at the larger d";
+  EXPECT_FLOAT_EQ(pv(4), 300.0f) << "the file's Sig-1 in the fit's vector";
   EXPECT_EQ(p.npeak, 0) << "cancelled";
   EXPECT_EQ(p.IRESO, 5);
 }
@@ -180,9 +178,12 @@ TEST_F(TofBox, DefaultsFromTheResolutionFileOnlyWhenItIsNew) {
   EXPECT_EQ(code(1), 1);
   EXPECT_EQ(code(7), 0);
   EXPECT_EQ(code(11), 1);
-  // "Load IRF file": the new file's defaults at the next opening.
-  tvm::services().select_irf_file.bind([&p](const std::string&) { p.alfa0 = 0.5f; });
-  run("click " + std::to_string(load_irf) + "\n");
+  // "Load IRF file": the file chosen, its kind kept (5) and read; its defaults at the next
+  // opening.
+  const std::string irf = dir.file("new.irf", "new\nD2TOF 10000\nSIGMA 0 300 20\nALFBE 0.5 0.02 0.06 0.016\nEND\n");
+  run("click " + std::to_string(load_irf) + "\nanswer 1 \"" + irf + "\"\nclick 8\n");
+  EXPECT_EQ(p.IRESO, 5);
+  EXPECT_FLOAT_EQ(p.alfa0, 0.5f);
   EXPECT_TRUE(p.load_irf_file);
   tof::state().resolution_defaults = true;  // as the command sets it after the new file
   run("click " + std::to_string(cancel) + "\n");
