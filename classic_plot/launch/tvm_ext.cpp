@@ -20,6 +20,8 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
+#include "classic_plot/utilities/start_values.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -74,11 +76,11 @@ void report(const std::string& file) {
 void load_result(const std::string& file, int32_t format, bool menus) {
   Tavimore_params& p = tavimore_params();
   const std::string name = file;
-  services().reinitialisation();
+  reinitialisation();
   p.Num_file_format = format;
   p.current_file_name = name;
   lecture_fichier();
-  if (menus) services().modification_menus();
+  if (menus) modification_menus();
   if (p.Lecture_ok) {
     p.zoom = false, p.focus = false, p.powder_toolbar_enabled = true;
     redraw_plot();

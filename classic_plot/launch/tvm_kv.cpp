@@ -18,6 +18,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
@@ -313,7 +314,7 @@ void trace_dernier_fichier_prf() {
     const Text current = p.current_file_name, pcr = p.file_name.PCR;
     const int32_t npat = p.multi_NPAT;
     const bool multi = p.multi_pattern;
-    services().reinitialisation();
+    reinitialisation();
     p.current_file_name = current, p.file_name.PCR = pcr, p.multi_NPAT = npat, p.multi_pattern = multi;
     p.Num_file_format = 101;
     p.index_prf = 1;
@@ -327,7 +328,7 @@ void trace_dernier_fichier_prf() {
       }
       redraw_plot();
     }
-    services().modification_menus();
+    modification_menus();
   }
   if (menu_tree_defined()) it::update_menu_item(menu_item(703), 0);
 }

@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/list.h"
 
@@ -74,7 +75,6 @@ bool extension_test(std::string_view name) {
 // format number and the command-line flag survive the rebuild.
 void redimension(int32_t courbes, int32_t points) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   const Text name = p.current_file_name;
   const int32_t format = p.Num_file_format;
   const bool command_line = p.run_Tavimore_by_command_line;
@@ -83,7 +83,7 @@ void redimension(int32_t courbes, int32_t points) {
   p.MaxPoints = points;
   allocate_arrays();
   allocate_tmp_arrays();  // the saved copy of the load is MaxPoints long
-  s.read_tavimore_set(0);
+  read_tavimore_set(0);
   definition_couleurs();
   init_param();
   p.current_file_name = name;
@@ -612,7 +612,7 @@ void open_reflections_file() {
   read_reflections_file();
   if (p.Lecture_ok) {
     redraw_plot();
-    services().modification_menus();
+    modification_menus();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -441,7 +442,7 @@ void constant_time_normalization(const std::string& mode) {
   p.current_file_name = fio::os::current_directory() + kit::os::separator() + out_name;
   lecture_fichier();
   if (!p.Lecture_ok) return;
-  services().modification_menus();
+  modification_menus();
   redraw_plot();
 }
 

@@ -18,6 +18,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -80,7 +81,7 @@ void load_curves(std::initializer_list<const char*> names) {
   }
   if (!p.Lecture_ok) return;
   redraw_plot();
-  services().modification_menus();
+  modification_menus();
 }
 
 // The header lines of the three IRF files after line 3, by IRESO.

@@ -140,7 +140,7 @@ void remove_background_contribution() {
   interpolate_background_points(choice);
   data_moins_background();
   redraw_plot();
-  services().modification_menus();
+  modification_menus();
 }
 
 void interpolate_background_points(int32_t choice) {

@@ -21,6 +21,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 
@@ -135,7 +136,7 @@ void lecture_seq_dist(const std::string& code) {
     return;
   }
   redraw_plot();
-  s.modification_menus();
+  modification_menus();
   if (!p.dist_buttons) modif_toolbar("dist");
 }
 

@@ -18,6 +18,8 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -70,7 +72,6 @@ void count_first_block(Seq_lines& in, int32_t& npar, int32_t& nphase, int32_t& n
 // The curve store for 1000 curves of 1000 points when nothing is loaded, keeping the file.
 void rebuild_for_parameter_file() {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   const int32_t format = p.Num_file_format;
   const Text file = p.scroll_name.KVSEQ_seq, pcr = p.file_name.PCR, directory = p.data_directory,
              legend = p.legend_X.text;
@@ -79,7 +80,7 @@ void rebuild_for_parameter_file() {
   p.MaxCourbes = p.MaxPoints = seq_curve_limit;
   allocate_arrays();
   allocate_tmp_arrays();
-  s.read_tavimore_set(0);
+  read_tavimore_set(0);
   definition_couleurs();
   init_param();
   p.Num_file_format = format;
@@ -326,7 +327,7 @@ void lecture_seq_file() {
     for (int32_t c = r.base + 1; c <= r.base + r.count; ++c)
       for (int32_t i = 1; i <= npts; ++i) p.X(i, c) = static_cast<float>(r.numfile[std::size_t(i - 1)]);
   if (!p.select_files) return;
-  s.modification_menus();
+  modification_menus();
   if (p.nb_pattern_to_plot <= 0) return;
   p.legend_main.text = "";
   parameter_x_legend();
@@ -335,7 +336,7 @@ void lecture_seq_file() {
   p.change_legende = true;
   p.Npat += r.count;
   redraw_plot();
-  s.modification_menus();
+  modification_menus();
 }
 
 void dialog_box_select_files_seq(int32_t count) {

@@ -21,6 +21,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -101,7 +102,6 @@ Block_start next_hkl_block(Seq_lines& in, Hkl_block& b) {
 
 bool seq_first_curve_reset(Text& file, bool& flag, int32_t& selection) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   if (p.Npat >= 1 && p.Npat >= p.MaxCourbes) {
     message("No free curve left: at most " + std::to_string(p.MaxCourbes) + " curves can be loaded");
     return false;
@@ -115,7 +115,7 @@ bool seq_first_curve_reset(Text& file, bool& flag, int32_t& selection) {
     p.MaxCourbes = p.MaxPoints = seq_curve_limit;
     allocate_arrays();
     allocate_tmp_arrays();
-    s.read_tavimore_set(0);
+    read_tavimore_set(0);
     definition_couleurs();
     init_param();
     file = kept_file;

@@ -10,6 +10,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
@@ -237,7 +238,7 @@ void finish_reflection_curve() {
   }
   Services& s = services();
   redraw_plot();
-  s.modification_menus();
+  modification_menus();
   if (!p.hkl_buttons) modif_toolbar("hkl");
 }
 

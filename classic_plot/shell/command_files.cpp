@@ -18,6 +18,7 @@
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/utilities/start_values.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -224,8 +225,8 @@ const std::map<std::string, Action>& keywords() {
     t["SAVE_AS_INSTRM_0"] = [&s](Command_run&) {
       if (needs_file()) save_as_instrm_0_file("CMD");
     };
-    t["RESET"] = [&s](Command_run& run) {
-      s.reinitialisation();
+    t["RESET"] = [](Command_run& run) {
+      reinitialisation();
       run.loaded = false;
     };
     t["PLOT"] = plot_command;

@@ -16,6 +16,7 @@
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -256,7 +257,7 @@ void plot_from_cmd(bool ok) {
     dir_prf_files();
   }
   p.sup = p.peak_search = p.background_search = false;
-  s.modification_menus();
+  modification_menus();
   p.run_Tavimore_by_command_line = by_command_line;
   const bool unattended = it::unattended();
   it::set_unattended(false);

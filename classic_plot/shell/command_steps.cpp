@@ -11,6 +11,8 @@
 #include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/records/menu_state.h"
+#include "classic_plot/utilities/start_values.h"
 #include "runtime/list.h"
 
 namespace tvm::cmd {
@@ -29,7 +31,7 @@ void refuse(const std::string& text, const std::string& title, int32_t style, co
 }
 
 void redraw() { redraw_plot(); }
-void menu_refresh() { svc().modification_menus(); }
+void menu_refresh() { modification_menus(); }
 
 void mark_reset() {
   Tavimore_params& p = store();
@@ -83,7 +85,7 @@ bool load_guards(bool raw, std::string& filter) {
     return true;
   }
   if (!raw && p.Num_file_format == 100) {
-    svc().reinitialisation();
+    reinitialisation();
     p.sup_file = p.Npat + 1 != p.MaxCourbes;
     p.format_correct = true;
     return true;

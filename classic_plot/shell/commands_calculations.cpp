@@ -22,6 +22,7 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/utilities/start_values.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/list.h"
 
@@ -240,7 +241,7 @@ void reload_data_file() {
   Text reduced, directory;
   get_name_directory(name, reduced, directory);
 
-  svc().reinitialisation();
+  reinitialisation();
 
   p.Num_file_format = n;
   p.current_file_name = name;
@@ -274,7 +275,7 @@ void reload_data_file() {
 void fit_from_pik(bool tof) {
   Tavimore_params& p = store();
   log("> Profile fitting from a PIK file:");
-  svc().reinitialisation();
+  reinitialisation();
   p.fit_from_pik = true;
   p.fit_from_CWL_PIK = !tof;
   p.fit_from_TOF_PIK = tof;

@@ -20,6 +20,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -58,7 +59,7 @@ void refresh_file_infos() {
 void open_pattern_file() {
   Tavimore_params& p = store();
   log("> Open a data file:");
-  if (p.file_type.MIC || p.KV_Xtal || (p.data_single_crystal && !p.file_type.UXD)) svc().reinitialisation();
+  if (p.file_type.MIC || p.KV_Xtal || (p.data_single_crystal && !p.file_type.UXD)) reinitialisation();
   std::string filter;
   if (!load_guards(false, filter)) return;
   const int32_t n = p.Num_file_format;
@@ -82,7 +83,7 @@ void open_pattern_file() {
 void open_raw_data_file() {
   Tavimore_params& p = store();
   log("> Open a raw data file:");
-  if (p.file_type.MIC || p.KV_Xtal || p.file_type.RIETVELD || p.file_type.multi_scans) svc().reinitialisation();
+  if (p.file_type.MIC || p.KV_Xtal || p.file_type.RIETVELD || p.file_type.multi_scans) reinitialisation();
   std::string filter;
   if (!load_guards(true, filter)) return;
   const int32_t n = p.Num_file_format;
@@ -107,7 +108,7 @@ void open_raw_data_file() {
 void open_rietveld_file() {
   Tavimore_params& p = store();
   log("> Open a Rietveld file:");
-  svc().reinitialisation();
+  reinitialisation();
   std::string filter;
   p.click_on_ok = false;
   svc().select_rietveld_format(filter);
@@ -149,7 +150,7 @@ void open_mic_kind(Mic_kind kind) {
   const bool keep = kind == Mic_kind::whp   ? p.WHP_plot
                     : kind == Mic_kind::ass ? p.ASS_plot
                                             : (p.WHP_plot || p.ASS_plot);
-  if (!keep) svc().reinitialisation();
+  if (!keep) reinitialisation();
   std::string description, pattern;
   if (r.filter <= static_cast<int32_t>(p.MIC_file.size())) {
     description = p.MIC_file(r.filter).type.trim();
@@ -186,7 +187,7 @@ void open_ipc_file() { open_mic_kind(Mic_kind::ipc); }
 void open_xyy_file() {
   Tavimore_params& p = store();
   log("> Open a XYY file:");
-  svc().reinitialisation();
+  reinitialisation();
   if (!open_file_dialog("Select a XYY multicolumns  file:", "XYY file", "*.xyy", p.scroll_name.XYY)) return;
   p.Num_file_format = p.file_format.XYY;
   log("Multicolumns XYY file name: " + p.current_file_name.trim());
@@ -209,7 +210,7 @@ struct Loading_list {
 void open_buffer_file() {
   Tavimore_params& p = store();
   log("> Open a buffer file:");
-  svc().reinitialisation();
+  reinitialisation();
   if (!open_file_dialog("Select a buffer file:", "Buffer file", "*.buf", p.scroll_name.buf)) return;
   log("buffer file name: " + p.current_file_name.trim());
   Loading_list list;
@@ -247,7 +248,7 @@ void open_buffer_file() {
 void open_tvm_file() {
   Tavimore_params& p = store();
   log("> Open a Tavimore file:");
-  svc().reinitialisation();
+  reinitialisation();
   if (!open_file_dialog("Select a template file:", "Tavimore file", "*.tvm", p.scroll_name.tvm)) return;
   log(" ");
   log("file name: " + p.current_file_name.trim());
@@ -291,7 +292,7 @@ void open_tvm_file() {
 void open_pgf_file() {
   Tavimore_params& p = store();
   log("> Open a Tavimore graphic file:");
-  svc().reinitialisation();
+  reinitialisation();
   if (!open_file_dialog("Select a file:", "Tavimore graphic file", "*.pgf", p.scroll_name.pgf)) return;
   p.current_file = p.fichier_reduit;
   p.Num_file_format = p.file_format.pgf;
@@ -414,7 +415,7 @@ void reset() {
   log("> Reset all the arrays and initialize parameters");
   save_background_points();
   save_selected_points();
-  svc().reinitialisation();
+  reinitialisation();
   allocate_tmp_arrays();
 }
 
@@ -512,7 +513,7 @@ void step_profile(int32_t step) {
     }
     const int32_t index = p.index_prf, count = p.multi_NPAT;
     const std::string name = numbered_profile_name(p.current_file_name.trim(), index);
-    svc().reinitialisation();
+    reinitialisation();
     p.index_prf = index;
     p.multi_NPAT = count;
     p.current_file_name = name;
@@ -527,7 +528,7 @@ void step_profile(int32_t step) {
   const int32_t index = p.index_prf, count = p.nb_prf_in_folder;
   const Text name = p.prf_file_name(index);
   Vec<Text> names = p.prf_file_name;
-  svc().reinitialisation();
+  reinitialisation();
   p.index_prf = index;
   p.nb_prf_in_folder = count;
   p.prf_file_name = names;
@@ -543,7 +544,7 @@ void next_profile() { step_profile(1); }
 void open_profile_file() {
   Tavimore_params& p = store();
   log("> Open a .PRF file:");
-  svc().reinitialisation();
+  reinitialisation();
   std::string title, description, pattern;
   const int32_t kind = p.my_cmd_line_default_format_prf;
   if (kind == 101 || kind == 102) {
@@ -551,9 +552,11 @@ void open_profile_file() {
     else p.prof_fit_type.JANA2000_2006 = true;
     p.Num_file_format = kind;
     title = kind == 101 ? "Select a Korvalin .PRF file :" : "Select a Jana2000/2006 .PRF file :";
-    if (p.prof_fit_file.size() > 0 && kind - 100 <= static_cast<int32_t>(p.prof_fit_file.size())) {
-      description = p.prof_fit_file(kind - 100).type.trim();
-      pattern = p.prof_fit_file(kind - 100).extension.trim();
+    // The profile kinds are listed from format 100: format 101 is the second entry.
+    const int32_t entry = kind - 99;
+    if (entry <= static_cast<int32_t>(p.prof_fit_file.size())) {
+      description = p.prof_fit_file(entry).type.trim();
+      pattern = p.prof_fit_file(entry).extension.trim();
     }
   }
   if (!open_file_dialog(title, description, pattern, p.scroll_name.rietveld)) return;

@@ -10,6 +10,7 @@
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/utilities/settings_file.h"
+#include "classic_plot/utilities/start_values.h"
 
 namespace tvm {
 
@@ -23,7 +24,7 @@ void run_refinement() {
   // The chosen control file, the folder and the history choice survive the reset.
   const Text pcr = p.file_name.PCR, directory = p.data_directory;
   const bool history = p.PCR_history;
-  svc().reinitialisation();
+  reinitialisation();
   p.file_name.PCR = pcr, p.data_directory = directory, p.PCR_history = history;
   run_korvalin();
 }
@@ -79,13 +80,13 @@ void treor_settings() {
 }
 void sequential_run() {
   log("> Run Korvalin (console version) in sequential mode");
-  svc().reinitialisation();
+  reinitialisation();
   run_kv_seq();
 }
 void sequential_results() {
   log("> Display refined parameters after Korvalin sequential mode");
   // Sequential results already shown keep the store.
-  if (!store().file_type.KVSEQ_SEQ) svc().reinitialisation();
+  if (!store().file_type.KVSEQ_SEQ) reinitialisation();
   select_kvseq_file("seq");
 }
 void sequential_hkl() {

@@ -32,7 +32,6 @@ class Background : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
-    svc.modification_menus.make_stand_in();
     tvm_test::record_redraws();
     tvm::clear_stand_in_calls();
     it::play_script("");

@@ -32,7 +32,6 @@ TEST_F(Tavimore, CalculationDialogsAndWindowsOpen) {
   tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::menu_definition();
-  tvm::services().modification_menus.make_stand_in();
   tvm_test::record_redraws();
   murv_test::ScratchDir dir{"tvm_calculation_screens"};
   const auto before = std::filesystem::current_path();

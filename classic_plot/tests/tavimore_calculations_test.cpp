@@ -38,7 +38,6 @@ class Calculations : public Tavimore {
     tvm::init_param();
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
-    svc.modification_menus.make_stand_in();
     tvm_test::record_redraws();
     tvm::clear_stand_in_calls();
     before = std::filesystem::current_path();

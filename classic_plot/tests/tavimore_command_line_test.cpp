@@ -229,7 +229,6 @@ class CommandFiles : public CommandLine {
     tvm::Services& s = tvm::services();
     for (auto* service : {&s.fit_single_peak_procedure, &s.create_bmp_file, &s.create_postscript_file})
       service->make_stand_in();
-    s.reinitialisation.make_stand_in();
     data = copy("fmt1.xy", "Run One.xy");
     p.run_Tavimore_by_command_line = p.run_tavimore_by_command_file = true;
   }
@@ -347,7 +346,11 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
          EXPECT_EQ(p.X_space, 1);
          EXPECT_FLOAT_EQ(p.X(1, 1), 5.0f);
        }},
-      {"RESET\nSAVE_AS_XY", {"reinitialisation()"}, [] {}},
+      // The reset empties the store: the export after it has nothing to write.
+      {"RESET\nSAVE_AS_XY", {}, [&] {
+         EXPECT_EQ(p.Npat, 0);
+         EXPECT_FALSE(work.has("Run One_xy.XY"));
+       }},
   };
   for (const Case& c : cases) {
     start_store(15, 15000);
@@ -356,7 +359,6 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
     EXPECT_EQ(calls(), c.calls) << c.line;
     c.check();
   }
-  EXPECT_TRUE(work.has("Run One_xy.XY"));  // RESET kept current_file_name: the export ran
 }
 
 TEST_F(CommandFiles, ExportsNeedAFile) {

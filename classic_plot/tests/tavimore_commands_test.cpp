@@ -53,6 +53,10 @@ class Commands : public Tavimore {
     p.sigma.allocate_extents({p.MaxCourbes});
     p.raw_sigma.allocate_extents({p.MaxCourbes});
     tvm::menu_definition();
+    // The program's folder and settings file, so that a reset rebuilds the same store with
+    // the log on.
+    ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+    settings("");
     p.log_file = true;
     p.log_file_name = dir.path("tavimore.log");
     p.X_space = 1;
@@ -62,6 +66,12 @@ class Commands : public Tavimore {
     it::play_script("");  // a box nobody answers fails the test at once
   }
   int32_t run(int32_t command) { return tvm::rw_control(command, 0, 0, 0); }
+  // The settings file: the fixture's store sizes and the log on, then `more` lines.
+  void settings(const std::string& more) {
+    p.tavimore_file_setup = dir.file("tavimore.set", "dimensions of arrays\n Max_Patterns =      5\n"
+                                                     " Max_Points   =     40\n Max_Refl     =     30\nLOG FILE\n Y\n" +
+                                                         more);
+  }
   // The log lines, without the blank line that sets off each "> " line.
   Lines logged() const {
     Lines out;
@@ -90,6 +100,9 @@ class Commands : public Tavimore {
   // The first field of the status bar, and its text while the mouse picks points.
   static std::string status_text() { return tvm::menu_module().status_bar[0].text; }
   static constexpr const char* picking_status = "Mouse: Left : select point / Right: Valid & exit";
+  // The reset (reinitialisation) seen through the cell volume it sets back to 1000.
+  void mark_unreset() { p.unit_cell.volume = 1; }
+  bool was_reset() const { return p.unit_cell.volume == 1000.0f; }
   // Patterns 1..n loaded and drawn.
   void load(int32_t n) {
     p.Npat = n;
@@ -170,7 +183,8 @@ TEST_F(Commands, EveryNumberOfTheRangesHasItsCaseOrNone) {
 TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
   // Every box and chooser answered 0 (cancel), every dialog closed, nothing loaded, the
   // programs a case starts only recorded: each case ends, handled, without touching a slot
-  // it does not have.
+  // it does not have. No settings file: the settings command (914) finds nothing to edit.
+  p.tavimore_file_setup = dir.path("none.set");
   fio::ProcessRecorder recorder;
   std::string script;
   for (int i = 0; i < 10; ++i) script += "answer 0\n";
@@ -219,7 +233,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {126, {"> Save current plot as a Tavimore file:"}, {}, "answer 0\n", {},
        {"Select a file name to save the plot as Tavi graphic file: | Tavimore file (*.PGF)|*.PGF| | 0"}},
       {128, {"> Select and load a Tavimore settings file"}, {}, "answer 0\n", {},
-       {"Select a Tavimore setting file: | Tavimore settings file|*.set| | 0"}},
+       {"Select a Tavimore setting file: | Tavimore settings file|*.set| | 0 | " + dir.path("tavimore.set")}},
       {129, {"> Save current settings in the Tavimore.set file"}, {}, "answer 7\n",
        {"Save Tavimore settings: | Do you want to save settings ?  | style 4"}},
       {133, {}, {"create_hpgl_file()"}, "click 3\n", {}, {}, {"      Orientation       "}},
@@ -253,10 +267,10 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {416, {"> Remove reflexions from the automatic peaks list:"}, {"dessin()"}},
       {501, {"> Enter wavelength (A)"}, {}, "close\n", {}, {}, {" Enter wavelength (\xC3\x85): "}},
       {507, {}, {}, "close\n", {}, {}, {"X space transformation"}},
-      {508, {" > Change from a ASS to a WHP plot"}, {"dessin()", "modification_menus()"}},
+      {508, {" > Change from a ASS to a WHP plot"}, {"dessin()"}},
       {509, {" > Save data as a WHP file"}, {}, "answer 1\n",
        {"Tavimore message: | ! Plot the data as a Williamson-Hall or size-strain plot first ! | style 0"}},
-      {510, {" > Change from a WHP to a ASS plot"}, {"dessin()", "modification_menus()"}},
+      {510, {" > Change from a WHP to a ASS plot"}, {"dessin()"}},
       {511, {" > Save data as a ASS file"}, {}, "answer 1\n",
        {"Tavimore message: | ! Plot the data as a Williamson-Hall or size-strain plot first ! | style 0"}},
       {512, {}, {}, "close\n", {}, {}, {" Enter wavelength (\xC3\x85): "}},  // no wavelength yet: asked first
@@ -268,9 +282,10 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {609, {"> Constant time normalization of data"}, {}, "answer 1\n",
        {"Tavimore message: constant time normalization | ! No data points to normalise ! | style 0"}},
       {610, {"> Centroid calculation"}, {"dessin()"}},
-      {612, {"> Fit calculation"}, {"modification_menus()", "dessin()"}},
-      {614, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "modification_menus()"}},
-      {615, {"> Profile fitting from a PIK file:"}, {"reinitialisation()", "modification_menus()"}, "answer 0\n", {},
+      {612, {"> Fit calculation"}, {"dessin()"}},
+      // The PIK fits start from the reset's empty store: no menu refresh after them.
+      {614, {"> Profile fitting from a PIK file:"}, {"cwl_pelvora_procedure(\"\")"}},
+      {615, {"> Profile fitting from a PIK file:"}, {}, "answer 0\n", {},
        {"Select Profile fitting input file to edit | Profile fitting input files|*.PIK;*.NEW| | 0"}},
       {616, {"> Automatic fit of a single peak:"}, {"fit_single_peak_procedure(\"\")"}},
       {617, {"> Automatic fit of a cupper Kalpha doublet:"}, {"fit_single_peak_procedure(\"CU\")"}},
@@ -330,6 +345,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     p.data_file(1).name = "a.prf";
     p.prof_fit_type.Korvalin = true;
     p.hkl_buttons = true;  // the reflection stepping buttons shown
+    tvm_test::mark_menus_unrefreshed();
+    mark_unreset();
     it::play_script(r.script);
     EXPECT_EQ(run(r.command), 1);
     EXPECT_EQ(logged(), r.log);
@@ -340,7 +357,11 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     const bool picking = r.command == 405 || r.command == 407 || r.command == 415 || r.command == 416 ||
                          r.command == 612 || r.command == 627;
     EXPECT_EQ(status_text() == picking_status, picking);
-    EXPECT_EQ(p.hkl_buttons, r.command != 703);
+    // The plot-kind changes and the fit refresh the menus; the PIK fits reset first.
+    const bool pik = r.command == 614 || r.command == 615;
+    EXPECT_EQ(p.hkl_buttons, r.command != 703 && !pik);
+    EXPECT_EQ(tvm_test::menus_refreshed(), r.command == 508 || r.command == 510 || r.command == 612);
+    EXPECT_EQ(was_reset(), pik);
     EXPECT_EQ(shown_boxes(), r.boxes);
     EXPECT_EQ(it::log().of("file"), r.files);
     EXPECT_EQ(opened_dialogs(), r.dialogs);
@@ -452,10 +473,12 @@ TEST_F(Commands, LoadSpareSlotAndFormat100ResetFirst) {
   // Format 100 on a loaded store: the reset before the file dialog.
   tvm::clear_stand_in_calls();
   fake(s.dialog_box_format, [](std::string&) { tvm::tavimore_params().Num_file_format = 100; });
-  fake(s.reinitialisation, [] { tvm::tavimore_params().Npat = 0; });
+  mark_unreset();
   it::play_script("answer 0\n");
   EXPECT_EQ(run(101), 1);
-  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")", "reinitialisation()"}));
+  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")"}));
+  EXPECT_TRUE(was_reset());
+  EXPECT_EQ(p.Npat, 0);
   EXPECT_TRUE(p.format_correct);
   EXPECT_TRUE(p.sup_file);  // Npat + 1 is not MaxCourbes any more
 }
@@ -473,9 +496,11 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   });
   const std::string b = dir.file("b.dat", tvm_test::slurp(KV_TEST_DATA + "/patterns/fmt1.xy"));
   it::play_script("answer 1 \"" + b + "\"\n");
+  tvm_test::mark_menus_unrefreshed();
   EXPECT_EQ(run(101), 1);
   EXPECT_TRUE(p.scale_Y.linear);  // read, and left, on the linear scale
-  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "dessin()", "modification_menus()"})) << joined(calls());
+  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "dessin()"})) << joined(calls());
+  EXPECT_TRUE(tvm_test::menus_refreshed());
   // The reading box shown over the main window while the file was read, then prepared.
   const Lines dialogs = it::log().of("dialog");
   EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "open " + b + ": | modeless"), 2) << joined(dialogs);
@@ -528,6 +553,7 @@ TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
     }
     fake(s.dialog_box_format, [](std::string&) { tvm::tavimore_params().Num_file_format = 1; });
     it::play_script("answer 1 \"" + list + "\"\nanswer 1\n");
+    tvm_test::mark_menus_unrefreshed();
     EXPECT_EQ(run(command), 1);
     EXPECT_TRUE(it::script_finished());
     EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("f3.dat") + " FILE ! | style 0"});
@@ -539,10 +565,10 @@ TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
       EXPECT_EQ(p.Npat, 0);
       EXPECT_EQ(p.nb_pattern_to_plot, 0);
       EXPECT_EQ(p.num_file_on_screen, 0);
-      EXPECT_EQ(calls().back(), "modification_menus()");
+      EXPECT_TRUE(tvm_test::menus_refreshed());
       const Lines l = logged();
       EXPECT_EQ(Lines(l.begin() + 1, l.end()),
-                (Lines{"buffer file name: " + list, "format:", "file name: " + dir.path("f1.dat"),
+                (Lines{"buffer file name: " + list, "format:     1. X,Y data + INSTRM=10", "file name: " + dir.path("f1.dat"),
                        "file name: " + dir.path("f2.dat"), "file name: " + dir.path("f3.dat")}));
     }
     TearDown();
@@ -564,13 +590,18 @@ TEST_F(Commands, ProfileButtonsStepThroughNumberedFiles) {
   dir.file("x_10.prf", tvm_test::slurp(refinement_profile()));
   p.index_prf = 9;
   p.current_file_name = dir.path("x_9.prf");
+  mark_unreset();
+  tvm_test::mark_menus_unrefreshed();
   run(2016);
   EXPECT_EQ(p.current_file_name, dir.path("x_10.prf"));
   EXPECT_EQ(p.index_prf, 10);
   EXPECT_EQ(p.multi_NPAT, 12);
   EXPECT_EQ(p.Npat, 4);  // the profile's four curves
   EXPECT_EQ(p.nombre_de_points(1), 12);
-  EXPECT_TRUE(in_order(calls(), {"reinitialisation()", "dessin()", "modification_menus()"})) << joined(calls());
+  // Reset, then the load, the redraw and the menus refreshed after the reset's greying.
+  EXPECT_TRUE(was_reset());
+  EXPECT_TRUE(in_order(calls(), {"dessin()"})) << joined(calls());
+  EXPECT_TRUE(tvm_test::menus_refreshed());
   EXPECT_EQ(logged(), (Lines{"> Load next PRF file", "format   : 101", "file name: " + dir.path("x_10.prf")}));
   // Back to 9, which does not exist.
   it::play_script("answer 1\n");
@@ -585,15 +616,12 @@ TEST_F(Commands, ProfileFilesOfAFolderAndTheOpenButton) {
   p.multi_prf_in_folder = true;
   p.nb_prf_in_folder = 2;
   p.index_prf = 1;
-  p.my_cmd_line_default_format_prf = 102;
+  settings("COMMAND LINE DEFAULT FORMATS\n   1  102   56\n");
   p.prf_file_name.allocate_extents({2});
   p.prf_file_name(1) = dir.path("a.prf");
   p.prf_file_name(2) = dir.path("b.prf");
-  fake(s.reinitialisation, [] {
-    tvm::Tavimore_params& q = tvm::tavimore_params();
-    q.index_prf = 0, q.nb_prf_in_folder = 0, q.multi_prf_in_folder = false;
-    q.prf_file_name.deallocate();
-  });
+  mark_unreset();
+  tvm_test::mark_menus_unrefreshed();
   run(2016);
   EXPECT_EQ(p.current_file_name, dir.path("b.prf"));
   EXPECT_EQ(p.Num_file_format, 102);
@@ -602,14 +630,16 @@ TEST_F(Commands, ProfileFilesOfAFolderAndTheOpenButton) {
   EXPECT_EQ(p.prf_file_name(1), dir.path("a.prf"));
   EXPECT_EQ(p.Npat, 4);  // read as a Jana profile
   EXPECT_EQ(p.nombre_de_points(1), 3);
-  EXPECT_TRUE(in_order(calls(), {"reinitialisation()", "dessin()", "modification_menus()"})) << joined(calls());
-  // The open button: the title and filter of the format the settings name.
-  p.my_cmd_line_default_format_prf = 101;
-  p.prof_fit_file(1).type = "Korvalin profile";
-  p.prof_fit_file(1).extension = "*.prf";
+  EXPECT_TRUE(was_reset());
+  EXPECT_TRUE(in_order(calls(), {"dessin()"})) << joined(calls());
+  EXPECT_TRUE(tvm_test::menus_refreshed());
+  // The open button, after its reset: the title and filter of the format the settings name.
+  settings("COMMAND LINE DEFAULT FORMATS\n   1  101   56\n");
   it::play_script("answer 0\n");
   run(2017);
-  EXPECT_EQ(it::log().of("file").back().substr(0, 52), "Select a Korvalin .PRF file : | Korvalin profile|*.p");
+  // The Korvalin kind's own filter, not the one of format 100 listed before it.
+  EXPECT_EQ(it::log().of("file").back().substr(0, 70),
+            "Select a Korvalin .PRF file : | 101: Korvalin PRF file|*.PRF| | 4096 |");
   EXPECT_TRUE(p.prof_fit_type.Korvalin);
 }
 
@@ -617,11 +647,15 @@ TEST_F(Commands, OtherFileKindsLoadAndReport) {
   // A multicolumn file from an empty store: its two patterns.
   const std::string xyy = dir.file("a.xyy", tvm_test::slurp(KV_TEST_DATA + "/patterns/tavimore_written.xyy"));
   it::play_script("answer 1 \"" + xyy + "\"\n");
+  mark_unreset();
+  tvm_test::mark_menus_unrefreshed();
   run(109);
   EXPECT_TRUE(p.file_type.XYY);
   EXPECT_EQ(p.Npat, 2);
   EXPECT_FLOAT_EQ(p.Y(2, 1), 130.0f);
-  EXPECT_TRUE(in_order(calls(), {"reinitialisation()", "dessin()", "modification_menus()"})) << joined(calls());
+  EXPECT_TRUE(was_reset());
+  EXPECT_TRUE(in_order(calls(), {"dessin()"})) << joined(calls());
+  EXPECT_TRUE(tvm_test::menus_refreshed());
   EXPECT_EQ(logged(), (Lines{"> Open a XYY file:", "Multicolumns XYY file name: " + xyy}));
   p.log_file = true;  // the XYY load read the settings again, and these have no log
   // A WHP plot added to a WHP plot: no reset first.
@@ -630,10 +664,13 @@ TEST_F(Commands, OtherFileKindsLoadAndReport) {
   const int32_t before = p.Npat;
   const std::string whp = dir.file("b.whp", tvm_test::slurp(KV_TEST_DATA + "/microstructure/sample5.WHP"));
   it::play_script("answer 1 \"" + whp + "\"\n");
+  mark_unreset();
+  tvm_test::mark_menus_unrefreshed();
   run(106);
   const Lines whp_calls = calls();
-  EXPECT_TRUE(in_order(whp_calls, {"dessin()", "modification_menus()"})) << joined(whp_calls);
-  EXPECT_EQ(std::count(whp_calls.begin(), whp_calls.end(), "reinitialisation()"), 0);
+  EXPECT_TRUE(in_order(whp_calls, {"dessin()"})) << joined(whp_calls);
+  EXPECT_TRUE(tvm_test::menus_refreshed());
+  EXPECT_FALSE(was_reset());
   EXPECT_EQ(p.Npat, before + 1);
   EXPECT_EQ(p.nombre_de_points(p.Npat), 3);
   EXPECT_TRUE(p.WHP_plot && p.file_type.MIC);
@@ -650,10 +687,12 @@ TEST_F(Commands, OtherFileKindsLoadAndReport) {
   p.data_file(1).name = "a.dat", p.data_file(2).name = "b.dat";
   tvm::clear_stand_in_calls();
   it::play_script("click 3\n");  // OK: the first file shown, the second not
+  tvm_test::mark_menus_unrefreshed();
   run(113);
   EXPECT_EQ(opened_dialogs().back(), "Select files to plot -");
   EXPECT_EQ(p.nb_pattern_to_plot, 1);
-  EXPECT_EQ(calls(), (Lines{"modification_menus()", "dessin()", "modification_menus()"}));
+  EXPECT_EQ(calls(), (Lines{"dessin()"}));
+  EXPECT_TRUE(tvm_test::menus_refreshed());
   const Lines l = logged();
   ASSERT_GE(l.size(), 3u) << joined(l);
   EXPECT_EQ(Lines(l.end() - 3, l.end()), (Lines{"> Select files to plot:", "a.dat: Y", "b.dat: N"}));
@@ -681,9 +720,13 @@ TEST_F(Commands, IntegrationWritesItsHeader) {
 }
 
 TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
-  p.MaxPoints = 60;  // the size the reset's settings give
+  // The reset takes the store's sizes from the settings file.
+  p.tavimore_file_setup = dir.file("tavimore.set", "dimensions of arrays\n Max_Patterns =      5\n"
+                                                   " Max_Points   =     60\n Max_Refl     =     30\nLOG FILE\n Y\n");
+  mark_unreset();
   run(127);
-  EXPECT_EQ(calls(), (Lines{"reinitialisation()"}));
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(was_reset());
   EXPECT_EQ(p.tmp_X.extent(1), 60);
   EXPECT_EQ(logged(), Lines{"> Reset all the arrays and initialize parameters"});
   // Print: nothing loaded warns; loaded, the page is drawn with the printer flag set.
@@ -1032,18 +1075,18 @@ TEST_F(Commands, ReloadReadsTheProfileHeader) {
   p.ALOW(1) = 10, p.AHIGH(1) = 12;
   p.scroll_name.irf = dir.file("x.irf", "x\n0.1 -0.2 0.3 0 0.05 0\n");
   p.IRESO = 1, p.data_2theta = true;
-  fake(s.reinitialisation, [] {
-    tvm::Tavimore_params& q = tvm::tavimore_params();
-    q.alpha1 = 0, q.ALOW(1) = 0, q.scroll_name.irf = "", q.file_type.PLV = false, q.IRESO = 0, q.my_U = 0;
-  });
   // The fitted pattern kept aside comes back as pattern 1.
   load(1);
   p.tmp_npts = 2;
   p.tmp_X(1) = 10, p.tmp_X(2) = 10.5f;
   p.tmp_Y(1) = 5, p.tmp_Y(2) = 7;
   p.tmp_file_name = "/d/a.dat";
+  mark_unreset();
+  tvm_test::mark_menus_unrefreshed();
   run(613);
-  EXPECT_EQ(calls(), (Lines{"reinitialisation()", "dessin()", "modification_menus()"}));
+  EXPECT_TRUE(was_reset());
+  EXPECT_EQ(calls(), (Lines{"dessin()"}));
+  EXPECT_TRUE(tvm_test::menus_refreshed());
   EXPECT_FLOAT_EQ(p.my_U, 0.1f) << "the resolution file read again";
   EXPECT_EQ(p.Npat, 1);
   EXPECT_EQ(p.nombre_de_points(1), 2);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/tvm_box5.h"
@@ -42,6 +43,7 @@ class Launching : public Tavimore {
     p.version(1) = "Windows version";
     p.korvalin_getenv = true;
     p.korvalin_path_name = home();
+    p.tavimore_file_setup = dir.path("tavimore.set");
     std::filesystem::create_directories(home());
     folder = dir.dir().string() + "/";
     p.data_directory = folder;
@@ -63,11 +65,27 @@ class Launching : public Tavimore {
     EXPECT_EQ(p.Npat, 4);
     EXPECT_EQ(p.nombre_de_points(1), 12);
   }
+  // The store's programs and options written to the settings file of the program's folder
+  // (this one), which the reset before a run reads back as it reads a user's settings; the
+  // reset finds the suite's folder (korvalin_path_name) again in KORVALIN.
+  void keep_settings() const {
+    ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+    if (p.korvalin_getenv) ::setenv("KORVALIN", p.korvalin_path_name.trim().c_str(), 1);
+    auto program = [this](const char* key, const tvm::Text& path, int32_t position) {
+      return path.blank() ? std::string() : std::string(key) + " = " + path.trim() + " ! program ! " + p.version(position).trim() + "\n";
+    };
+    const std::string text = std::string("LOG FILE\n ") + (p.log_file ? "Y" : "N") + "\n[RUN PROGRAMS]\n" +
+                             program("Korvalin", p.Korvalin, p.num_korvalin) + program("Edit", p.my_editor, p.num_edit) +
+                             "\n[AFTER KORVALIN RUN]\n " + (p.plot_prf ? "plot_prf" : "no_plot_prf") +
+                             (p.edit_pcr ? " edit_pcr" : "") + (p.draw_kvs ? " draw_kvs" : "") + "\n";
+    std::ofstream(p.tavimore_file_setup.trim(), std::ios::binary) << text;
+  }
   // The run of command 917 choosing `chosen` in the data folder, the boxes answered.
   void run_choosing(const std::string& chosen, int32_t boxes_to_answer = 0) {
     std::string script = "answer 1 \"" + folder + chosen + "\"\n";
     for (int32_t i = 0; i < boxes_to_answer; ++i) script += "answer 1\n";
     it::play_script(script);
+    keep_settings();
     tvm::rw_control(917, 0, 0, 0);
   }
   Lines box_texts() const {
@@ -174,8 +192,10 @@ TEST_F(Launching, JobCodeIsCutAtTheLastDotAndOddNamesAreNamed) {
   fio::ProcessRecorder recorder;
   write("my.job.pcr", "COMM\n 0 7\n");
   write("my.job.dat", "");
-  p.korvalin_getenv = false;  // the directory file is then left alone, with a message first
+  // Without KORVALIN the directory file is left alone, with a message first.
+  p.korvalin_getenv = false;
   it::play_script("answer 1\nanswer 1 \"" + folder + "my.job.pcr\"\n");
+  keep_settings();
   tvm::rw_control(917, 0, 0, 0);
   EXPECT_EQ(boxes().back(), "Tavimore message: | No KORVALIN environment variable has been defined: | style 0");
   ASSERT_EQ(recorder.calls().size(), 1u);
@@ -186,6 +206,7 @@ TEST_F(Launching, JobCodeIsCutAtTheLastDotAndOddNamesAreNamed) {
   write("t.pcr", "COMM\n 0 7\n");
   write("t.dat", "");
   p.korvalin_getenv = true;
+  p.korvalin_path_name = home();
   run_choosing("t.xyz", 1);
   EXPECT_EQ(boxes().back(),
             "Tavimore message: | Incorrect Korvalin input file: the corresponding t.PCR file will be used | style 0");
@@ -237,6 +258,7 @@ TEST_F(Launching, BadControlFilesAndFailedCopiesRunNothing) {
             "style 0");
   // Cancelling the chooser.
   it::play_script("answer 0\n");
+  keep_settings();
   tvm::rw_control(917, 0, 0, 0);
   EXPECT_TRUE(recorder.calls().empty());
 }
@@ -376,6 +398,7 @@ TEST_F(Runner, KnownProgramsLoadTheirResults) {
   };
   const std::string tav = dir.path("tav");
   std::filesystem::create_directories(tav);
+  ::setenv("TAVIMORE", tav.c_str(), 1);  // the reset before each load finds it again
   p.tavimore_path_name = tav;
   p.tavimore_getenv = true;
   for (const Case& k : cases) {
@@ -653,28 +676,35 @@ TEST_F(Launching, SequentialCasesAskForTheirFile) {
     int32_t command;
     const char* log;
     const char* chooser;
-    Lines calls;
+    bool resets;  // the store reset before the chooser
   };
   const Case cases[] = {
       {918, "> Run Korvalin (console version) in sequential mode",
-       "Select Korvalin input file | PCR files|*.PCR;*.pcr|", {"reinitialisation()"}},
+       "Select Korvalin input file | PCR files|*.PCR;*.pcr|", true},
       {919, "> Display refined parameters after Korvalin sequential mode",
-       "Select sequential seq file | SEQ files (Sequential Korvalin output)|*.SEQ;*.seq|", {}},
+       "Select sequential seq file | SEQ files (Sequential Korvalin output)|*.SEQ;*.seq|", false},
       {922, "> Display microstructural parameters from sequential refinement with Korvalin",
-       "Select sequential mic file | Sequential Korvalin .mic files|*_seq.mic|", {}},
+       "Select sequential mic file | Sequential Korvalin .mic files|*_seq.mic|", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command);
     tvm::clear_stand_in_calls();
     std::filesystem::remove(dir.path("tavimore.log"));
     it::play_script("answer 0\n");
+    p.file_type.KVSEQ_SEQ = true;  // sequential results on screen
+    p.log_file = true;
+    keep_settings();
+    p.unit_cell.volume = 1;  // the reset sets it back to 1000
     EXPECT_EQ(tvm::rw_control(k.command, 0, 0, 0), 1);
     EXPECT_TRUE(it::script_finished());
     const Lines files = it::log().of("file");
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(files.back().rfind(k.chooser, 0), 0u) << files.back();
-    EXPECT_EQ(tvm::stand_in_calls(), k.calls);
-    EXPECT_EQ(slurp(dir.path("tavimore.log")).rfind(std::string(" \n ") + fio::trim(k.log) + "\n", 0), 0u);
+    EXPECT_TRUE(tvm::stand_in_calls().empty());
+    EXPECT_EQ(p.unit_cell.volume == 1000.0f, k.resets);
+    // The log line before the file is asked (the window keeps it; a reset starts a new file).
+    EXPECT_NE(it::text_window_contents(p.log_file_window).find(fio::trim(k.log)), std::string::npos);
+    if (!k.resets) EXPECT_EQ(slurp(dir.path("tavimore.log")).rfind(std::string(" \n ") + fio::trim(k.log) + "\n", 0), 0u);
   }
 }
 

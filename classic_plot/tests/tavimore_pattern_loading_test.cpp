@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "classic_plot/shell/menus.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
@@ -428,14 +429,16 @@ TEST_F(PatternLoading, ReflectionListGoesToTheSlotAfterThePlot) {
   EXPECT_TRUE(p.reflexion_file);
   EXPECT_TRUE(p.indices_hkl.write);
   EXPECT_FALSE(p.write_position);
-  // Through the file dialog, then the redraw and the menus (recorded here).
-  tvm::services().modification_menus.make_stand_in();
+  // Through the file dialog, then the redraw (recorded here) and the menus refreshed.
   tvm_test::record_redraws();
   tvm::clear_stand_in_calls();
+  tvm::menu_definition();
+  tvm_test::mark_menus_unrefreshed();
   it::play_script("answer 1 " + dir.path("refl.txt") + "\n");
   tvm::open_reflections_file();
   EXPECT_TRUE(it::script_finished());
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"dessin()", "modification_menus()"}));
+  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"dessin()"}));
+  EXPECT_TRUE(tvm_test::menus_refreshed());
   EXPECT_EQ(store().fichier_reduit.trim(), "refl.txt");
 }
 

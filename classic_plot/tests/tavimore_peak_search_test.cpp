@@ -46,7 +46,6 @@ class PeakSearch : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
-    svc.modification_menus.make_stand_in();
     tvm_test::record_redraws();
     // The result windows are recorded, not shown.
     svc.write_peaks_window.make_stand_in();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "classic_plot/shell/menus.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/irf_state.h"
@@ -69,7 +70,6 @@ class Processing : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm::definition_couleurs();
-    svc.modification_menus.make_stand_in();
     tvm_test::record_redraws();
     tvm::clear_stand_in_calls();
     before = std::filesystem::current_path();
@@ -290,6 +290,8 @@ class Resolution : public Processing {
 };
 
 TEST_F(Resolution, CagliotiFileIsByteExactAndLoadsAsACurve) {
+  tvm::menu_definition();
+  tvm_test::mark_menus_unrefreshed();
   script(caglioti_answers() + "answer 1\n");
   tvm::rw_control(623, 0, 0, 0);
   done();
@@ -301,8 +303,9 @@ TEST_F(Resolution, CagliotiFileIsByteExactAndLoadsAsACurve) {
   EXPECT_EQ(p.nombre_de_points(1), 141);
   EXPECT_FLOAT_EQ(p.X(141, 1), 150.0f);
   const Lines calls = tvm::stand_in_calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(Lines(calls.end() - 2, calls.end()), (Lines{"dessin()", "modification_menus()"}));
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls.back(), "dessin()");
+  EXPECT_TRUE(tvm_test::menus_refreshed());
 }
 
 TEST_F(Resolution, CagliotiZeroTermsAndNegativeSquare) {

@@ -166,6 +166,8 @@ TEST_F(Tavimore, ResetClosesWindowsSavesTheDirectoryFileAndRebuilds) {
   p.pattern(2).color = 0x123456;
   p.nb_status_in_status_bar = 3;
   p.hkl_buttons = true;
+  // The settings are read again: their window place replaces the start values'.
+  p.tavimore_file_setup = dir.file("tavimore.set", "MAIN WINDOW POSITION AND SIZE\n 0.2 0.3 0.5 0.4\n");
 
   tvm::reinitialisation();
   EXPECT_FALSE(it::window_exists(p.pelvora_window));
@@ -181,7 +183,7 @@ TEST_F(Tavimore, ResetClosesWindowsSavesTheDirectoryFileAndRebuilds) {
   EXPECT_EQ(p.nb_status_in_status_bar, 6);
   EXPECT_EQ(tvm::menu_module().status_bar[0].kind, it::status_kind::date);
   EXPECT_FALSE(p.hkl_buttons || p.PRF_buttons || p.dist_buttons);
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"read_tavimore_set(0)"}));
+  EXPECT_EQ(std::make_pair(p.tvm_window.x, p.tvm_window.width), std::make_pair(0.2f, 0.5f));
 
   // Without a selected file: one line. A folder in the file's place: nothing written, the
   // reset goes on.

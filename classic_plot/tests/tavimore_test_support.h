@@ -51,6 +51,12 @@ inline void record_redraws() {
   tvm::set_redraw_hook([] { tvm::detail::stand_in_calls().push_back("dessin()"); });
 }
 
+// The menu refresh (modification_menus) seen through item 205, which every refresh enables:
+// greyed by mark_menus_unrefreshed(), enabled again by the next refresh. The menu tree must
+// be defined (menu_definition).
+inline void mark_menus_unrefreshed() { it::update_menu_item(tvm::menu_item(205), it::menu_flag::greyed); }
+inline bool menus_refreshed() { return tvm::menu_item(205).options == it::menu_flag::enabled; }
+
 class Saved_environment {
  public:
   explicit Saved_environment(std::vector<std::string> names) : names_(std::move(names)) {

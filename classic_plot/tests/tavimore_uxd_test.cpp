@@ -28,7 +28,6 @@ class Uxd : public PatternLoading {
     p.log_file_name = dir.path("tavimore.log");
     tvm::bind_program_services();
     tvm_test::record_redraws();
-    svc.modification_menus.make_stand_in();
   }
   // Loads with the unit question answered: 1 "Countings", 2 "Counts per second" (0: not asked).
   bool load_uxd(const std::string& path, int32_t format, int unit, int boxes = 0) {

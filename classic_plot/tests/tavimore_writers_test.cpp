@@ -416,8 +416,6 @@ TEST_F(Writers, XyyOneValueColumnPerRow) {
 }
 
 TEST_F(Writers, TheMenuAndTheResetReachTheWriters) {
-  tvm::Services& s = tvm::services();
-  s.reinitialisation.make_stand_in();
   p.Npat = 2;
   p.nb_pattern_to_plot = 1;
   p.num_file_on_screen = 1;
@@ -432,8 +430,10 @@ TEST_F(Writers, TheMenuAndTheResetReachTheWriters) {
   p.BG_num = 1;
   run("answer 6\n" + save_as(in_dir("reset")) + "answer 1\nanswer 7\n", [] { tvm::rw_control(127, 0, 0, 0); });
   EXPECT_EQ(tvm_test::lines_of(written("reset.BGR")).back(), "      10.50000       7.00000");
-  EXPECT_EQ(tvm::stand_in_calls().back(), "reinitialisation()");
+  EXPECT_EQ(p.Npat, 0);  // then the store is reset
+  EXPECT_EQ(p.BG_num, 0);
   // The shutdown saves the selected points before the program ends.
+  pattern(2, {10.5f}, {7});
   p.Npat = 2;
   p.X_space = 1;
   p.data_2theta = true;

@@ -10,6 +10,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -208,7 +209,6 @@ void definition_couleurs() {
 
 void reinitialisation() {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   for (int32_t* w :
        {&p.Tavimore_ins_window, &p.Tavimore_news_window, &p.Korvalin_ins_window, &p.Korvalin_news_window,
         &p.centroide_window, &p.integration_window, &p.liste_hkl_window, &p.hkl_info_window,
@@ -239,7 +239,7 @@ void reinitialisation() {
   get_dimensions_arrays();
   allocate_arrays();
   init_param();
-  s.read_tavimore_set(0);
+  read_tavimore_set(0);
   definition_couleurs();
   general_status_bar();
   redefinition_menus();
