@@ -68,7 +68,9 @@ Search_grid points_of_the_range() {
   Search_grid g;
   const int32_t c = p.num_file_on_screen;
   g.x_dom.push_back(0), g.y_dom.push_back(0);
-  for (int32_t i = 1; i <= p.nombre_de_points(c); ++i)
+  // No pattern on screen (nothing loaded): no points, never slot 0.
+  const int32_t points = c >= 1 && c <= p.nombre_de_points.ubound(1) ? p.nombre_de_points(c) : 0;
+  for (int32_t i = 1; i <= points; ++i)
     if (p.X(i, c) >= p.borne_inf_x && p.X(i, c) <= p.borne_sup_x) {
       g.x_dom.push_back(p.X(i, c));
       g.y_dom.push_back(p.Y(i, c));
