@@ -17,6 +17,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/utilities/start_values.h"
 #include "kit/front_items/front_items.h"
@@ -166,7 +167,7 @@ void plot_command(Command_run& run) {
 void fit_command(const Command_run& run, const std::string& mode) {
   if (!needs_file()) return;
   if (run.args.size() == 2) (void)limits(run);
-  services().fit_single_peak_procedure(mode);
+  fit_single_peak_procedure(mode);
 }
 
 // SHIFT and OFFSET: values of 1E-6 or less, negative ones included, do nothing.

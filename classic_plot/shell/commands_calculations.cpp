@@ -13,6 +13,7 @@
 #include "classic_plot/processing/tvm_irf.h"
 #include "classic_plot/processing/tvm_irf_file.h"
 #include "classic_plot/fitting/tof_diffraction.h"
+#include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/processing/tvm_subg.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/shell/command_steps.h"
@@ -298,7 +299,7 @@ void single_peak() {
       {"> Automatic fit of a iron Kalpha doublet:", "FE"},
   };
   log(texts[N - 616][0]);
-  svc().fit_single_peak_procedure(texts[N - 616][1]);
+  fit_single_peak_procedure(texts[N - 616][1]);
 }
 
 void background_points() {

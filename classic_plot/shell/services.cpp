@@ -70,7 +70,6 @@ void bind_program_services() {
   s.rw_control.bind(rw_control);
   s.cwl_pelvora_proc.bind(cwl_pelvora_proc);
   s.cwl_pelvora_procedure.bind(cwl_pelvora_procedure);
-  s.fit_single_peak_procedure.bind(fit_single_peak_procedure);
   s.tof_pelvora_proc.bind(tof_diffraction::tof_pelvora_proc);
 }
 

@@ -227,7 +227,7 @@ class CommandFiles : public CommandLine {
   void SetUp() override {
     CommandLine::SetUp();
     tvm::Services& s = tvm::services();
-    for (auto* service : {&s.fit_single_peak_procedure, &s.create_bmp_file, &s.create_postscript_file})
+    for (auto* service : {&s.cwl_pelvora_procedure, &s.create_bmp_file, &s.create_postscript_file})
       service->make_stand_in();
     data = copy("fmt1.xy", "Run One.xy");
     p.run_Tavimore_by_command_line = p.run_tavimore_by_command_file = true;
@@ -329,9 +329,9 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
       {"WAVE 0.0005", {}, [&] { EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.540598f); }},
       {"WAVE 1.2", {}, [&] { EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.2f); }},
       {"WAVE", {}, [&] { EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.540598f); }},
-      {"FIT_SINGLE_PEAK 11 10.5", {"fit_single_peak_procedure(\"CMD\")"},
+      {"FIT_SINGLE_PEAK 11 10.5", {"cwl_pelvora_procedure(\"fit_auto_single_peak\")"},
        [&] { EXPECT_EQ(std::make_pair(p.zoom_Xmin, p.zoom_Xmax), std::make_pair(10.5f, 11.0f)); }},
-      {"FIT_SINGLE_DOUBLET_MO", {"fit_single_peak_procedure(\"CMD_MO\")"}, [] {}},
+      {"FIT_SINGLE_DOUBLET_MO", {"cwl_pelvora_procedure(\"fit_auto_single_peak\")"}, [] {}},
       // The normalisation refuses a file that is not a multi-scan UXD file.
       {"NORM_UXD", {},
        [&] {

@@ -287,11 +287,17 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {614, {"> Profile fitting from a PIK file:"}, {"cwl_pelvora_procedure(\"\")"}},
       {615, {"> Profile fitting from a PIK file:"}, {}, "answer 0\n", {},
        {"Select Profile fitting input file to edit | Profile fitting input files|*.PIK;*.NEW| | 0"}},
-      {616, {"> Automatic fit of a single peak:"}, {"fit_single_peak_procedure(\"\")"}},
-      {617, {"> Automatic fit of a cupper Kalpha doublet:"}, {"fit_single_peak_procedure(\"CU\")"}},
-      {618, {"> Automatic fit of a molybenum Kalpha doublet:"}, {"fit_single_peak_procedure(\"MO\")"}},
-      {619, {"> Automatic fit of a cobalt Kalpha doublet:"}, {"fit_single_peak_procedure(\"CO\")"}},
-      {620, {"> Automatic fit of a iron Kalpha doublet:"}, {"fit_single_peak_procedure(\"FE\")"}},
+      // The pattern on screen has no point: each fit says so.
+      {616, {"> Automatic fit of a single peak:"}, {}, "answer 1\n",
+       {"Tavimore message: Profile fitting procedure |  ! Not enough data points in the displayed range ! | style 0"}},
+      {617, {"> Automatic fit of a cupper Kalpha doublet:"}, {}, "answer 1\n",
+       {"Tavimore message: Profile fitting procedure |  ! Not enough data points in the displayed range ! | style 0"}},
+      {618, {"> Automatic fit of a molybenum Kalpha doublet:"}, {}, "answer 1\n",
+       {"Tavimore message: Profile fitting procedure |  ! Not enough data points in the displayed range ! | style 0"}},
+      {619, {"> Automatic fit of a cobalt Kalpha doublet:"}, {}, "answer 1\n",
+       {"Tavimore message: Profile fitting procedure |  ! Not enough data points in the displayed range ! | style 0"}},
+      {620, {"> Automatic fit of a iron Kalpha doublet:"}, {}, "answer 1\n",
+       {"Tavimore message: Profile fitting procedure |  ! Not enough data points in the displayed range ! | style 0"}},
       {621, {"> Background points selection:"}, {}, "close\n", {}, {}, {"Select your background selection:"}},
       // No point to search: the search says so, then the subtraction.
       {622, {"> Remove background contribution:", "   . automatic background points selection"}, {}, "answer 1\nanswer 1\n",
@@ -936,6 +942,31 @@ TEST_F(Commands, XSpaceConversionsNeedAWavelength) {
 }
 
 // ---- points and calculations ---------------------------------------------------------------
+
+// Each single-peak case fits the peak on screen with its own anode's lines (the first one
+// with a single line).
+TEST_F(Commands, SinglePeakCasesFitWithTheirAnode) {
+  load(1);
+  p.nombre_de_points(1) = 11;
+  for (int32_t i = 1; i <= 11; ++i) {
+    const float x = 29.0f + 0.2f * static_cast<float>(i - 1);
+    p.X(i, 1) = x, p.Y(i, 1) = 10 + 100 * std::exp(-(x - 30) * (x - 30) / 0.08f);
+  }
+  p.zoom_Xmin = 29.1f, p.zoom_Xmax = 30.9f;
+  p.wave_cu_Ka = {1.5406f, 1.5444f}, p.wave_mo_Ka = {0.7093f, 0.7136f};
+  p.wave_co_Ka = {1.7890f, 1.7929f}, p.wave_fe_Ka = {1.9360f, 1.9400f};
+  const std::pair<int32_t, float> rows[] = {
+      {616, 0.5f}, {617, 1.5406f}, {618, 0.7093f}, {619, 1.7890f}, {620, 1.9360f}};
+  for (const auto& [command, alpha1] : rows) {
+    SCOPED_TRACE(command);
+    p.alpha1 = 0.5f;
+    tvm::clear_stand_in_calls();
+    run(command);
+    EXPECT_EQ(calls(), Lines{"cwl_pelvora_procedure(\"fit_auto_single_peak\")"});
+    EXPECT_FLOAT_EQ(p.alpha1, alpha1);
+    EXPECT_EQ(p.nombre_de_points(1), 11) << "the pattern given back whole";
+  }
+}
 
 TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {
   load(2);
