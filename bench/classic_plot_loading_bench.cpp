@@ -63,7 +63,6 @@ void start_store() {
   tvm::reset_tavimore_params();
   tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
-  tvm::services().dialog_box_2theta_tof.bind([] {});
   p.MaxCourbes = 20;
   p.MaxPoints = 60000;
   p.MaxRefl = 6000;
@@ -84,6 +83,12 @@ void load(benchmark::State& state, const std::string& path, int32_t format) {
     p.data_tof = false;
     p.current_file_name = path;
     p.Num_file_format = format;
+    // A GSAS file asks once whether it holds constant-wavelength data: OK keeps that answer.
+    if (format == 11) {
+      state.PauseTiming();
+      kit::items::play_script("click 3\n");
+      state.ResumeTiming();
+    }
     tvm::lecture_fichier();
     if (!p.Lecture_ok) state.SkipWithError("the load failed");
     benchmark::DoNotOptimize(p.Y(1, 1));

@@ -56,8 +56,8 @@ void dialog_box_peak_thresholds();
 void dialog_box_format(std::string& filter);
 void dialog_box_format_raw_data(std::string& filter);
 void select_rietveld_format(std::string& filter);
-void dialog_box_2theta_tof();
-void instrm11_data_type(int32_t& normalised);
+// The microstructure plot a file of that kind draws: WHP_plot or ASS_plot.
+void kvmic_dialog_box();
 
 // Zero shift, shifts and offsets: they move the loaded data for good.
 void dialog_box_zero_shifts();
@@ -66,21 +66,11 @@ void dialog_box_shifts();
 void dialog_box_offsets(int32_t n);
 
 // Which patterns, sections and detectors are drawn.
-void dialog_box_select_files();
-// The items of either file dialog (with a name label after each box, or the name on the box)
-// and the box's width: 20 patterns a column.
-kit::items::DialogItems select_files_items(bool with_labels, int32_t& width);
 void new_dialog_box_select_files();
 void dialog_box_select_sections();
 void dialog_box_select_detecteurs();
 
 // The X space of the loaded data.
 void dialog_box_x_space();
-
-// The microstructure plot a file of that kind draws: WHP_plot or ASS_plot.
-void kvmic_dialog_box();
-
-// These dialogs into the program's services table.
-void bind_dialog_services();
 
 }  // namespace tvm

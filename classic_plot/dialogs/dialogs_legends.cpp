@@ -191,14 +191,4 @@ void reflexion_text_dialog_box3() {
   redraw();
 }
 
-void bind_dialog_services() {
-  Services& s = services();
-  s.dialog_box_format.bind(dialog_box_format);
-  s.dialog_box_format_raw_data.bind(dialog_box_format_raw_data);
-  s.select_rietveld_format.bind(select_rietveld_format);
-  s.dialog_box_2theta_tof.bind(dialog_box_2theta_tof);
-  s.instrm11_data_type.bind(instrm11_data_type);
-  s.dialog_box_select_files.bind(dialog_box_select_files);
-}
-
 }  // namespace tvm

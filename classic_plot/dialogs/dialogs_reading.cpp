@@ -1,6 +1,5 @@
-// The questions reading a data file raises: which data, raw-data or profile format to open,
-// whether GSAS data are constant-wavelength or time-of-flight, whether an INSTRM = 11 file
-// holds normalised counts, and which microstructure plot a microstructure file draws.
+// The questions opening a data file raises: which data, raw-data or profile format to open,
+// and which microstructure plot a microstructure file draws.
 #include <algorithm>
 #include <string>
 
@@ -96,46 +95,6 @@ void select_rietveld_format(std::string& filter) {
   bool* flags[] = {&t.Pelvora, &t.Korvalin, &t.JANA2000_2006, &t.Rietan2000, &t.Zadero, &t.CIF, &t.XND};
   const int32_t k = p.Num_file_format - 100;
   if (k >= 0 && k < 7) *flags[k] = true;
-}
-
-void dialog_box_2theta_tof() {
-  Tavimore_params& p = store();
-  Dialog_state& st = dialog_state();
-  Dialog d{st.gsas_kind,
-           [](DialogItems& items) {
-             items = {radio("Constant Wavelength data", true, 0, 0, 110), radio("Time of flight data", false, 0, 0, 110),
-                      button(kind::ok)};
-           },
-           "      Type of GSAS data       ", 120, {}, &st.first_gsas_kind};
-  if (open_dialog(d) != kind::ok) return;
-  const bool tof = !ticked(d.items[0]);
-  // Patterns of both kinds never share the plot: the file is not read.
-  if (p.Npat != 1 && p.data_tof != tof) {
-    p.info_box = it::message_box(tof ? "! Time of flight data cannot be mixed with constant wavelength data !"
-                                     : "! Constant wavelength data can not be midex with time of flight data !",
-                                 message_title);
-    log(tof ? " => ! Time of flight data cannot be mixed with constant wavelength data !"
-            : " => ! Constant wavelength data cannot be mixed with time of flight data !");
-    log(" ");
-    p.Lecture_ok = false;
-    return;
-  }
-  p.data_tof = tof;
-}
-
-void instrm11_data_type(int32_t& normalised) {
-  DialogItems items;
-  Dialog d{items,
-           [](DialogItems& its) {
-             its = {radio("normalised data", true, 30, 10, 100), radio("raw un-normalised data", false, 30, 20, 100),
-                    button(kind::ok, 30, 50), button(kind::cancel, 80, 50)};
-           },
-           "INSTRM = 11 data file:", 150};
-  d.height = 70;
-  run_dialog(d, Steps{[&] {
-               normalised = ticked(d.items[0]) ? 1 : 0;
-               return true;
-             }});
 }
 
 void kvmic_dialog_box() {

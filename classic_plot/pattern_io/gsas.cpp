@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/list.h"
@@ -87,7 +87,7 @@ float gsas_divisor(bool& asked) {
   Tavimore_params& p = tavimore_params();
   if (!asked) {
     asked = true;
-    services().dialog_box_2theta_tof();
+    dialog_box_2theta_tof();
     if (!p.Lecture_ok) return 0.0f;
     if (p.gsas_type == 0) p.gsas_type = p.data_tof ? -1 : 1;
   }

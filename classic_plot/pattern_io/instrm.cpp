@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -362,7 +362,7 @@ void lecture_fichier_instrm11() {
   if (!p.run_Tavimore_by_command_line) {
     int32_t kind = 0;
     p.click_on_ok = true;
-    services().instrm11_data_type(kind);
+    instrm11_data_type(kind);
     if (!p.click_on_ok) {
       p.Lecture_ok = false;
       return;

@@ -326,7 +326,7 @@ void give_titles(int32_t format, int32_t first, int32_t counters) {
     for (int32_t i = 1; i <= p.Npat; ++i) title(i, "column " + fio::edit_i(i + 1, 2));
     if (p.Npat <= 80) {
       p.nb_item = 2 * (p.Npat + (p.sup ? 1 : 0)) + 2;
-      services().dialog_box_select_files();
+      dialog_box_select_files();
     }
   } else if (format == 56 && p.file_type.UXD) {
     for (int32_t i = 1; i <= p.Npat; ++i) title(i, "scan_#" + number_text(i));

@@ -77,8 +77,8 @@ bool load_guards(bool raw, std::string& filter) {
   p.sup_file = p.Npat + 2 != p.MaxCourbes;
   p.Num_file_format = 0;
   p.format_correct = false;
-  if (raw) svc().dialog_box_format_raw_data(filter);
-  else svc().dialog_box_format(filter);
+  if (raw) dialog_box_format_raw_data(filter);
+  else dialog_box_format(filter);
   if (p.Num_file_format == 0) return false;
   if (p.Npat == 0) {
     p.format_correct = true;

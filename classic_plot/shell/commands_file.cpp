@@ -111,7 +111,7 @@ void open_rietveld_file() {
   reinitialisation();
   std::string filter;
   p.click_on_ok = false;
-  svc().select_rietveld_format(filter);
+  select_rietveld_format(filter);
   if (!p.click_on_ok) return;
   const auto [description, pattern] = filter_pair(filter);
   if (!open_file_dialog("Select a Rietveld file:", description, pattern, p.scroll_name.rietveld)) return;
@@ -219,7 +219,7 @@ void open_buffer_file() {
   if (!p.Lecture_ok) return;
   std::string filter;
   p.Num_file_format = 0;
-  svc().dialog_box_format(filter);
+  dialog_box_format(filter);
   if (p.Num_file_format == 0) return;
   log("format:    " + kind_type(p.tavimore_data_file, p.Num_file_format));
   bool all = true;

@@ -1,7 +1,6 @@
 // The services table and the program's binding.
 #include "classic_plot/shell/services.h"
 
-#include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/tof_diffraction.h"
@@ -63,7 +62,6 @@ void bind_program_services() {
   bind_drawing_services();
   bind_hard_copy_services();
   bind_profile_services();
-  bind_dialog_services();
   bind_indexing_services();
   bind_microstructure_services();
   bind_command_line_services();

@@ -72,6 +72,14 @@ class Commands : public Tavimore {
                                                      " Max_Points   =     40\n Max_Refl     =     30\nLOG FILE\n Y\n" +
                                                          more);
   }
+  // The answers of a load's format dialog: the format's button and OK, or Cancel for 0.
+  std::string format_answers(int32_t format) const {
+    const bool raw = format > 50 && format < 100;
+    const auto& kinds = raw ? p.tavimore_raw_data_file : p.tavimore_data_file;
+    const int32_t n = std::min(raw ? 7 : 16, kinds.size() == 0 ? 0 : static_cast<int32_t>(kinds.ubound(1)));
+    if (format == 0) return "click " + std::to_string(n + 4) + "\n";
+    return "check " + std::to_string(format - (raw ? 50 : 0) + 2) + " 1\nclick " + std::to_string(n + 3) + "\n";
+  }
   // The log lines, without the blank line that sets off each "> " line.
   Lines logged() const {
     Lines out;
@@ -444,15 +452,10 @@ TEST_F(Commands, LoadGuardsRefuseWithTheirBoxAndLog) {
     load(r.loaded);
     p.data_tof = r.tof;
     p.NPROF7_IRF = r.irf;
-    const int32_t format = r.format;
-    auto choose = [format](std::string& filter) {
-      tvm::tavimore_params().Num_file_format = format;
-      filter = "Data|*.dat";
-    };
-    fake(s.dialog_box_format, choose);
-    fake(s.dialog_box_format_raw_data, choose);
     const bool passes = *r.box == '\0';
-    it::play_script(passes ? "answer 0\n" : "answer 1\n");
+    // Full slots refuse before the format is asked.
+    const std::string format = r.loaded == p.MaxCourbes ? "" : format_answers(r.format);
+    it::play_script(format + (passes ? "answer 0\n" : "answer 1\n"));
     EXPECT_EQ(run(r.command), 1);
     EXPECT_EQ(p.format_correct, passes);
     if (passes) {
@@ -470,23 +473,18 @@ TEST_F(Commands, LoadGuardsRefuseWithTheirBoxAndLog) {
   SetUp();
 }
 
-TEST_F(Commands, LoadSpareSlotAndFormat100ResetFirst) {
-  // Npat + 2 = MaxCourbes: no spare slot; a cancelled format ends the case.
+TEST_F(Commands, LoadWithoutASpareSlotEndsWhenTheFormatIsCancelled) {
+  // Npat + 2 = MaxCourbes: no spare slot; a cancelled format ends the case before the file
+  // dialog.
   load(3);
+  it::play_script(format_answers(0));
   EXPECT_EQ(run(101), 1);
+  EXPECT_TRUE(it::script_finished());
   EXPECT_FALSE(p.sup_file);
-  EXPECT_EQ(calls(), Lines{"dialog_box_format(\"\")"});
-  // Format 100 on a loaded store: the reset before the file dialog.
-  tvm::clear_stand_in_calls();
-  fake(s.dialog_box_format, [](std::string&) { tvm::tavimore_params().Num_file_format = 100; });
-  mark_unreset();
-  it::play_script("answer 0\n");
-  EXPECT_EQ(run(101), 1);
-  EXPECT_EQ(calls(), (Lines{"dialog_box_format(\"\")"}));
-  EXPECT_TRUE(was_reset());
-  EXPECT_EQ(p.Npat, 0);
-  EXPECT_TRUE(p.format_correct);
-  EXPECT_TRUE(p.sup_file);  // Npat + 1 is not MaxCourbes any more
+  EXPECT_EQ(opened_dialogs(), Lines{"      Format of the data file      "});
+  EXPECT_TRUE(calls().empty());
+  EXPECT_FALSE(p.format_correct);
+  EXPECT_TRUE(it::log().of("file").empty());
 }
 
 TEST_F(Commands, PatternReadInTwoThetaAndBack) {
@@ -496,16 +494,12 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   p.scale_Y.SQRT = true;
   p.tavimore_data_file(1).type = "Free format";
   p.tavimore_data_file(1).extension = "*.dat";
-  fake(s.dialog_box_format, [](std::string& f) {
-    tvm::tavimore_params().Num_file_format = 1;
-    f = "Free format|*.dat";
-  });
   const std::string b = dir.file("b.dat", tvm_test::slurp(KV_TEST_DATA + "/patterns/fmt1.xy"));
-  it::play_script("answer 1 \"" + b + "\"\n");
+  it::play_script(format_answers(1) + "answer 1 \"" + b + "\"\n");
   tvm_test::mark_menus_unrefreshed();
   EXPECT_EQ(run(101), 1);
   EXPECT_TRUE(p.scale_Y.linear);  // read, and left, on the linear scale
-  EXPECT_TRUE(in_order(calls(), {"dialog_box_format(\"\")", "dessin()"})) << joined(calls());
+  EXPECT_TRUE(in_order(calls(), {"dessin()"})) << joined(calls());
   EXPECT_TRUE(tvm_test::menus_refreshed());
   // The reading box shown over the main window while the file was read, then prepared.
   const Lines dialogs = it::log().of("dialog");
@@ -526,10 +520,10 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   forget_boxes();
   p.scale_Y = {};
   p.scale_Y.linear = true;
-  it::play_script("answer 1 \"" + dir.path("c.dat") + "\"\nanswer 1\n");
+  it::play_script(format_answers(1) + "answer 1 \"" + dir.path("c.dat") + "\"\nanswer 1\n");
   run(101);
   EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("c.dat") + " FILE ! | style 0"});
-  EXPECT_EQ(calls(), Lines{"dialog_box_format(\"\")"});
+  EXPECT_TRUE(calls().empty());
   EXPECT_EQ(p.X_space, 2);
 }
 
@@ -557,8 +551,8 @@ TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
       }
       list = dir.file("list.tvm", text);
     }
-    fake(s.dialog_box_format, [](std::string&) { tvm::tavimore_params().Num_file_format = 1; });
-    it::play_script("answer 1 \"" + list + "\"\nanswer 1\n");
+    // The buffer file's patterns take the format asked; the plot file names its own.
+    it::play_script("answer 1 \"" + list + "\"\n" + (command == 110 ? format_answers(1) : "") + "answer 1\n");
     tvm_test::mark_menus_unrefreshed();
     EXPECT_EQ(run(command), 1);
     EXPECT_TRUE(it::script_finished());

@@ -48,6 +48,7 @@ TEST_F(PatternLoading, EveryFormatFixtureLoadsIntoTheStore) {
   for (const Format_case& c : cases) {
     SCOPED_TRACE(c.file);
     start_store(15, 15000);
+    answer_format_questions(c.format);
     ASSERT_TRUE(load(fixture(c.file), c.format));
     const tvm::Tavimore_params& p = store();
     const int32_t k = p.Npat;
@@ -91,6 +92,7 @@ TEST_F(PatternLoading, EveryPointMatchesTheNumpyReference) {
     if (name != loaded) {
       start_store(15, 15000);
       store().run_Tavimore_by_command_line = true;  // format 10: raw counts
+      answer_format_questions(format);
       ASSERT_TRUE(load(fixture(name), format)) << name;
       loaded = name;
     }
@@ -175,6 +177,7 @@ TEST_F(PatternLoading, InstrumentRefusalsShowTheirBoxAndGiveTheSlotBack) {
     ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
     const std::string path = file("refused.dat", c.text);
     store().log_file = false;
+    answer_format_questions(c.format);
     EXPECT_FALSE(load(path, c.format, 1));
     const std::string title = std::string(c.title) + (std::string(c.title).empty() ? "" : path);
     EXPECT_EQ(last_box(), title + " | " + c.box + " | style 0");
@@ -295,14 +298,22 @@ TEST_F(PatternLoading, MultiSlotReadersStopAtTheStoreLimit) {
   EXPECT_EQ(store().nombre_de_points(4), 6);
   // GSAS banks from the claimed slot: two stored of three.
   three_loaded();
+  answer_tof(false);
   ASSERT_TRUE(load(fixture("gsas3.gsa"), 11, 1));
   EXPECT_EQ(last_box(), kept);
   EXPECT_EQ(store().Npat, 5);
   EXPECT_EQ((std::vector<int32_t>{store().nombre_de_points(4), store().nombre_de_points(5)}),
             (std::vector<int32_t>{12, 15}));
-  // Free-format columns beyond the store.
+  // Free-format columns beyond the store: the box, then the five columns kept all drawn.
   start_store(5, 15000);
-  ASSERT_TRUE(load(file("wide.xy", "1 2 3 4 5 6 7 8\n2 3 4 5 6 7 8 9\n"), 1, 1));
+  draw_columns(5);
+  it::play_script("answer 1\n" + questions);
+  questions.clear();
+  store().current_file_name = file("wide.xy", "1 2 3 4 5 6 7 8\n2 3 4 5 6 7 8 9\n");
+  store().Num_file_format = 1;
+  tvm::lecture_fichier();
+  ASSERT_TRUE(store().Lecture_ok);
+  EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(last_box(),
             "Tavimore Warning! | ! Only 5 columns of intensities of the file kept: Max_Patterns = 5 in Tavimore.set ! "
             "| style 0");
@@ -358,12 +369,14 @@ TEST_F(PatternLoading, GsasTitlesFollowTheSlot) {
   const std::string fxy = file("b7.gsa", "BANK 7 2 1 CONST 1000 5 0 0 FXY\n10 100 15 200\n");
   start_store(15, 15000);
   for (int i = 0; i < 11; ++i) ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
+  answer_tof(false);
   ASSERT_TRUE(load(fxy, 11));
   EXPECT_EQ(store().Npat, 12);
   EXPECT_EQ(store().data_file(12).title.trim(), "BANK_12");
   start_store(15, 15000);
   ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
   ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
+  answer_tof(false);
   ASSERT_TRUE(load(fixture("gsas3.gsa"), 11));
   EXPECT_EQ(store().Npat, 5);
   for (int32_t k = 3; k <= 5; ++k) EXPECT_EQ(store().data_file(k).title.trim(), "gsas3.gsa") << k;

@@ -70,6 +70,7 @@ TEST_F(PatternLoading, FreeFormatLayouts) {
 
 TEST_F(PatternLoading, FiveColumnsFillFourSlots) {
   ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
+  draw_columns(4);
   ASSERT_TRUE(load(file("five.xy", "1 10 20 30 40\n2 11 21 31 41\n2 99 99 99 99\n3 12 22 32 42\n"), 1));
   const tvm::Tavimore_params& p = store();
   EXPECT_TRUE(p.file_type.multicolonnes);
@@ -83,7 +84,10 @@ TEST_F(PatternLoading, FiveColumnsFillFourSlots) {
   }
   EXPECT_FALSE(p.sigma(4));
   EXPECT_EQ(p.nb_item, 10);
-  EXPECT_EQ(std::count(tvm::stand_in_calls().begin(), tvm::stand_in_calls().end(), "dialog_box_select_files()"), 1);
+  // The columns to draw asked once, all four drawn.
+  const std::vector<std::string> dialogs = it::log().of("dialog");
+  EXPECT_EQ(std::count(dialogs.begin(), dialogs.end(), "open Select columns to plot -"), 1);
+  EXPECT_EQ(p.nb_pattern_to_plot, 4);
 }
 
 TEST_F(PatternLoading, TimeOfFlightAndAnglesNeverShareAPlot) {
@@ -158,11 +162,6 @@ TEST_F(PatternLoading, EngineXyDataFileLoadsAsFormatOne) {
 
 // ---- GSAS -------------------------------------------------------------------------------
 
-// The constant-wavelength or time-of-flight answer of the dialog.
-void answer_tof(bool tof) {
-  tvm::services().dialog_box_2theta_tof.bind([tof] { tvm::tavimore_params().data_tof = tof; });
-}
-
 TEST_F(PatternLoading, GsasStandardBanksFillConsecutiveSlots) {
   ASSERT_TRUE(load(file("tof.xy", "1000 5\n1010 6\n"), 1));
   answer_tof(true);
@@ -186,9 +185,16 @@ TEST_F(PatternLoading, GsasStandardBanksFillConsecutiveSlots) {
     EXPECT_EQ(p.data_file(k).name.trim(), fixture("gsas3.gsa"));
   }
   EXPECT_TRUE(p.data_tof);
-  // gsas_type stays until a reset: the next file is time of flight whatever the answer.
+  // Constant wavelength now would mix the kinds on the plot: the file is not read.
   answer_tof(false);
+  EXPECT_FALSE(load(fixture("gsas3.gsa"), 11, 1));
+  EXPECT_EQ(last_box(), "Tavimore message:  | ! Constant wavelength data can not be midex with time of flight data ! | "
+                        "style 0");
+  EXPECT_EQ(p.Npat, 4);
+  // gsas_type stays until a reset: the next file takes the divisor of the first.
+  answer_tof(true);
   ASSERT_TRUE(load(fixture("gsas3.gsa"), 11));
+  EXPECT_EQ(p.gsas_type, -1);
   EXPECT_FLOAT_EQ(p.X(1, 5), 500.0f);
 }
 
@@ -199,6 +205,7 @@ struct Gsas_case {
   float x1, y1, sigma1, thmin, step;
   const char* title;  // of the slot, after the dispatcher
   bool tof;
+  bool asked = true;  // the kind question (never for ALT banks)
 };
 
 TEST_F(PatternLoading, GsasKindsAndEdgeValues) {
@@ -217,15 +224,16 @@ TEST_F(PatternLoading, GsasKindsAndEdgeValues) {
        "g.gsa", false},
       {"ALT RALF: x/32, 1000/width, the last by the last width",
        "BANK 1 2 1 RALF 32000 320 0 0 ALT\n   32000  2.0000.500   32320  4.0000.000\n", 2, 1000.0f, 200, 50,
-       1000.0f, 10.0f, "g.gsa", true},
+       1000.0f, 10.0f, "g.gsa", true, false},
       {"ALT CONST", "BANK 1 2 1 CONST 160 32 0 0 ALT\n    3200  2.0000.500    3232  4.0000.000\n", 2, 100.0f, 2, 0.5f,
-       160.0f, 32.0f, "g.gsa", false},
+       160.0f, 32.0f, "g.gsa", false, false},
       {"a first angle beyond 180 is time of flight", "BANK 1 2 1 CONST 20000 100 0 0 STD\n 1   100 1   100\n", 2,
        200.0f, 100, 10, 200.0f, 1.0f, "g.gsa", true},
   };
   for (const Gsas_case& c : cases) {
     SCOPED_TRACE(c.what);
     start_store(15, 15000);
+    if (c.asked) answer_tof(false);  // constant wavelength answered: the file's values decide the rest
     ASSERT_TRUE(load(file("g.gsa", std::string("a title line\n") + c.text), 11));
     const tvm::Tavimore_params& p = store();
     ASSERT_EQ(p.Npat, 1);
@@ -245,7 +253,9 @@ TEST_F(PatternLoading, GsasKindsAndEdgeValues) {
     store().Npat = 1;
     store().Lecture_ok = true;
     store().current_file_name = dir.path("l.gsa");
+    it::play_script("check 1 1\nclick 3\n");  // constant wavelength
     tvm::read_gsas();
+    EXPECT_TRUE(it::script_finished());
     EXPECT_EQ(store().data_file(1).title.trim(), label) << bank;
   }
   // The last ALT RALF point: 1000 / the last width, in Y and sigma.
@@ -307,6 +317,7 @@ TEST_F(PatternLoading, GsasRefusalsAndTheirTitles) {
   // A refused second bank gives back the whole load.
   start_store(15, 15000);
   ASSERT_TRUE(load(fixture("fmt1.xy"), 1));
+  answer_tof(false);
   EXPECT_FALSE(
       load(file("two.gsa", "BANK 1 1 1 CONST 500 2 0 0 STD\n 1 100\nBANK 2 1 1 CONST 500 2 0 0 XYZ\n"), 11, 1));
   EXPECT_EQ(store().Npat, 1);

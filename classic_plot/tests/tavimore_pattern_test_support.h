@@ -6,6 +6,7 @@
 
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/readers.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
@@ -20,16 +21,7 @@ class PatternLoading : public Tavimore {
     Tavimore::SetUp();
     tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
-    // The readers' questions answer as stand-ins here (their dialogs are tested on their own):
-    // the format the test names, constant wavelength unless a test says otherwise, every
-    // column of a many-column file drawn.
-    tvm::Services& s = tvm::services();
-    s.dialog_box_format.make_stand_in();
-    s.dialog_box_format_raw_data.make_stand_in();
-    s.select_rietveld_format.make_stand_in();
-    s.dialog_box_2theta_tof.make_stand_in();
-    s.instrm11_data_type.make_stand_in();
-    s.dialog_box_select_files.make_stand_in();
+    tvm::dialog_state().reset();  // each dialog built afresh, as in a new run
     it::play_script("");  // the store's start shows no box
     start_store(15, 15000);
   }
@@ -61,9 +53,11 @@ class PatternLoading : public Tavimore {
   static tvm::Tavimore_params& store() { return tvm::tavimore_params(); }
   static std::string fixture(const std::string& name) { return KV_TEST_DATA + "/patterns/" + name; }
   std::string file(const std::string& name, const std::string& text) { return dir.file(name, text); }
-  // Loads the file under the format; exactly `boxes` message boxes are to be answered.
+  // Loads the file under the format; the answers of `questions` first (the readers' dialogs,
+  // emptied by the load), then exactly `boxes` message boxes are to be answered.
   bool load(const std::string& path, int32_t format, int boxes = 0) {
-    std::string script;
+    std::string script = questions;
+    questions.clear();
     for (int i = 0; i < boxes; ++i) script += "answer 1\n";
     it::play_script(script);
     store().current_file_name = path;
@@ -73,6 +67,27 @@ class PatternLoading : public Tavimore {
     return store().Lecture_ok;
   }
   static std::string last_box() { return boxes().empty() ? std::string() : boxes().back(); }
+  // The answer of a GSAS file's question for the next load: time of flight or constant
+  // wavelength.
+  void answer_tof(bool tof) { questions = tof ? "check 2 1\nclick 3\n" : "check 1 1\nclick 3\n"; }
+  // The answer of an INSTRM = 11 file's question for the next load: normalised or raw counts.
+  void answer_normalised(bool normalised) {
+    questions = normalised ? "check 1 1\nclick 3\n" : "check 2 1\nclick 3\n";
+  }
+  // The usual answers of a format's question for the next load: INSTRM = 11 data as raw
+  // counts (asked only outside command-line runs), GSAS data as constant wavelength.
+  void answer_format_questions(int32_t format) {
+    if (format == 10 && !store().run_Tavimore_by_command_line) answer_normalised(false);
+    if (format == 11) answer_tof(false);
+  }
+  // The patterns drawn after the next load of a many-column file: all of its n columns (the
+  // dialog's OK with every box ticked).
+  void draw_columns(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) questions += "check " + std::to_string(2 * i + 1) + " 1\n";
+    questions += "click " + std::to_string(2 * n + 1) + "\n";
+  }
+
+  std::string questions;  // the dialogs' answers of the next load
 
   murv_test::ScratchDir dir{"tvm_patterns"};
 };

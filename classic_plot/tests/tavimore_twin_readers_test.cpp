@@ -56,6 +56,7 @@ TEST_F(PatternLoading, TwinReadersGiveTheSamePoints) {
       const std::string text = murv_test::slurp(path);
       path = file(c.file, c.first_line + text.substr(text.find('\n')));
     }
+    answer_format_questions(c.format);
     ASSERT_TRUE(load(path, c.format));
     // The first bank of a GSAS file is slot 1.
     const int32_t k = 1;
