@@ -322,6 +322,4 @@ void ligne_commande(const std::vector<std::string>& arguments) {
   plot_from_cmd(p.Lecture_ok);
 }
 
-void bind_command_line_services() { services().ligne_commande.bind(ligne_commande); }
-
 }  // namespace tvm

@@ -37,7 +37,4 @@ void run_command_file(const std::string& name);
 // a <= b afterwards.
 void permut_real(float& a, float& b);
 
-// Binds the command line in the services table.
-void bind_command_line_services();
-
 }  // namespace tvm

@@ -58,14 +58,11 @@ void bind_stand_ins() {
 void bind_program_services() {
   bind_stand_ins();
   Services& s = services();
-  s.read_tavimore_set.bind(read_tavimore_set);
   bind_drawing_services();
   bind_hard_copy_services();
   bind_profile_services();
   bind_indexing_services();
   bind_microstructure_services();
-  bind_command_line_services();
-  s.rw_control.bind(rw_control);
   s.cwl_pelvora_proc.bind(cwl_pelvora_proc);
   s.cwl_pelvora_procedure.bind(cwl_pelvora_procedure);
   s.tof_pelvora_proc.bind(tof_diffraction::tof_pelvora_proc);

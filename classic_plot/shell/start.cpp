@@ -5,7 +5,9 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/pattern_io/closing.h"
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/services.h"
+#include "classic_plot/shell/command_line.h"
+#include "classic_plot/shell/commands.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/utilities/start_values.h"
@@ -30,7 +32,7 @@ void rw_main() {
   p.curseur = it::load_cursor(it::cursor_arrow);
   const int32_t icon = it::load_icon("tavimore_icon");
   it::set_command_proc([](int32_t command, it::Window window, int32_t v1, int32_t v2) {
-    return services().rw_control(command, window, v1, v2);
+    return rw_control(command, window, v1, v2);
   });
   it::MainWindowSpec spec;
   spec.title = main_window_title;
@@ -52,15 +54,14 @@ void rw_main() {
 }
 
 int32_t tavimore_main(const std::vector<std::string>& arguments) {
-  Services& s = services();
   try {
     read_dimensions();
     allocate_arrays();
     allocate_tmp_arrays();
     init_param();
-    s.read_tavimore_set(1);
+    read_tavimore_set(1);
     definition_couleurs();
-    s.ligne_commande(arguments);
+    ligne_commande(arguments);
     if (!tavimore_params().run_Tavimore_by_command_line) rw_main();
   } catch (const fio::ProgramStop& stop) {
     return stop.status();

@@ -12,6 +12,7 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/start.h"
+#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "murvlib/tests/scratch_support.h"
@@ -21,6 +22,29 @@ namespace {
 using tvm_test::lines_of;
 using tvm_test::Tavimore;
 namespace it = kit::items;
+
+// The program's start sequence (that of tavimore_main) with the command routine replaced by
+// `commands` once the main window is open: these runs stand in for loads that would need
+// real files. The status the program ends with.
+int32_t start_with_commands(it::CommandProc commands) {
+  tvm::Tavimore_params& p = tvm::tavimore_params();
+  try {
+    tvm::read_dimensions();
+    tvm::allocate_arrays();
+    tvm::allocate_tmp_arrays();
+    tvm::init_param();
+    tvm::read_tavimore_set(1);
+    tvm::definition_couleurs();
+    p.run_Tavimore_by_command_line = true;  // the window opened, its loop left to this run
+    tvm::rw_main();
+    p.run_Tavimore_by_command_line = false;
+    it::set_command_proc(std::move(commands));
+    it::run_loop();
+  } catch (const fio::ProgramStop& stop) {
+    return stop.status();
+  }
+  return 0;
+}
 
 int32_t count_with(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<int32_t>(
@@ -33,11 +57,10 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
   tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
-  tvm::Services& s = tvm::services();
   tvm::Tavimore_params& p = tvm::tavimore_params();
   std::vector<int32_t> commands;
   std::vector<std::string> toolbars, menus, status;
-  s.rw_control.bind([&](int32_t command, int32_t, int32_t, int32_t) {
+  auto record = [&](int32_t command, int32_t, int32_t, int32_t) {
     commands.push_back(command);
     if (command == 101) {  // as if single-crystal data had been loaded and drawn
       p.data_single_crystal = true;
@@ -48,7 +71,7 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
     status.push_back(it::status_text(1) + " | " + it::status_text(2));
     menus.push_back(it::shown_menu_bar());
     return 1;
-  });
+  };
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
   auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
   const std::string script = std::string(shots ? "raise\n" : "") + shot("tavimore_classic_main") + "toolbar 202\nhover 101\n" +
@@ -56,7 +79,7 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
                              "menu 101\ntoolbar 2013\n" + shot("tavimore_classic_single_crystal") +
                              "menu 127\n" + shot("tavimore_classic_after_reset") + "close\nanswer 6\n";
   it::play_script(script);
-  EXPECT_EQ(tvm::tavimore_main({}), 0);
+  EXPECT_EQ(start_with_commands(record), 0);
   EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(commands, (std::vector<int32_t>{202, 101, 2013, 127}));
   ASSERT_EQ(toolbars.size(), 4u);
@@ -99,7 +122,6 @@ TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
   tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
-  tvm::Services& s = tvm::services();
   tvm::Tavimore_params& p = tvm::tavimore_params();
   p.modif_pattern_marker = p.modif_pattern_color = p.modif_pattern_style = p.modif_pattern_pen_width = true;
   auto load = [&](int32_t k, int32_t n, auto x, auto y, tvm::Pattern_features style) {
@@ -118,7 +140,7 @@ TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
     return v;
   };
   std::vector<std::size_t> sizes;
-  s.rw_control.bind([&](int32_t command, int32_t, int32_t, int32_t) {
+  auto draw = [&](int32_t command, int32_t, int32_t, int32_t) {
     p.Lecture_ok = true;
     if (command == 101) {
       auto x = [](int32_t i) { return 15.0f + 0.02f * float(i); };
@@ -154,12 +176,12 @@ TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
     tvm::dessin();
     sizes.push_back(it::window_list(p.fenetre_principale).commands.size());
     return 1;
-  });
+  };
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
   auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
   it::play_script(std::string(shots ? "raise\n" : "") + "menu 101\n" + shot("tavimore_classic_profile") +
                   "menu 102\n" + shot("tavimore_classic_stack") + "close\nanswer 6\n");
-  EXPECT_EQ(tvm::tavimore_main({}), 0);
+  EXPECT_EQ(start_with_commands(draw), 0);
   EXPECT_TRUE(it::script_finished());
   ASSERT_EQ(sizes.size(), 2u);
   EXPECT_GT(sizes[0], 6000u);  // the segments of two lines of 3000 points, markers, frame

@@ -1,6 +1,7 @@
 // The classic plot program's shell as it starts and ends: the limits and paths found at
 // start, the pattern store and its failure report, the start order through the services
 // table, the log window and file, the start-up screen and the closing procedure.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,36 +176,24 @@ TEST_F(Tavimore, FailedAllocationReportsReleasesAndEnds) {
 
 // --- the start order -------------------------------------------------------------------
 
-// The stand-ins of the shell's later steps, with what the settings reader and the command
-// line would set.
-void bind_start_steps(const std::string& log_name, bool log_on, bool loaded_by_command_line) {
-  tvm::Services& s = tvm::services();
-  s.read_tavimore_set.bind([=](int32_t show) {
-    tvm::detail::stand_in_calls().push_back("read_tavimore_set(" + std::to_string(show) + ")");
-    tvm::tavimore_params().log_file = log_on;
-    tvm::tavimore_params().log_file_name = log_name;
-  });
-  s.ligne_commande.bind([=](const std::vector<std::string>& a) {
-    tvm::detail::stand_in_calls().push_back("ligne_commande(" + std::to_string(a.size()) + ")");
-    tvm::tavimore_params().run_Tavimore_by_command_line = loaded_by_command_line;
-  });
-}
-
 TEST_F(Tavimore, StartOrderWindowLogHeaderAndQuit) {
   ScratchDir dir("tvm_start", true);
-  bind_start_steps(dir.path("tavimore.log"), true, false);
-  // No TAVIMORE and no box for it: the window, the Exit command and the quit question.
-  it::play_script("close\nanswer 6\n");
+  // No TAVIMORE and no box for it: the settings file of the working folder turns the log on
+  // (the log beside it); the command line names a file that is not there, which it refuses;
+  // then the window, the Exit command and the quit question.
+  dir.file("tavimore.set", "LOG FILE\n Y\n");
+  it::play_script("answer 1\nclose\nanswer 6\n");
   EXPECT_EQ(tvm::tavimore_main({"a.dat", "1"}), 0);
   EXPECT_TRUE(it::script_finished());
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"read_tavimore_set(1)", "ligne_commande(2)"}));
+  EXPECT_EQ(boxes().front(), "Tavimore WARNING: |  ==> a.dat does not exist in the current directory | style 0");
   const tvm::Tavimore_params& p = tvm::tavimore_params();
+  EXPECT_TRUE(p.log_file);
   // The window opened on the menu tree, both toolbars and the six-field status bar.
   EXPECT_TRUE(tvm::menu_tree_defined());
   EXPECT_NE(tvm::menu_module().powder_toolbar[0].command, 0);
   EXPECT_NE(tvm::menu_module().single_crystal_toolbar[0].command, 0);
   EXPECT_EQ(p.nb_status_in_status_bar, 6);
-  EXPECT_EQ(p.MaxPoints, 15000);
+  EXPECT_EQ(p.MaxPoints, 50000);  // a settings file without its dimensions section
   EXPECT_TRUE(p.X.allocated() && p.tmp_X.allocated());
   EXPECT_EQ(it::log().of("window").front(), std::string("open ") + tvm::main_window_title);
   EXPECT_EQ(boxes().back(), "Tavimore message:  | Do you really want to quit Tavimore? | style 36");
@@ -221,22 +210,31 @@ TEST_F(Tavimore, StartOrderWindowLogHeaderAndQuit) {
   EXPECT_EQ(exits, (std::vector<int32_t>{0}));
 }
 
-TEST_F(Tavimore, StartWithoutLogOrWithAFileFromTheCommandLine) {
+TEST_F(Tavimore, StartWithoutASettingsFileLeavesTheLogOff) {
   ScratchDir dir("tvm_start_quiet", true);
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
-  bind_start_steps(dir.path("tavimore.log"), false, false);
+  // No settings file: the log stays off.
   it::play_script("close\nanswer 6\n");
   EXPECT_EQ(tvm::tavimore_main({}), 0);
   EXPECT_FALSE(dir.has("tavimore.log"));
+}
 
-  // The command line loaded a file: it opens the window itself; the main routine does not.
-  tvm::reset_tavimore_params();
-  tvm::bind_stand_ins();
-  bind_start_steps(dir.path("tavimore.log"), false, true);
-  const std::size_t windows = it::log().of("window").size();
-  EXPECT_EQ(tvm::tavimore_main({"x.dat"}), 0);
-  EXPECT_EQ(it::log().of("window").size(), windows);
-  EXPECT_EQ(tvm::stand_in_calls().back(), "ligne_commande(1)");
+// The command line loaded a file: it opens the window and runs it itself, once; the main
+// routine opens no other.
+TEST_F(Tavimore, FileFromTheCommandLineOpensItsOwnWindow) {
+  ScratchDir dir("tvm_start_file", true);
+  ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+  const std::string data = dir.file("x.xy", slurp(KV_TEST_DATA + "/patterns/fmt1.xy"));
+  auto main_windows = [] {
+    const std::vector<std::string> w = it::log().of("window");
+    return std::count(w.begin(), w.end(), std::string("open ") + tvm::main_window_title);
+  };
+  it::play_script("close\nanswer 6\n");
+  EXPECT_EQ(tvm::tavimore_main({data, "1"}), 0);
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_EQ(main_windows(), 1);
+  EXPECT_EQ(tvm::tavimore_params().Npat, 1);
+  EXPECT_EQ(tvm::tavimore_params().nombre_de_points(1), 40);
 }
 
 // --- the log -------------------------------------------------------------------------
@@ -402,8 +400,7 @@ TEST_F(Tavimore, ShutdownOfAnotherWindowAsksNothing) {
 TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
   tvm::Services& s = tvm::services();
   s.plot_3d_options("+");
-  EXPECT_EQ(s.rw_control(101, 1, 0, 0), 0);
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"plot_3d_options(\"+\")", "rw_control(101, 1, 0, 0)"}));
+  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"plot_3d_options(\"+\")"}));
   std::vector<std::string> signs;
   s.plot_3d_options.bind([&](const std::string& sign) { signs.push_back(sign); });
   s.plot_3d_options("-");

@@ -197,7 +197,10 @@ void read_options(Reader& r, Tavimore_params& p) {
   p.log_file = false;
   if (r.section("LOG FILE") && r.line(line)) p.log_file = is_true(first_char(line));
   if (r.open()) {
-    p.log_file_name = p.tavimore_path_name.trim() + kit::os::separator() + "tavimore.log";
+    // Without the program's folder the log stays in the working folder, as the start values
+    // put it, never at the root of the file system.
+    p.log_file_name = p.tavimore_path_name.blank() ? std::string("tavimore.log")
+                                                   : p.tavimore_path_name.trim() + kit::os::separator() + "tavimore.log";
     if (kit::os::file_exists(p.log_file_name.trim())) (void)it::delete_file(p.log_file_name.trim());
   }
   p.help_files = false;
