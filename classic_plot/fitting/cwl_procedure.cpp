@@ -19,7 +19,6 @@
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_irf_file.h"
 #include "classic_plot/records/menu_state.h"
@@ -145,7 +144,7 @@ void right_click() {
   if (p.npeak < 1) return no_peak_selected();
   convert_picks();
   p.add_peaks = false;
-  if (p.pelvora_calcul) services().cwl_pelvora_procedure("");
+  if (p.pelvora_calcul) cwl_pelvora_procedure("");
 }
 
 // What the resolution-file reader left in the program's vector goes into the fit's: the
@@ -402,7 +401,7 @@ void fit_single_peak_procedure(const std::string& text) {
   pattern.cut_into_pattern(f, i1, i2);
   saved.cut_into_saved(pattern, i1, i2);
   const int32_t screen = p.num_file_on_screen;
-  services().cwl_pelvora_procedure("fit_auto_single_peak");
+  cwl_pelvora_procedure("fit_auto_single_peak");
   p.num_file_on_screen = screen;
   pattern.restore_pattern(f);
   saved.restore_saved();

@@ -167,7 +167,7 @@ void profile_fitting() {
   }
   if (p.X_space == 1 || p.X_space == 6 || p.X_space == 7) {
     if (p.pelvora_again || p.peak_search) {
-      if (p.data_2theta || p.data_single_crystal) svc().cwl_pelvora_procedure("");
+      if (p.data_2theta || p.data_single_crystal) cwl_pelvora_procedure("");
       else tof_diffraction::tof_pelvora_procedure();
       return;
     }
@@ -281,7 +281,7 @@ void fit_from_pik(bool tof) {
   p.fit_from_CWL_PIK = !tof;
   p.fit_from_TOF_PIK = tof;
   if (tof) tof_diffraction::tof_pelvora_procedure();
-  else if (p.data_2theta) svc().cwl_pelvora_procedure("");
+  else if (p.data_2theta) cwl_pelvora_procedure("");
   p.fit_from_pik = p.fit_from_CWL_PIK = p.fit_from_TOF_PIK = false;
   if (p.Npat > 0) menu_refresh();
 }

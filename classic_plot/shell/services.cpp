@@ -64,7 +64,6 @@ void bind_program_services() {
   bind_indexing_services();
   bind_microstructure_services();
   s.cwl_pelvora_proc.bind(cwl_pelvora_proc);
-  s.cwl_pelvora_procedure.bind(cwl_pelvora_procedure);
   s.tof_pelvora_proc.bind(tof_diffraction::tof_pelvora_proc);
 }
 

@@ -9,6 +9,7 @@
 #include "classic_plot/shell/command_line.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/start.h"
+#include "classic_plot/shell/menus.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace {
@@ -227,8 +228,9 @@ class CommandFiles : public CommandLine {
   void SetUp() override {
     CommandLine::SetUp();
     tvm::Services& s = tvm::services();
-    for (auto* service : {&s.cwl_pelvora_procedure, &s.create_bmp_file, &s.create_postscript_file})
+    for (auto* service : {&s.create_bmp_file, &s.create_postscript_file})
       service->make_stand_in();
+    tvm::menu_definition();  // a fit sets the items of the fitted profile
     data = copy("fmt1.xy", "Run One.xy");
     p.run_Tavimore_by_command_line = p.run_tavimore_by_command_file = true;
   }
@@ -329,9 +331,21 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
       {"WAVE 0.0005", {}, [&] { EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.540598f); }},
       {"WAVE 1.2", {}, [&] { EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.2f); }},
       {"WAVE", {}, [&] { EXPECT_FLOAT_EQ(p.longueur_d_onde(1), 1.540598f); }},
-      {"FIT_SINGLE_PEAK 11 10.5", {"cwl_pelvora_procedure(\"fit_auto_single_peak\")"},
-       [&] { EXPECT_EQ(std::make_pair(p.zoom_Xmin, p.zoom_Xmax), std::make_pair(10.5f, 11.0f)); }},
-      {"FIT_SINGLE_DOUBLET_MO", {"cwl_pelvora_procedure(\"fit_auto_single_peak\")"}, [] {}},
+      // The single-peak fits run on the range given (or drawn) and write their listing beside
+      // the data; the convergence is announced.
+      {"FIT_SINGLE_PEAK 11 10.5", {},
+       [&] {
+         float from = 0, to = 0;
+         for (const std::string& l : tvm_test::lines_of(work.read("Run One_PF.OUT"))) {
+           if (l.rfind(" => 2Theta(init)    :", 0) == 0) from = std::stof(l.substr(21));
+           if (l.rfind(" => 2Theta(fin )    :", 0) == 0) to = std::stof(l.substr(21));
+         }
+         EXPECT_GE(from, 10.5f);
+         EXPECT_LE(to, 11.0f);
+         EXPECT_LT(from, to);
+       },
+       "answer 1\n"},
+      {"FIT_SINGLE_DOUBLET_MO", {}, [&] { EXPECT_FLOAT_EQ(p.alpha1, p.wave_mo_Ka.Ka1); }, "answer 1\n"},
       // The normalisation refuses a file that is not a multi-scan UXD file.
       {"NORM_UXD", {},
        [&] {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/plot_files.h"
@@ -292,7 +293,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {610, {"> Centroid calculation"}, {"dessin()"}},
       {612, {"> Fit calculation"}, {"dessin()"}},
       // The PIK fits start from the reset's empty store: no menu refresh after them.
-      {614, {"> Profile fitting from a PIK file:"}, {"cwl_pelvora_procedure(\"\")"}},
+      {614, {"> Profile fitting from a PIK file:"}, {}, "answer 0\n", {},
+       {"Select Profile fitting input file to edit | Profile fitting input files|*.PIK;*.NEW| | 0"}},
       {615, {"> Profile fitting from a PIK file:"}, {}, "answer 0\n", {},
        {"Select Profile fitting input file to edit | Profile fitting input files|*.PIK;*.NEW| | 0"}},
       // The pattern on screen has no point: each fit says so.
@@ -940,26 +942,39 @@ TEST_F(Commands, XSpaceConversionsNeedAWavelength) {
 // Each single-peak case fits the peak on screen with its own anode's lines (the first one
 // with a single line).
 TEST_F(Commands, SinglePeakCasesFitWithTheirAnode) {
-  load(1);
-  p.nombre_de_points(1) = 11;
-  for (int32_t i = 1; i <= 11; ++i) {
-    const float x = 29.0f + 0.2f * static_cast<float>(i - 1);
-    p.X(i, 1) = x, p.Y(i, 1) = 10 + 100 * std::exp(-(x - 30) * (x - 30) / 0.08f);
-  }
-  p.zoom_Xmin = 29.1f, p.zoom_Xmax = 30.9f;
-  p.wave_cu_Ka = {1.5406f, 1.5444f}, p.wave_mo_Ka = {0.7093f, 0.7136f};
-  p.wave_co_Ka = {1.7890f, 1.7929f}, p.wave_fe_Ka = {1.9360f, 1.9400f};
-  const std::pair<int32_t, float> rows[] = {
-      {616, 0.5f}, {617, 1.5406f}, {618, 0.7093f}, {619, 1.7890f}, {620, 1.9360f}};
-  for (const auto& [command, alpha1] : rows) {
+  // The fits converge, but for the copper doublet, which asks whether to go on (no).
+  const char* converged = "answer 1\n";
+  const std::tuple<int32_t, float, const char*> rows[] = {{616, 0.5f, converged},
+                                                          {617, 1.5406f, "answer 7\n"},
+                                                          {618, 0.7093f, converged},
+                                                          {619, 1.7890f, converged},
+                                                          {620, 1.9360f, converged}};
+  for (const auto& [command, alpha1, answers] : rows) {
     SCOPED_TRACE(command);
+    SetUp();
+    load(1);
+    p.nombre_de_points(1) = 11;
+    for (int32_t i = 1; i <= 11; ++i) {
+      const float x = 29.0f + 0.2f * static_cast<float>(i - 1);
+      p.X(i, 1) = x, p.Y(i, 1) = 10 + 100 * std::exp(-(x - 30) * (x - 30) / 0.08f);
+    }
+    p.data_file(1).name = dir.path("peak.dat");
+    p.zoom_Xmin = 29.1f, p.zoom_Xmax = 30.9f;
+    p.wave_cu_Ka = {1.5406f, 1.5444f}, p.wave_mo_Ka = {0.7093f, 0.7136f};
+    p.wave_co_Ka = {1.7890f, 1.7929f}, p.wave_fe_Ka = {1.9360f, 1.9400f};
     p.alpha1 = 0.5f;
-    tvm::clear_stand_in_calls();
+    it::play_script(answers);
     run(command);
-    EXPECT_EQ(calls(), Lines{"cwl_pelvora_procedure(\"fit_auto_single_peak\")"});
+    EXPECT_TRUE(it::script_finished());
+    EXPECT_EQ(it::log().of("box").back(), answers == converged
+                                              ? "Tavimore message: profile fitting  |  Convergence Reached!  | style 0"
+                                              : "Profile fitting | Continue ? | style 36");
+    EXPECT_TRUE(dir.has("peak_PF.OUT"));
     EXPECT_FLOAT_EQ(p.alpha1, alpha1);
     EXPECT_EQ(p.nombre_de_points(1), 11) << "the pattern given back whole";
+    TearDown();
   }
+  SetUp();
 }
 
 TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {

@@ -2,6 +2,7 @@
 // the mouse procedure into starting values, the fitting command loops on its box and the
 // resolution file, the automatic single-peak fit cuts and restores the pattern, and a whole
 // mouse-selected doublet fit is checked against scipy.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -72,18 +73,25 @@ class CwlProcedure : public PatternLoading {
   }
   static float& pv(int32_t k) { return tvm::cw_diffraction_pv().vs.pv[static_cast<std::size_t>(k - 1)]; }
   static int32_t& code(int32_t k) { return tvm::cw_diffraction_pv().vs.code[static_cast<std::size_t>(k - 1)]; }
-  // The fitting command replaced by a record of its calls.
-  void record_procedure() {
-    tvm::services().cwl_pelvora_procedure.bind([this](const std::string& a) { procedure_calls.push_back(a); });
+  // The right click runs the fitting command: no resolution file, then its box answered
+  // with "Add peak(s)" (item 51 + 9 npeak), so that the selection goes on.
+  static void right_click_and_add(int32_t npeak) {
+    it::play_script("answer 0\nclick " + std::to_string(51 + 9 * npeak) + "\n");
+    right_click();
+    EXPECT_TRUE(it::script_finished());
   }
-  std::vector<std::string> procedure_calls;
+  static int32_t opened_boxes() {
+    int32_t n = 0;
+    for (const std::string& d : it::log().of("dialog"))
+      n += d == "open Starting parameters for CWL data profile fitting procedure";
+    return n;
+  }
 };
 
 // --- the mouse selection ---------------------------------------------------------------
 
 TEST_F(CwlProcedure, ClicksBecomeBackgroundPeaksAndStartingValues) {
   frame(20, 40, 0, 1000);
-  record_procedure();
   start_selection();
   tvm::Tavimore_params& p = store();
   tvm::Cw_diffraction_pv& s = tvm::cw_diffraction_pv();
@@ -120,26 +128,30 @@ TEST_F(CwlProcedure, ClicksBecomeBackgroundPeaksAndStartingValues) {
   EXPECT_FLOAT_EQ(tvm::cwl_selection_state().mirror_pixel_x, mirror);
   (void)hy1, (void)hy2;
 
-  // The right click: intensity = FWHM x height, shifts cleared, W the square mean width.
+  // The right click: intensity = FWHM x height, shifts cleared, W the square mean width;
+  // the fitting command asks for a resolution file and opens its box.
   const float height1 = pv(13), height2 = pv(17);
-  right_click();
-  EXPECT_EQ(procedure_calls, std::vector<std::string>{""});
+  right_click_and_add(2);
+  EXPECT_EQ(it::log().of("file"), std::vector<std::string>{"Select an IRF file: | IRF files|*.IRF| | 4096"});
+  EXPECT_EQ(opened_boxes(), 1);
   EXPECT_FLOAT_EQ(pv(13), w1 * height1);
   EXPECT_FLOAT_EQ(pv(17), w2 * height2);
   EXPECT_LT(pv(17), 0.0f);
   EXPECT_EQ(pv(14), 0.0f);
   EXPECT_EQ(pv(18), 0.0f);
   EXPECT_FLOAT_EQ(pv(6), (0.5f * (w1 + w2)) * (0.5f * (w1 + w2)));
-  EXPECT_EQ(it::status_text(1), "");
 
   // "Add peak(s)": the selection goes on at the next peak; only the new peak is converted
   // and W keeps its value.
+  EXPECT_TRUE(p.add_peaks);
+  EXPECT_EQ(it::status_text(1), "Mouse: Left: select intensity / Right: Valid & cancel");
   const float w_before = pv(6), i1 = pv(13), i2 = pv(17);
   p.pelvora_selected_point = 2 * p.npeak + 2;
   const auto [x3, y3] = click(25, 500);
   const auto [h3, hy3] = click(25.2f, 300);
   const float height3 = pv(21);
-  right_click();
+  right_click_and_add(3);
+  EXPECT_EQ(opened_boxes(), 2);
   EXPECT_EQ(p.npeak, 3);
   EXPECT_FLOAT_EQ(pv(13), i1);
   EXPECT_FLOAT_EQ(pv(17), i2);
@@ -150,7 +162,6 @@ TEST_F(CwlProcedure, ClicksBecomeBackgroundPeaksAndStartingValues) {
 
 TEST_F(CwlProcedure, OnePeakKeepsWAtZeroAndItsWidthAsShift) {
   frame(20, 40, 0, 1000);
-  record_procedure();
   start_selection();
   pv(6) = 0.3f;
   // Two background clicks at one abscissa: a flat background, no division by zero.
@@ -159,7 +170,7 @@ TEST_F(CwlProcedure, OnePeakKeepsWAtZeroAndItsWidthAsShift) {
   EXPECT_EQ(tvm::cwl_selection_state().slope, 0.0f);
   const auto [x, y] = click(30, 700);
   const auto [h, hy] = click(30.25f, 400);
-  right_click();
+  right_click_and_add(1);
   EXPECT_EQ(pv(6), 0.0f);
   EXPECT_FLOAT_EQ(pv(14), 2 * std::fabs(h - x));
   EXPECT_TRUE(std::isfinite(pv(13)));
@@ -168,7 +179,6 @@ TEST_F(CwlProcedure, OnePeakKeepsWAtZeroAndItsWidthAsShift) {
 
 TEST_F(CwlProcedure, RightClickBeforeAnyPeakAbandonsAndTheSixteenthIsRefused) {
   frame(20, 40, 0, 1000);
-  record_procedure();
   tvm::Tavimore_params& p = store();
   int32_t redraws = 0;
   tvm::set_redraw_hook([&] { ++redraws; });
@@ -181,7 +191,8 @@ TEST_F(CwlProcedure, RightClickBeforeAnyPeakAbandonsAndTheSixteenthIsRefused) {
   EXPECT_FALSE(p.pelvora_again);
   EXPECT_EQ(p.nb_status_in_status_bar, 6) << "the default status bar";
   EXPECT_EQ(redraws, 1);
-  EXPECT_TRUE(procedure_calls.empty());
+  EXPECT_TRUE(it::log().of("file").empty()) << "no fit";
+  EXPECT_EQ(opened_boxes(), 0);
 
   p.npeak = 15, p.pelvora_selected_point = 32;
   it::play_script("answer 1\n");
@@ -281,6 +292,7 @@ TEST(CwlProfileName, TheLoaderTakesTheNameTheWriterUses) {
 
 // --- the automatic single-peak fit -------------------------------------------------------
 
+// The fit writes its files beside the data file, in the scratch folder.
 class SinglePeak : public CwlProcedure {
  protected:
   void SetUp() override {
@@ -296,35 +308,41 @@ class SinglePeak : public CwlProcedure {
     }
     p.nombre_de_points(1) = p.tmp_npts = 11;
     p.Npat = 1, p.num_file_on_screen = 1;
-    p.data_file(1).name = "/d/peak.dat";
+    p.data_file(1).name = dir.path("peak.dat");
     p.zoom_Xmin = 29.1f, p.zoom_Xmax = 30.9f;  // points 2 (29.2) to 10 (30.8)
-    tvm::services().cwl_pelvora_procedure.bind([this, &p](const std::string& a) {
-      procedure_calls.push_back(a);
-      seen_points = p.nombre_de_points(1);
-      seen_saved = p.tmp_npts;
-      seen_sigma = p.tmp_sigY(1);
-      p.num_file_on_screen = 7;
-      p.Y(1, 1) = -1;  // the fit rewrites the slots
-    });
   }
-  int32_t seen_points = 0, seen_saved = 0;
-  float seen_sigma = 0;
 };
 
 TEST_F(SinglePeak, StartingValuesFromTheDisplayedRangeAndThePatternRestored) {
   tvm::Tavimore_params& p = store();
   code(1) = 0, pv(1) = 0.7f, pv(6) = 0.4f, pv(4) = 0.01f;
+  it::play_script("answer 7\n");  // the fit run once: no to "Continue ?"
   tvm::fit_single_peak_procedure("");
-  ASSERT_EQ(procedure_calls, std::vector<std::string>{"fit_auto_single_peak"});
+  EXPECT_TRUE(it::script_finished());
   const tvm::Cw_diffraction_pv& s = tvm::cw_diffraction_pv();
-  EXPECT_EQ(seen_points, 9);
-  EXPECT_EQ(seen_saved, 9);
-  EXPECT_FLOAT_EQ(seen_sigma, 0.2f) << "the sigmas are cut with the points";
   EXPECT_FLOAT_EQ(s.ain, 29.2f);
   EXPECT_FLOAT_EQ(s.afin, 30.8f);
-  EXPECT_FLOAT_EQ(pv(10), 12.0f);
-  EXPECT_FLOAT_EQ(pv(11), 12.0f);
-  EXPECT_FLOAT_EQ(pv(12), 29.8f) << "the first of two equal maxima";
+  EXPECT_EQ(s.jobtyp, 2);
+  EXPECT_EQ(s.rla, 1.0f);
+  EXPECT_EQ(p.fit_file_name.trim(), dir.path("peak.dat"));
+  // The fit's listing: the points of the range, the starting values and their flags.
+  const std::vector<std::string> out = lines_of(dir.read("peak_PF.OUT"));
+  auto has = [&](const std::string& l) { return std::find(out.begin(), out.end(), l) != out.end(); };
+  EXPECT_TRUE(has(" => Number of observations   :      9"));
+  EXPECT_TRUE(has(" => Kalph2/Kalph1 ratio    :      0.000000  0")) << "one line, no ratio";
+  EXPECT_TRUE(has(" => Parameter  U           :      0.010000  0"));
+  EXPECT_TRUE(has(" => Parameter  W           :      0.000000  0"));
+  EXPECT_TRUE(has("           29.2000           12.0000   1"));
+  EXPECT_TRUE(has("           30.8000           12.0000   1"));
+  const auto head =
+      std::find(out.begin(), out.end(), "      Position      Intensity      D-Gamma         D-Eta          Flags");
+  ASSERT_LT(std::distance(head, out.end()), std::distance(out.begin(), out.end()));
+  ASSERT_GT(std::distance(head, out.end()), 2);
+  std::istringstream peak(*(head + 2));
+  double position = 0, intensity = 0, gamma = 0, eta = 0;
+  int f[4] = {};
+  peak >> position >> intensity >> gamma >> eta >> f[0] >> f[1] >> f[2] >> f[3];
+  EXPECT_NEAR(position, 29.8, 1e-5) << "the first of two equal maxima";
   // FWHM0 = sqrt(2 ln 2) times the root second moment about the top, over the background.
   double m = 0, w = 0;
   const float ys[9] = {12, 20, 60, 100, 60, 100, 30, 14, 12};
@@ -333,15 +351,9 @@ TEST_F(SinglePeak, StartingValuesFromTheDisplayedRangeAndThePatternRestored) {
     m += d * d * h, w += h;
   }
   const double fwhm0 = std::sqrt(2 * std::log(2.0)) * std::sqrt(m / w);
-  EXPECT_NEAR(pv(14), fwhm0, 1e-5);
-  EXPECT_NEAR(pv(13), 88.0 * fwhm0, 1e-3);
-  EXPECT_EQ(pv(6), 0.0f);
-  EXPECT_FLOAT_EQ(pv(4), 0.01f);
-  EXPECT_FLOAT_EQ(pv(1), 0.7f) << "a single peak leaves the ratio";
-  EXPECT_EQ(code(1), 0);
-  EXPECT_EQ(s.jobtyp, 2);
-  EXPECT_EQ(s.rla, 1.0f);
-  EXPECT_EQ(p.fit_file_name.trim(), "/d/peak.dat");
+  EXPECT_NEAR(gamma, fwhm0, 1e-5);
+  EXPECT_NEAR(intensity, 88.0 * fwhm0, 0.01);
+  EXPECT_EQ((std::vector<int>{f[0], f[1], f[2], f[3]}), (std::vector<int>{1, 1, 1, 0}));
   // Restored: the whole pattern, its saved copy and the pattern on screen.
   EXPECT_EQ(p.nombre_de_points(1), 11);
   EXPECT_EQ(p.tmp_npts, 11);
@@ -355,20 +367,29 @@ TEST_F(SinglePeak, ADoubletRefinesItsRatioAndEmptyRangesGiveAMessage) {
   tvm::Tavimore_params& p = store();
   const std::pair<const char*, float> anodes[] = {{"CU", 1.540598f}, {"CMD_MO", 0.709260f}, {"CO", 1.788920f},
                                                   {"CMD_FE", 1.936080f}};
+  auto fits = [] {
+    int32_t n = 0;
+    for (const std::string& b : it::log().of("box")) n += b == "Profile fitting | Continue ? | style 36";
+    return n;
+  };
   for (const auto& [job, ka1] : anodes) {
     SCOPED_TRACE(job);
     pv(1) = 0.9f, code(1) = 0;
+    it::play_script("answer 7\n");
     tvm::fit_single_peak_procedure(job);
+    EXPECT_TRUE(it::script_finished());
     const tvm::Cw_diffraction_pv& s = tvm::cw_diffraction_pv();
-    EXPECT_FLOAT_EQ(pv(1), 0.5f);
     EXPECT_EQ(code(1), 1);
     EXPECT_EQ(s.jobtyp, 1);
     EXPECT_FLOAT_EQ(s.rla1, ka1);
     EXPECT_FLOAT_EQ(s.rla, s.rla2 / s.rla1);
     EXPECT_FLOAT_EQ(p.alpha1, ka1);
     EXPECT_FLOAT_EQ(p.ratio_I, 0.5f);
+    // The fit starts from a ratio of 0.5, refined.
+    const std::vector<std::string> out = lines_of(dir.read("peak_PF.OUT"));
+    EXPECT_NE(std::find(out.begin(), out.end(), " => Kalph2/Kalph1 ratio    :      0.500000  1"), out.end());
   }
-  EXPECT_EQ(procedure_calls.size(), 4u);
+  EXPECT_EQ(fits(), 4);
   // No point beyond the left limit, one point only, nothing above zero: a message, no fit.
   for (int32_t k = 0; k < 3; ++k) {
     if (k == 0) p.zoom_Xmin = 40, p.zoom_Xmax = 50;
@@ -381,7 +402,7 @@ TEST_F(SinglePeak, ADoubletRefinesItsRatioAndEmptyRangesGiveAMessage) {
     tvm::fit_single_peak_procedure("CMD");
     EXPECT_TRUE(it::script_finished()) << k;
   }
-  EXPECT_EQ(procedure_calls.size(), 4u);
+  EXPECT_EQ(fits(), 4);
 }
 
 // --- a whole fit -----------------------------------------------------------------------
