@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/utilities/launcher.h"
 #include "classic_plot/launch/tvm_box5.h"

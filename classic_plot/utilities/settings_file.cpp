@@ -966,8 +966,6 @@ void write_instrument_sections(const Tavimore_params& p, const std::function<voi
   line(" " + rgb_text(p.excluded_region_color));
 }
 
-}  // namespace
-
 std::string settings_text(const Tavimore_params& p) {
   std::ostringstream o;
   auto line = [&o](const std::string& s) { o << s << '\n'; };
@@ -1061,6 +1059,8 @@ std::string settings_text(const Tavimore_params& p) {
   write_instrument_sections(p, line);
   return o.str();
 }
+
+}  // namespace
 
 void save_tavimore_setup() {
   Tavimore_params& p = tavimore_params();

@@ -10,8 +10,6 @@
 
 namespace tvm {
 
-struct Tavimore_params;
-
 // Reads the whole settings file named by tavimore_file_setup; every failure ends in the
 // defaults. With show_messages 0 no box is shown.
 void read_tavimore_set(int32_t show_messages);
@@ -21,8 +19,6 @@ void read_tavimore_set_suite(fio::LineReader* unit, int32_t show_messages);
 void read_color(fio::LineReader& unit, int32_t& color, int32_t& ok);
 // Asks, backs the old file up as tavimore.bak and writes the settings.
 void save_tavimore_setup();
-// The settings file's text as save_tavimore_setup writes it from the store.
-std::string settings_text(const Tavimore_params& p);
 // A style line as the settings and plot files write it: slot, colour text, marker, size,
 // style and pen width.
 std::string style_line(int32_t n, const Pattern_features& f);
