@@ -8,6 +8,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
@@ -168,7 +169,7 @@ void dialog_box_focus() {
   in_order(p.zoom_Xmin, p.zoom_Xmax);
   test_min_max(p.zoom_Xmin, p.zoom_Xmax, p.zoom_Ymin, p.zoom_Ymax);
   if (p.prof_fit_type.Korvalin) position_y3y4();
-  services().calcul_yextrema_range();
+  calcul_yextrema_range();
   p.click_on_ok = true;
   log(std::string(18, ' ') + "X:" + f10_4(p.zoom_Xmin) + f10_4(p.zoom_Xmax));
   redraw_plot();

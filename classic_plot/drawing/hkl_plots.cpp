@@ -104,7 +104,7 @@ void plot_another_hkl(int32_t step, bool& end) {
   lecture_fichier();
   if (!p.Lecture_ok) return;
   redraw_plot();
-  if (it::window_exists(p.file_infos_window)) services().display_file_infos();
+  if (it::window_exists(p.file_infos_window)) display_file_infos();
   p.sup = p.peak_search = p.background_search = false;
 }
 

@@ -351,12 +351,7 @@ void affichage_info_reflexions_plv(const std::string& line) {
 
 void bind_list_window_services() {
   Services& s = services();
-  s.display_file_infos.bind(display_file_infos);
-  s.display_liste_reflexions.bind(display_liste_reflexions);
-  s.affichage_info_reflexions.bind(affichage_info_reflexions);
-  s.affichage_info_reflexions_plv.bind(affichage_info_reflexions_plv);
   s.drag_proc.bind(drag_proc);
-  s.liste_hkl.bind(liste_hkl);
   s.mouse_background.bind(mouse_background);
   s.selected_points_proc.bind(selected_points_proc);
   s.integration_proc.bind(integration_proc);
@@ -364,17 +359,7 @@ void bind_list_window_services() {
   s.remove_peaks_proc.bind(remove_peaks_proc);
   s.write_peaks_window.bind(write_peaks_window);
   s.write_background_window.bind(write_background_window);
-  s.affichage_reflexion_precedente.bind(affichage_reflexion_precedente);
-  s.affichage_reflexion_suivante.bind(affichage_reflexion_suivante);
   s.get_num_file_on_screen_features.bind(get_num_file_on_screen_features);
-  s.hklrama.bind(hklrama);
-  s.plot_3d_options.bind(plot_3d_options);
-  // The end of the numbered files is the stepping's own answer; the caller's value is not used.
-  s.plot_another_hkl.bind([](int32_t step, int32_t) {
-    bool end = false;
-    plot_another_hkl(step, end);
-  });
-  s.select_hkl_reflexion.bind(select_hkl_reflexion);
 }
 
 }  // namespace tvm

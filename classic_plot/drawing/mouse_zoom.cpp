@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/readout.h"
 #include "classic_plot/records/fit_state.h"
@@ -109,8 +110,8 @@ void show_popup(int32_t x, int32_t y) {
 void list_item(const std::string& line, bool plv) {
   Tavimore_params& p = P();
   ++p.nb_listed;
-  if (plv) services().affichage_info_reflexions_plv(line);
-  else services().affichage_info_reflexions(line);
+  if (plv) affichage_info_reflexions_plv(line);
+  else affichage_info_reflexions(line);
   p.selection_menu.emplace_back(fio::trim(fio::adjustl(line)));
 }
 
@@ -354,7 +355,7 @@ void list_microstructure(int32_t i, int32_t n, int32_t& added) {
   const int32_t k = p.num_file_on_screen;
   auto line = [&](int32_t j) { return head(j, k) + " " + F(p.Y(j, k), 12, 4) + "     " + hkl_text(j); };
   auto relative = [&](int32_t j, const std::string& mark, int32_t m) {
-    services().affichage_info_reflexions(cut(line(j) + "     " + mark + I(m, 1)));
+    affichage_info_reflexions(cut(line(j) + "     " + mark + I(m, 1)));
     create_selected_hkl_file(j, added);
   };
   list_item(cut(line(i)), false);

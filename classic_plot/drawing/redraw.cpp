@@ -321,7 +321,7 @@ void dessin() {
   p.delta_y = p.zoom_Ymax - p.zoom_Ymin;
   if (p.X_range < 0) p.X_range = p.delta_x;
   if (p.Y_range < 0) p.Y_range = p.delta_y;
-  if (p.liste_hkl_window != 0 && it::window_exists(p.liste_hkl_window)) services().liste_hkl();
+  if (p.liste_hkl_window != 0 && it::window_exists(p.liste_hkl_window)) liste_hkl();
   p.click_on_tic = p.click_on_background_point = false;
   // Before the main window opens (a command line or command file still loading) there is
   // nothing to paint: the state is ready for the first picture.
@@ -338,7 +338,6 @@ void bind_drawing_services() {
   bind_list_window_services();
   s.mouse_zoom.bind(mouse_zoom);
   s.calcul_extrema.bind(calcul_extrema);
-  s.calcul_yextrema_range.bind(calcul_yextrema_range);
   s.plot_patterns.bind([](Surface& surface) { plot_patterns(surface); });
 }
 

@@ -82,12 +82,12 @@ void show_line(Kind kind, int32_t j, int32_t ip) {
       Profile_parameter_record f;
       if (static_cast<std::size_t>(j) <= peaks.size()) f = peaks[static_cast<std::size_t>(j - 1)];
       line += " " + F(p.X(j, 5), 10, 4) + "   " + F(f.intensite, 10, 2) + F(f.fwhm, 8, 4) + F(f.eta, 8, 4);
-      return services().affichage_info_reflexions_plv(fio::trim(line.substr(0, line_width)));
+      return affichage_info_reflexions_plv(fio::trim(line.substr(0, line_width)));
     }
     case Kind::microstructure: line += v(p.X(j, 1)) + v(p.Y(j, 1)) + "     " + hkl; break;
     default: return;
   }
-  services().affichage_info_reflexions(fio::trim(line.substr(0, line_width)));
+  affichage_info_reflexions(fio::trim(line.substr(0, line_width)));
 }
 
 bool counts(int32_t j, int32_t ip) {

@@ -21,6 +21,7 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
+#include "classic_plot/drawing/list_windows.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -53,7 +54,7 @@ std::vector<std::string> read_text_lines(const std::string& path) {
 }
 
 void refresh_file_infos() {
-  if (it::window_exists(store().file_infos_window)) svc().display_file_infos();
+  if (it::window_exists(store().file_infos_window)) display_file_infos();
 }
 
 void open_pattern_file() {
@@ -386,7 +387,7 @@ void view_file() {
 
 void file_infos() {
   log("> Display infos about the data files:");
-  svc().display_file_infos();
+  display_file_infos();
 }
 
 void save_sup_file() {

@@ -6,6 +6,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/processing/processing_dialogs.h"
+#include "classic_plot/drawing/list_windows.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -56,12 +57,12 @@ void offsets() {
 }
 
 void plot_3d_minus() {
-  svc().plot_3d_options("-");
+  plot_3d_options("-");
   redraw();
 }
 
 void plot_3d_plus() {
-  svc().plot_3d_options("+");
+  plot_3d_options("+");
   redraw();
 }
 
@@ -163,7 +164,7 @@ void vertical_line() { line_value("> Draw a vertical line (X constant):", "X"); 
 
 void hkl_reflexion() {
   log("> Select (hkl) reflexion:");
-  svc().select_hkl_reflexion();
+  select_hkl_reflexion();
 }
 
 const Command_case cases[] = {

@@ -6,6 +6,7 @@
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/drawing/list_windows.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -19,7 +20,7 @@ void hkl_list() {
   Tavimore_params& p = store();
   log("> Display the Bragg reflexions");
   if (it::window_exists(p.liste_hkl_window)) it::destroy_window(p.liste_hkl_window);
-  svc().liste_hkl();
+  liste_hkl();
 }
 
 void zero_difference() {

@@ -4,6 +4,7 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/drawing/list_windows.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -40,7 +41,7 @@ void reflexions_list() {
   Tavimore_params& p = store();
   log("> Display the reflexions list");
   if (it::window_exists(p.reflexions_list_window)) it::destroy_window(p.reflexions_list_window);
-  svc().display_liste_reflexions();
+  display_liste_reflexions();
 }
 
 void file_names() {

@@ -4,6 +4,8 @@
 #include "classic_plot/shell/commands.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/sequential/sequential.h"
+#include "classic_plot/drawing/list_windows.h"
+#include "classic_plot/drawing/drawing.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 
@@ -100,7 +102,7 @@ void expand_y() {
 }
 
 void all_y() {
-  svc().calcul_yextrema_range();
+  calcul_yextrema_range();
   range_end(false);
 }
 
@@ -122,10 +124,13 @@ void down() {
 
 void step_reflexion(int32_t step) {
   Tavimore_params& p = store();
-  if (p.file_type.D6t2) svc().plot_another_hkl(step, p.last_hkl);
+  if (p.file_type.D6t2) {
+    bool end = false;  // the stepping reports the end of the numbered files itself
+    plot_another_hkl(step, end);
+  }
   else if (p.file_type.KVSEQ_mic) plot_following_hkl(step);
-  else if (step < 0) svc().affichage_reflexion_precedente();
-  else svc().affichage_reflexion_suivante();
+  else if (step < 0) affichage_reflexion_precedente();
+  else affichage_reflexion_suivante();
 }
 
 void previous_reflexion() { step_reflexion(-1); }
@@ -141,9 +146,9 @@ void next_distance() {
   if (store().file_type.KVSEQ_dist) plot_next_dist(1);
 }
 
-void rewind() { svc().hklrama("rewind"); }
-void stop() { svc().hklrama("stop"); }
-void forward() { svc().hklrama("forward"); }
+void rewind() { hklrama("rewind"); }
+void stop() { hklrama("stop"); }
+void forward() { hklrama("forward"); }
 
 const Command_case cases[] = {
     {2001, to_start}, {2002, left},    {2003, right},    {2004, to_end},

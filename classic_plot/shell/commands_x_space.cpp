@@ -6,6 +6,7 @@
 #include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/dialogs/dialogs.h"
+#include "classic_plot/drawing/list_windows.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -16,7 +17,7 @@ namespace it = kit::items;
 using namespace cmd;
 
 void refresh_file_infos() {
-  if (it::window_exists(store().file_infos_window)) svc().display_file_infos();
+  if (it::window_exists(store().file_infos_window)) display_file_infos();
 }
 
 void wavelength() {

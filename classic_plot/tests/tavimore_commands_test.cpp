@@ -105,6 +105,13 @@ class Commands : public Tavimore {
       if (d.rfind("open ", 0) == 0) out.push_back(d.substr(5));
     return out;
   }
+  // The titles of the text windows opened, the log window's apart.
+  Lines opened_windows() const {
+    Lines out;
+    for (const std::string& w : it::log().of("window"))
+      if (w.rfind("open ", 0) == 0 && w != "open Log file:") out.push_back(w.substr(5));
+    return out;
+  }
   static int32_t state(int32_t command) { return tvm::menu_item(command).options; }
   // The first field of the status bar, and its text while the mouse picks points.
   static std::string status_text() { return tvm::menu_module().status_bar[0].text; }
@@ -200,10 +207,13 @@ TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
   for (int32_t n = 101; n <= 2033; ++n)
     if (tvm::has_command_case(n)) {
       // The boxes answered 0, or else the dialogs the case opens closed, or closed and the
-      // box that follows them answered.
+      // box that follows them answered; the animation runs until its stop button is pressed.
       std::string failure;
-      for (const std::string& answers :
-           {script, std::string("close\nclose\nclose\n"), std::string("close\nclose\nanswer 1\n")}) {
+      const bool animation = n == 2031 || n == 2033;
+      const std::vector<std::string> tries =
+          animation ? std::vector<std::string>{"click 1\n"}
+                    : std::vector<std::string>{script, "close\nclose\nclose\n", "close\nclose\nanswer 1\n"};
+      for (const std::string& answers : tries) {
         it::play_script(answers);
         try {
           EXPECT_EQ(run(n), 1) << n;
@@ -228,9 +238,10 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     Lines boxes = {};
     Lines files = {};  // the file choosers shown
     Lines dialogs = {};  // the dialogs opened (closed by the script)
+    Lines windows = {};  // the text windows opened, the log's apart
   };
   const Row rows[] = {
-      {116, {"> Display infos about the data files:"}, {"display_file_infos()"}},
+      {116, {"> Display infos about the data files:"}, {}, "", {}, {}, {}, {"Data file infos:"}},
       {119, {}, {}, "close\n", {}, {}, {"Select X and Y columns to save:"}},
       {120, {}, {}, "close\n", {}, {}, {"Select Y columns to save:"}},
       {121, {}, {}, "close\n", {}, {}, {"Save data as XY file in a selected X range:"}},
@@ -251,8 +262,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {203, {"> Zero shift on 2theta: constant, COS, SIN"}, {}, "close\n", {}, {}, {"Enter 2theta zero shift values:"}},
       {204, {"> Shifts X and Y values with respect to the first pattern"}, {}, "close\n", {}, {}, {"Enter X and Y shift values:"}},
       {205, {"> Shifts X and Y values for all the patterns"}, {}, "close\n", {}, {}, {"  1- a.prf"}},
-      {207, {}, {"plot_3d_options(\"-\")", "dessin()"}},
-      {208, {}, {"plot_3d_options(\"+\")", "dessin()"}},
+      {207, {}, {"dessin()"}},
+      {208, {}, {"dessin()"}},
       {209, {"> Plot hidden parts"}, {"dessin()"}},
       {210, {}, {}, "close\n", {}, {}, {"Enter the step to plot 3D lines (1-    -1): "}},
       {211, {"> Change plot order: => positive order"}, {"dessin()"}},
@@ -260,7 +271,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {216, {}, {}, "close\n", {}, {}, {""}},  // the count of excluded regions
       {218, {"> Draw an horizontal line (Y constant):"}, {}, "close\n", {}, {}, {"Draw horizontal line:"}},
       {219, {"> Draw a vertical line (X constant):"}, {}, "close\n", {}, {}, {"Draw vertical line:"}},
-      {220, {"> Select (hkl) reflexion:"}, {"select_hkl_reflexion()"}},
+      {220, {"> Select (hkl) reflexion:"}, {}, "close\n", {}, {}, {"Select reflexion to plot:"}},
       {303, {"> Change Y scale to log(Y)"}, {"dessin()"}},
       {304, {"> Change Y scale to SQRT(Y)"}, {"dessin()"}},
       {306, {"> Select number of X and Y graduations", "> Number of major X and Y intervals:   0  0",
@@ -320,7 +331,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {626, {"> Linear fit of microstructural data"}, {}, "close\nclose\nanswer 1\n",
        {"Tavimore message: Linear fit | ! At least two points are needed for a linear fit ! | style 0"}, {}, {"Fit all points ?", "Select points for the linear fit"}},
       {627, {"> Determination of the crystallinity rate of a polymer", "   . background points selection"}, {"dessin()"}},
-      {701, {"> Display the Bragg reflexions"}, {"liste_hkl()"}},
+      {701, {"> Display the Bragg reflexions"}, {}, "", {}, {}, {},
+       {" number  Bragg position     ( h k l)             phase    kx  ky  kz" + std::string(60, ' ')}},
       {702, {"> Plot an horizontal line as Yobs-Ycalc = 0"}, {"dessin()"}},
       {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {}, "answer 1\n",
        {"Tavimore message:  | ! ERROR OPENING THE a.prf FILE ! | style 0"}},
@@ -331,7 +343,9 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {708, {"> Save as PRF template"}, {}, "answer 0\n", {},
        {"Select a file name to create a PRF template file: | PRF template file (*.TPL)|*.TPL| | 0"}},
       {800, {}, {}, "answer 0\n", {}, {"Select a data file: | Reflection file|*.txt| | 0"}},
-      {802, {"> Display the reflexions list"}, {"display_liste_reflexions()"}},
+      {802, {"> Display the reflexions list"}, {},
+       "answer 1\n", {"Tavimore message:  | ! Position list is stored in the \"reflections_positions.lst\" file | style 0"},
+       {}, {}, {"Reflections positions list:"}},
       {803, {"> Write files names on screen"}, {"dessin()"}},
       {804, {" Enter X, Y, main legends"}, {}, "close\n", {}, {}, {"Enter plot legend:"}},
       {805, {"> Write or not graduations:", " . on X axis: N", " . on Y axis: N"}, {}, "close\n", {}, {}, {"- Write graduations - "}},
@@ -339,18 +353,17 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {820, {" > Change X_axis, Y_axis, main legend positions and rotation values:"}, {}, "close\n", {}, {}, {"Enter positions and rotation values:"}},
       {1004, {"> Get informations on space group present in edited PCR file"}, {}},  // no control file edited
       // The space-group and molecular-weight tools open text windows, the others their dialogs.
-      {1005, {"> Get space group informations"}, {}, "close\n"},
+      {1005, {"> Get space group informations"}, {}, "close\n", {}, {}, {}, {"Space group infos (sg.out): "}},
       {1006, {" > Hkl list generation:"}, {}, "close\n", {}, {}, {"Enter HKL generation parameters:"}},
       {1007, {"> Unit cell volume calculation"}, {}, "close\n", {}, {}, {"Enter unit cell parameters:"}},
-      {1008, {"> Molecular weight calculation"}, {}, "close\n"},
-      {2010, {}, {"calcul_yextrema_range()", "dessin()"}},
-      {2013, {}, {"affichage_reflexion_precedente()"}},
-      {2014, {}, {"affichage_reflexion_suivante()"}},
+      {1008, {"> Molecular weight calculation"}, {}, "close\n", {}, {}, {}, {"Molecular weight calculation:"}},
+      {2010, {}, {"dessin()"}},
       {2018, {"> Display evolution of previous interatomic distance coming    from sequential Korvalin refinements"}, {}},
       {2019, {"> Display evolution of next interatomic distance coming     from sequential Korvalin refinements"}, {}},
-      {2031, {}, {"hklrama(\"rewind\")"}},
-      {2032, {}, {"hklrama(\"stop\")"}},
-      {2033, {}, {"hklrama(\"forward\")"}},
+      // The animation runs until its stop button is pressed.
+      {2031, {}, {}, "click 1\n", {}, {}, {" | modeless"}},
+      {2032, {}, {}},
+      {2033, {}, {}, "click 1\n", {}, {}, {" | modeless"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
@@ -381,6 +394,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
     EXPECT_EQ(shown_boxes(), r.boxes);
     EXPECT_EQ(it::log().of("file"), r.files);
     EXPECT_EQ(opened_dialogs(), r.dialogs);
+    EXPECT_EQ(opened_windows(), r.windows);
     EXPECT_TRUE(it::script_finished());
     TearDown();
   }
@@ -828,6 +842,59 @@ TEST_F(Commands, RangeButtonsMoveTheDisplayedRange) {
   run(2011);
   EXPECT_EQ(status_text(), picking_status);
   EXPECT_EQ(calls(), (Lines{"dessin()", "dessin()"}));
+}
+
+// The reflection buttons step through a profile's reflections, or through the scans of 6T2
+// data; "all Y" fits the Y window to the points inside the X window; the pseudo-3-D cases
+// stagger the patterns.
+TEST_F(Commands, ReflexionButtonsAllYAndPseudoThreeD) {
+  // Pattern 1: X = 10, 20, 30, 40 and Y = 1, 4, 9, 16; pattern 4: its reflections at 12 and 20.
+  load(1);
+  for (int32_t i = 1; i <= 4; ++i) p.X(i, 1) = 10.0f * float(i), p.Y(i, 1) = float(i * i);
+  p.X(1, 4) = 12, p.X(2, 4) = 20;
+  p.nombre_de_points(1) = 4, p.nombre_de_points(4) = 2;
+  p.trace_pattern(4) = true;
+  p.Npat = 4;
+  p.H_ref(1).hkl = "  1  0  0", p.H_ref(2).hkl = "  1  1  0";
+  p.H_ref(1).i_phase = p.H_ref(2).i_phase = 1;
+  p.prof_fit_type.Korvalin = true;
+  p.sup_file = true;
+  p.first_X = 10, p.last_X = 40;
+  p.eps = 1e-6f;
+  run(2014);
+  run(2014);
+  run(2013);
+  ASSERT_TRUE(it::window_exists(p.hkl_info_window));
+  const Lines info = lines_of(it::text_window_contents(p.hkl_info_window));
+  EXPECT_EQ(info, (Lines{"      1      12.0000     1  0  0  1", "      2      20.0000     1  1  0  1",
+                         "      1      12.0000     1  0  0  1"}));
+  EXPECT_FLOAT_EQ(p.X(1, p.Npat + 1), 12.0f);
+
+  p.first_file = p.last_file = p.step_file = 1;
+  p.zoom_Xmin = 15, p.zoom_Xmax = 35;
+  tvm::clear_stand_in_calls();
+  run(2010);
+  EXPECT_FLOAT_EQ(p.zoom_Ymin, 4.0f);
+  EXPECT_FLOAT_EQ(p.zoom_Ymax, 9.0f);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+
+  // Several scans of one 6T2 file: the next button shows the second scan alone.
+  p.file_type.D6t2 = p.file_type.multi_scans = true;
+  tvm::clear_stand_in_calls();
+  run(2014);
+  EXPECT_EQ(p.num_file_on_screen, 2);
+  EXPECT_FALSE(p.trace_pattern(1));
+  EXPECT_TRUE(p.trace_pattern(2));
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+
+  p.X_range = 100, p.Y_range = 50;
+  run(208);
+  EXPECT_TRUE(p.hidden_part);
+  EXPECT_FLOAT_EQ(p.total_shift_x, 1.0f);
+  EXPECT_EQ(p.pattern(1).color, 255);
+  run(207);
+  EXPECT_FALSE(p.hidden_part);
+  EXPECT_FLOAT_EQ(p.total_shift_x, 0.0f);
 }
 
 TEST_F(Commands, ScaleStylesAndReflexionTexts) {

@@ -32,8 +32,8 @@ class Dialogs : public Tavimore {
     p.log_file_name = dir.path("tavimore.log");
     p.eps = 1e-6f;
     tvm::bind_program_services();
-    // The redraw (the fixture's recorder) and the drawing helpers only record their calls here.
-    for (auto* s : {&svc.calcul_extrema, &svc.calcul_yextrema_range}) s->make_stand_in();
+    // The redraw (the fixture's recorder) and the data extremes only record their calls here.
+    svc.calcul_extrema.make_stand_in();
     tvm::clear_stand_in_calls();
     it::play_script("");  // a box nobody answers fails the test at once
   }
@@ -420,13 +420,20 @@ TEST_F(Dialogs, AReferenceLineOutsideTheRangeIsStoredButNotAccepted) {
 
 TEST_F(Dialogs, FocusAndZoom) {
   p.Xmini = 10, p.Xmaxi = 90, p.Ymini = -1, p.Ymaxi = 500;
+  // One pattern drawn, X = 10, 20, ..., 100 and Y = 1, 4, ..., 100: the focus takes its Y
+  // window from the points strictly inside the X window.
+  load(1);
+  for (int32_t i = 1; i <= 10; ++i) p.X(i, 1) = 10.0f * float(i), p.Y(i, 1) = float(i * i);
+  p.first_file = p.last_file = p.step_file = 1;
   // Both fields emptied: 0.0 and 0.0, then kept in the data by test_min_max.
   script("type 2 \"\"\ntype 4 \"\"\nclick 5\n");
   tvm::dialog_box_focus();
   EXPECT_TRUE(p.focus);
   EXPECT_EQ(p.zoom_Xmin, 10.0f);
   EXPECT_EQ(p.zoom_Xmax, 90.0f);
-  EXPECT_EQ(calls(), (Lines{"calcul_yextrema_range()", "dessin()"}));
+  EXPECT_EQ(p.zoom_Ymin, 4.0f);
+  EXPECT_EQ(p.zoom_Ymax, 64.0f);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
   // Typed upside down: stored in order; a refinement profile places its difference line
   // below the curves inside the new range first (the point at 70 left out).
   tvm::clear_stand_in_calls();
@@ -439,7 +446,9 @@ TEST_F(Dialogs, FocusAndZoom) {
   EXPECT_EQ(p.zoom_Xmax, 60.0f);
   EXPECT_FLOAT_EQ(p.decalage_difference, 4.0f);  // 10 - 0.2 * (40 - 10)
   EXPECT_EQ((std::vector<float>{p.Y(1, 3), p.Y(3, 3), p.Y(4, 3)}), (std::vector<float>{4, 34, 994}));
-  EXPECT_EQ(calls(), (Lines{"calcul_yextrema_range()", "dessin()"}));
+  EXPECT_EQ(p.zoom_Ymin, 10.0f);  // the observed points inside the range
+  EXPECT_EQ(p.zoom_Ymax, 40.0f);
+  EXPECT_EQ(calls(), Lines{"dessin()"});
   EXPECT_EQ(logged().back(), "                  X:   20.0000   60.0000");
 
   // The older zoom shows the data extremes, not the plot window.

@@ -687,8 +687,6 @@ class ClickLists : public Drawing {
   void SetUp() override {
     Drawing::SetUp();
     open_window();
-    tvm::services().affichage_info_reflexions.bind([this](const std::string& l) { lines.push_back(l); });
-    tvm::services().affichage_info_reflexions_plv.bind([this](const std::string& l) { lines.push_back(l); });
     tvm::set_redraw_hook([] {});
   }
   void frame() {
@@ -711,7 +709,16 @@ class ClickLists : public Drawing {
     tvm::mouse_zoom(e);
     EXPECT_TRUE(it::script_finished());
   }
-  std::vector<std::string> lines;
+  // The lines of the reflection and fitted-peak information windows since the last forget.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> all;
+    for (int32_t w : {p.hkl_info_window, p.plv_info_window})
+      if (w != 0 && it::window_exists(w))
+        for (const std::string& l : lines_of(it::text_window_contents(w))) all.push_back(l);
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten, all.size())), all.end()};
+  }
+  void forget_lines() { forgotten += lines().size(); }
+  std::size_t forgotten = 0;
 };
 
 TEST_F(ClickLists, CoincidentReflectionsOfAProfileGiveTwoLinesAndTwoItems) {
@@ -726,8 +733,8 @@ TEST_F(ClickLists, CoincidentReflectionsOfAProfileGiveTwoLinesAndTwoItems) {
   frame();
   click(25, -1, true);
   EXPECT_TRUE(p.click_on_tic);
-  EXPECT_EQ(lines, (std::vector<std::string>{"      1      25.0000     1  0  0  1      1",
-                                             "      2      25.0000     0  1  1  2    k1 ( 0.5 0 0)  2"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"      1      25.0000     1  0  0  1      1",
+                                               "      2      25.0000     0  1  1  2    k1 ( 0.5 0 0)  2"}));
   EXPECT_EQ(p.nb_listed, 2);
   EXPECT_EQ(p.selection_menu[1], "2      25.0000     0  1  1  2    k1 ( 0.5 0 0)  2");
   EXPECT_EQ(it::log().of("popup").size(), 1u);
@@ -760,16 +767,16 @@ TEST_F(ClickLists, MicrostructureRelativesAndTheirMarks) {
       "      3      25.0000       3.0000     4 0 0      << n = 2",
       "      3      25.0000       3.0000     4 0 0      << 1/n = 4",
       "      1      15.0000       1.0000     1 0 0      << 1/n = 2"};
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(lines(), expected);
   EXPECT_EQ(p.nb_listed, 1);
   EXPECT_EQ(p.nombre_de_points(2), 4);
   EXPECT_FLOAT_EQ(p.X(4, 2), 15.0f);
   EXPECT_EQ(p.data_file(2).title.trim(), "selected_(hkl)");
   EXPECT_TRUE(p.hkl_buttons);  // the stepping buttons switched on
   // A click on nothing empties the selection and shows no pop-up.
-  lines.clear();
+  forget_lines();
   click(33, 9, false);
-  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(lines().empty());
   EXPECT_EQ(p.nb_listed, 0);
   EXPECT_EQ(p.nombre_de_points(2), 0);
 }
@@ -785,10 +792,10 @@ TEST_F(ClickLists, FittedPeaksWithAndWithoutWidthsAndThePopUpLimit) {
   peaks[0] = {1234.5f, 0.1f, 1.2f};  // eta above 1: no widths
   frame();
   click(20, 3, true);
-  ASSERT_EQ(lines.size(), 30u);
-  EXPECT_EQ(lines[0], "      1    20.0000      1234.50  0.1000  1.2000  ******  ******");
+  ASSERT_EQ(lines().size(), 30u);
+  EXPECT_EQ(lines()[0], "      1    20.0000      1234.50  0.1000  1.2000  ******  ******");
   // H = 0.2, eta = 0.5: HG, HL, betaG, betaL, beta as scipy's brentq finds them.
-  EXPECT_EQ(lines[1], "      2    20.0000      1000.00  0.2000  0.5000  0.1507  0.0844  0.1604  0.1326  0.2538");
+  EXPECT_EQ(lines()[1], "      2    20.0000      1000.00  0.2000  0.5000  0.1507  0.0844  0.1604  0.1326  0.2538");
   // One pop-up (its first 24 hits and a count of the rest); the records and selection take all 30.
   const auto popups = it::log().of("popup");
   ASSERT_EQ(popups.size(), 1u);

@@ -1,6 +1,7 @@
 // Stepping from reflection to reflection on a refinement profile, and the scan-by-scan plots
 // of 6T2 data: numbered files and multi-scan files, the list choice, the animation with its
 // modeless stop button, and the pseudo-3-D stagger.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,7 +33,6 @@ class Stepping : public tvm_test::Tavimore {
     tvm::read_tavimore_set(0);
     tvm::definition_couleurs();
     p.Lecture_ok = p.sup_file = true;
-    tvm::services().affichage_info_reflexions.bind([this](const std::string& l) { lines.push_back(l); });
     tvm::set_redraw_hook([this] { ++redraws; });
   }
   void load(int32_t k, const std::vector<float>& xs) {
@@ -52,18 +52,26 @@ class Stepping : public tvm_test::Tavimore {
     }
     p.first_X = 10, p.last_X = 40;
   }
+  // The lines of the reflection information window since the last forget.
+  Lines lines() const {
+    Lines all;
+    if (p.hkl_info_window != 0 && it::window_exists(p.hkl_info_window))
+      all = tvm_test::lines_of(it::text_window_contents(p.hkl_info_window));
+    return Lines(all.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten, all.size())), all.end());
+  }
+  void forget_lines() { forgotten += lines().size(); }
   // The reflection numbers of the lines written since the last call.
   std::vector<int32_t> listed() {
     std::vector<int32_t> out;
-    for (const std::string& l : lines) out.push_back(std::stoi(l.substr(0, 7)));
-    lines.clear();
+    for (const std::string& l : lines()) out.push_back(std::stoi(l.substr(0, 7)));
+    forget_lines();
     return out;
   }
   float selected() const { return p.X(1, p.Npat + 1); }
 
   murv_test::ScratchDir dir{"tvm_hkl_stepping", true};
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  Lines lines;
+  std::size_t forgotten = 0;
   int32_t redraws = 0;
 };
 
@@ -83,7 +91,7 @@ TEST_F(Stepping, NextStepsPassCoincidentReflectionsAndSkipExcludedOnes) {
   tvm::affichage_reflexion_suivante();
   EXPECT_TRUE(listed().empty());
   EXPECT_FLOAT_EQ(selected(), 45);
-  EXPECT_EQ(lines.size(), 0u);
+  EXPECT_EQ(lines().size(), 0u);
   // With the excluded regions drawn their reflections are taken.
   p.plot_in_excluded_regions = true;
   p.X(1, p.Npat + 1) = 20;
@@ -104,7 +112,7 @@ TEST_F(Stepping, PreviousStepsMirrorAndDSpaceReverses) {
   EXPECT_TRUE(listed().empty());
 
   // In d space the reflections come in decreasing d: next goes to smaller d.
-  lines.clear();
+  forget_lines();
   profile({30, 25, 25, 15});
   p.X_space = 3;
   p.X(1, p.Npat + 1) = 30, p.nombre_de_points(p.Npat + 1) = 1, p.sup = true;
@@ -129,7 +137,7 @@ TEST_F(Stepping, StepsBelowEpsNeverHappenAndTheMarkerFollowsTheTicColour) {
   EXPECT_EQ(p.pattern(p.Npat + 1).color, 255);
   // A line of a profile: number, position, indices, phase.
   tvm::affichage_reflexion_suivante();
-  EXPECT_EQ(lines.at(0), "      3      14.0000     3  0  0  1");
+  EXPECT_EQ(lines().at(0), "      3      14.0000     3  0  0  1");
 }
 
 class SixT2 : public Stepping {

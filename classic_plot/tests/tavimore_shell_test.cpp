@@ -399,15 +399,15 @@ TEST_F(Tavimore, ShutdownOfAnotherWindowAsksNothing) {
 
 TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
   tvm::Services& s = tvm::services();
-  s.plot_3d_options("+");
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"plot_3d_options(\"+\")"}));
-  std::vector<std::string> signs;
-  s.plot_3d_options.bind([&](const std::string& sign) { signs.push_back(sign); });
-  s.plot_3d_options("-");
-  EXPECT_EQ(signs, std::vector<std::string>{"-"});
-  EXPECT_FALSE(s.plot_3d_options.stand_in());
+  s.cwl_pelvora_procedure("job");
+  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"cwl_pelvora_procedure(\"job\")"}));
+  std::vector<std::string> inputs;
+  s.cwl_pelvora_procedure.bind([&](const std::string& input) { inputs.push_back(input); });
+  s.cwl_pelvora_procedure("other");
+  EXPECT_EQ(inputs, std::vector<std::string>{"other"});
+  EXPECT_FALSE(s.cwl_pelvora_procedure.stand_in());
   tvm::bind_stand_ins();
-  EXPECT_TRUE(s.plot_3d_options.stand_in());
+  EXPECT_TRUE(s.rw_control.stand_in());
 }
 
 // The program's own binding. Each part that lands binds its routines in
