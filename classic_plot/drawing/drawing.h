@@ -37,7 +37,6 @@ void display_reflexion_text(Surface& surface);
 // The indices alone of every reflection of a microstructure file or a refinement profile,
 // without the phase, wavelength and reflection-file rules; nothing calls it yet.
 void display_indices(Surface& surface);
-void bind_legend_services();
 // The plot window's mouse procedure of the plain mode: drag zoom, whole data, read-out and
 // the reload of a rewritten refinement profile.
 int32_t mouse_zoom(const kit::items::MouseEvent& event);

@@ -327,11 +327,4 @@ void display_indices(Surface& s) {
   }
 }
 
-void bind_legend_services() {
-  Services& s = services();
-  s.display_legendes.bind([](Surface& surface) { display_legendes(surface); });
-  s.display_file_name.bind([](Surface& surface) { display_file_name(surface); });
-  s.display_reflexion_text.bind([](Surface& surface) { display_reflexion_text(surface); });
-}
-
 }  // namespace tvm

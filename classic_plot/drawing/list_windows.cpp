@@ -1,7 +1,7 @@
 // The information and list windows: the features of the loaded files, the background, peak
 // and selected-point lists, the visible reflections written to bragg.hkl, the reflection
-// positions with their d-spacings written to reflections_positions.lst, the reflection
-// information lines, and the drag callback that copies marked lines to the clipboard.
+// positions with their d-spacings written to reflections_positions.lst and the reflection
+// information lines; every window hands its mark drags to drag_proc.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -28,7 +29,6 @@ namespace {
 
 Tavimore_params& P() { return tavimore_params(); }
 
-inline constexpr int32_t mark_drag_mask = 131072;
 inline constexpr std::size_t point_line_width = 128, infos_line_width = 256;
 
 std::string I(int32_t v, int w) { return fio::edit_i(v, w); }
@@ -208,17 +208,6 @@ float at(const Vec<float>& v, int32_t i) { return v.allocated() && i >= 1 && i <
 
 }  // namespace
 
-void register_drag_proc(int32_t window) {
-  it::capture_mouse(window, [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, mark_drag_mask);
-}
-
-int32_t drag_proc(int32_t window) {
-  if (!it::window_exists(window)) return 0;
-  it::copy_to_clipboard(it::marked_lines(window));
-  it::cancel_mark(window);
-  return 0;
-}
-
 void display_file_infos() {
   Tavimore_params& p = P();
   close_window(p.file_infos_window);
@@ -351,12 +340,6 @@ void affichage_info_reflexions_plv(const std::string& line) {
 
 void bind_list_window_services() {
   Services& s = services();
-  s.drag_proc.bind(drag_proc);
-  s.mouse_background.bind(mouse_background);
-  s.selected_points_proc.bind(selected_points_proc);
-  s.integration_proc.bind(integration_proc);
-  s.add_peaks_proc.bind(add_peaks_proc);
-  s.remove_peaks_proc.bind(remove_peaks_proc);
   s.write_peaks_window.bind(write_peaks_window);
   s.write_background_window.bind(write_background_window);
   s.get_num_file_on_screen_features.bind(get_num_file_on_screen_features);

@@ -34,10 +34,6 @@ void display_liste_reflexions();
 // window of fitted peaks.
 void affichage_info_reflexions(const std::string& line);
 void affichage_info_reflexions_plv(const std::string& line);
-// The marked lines of a scrolling window to the clipboard, and the mark removed.
-int32_t drag_proc(int32_t window);
-// Registers drag_proc on a scrolling window.
-void register_drag_proc(int32_t window);
 
 // --- mouse modes ----------------------------------------------------------------------------
 int32_t mouse_background(const kit::items::MouseEvent& event);

@@ -89,7 +89,7 @@ void add_to_picture() {
 void repaint() {
   if (!main_open()) return;
   Surface s(it::begin_picture(P().fenetre_principale));
-  services().plot_patterns(s);
+  plot_patterns(s);
   it::end_picture(s.handle());
 }
 

@@ -12,6 +12,8 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/processing/tvm_calc.h"
+#include "classic_plot/fitting/cwl_fit.h"
+#include "classic_plot/fitting/tof_diffraction.h"
 
 namespace tvm {
 
@@ -117,17 +119,16 @@ void close_if_open(int32_t& window) {
   window = 0;
 }
 
-using Mouse_service = Service<int32_t(const it::MouseEvent&)>;
-Mouse_service& mouse_service(const std::string& name) {
-  Services& s = services();
-  if (name == "mouse_background") return s.mouse_background;
-  if (name == "selected_points_proc") return s.selected_points_proc;
-  if (name == "integration_proc") return s.integration_proc;
-  if (name == "cwl_pelvora_proc") return s.cwl_pelvora_proc;
-  if (name == "tof_pelvora_proc") return s.tof_pelvora_proc;
-  if (name == "add_peaks_proc") return s.add_peaks_proc;
-  if (name == "remove_peaks_proc") return s.remove_peaks_proc;
-  return s.mouse_zoom;
+using Mouse_procedure = int32_t (*)(const it::MouseEvent&);
+Mouse_procedure mouse_procedure(const std::string& name) {
+  if (name == "mouse_background") return mouse_background;
+  if (name == "selected_points_proc") return selected_points_proc;
+  if (name == "integration_proc") return integration_proc;
+  if (name == "cwl_pelvora_proc") return cwl_pelvora_proc;
+  if (name == "tof_pelvora_proc") return tof_diffraction::tof_pelvora_proc;
+  if (name == "add_peaks_proc") return add_peaks_proc;
+  if (name == "remove_peaks_proc") return remove_peaks_proc;
+  return mouse_zoom;
 }
 
 }  // namespace
@@ -269,8 +270,8 @@ void arm_mouse_procedure() {
     p.curseur = it::load_cursor(c.cursor);
     it::change_main_window(p.fenetre_principale, p.curseur);
   }
-  Mouse_service* proc = &mouse_service(c.procedure);
-  it::capture_mouse(p.fenetre_principale, [proc](const it::MouseEvent& e) { return (*proc)(e); }, c.mask);
+  const Mouse_procedure proc = mouse_procedure(c.procedure);
+  it::capture_mouse(p.fenetre_principale, [proc](const it::MouseEvent& e) { return proc(e); }, c.mask);
 }
 
 void plot_patterns(Surface& s) {
@@ -290,13 +291,12 @@ void plot_patterns(Surface& s) {
   if (p.plot_zero_difference) trace_zero_difference(s);
   if (p.draw_horiz_line) trace_ligne_horizontale(s);
   if (p.draw_vert_line) trace_ligne_verticale(s);
-  Services& sv = services();
-  sv.display_legendes(s);
+  display_legendes(s);
   if (p.nb_pattern_to_plot > max_named_file_patterns) p.legend_filename.write = false;
   if (p.file_type.RIETVELD) p.legend_filename.write = p.legend_PRF_filename.write;
-  if (p.legend_filename.write) sv.display_file_name(s);
+  if (p.legend_filename.write) display_file_name(s);
   const bool labels = p.indices_hkl.write || p.write_position || p.peak_search_write_d;
-  if (labels) sv.display_reflexion_text(s);
+  if (labels) display_reflexion_text(s);
   if (menu_tree_defined()) it::update_menu_item(menu_item(hkl_font_command), labels ? 0 : 1);
   if (p.centroide) calcul_centroide(s);
   close_if_open(p.reading_data_box);
@@ -334,11 +334,8 @@ void dessin() {
 
 void bind_drawing_services() {
   Services& s = services();
-  bind_legend_services();
   bind_list_window_services();
-  s.mouse_zoom.bind(mouse_zoom);
   s.calcul_extrema.bind(calcul_extrema);
-  s.plot_patterns.bind([](Surface& surface) { plot_patterns(surface); });
 }
 
 }  // namespace tvm

@@ -16,6 +16,7 @@
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"
@@ -570,7 +571,7 @@ void calcul_centroide(Surface& paint) {
                                                     kit::items::select_font("courier new", 8),
                                                     kit::items::load_icon("tavimore_icon"));
   const int32_t w = p.centroide_window;
-  kit::items::capture_mouse(w, [](const kit::items::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+  kit::items::capture_mouse(w, [](const kit::items::MouseEvent& e) { return drag_proc(e.window); }, 131072);
   centroid_line(w, "");
   centroid_line(w, "=> CENTROID:");
   centroid_line(w, fio::line("(a,f10.4)", "   . position             = ", c));

@@ -11,6 +11,7 @@
 #include "classic_plot/processing/tvm_fit2.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_math_general.h"
 #include "runtime/edit.h"
@@ -157,7 +158,7 @@ void affichage_info_linear_fit(float intercept, float slope, float chi2, bool de
   if (!it::window_exists(p.linear_fit_window)) {
     p.linear_fit_window = it::open_text_window(" ", 0.2, 0.0, 0.6, 0.3, it::text_window_style,
                                                it::select_font("courier", 8), it::load_icon("tavimore_icon"));
-    it::capture_mouse(p.linear_fit_window, [](const it::MouseEvent& e) { return services().drag_proc(e.window); },
+    it::capture_mouse(p.linear_fit_window, [](const it::MouseEvent& e) { return drag_proc(e.window); },
                       131072);
   }
   const int32_t w = p.linear_fit_window;

@@ -15,6 +15,7 @@
 #include "classic_plot/processing/tvm_irf.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/drawing.h"
 #include "runtime/fstr.h"
 #include "runtime/line_reader.h"
@@ -352,7 +353,7 @@ void write_irf_info() {
                                          it::text_window_style, it::select_font("courier new", 8),
                                          it::load_icon("tavimore_icon"));
   st.info_window = p.IRF_IRESO_window = w;
-  it::capture_mouse(w, [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+  it::capture_mouse(w, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
   info_line(w, " => Instrumental Resolution read from file: " + p.scroll_name.irf.trim());
   info_line(w, "");
   if (p.WAVE_logical) info_line(w, fio::line("(a,3f10.5)", " WAVE ", p.alpha1, p.alpha2, p.ratio_I));

@@ -8,6 +8,7 @@
 #include "classic_plot/processing/tvm_sg.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_reflections_utilities.h"
@@ -43,7 +44,7 @@ void show_sg_file(const std::string& title, double y) {
   for (const std::string& line : text_file_lines(sg_file)) it::append_line(p.sg_infos_output_window, line);
   it::append_line(p.sg_infos_output_window, "");
   it::capture_mouse(p.sg_infos_output_window,
-                    [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+                    [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
 }
 
 // A group the library refuses: its message, and no file from the record it left.

@@ -22,6 +22,8 @@
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/drawing/list_windows.h"
+#include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -382,7 +384,7 @@ void view_file() {
   const it::Window scroll_win = it::open_text_window(path, 0.1, 0.1, 0.6, 0.6, it::text_window_style, font, icon);
   for (const std::string& line : read_text_lines(path)) it::append_line(scroll_win, line);
   log("file name: " + path);
-  it::capture_mouse(scroll_win, [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+  it::capture_mouse(scroll_win, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
 }
 
 void file_infos() {
@@ -438,7 +440,7 @@ void print() {
   if (page == 0) return;
   p.impression = true;
   Surface printer(page);
-  svc().plot_patterns(printer);
+  plot_patterns(printer);
   p.impression = false;
   it::end_print(page);
 }

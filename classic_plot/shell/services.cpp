@@ -63,8 +63,6 @@ void bind_program_services() {
   bind_profile_services();
   bind_indexing_services();
   bind_microstructure_services();
-  s.cwl_pelvora_proc.bind(cwl_pelvora_proc);
-  s.tof_pelvora_proc.bind(tof_diffraction::tof_pelvora_proc);
 }
 
 std::vector<std::string> stand_ins_bound() {

@@ -754,13 +754,11 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   EXPECT_EQ(shown_boxes(), Lines{no_data_box});
   tvm::clear_stand_in_calls();
   load(1);
-  bool printing = false;
-  fake(s.plot_patterns, [&](tvm::Surface&) { printing = tvm::tavimore_params().impression; });
+  p.legend_main.text = "Printed plot";
   it::play_script("answer 1 \"" + dir.path("page.ps") + "\"\n");
   run(130);
-  ASSERT_EQ(calls().size(), 1u);
-  EXPECT_EQ(calls()[0].substr(0, 22), "plot_patterns(surface ");
-  EXPECT_TRUE(printing);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_NE(tvm_test::slurp(dir.path("page.ps")).find("(Printed plot)"), std::string::npos);
   EXPECT_FALSE(p.impression);
   EXPECT_EQ(it::log().of("print"), (Lines{"start Print", "end " + dir.path("page.ps")}));
   // A cancelled print draws nothing.

@@ -535,10 +535,7 @@ TEST_F(Drawing, PaintingOrderOfTheWholePicture) {
   load(2, {2, 5, 8}, {4, 8, 3}, {0, 0, 0, 1, 1});
   load(3, {2, 5, 8}, {1, 3, 2}, {blue, 0, 0, 1, 1});
   p.PRF_pattern(3).color = blue;
-  tvm::Services& s = tvm::services();
-  s.display_legendes.bind([](tvm::Surface& r) { r.note("legends"); });
-  s.display_file_name.bind([](tvm::Surface& r) { r.note("file names"); });
-  s.display_reflexion_text.bind([](tvm::Surface& r) { r.note("reflection labels"); });
+  p.legend_main.text = "Three curves";  // the texts come last, over the curves and the frame
   p.premier_point = 7;  // left by an earlier picture
   tvm::dessin();
   tvm::plot_patterns(rec);
@@ -558,8 +555,14 @@ TEST_F(Drawing, ManyPatternsSwitchTheFileNamesOffForGood) {
   load(1, {1, 2}, {1, 2});
   window(1, 2, 1, 2);
   tvm::menu_definition();
-  int32_t named = 0;
-  tvm::services().display_file_name.bind([&](tvm::Surface&) { ++named; });
+  p.data_file(1).title = "one.xy";
+  p.first_file = p.last_file = 1;
+  // How many times the picture names the file.
+  auto named = [&] {
+    int32_t n = 0;
+    for (const std::string& l : rec.calls()) n += l.rfind("text \"one.xy\"", 0) == 0;
+    return n;
+  };
   p.legend_filename.write = true;
   p.nb_pattern_to_plot = 18;
   tvm::plot_patterns(rec);
@@ -571,10 +574,10 @@ TEST_F(Drawing, ManyPatternsSwitchTheFileNamesOffForGood) {
   p.write_position = false;
   p.nb_pattern_to_plot = 3;
   tvm::plot_patterns(rec);
-  EXPECT_EQ(named, 0);
+  EXPECT_EQ(named(), 0);
   p.legend_filename.write = true;
   tvm::plot_patterns(rec);
-  EXPECT_EQ(named, 1);
+  EXPECT_EQ(named(), 1);
 }
 
 TEST_F(Drawing, TheRedrawClosesAReadingBoxLeftOpen) {

@@ -407,7 +407,7 @@ TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
   EXPECT_EQ(inputs, std::vector<std::string>{"other"});
   EXPECT_FALSE(s.cwl_pelvora_procedure.stand_in());
   tvm::bind_stand_ins();
-  EXPECT_TRUE(s.rw_control.stand_in());
+  EXPECT_TRUE(s.cwl_pelvora_procedure.stand_in());
 }
 
 // The program's own binding. Each part that lands binds its routines in

@@ -5,6 +5,7 @@
 
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/services.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -48,7 +49,7 @@ int32_t open_guide_window(const std::string& title, const Guide_place& at) {
   // A fixed-width font keeps the columns of the guides and the settings file.
   const int32_t w = it::open_text_window(title, at.x, at.y, at.width, at.height, it::text_window_style,
                                          it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
-  it::capture_mouse(w, [](const it::MouseEvent& e) { return services().drag_proc(e.window); }, 131072);
+  it::capture_mouse(w, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
   return w;
 }
 
