@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/shell/services.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/utilities/mapping.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"
 
@@ -177,7 +178,7 @@ void dialog_box_focus() {
 
 void dialog_box_zoom() {
   Tavimore_params& p = store();
-  services().calcul_extrema();
+  calcul_extrema();
   Dialog d{dialog_state().zoom,
            [&](DialogItems& items) {
              items = {label("Xmin: "), field(value_text(p.Xmini)), label("Xmax: "), field(value_text(p.Xmaxi)),

@@ -19,7 +19,6 @@ namespace tvm {
 void dessin();
 // The whole picture into a surface (window, bitmap or printed page) from the current state.
 void plot_patterns(Surface& surface);
-void calcul_extrema();
 void calcul_yextrema();
 void calcul_yextrema_range();
 void get_ymin_ymax();

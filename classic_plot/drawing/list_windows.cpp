@@ -194,18 +194,6 @@ void append_info(int32_t& window, const std::string& title, const std::string& l
   it::bring_to_front(window);
 }
 
-// A point list window: the open one receives the lines, or a new one titled `title`.
-void point_list(int32_t& window, bool fresh, const std::string& title, const std::string& header,
-                const std::vector<std::string>& lines) {
-  if (fresh) close_window(window);
-  if (!it::window_exists(window)) window = new_window(title, 0.6, 0.05, 0.4, 0.3);
-  put(window, " ");
-  put(window, header);
-  for (const std::string& l : lines) put(window, l);
-}
-
-float at(const Vec<float>& v, int32_t i) { return v.allocated() && i >= 1 && i <= v.ubound(1) ? v(i) : 0.0f; }
-
 }  // namespace
 
 void display_file_infos() {
@@ -231,34 +219,6 @@ void display_file_infos() {
     put(w, l, infos_line_width);
   }
   it::bring_to_front(w);
-}
-
-void write_background_window(int32_t n) {
-  Tavimore_params& p = P();
-  if (p.peak_search) return;
-  std::vector<std::string> lines;
-  for (int32_t i = 1; i <= n; ++i)
-    lines.push_back("  " + I(i, 3) + "  " + F(at(p.background_X, i), 12, 5) + "  " + F(at(p.background_Y, i), 12, 5));
-  point_list(p.background_window, true, "Background points:", "!         background_position   background_value", lines);
-  p.BG_num = n;
-}
-
-void write_peaks_window(int32_t n) {
-  Tavimore_params& p = P();
-  std::vector<std::string> lines;
-  for (int32_t i = 1; i <= n; ++i)
-    lines.push_back("  " + I(i, 3) + "  " + F(at(p.position_pic, i), 12, 5) + "  " + F(at(p.intensite_pic, i), 12, 5) +
-                    "  " + F(at(p.background_pic, i), 12, 5));
-  point_list(p.peaks_window, false, "Automatic peaks search results:",
-             "! peak    peak_position   peak_intensity   background", lines);
-}
-
-void write_selected_points_window(int32_t n) {
-  Tavimore_params& p = P();
-  std::vector<std::string> lines;
-  for (int32_t i = 1; i <= n; ++i)
-    lines.push_back("  " + I(i, 3) + "  " + F(at(p.select_point_X, i), 12, 5) + "  " + F(at(p.select_point_Y, i), 12, 5));
-  point_list(p.peaks_window, false, "Points selection:", "! peak    peak_position   peak_intensity", lines);
 }
 
 void liste_hkl() {
@@ -340,9 +300,6 @@ void affichage_info_reflexions_plv(const std::string& line) {
 
 void bind_list_window_services() {
   Services& s = services();
-  s.write_peaks_window.bind(write_peaks_window);
-  s.write_background_window.bind(write_background_window);
-  s.get_num_file_on_screen_features.bind(get_num_file_on_screen_features);
 }
 
 }  // namespace tvm

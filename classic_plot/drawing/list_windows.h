@@ -1,6 +1,6 @@
 // The windows beside the plot and the mouse modes that fill them: the file features, the
-// background, peak and selected-point lists, the visible reflections (bragg.hkl), the
-// reflection positions (reflections_positions.lst) and the reflection information lines;
+// visible reflections (bragg.hkl), the reflection positions (reflections_positions.lst) and
+// the reflection information lines (the point lists are in processing/tvm_peak.h);
 // the background, point, integration and peak-editing mouse procedures; the stepping from
 // reflection to reflection; the scan-by-scan plots of 6T2 data and the pseudo-3-D stagger.
 //
@@ -24,10 +24,6 @@ inline constexpr float removed_point = -2.0e20f, removed_below = -1.9e20f;
 
 // --- information and list windows ---------------------------------------------------------
 void display_file_infos();
-// The first n entries of the background, peak and selected-point lists.
-void write_background_window(int32_t n);
-void write_peaks_window(int32_t n);
-void write_selected_points_window(int32_t n);
 void liste_hkl();
 void display_liste_reflexions();
 // One line appended to the reflection information window (made when closed), and to the
@@ -52,7 +48,6 @@ void affichage_reflexion_suivante();
 // step: the scan offset (-1 previous, +1 next); end: true when the numbered file asked for
 // does not exist.
 void plot_another_hkl(int32_t step, bool& end);
-void get_num_file_on_screen_features();
 void select_hkl_reflexion();
 // n: the scan number of the chosen entry; click_on_ok tells whether one was read.
 void select_hkl_dialog_box(int32_t& n);

@@ -23,6 +23,7 @@
 #include "classic_plot/processing/tvm_calc2.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/processing/tvm_peak.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"

@@ -22,29 +22,17 @@ namespace {
 namespace it = kit::items;
 namespace m = mapping;
 
-inline constexpr float no_minimum = 1.0e9f, no_maximum = -1.0e9f;
+using m::counted;
+using m::for_each_walked;
+using m::in_slot;
+using m::no_maximum;
+using m::no_minimum;
 inline constexpr int32_t picking_mask = 6656;  // left, middle and right clicks
 inline constexpr int32_t zoom_mask = 39424;    // the clicks, moves and left drags
 inline constexpr int32_t hkl_font_command = 819;
 inline constexpr int32_t max_named_file_patterns = 17;
 
 Tavimore_params& P() { return tavimore_params(); }
-
-template <class F>
-void for_each_walked(const Tavimore_params& p, F f) {
-  if (p.step_file == 0) return;
-  for (int32_t k = p.first_file; p.step_file > 0 ? k <= p.last_file : k >= p.last_file; k += p.step_file) f(k);
-}
-
-bool in_slot(const Vec<float>& v, int32_t k) { return v.allocated() && k >= 1 && k <= v.ubound(1); }
-
-// Whether point i of pattern k counts for the extremes.
-bool counted(const Tavimore_params& p, int32_t i, int32_t k) {
-  if (p.nombre_de_regions_exclues == 0 || p.plot_in_excluded_regions) return true;
-  bool excluded = false;
-  test_zone_exclue(i, k, excluded);
-  return !excluded;
-}
 
 void set_drawing_order(Tavimore_params& p) {
   const int32_t last = m::last_slot(p);
@@ -101,19 +89,6 @@ void show_toolbars(Tavimore_params& p) {
   if (p.data_single_crystal) set_single_crystal_toolbar();
 }
 
-float largest_sigma(const Tavimore_params& p) {
-  float s = no_maximum;
-  if (!p.sigY.allocated()) return s;
-  for_each_walked(p, [&](int32_t k) {
-    if (!m::shown(p, k)) return;
-    const int32_t column = p.sigma_arrays ? k : 1;
-    if (column > p.sigY.ubound(2)) return;
-    const int32_t n = std::min(m::points_of(p, k), p.sigY.ubound(1));
-    for (int32_t i = 1; i <= n; ++i) s = std::max(s, p.sigY(i, column));
-  });
-  return s;
-}
-
 void close_if_open(int32_t& window) {
   if (window != 0 && it::window_exists(window)) it::destroy_window(window);
   window = 0;
@@ -132,63 +107,6 @@ Mouse_procedure mouse_procedure(const std::string& name) {
 }
 
 }  // namespace
-
-void calcul_extrema() {
-  Tavimore_params& p = P();
-  p.Xmini = p.Ymini = no_minimum;
-  p.Xmaxi = p.Ymaxi = no_maximum;
-  for_each_walked(p, [&](int32_t k) {
-    if (!in_slot(p.Xmin, k)) return;
-    p.Xmin(k) = p.Ymin(k) = no_minimum;
-    p.Xmax(k) = p.Ymax(k) = no_maximum;
-    if (!m::shown(p, k)) return;
-    const int32_t n = m::points_of(p, k);
-    for (int32_t i = 1; i <= n; ++i) {
-      if (!counted(p, i, k)) continue;
-      p.Xmin(k) = std::min(p.Xmin(k), p.X(i, k));
-      p.Xmax(k) = std::max(p.Xmax(k), p.X(i, k));
-      p.Ymin(k) = std::min(p.Ymin(k), p.Y(i, k));
-      p.Ymax(k) = std::max(p.Ymax(k), p.Y(i, k));
-    }
-    p.Xmini = std::min(p.Xmini, p.Xmin(k));
-    p.Xmaxi = std::max(p.Xmaxi, p.Xmax(k));
-    p.Ymini = std::min(p.Ymini, p.Ymin(k));
-    p.Ymaxi = std::max(p.Ymaxi, p.Ymax(k));
-  });
-  // No displayed point: a default X window, and Y 0..1 rather than an inverted one.
-  if (p.Xmaxi < p.Xmini) {
-    p.Xmini = -10;
-    p.Xmaxi = 130;
-  }
-  if (p.Ymaxi < p.Ymini) {
-    p.Ymini = 0;
-    p.Ymaxi = 1;
-  }
-  if (!p.fichier_tvm) {
-    p.zoom_Xmin = p.Xmini;
-    p.zoom_Xmax = p.Xmaxi;
-    p.zoom_Ymin = p.Ymini;
-    p.zoom_Ymax = p.Ymaxi;
-    if (p.KV_Xtal && p.F2calc_F2obs_plot) {  // a square window: F2calc against F2obs
-      if (p.Xmini < p.Ymini) p.zoom_Ymin = p.Xmini;
-      p.zoom_Xmin = p.zoom_Ymin;
-      if (p.Xmaxi <= p.Ymaxi) p.zoom_Xmax = p.Ymaxi;
-      else p.zoom_Ymax = p.Xmaxi;
-    }
-  }
-  test_min_max(p.zoom_Xmin, p.zoom_Xmax, p.zoom_Ymin, p.zoom_Ymax);
-  test_min_max(p.Xmini, p.Xmaxi, p.Ymini, p.Ymaxi);
-  if (p.user_zoom_xmax < p.user_zoom_xmin) {
-    p.user_zoom_xmin = p.zoom_Xmin;
-    p.user_zoom_xmax = p.zoom_Xmax;
-    p.user_zoom_ymin = p.zoom_Ymin;
-    p.user_zoom_ymax = p.zoom_Ymax;
-  } else if (p.user_zoom_ymax < p.user_zoom_ymin) {
-    p.user_zoom_ymin = p.zoom_Ymin;
-    p.user_zoom_ymax = p.zoom_Ymax;
-  }
-  if (p.trace_sigma) p.max_sigY = largest_sigma(p);
-}
 
 void calcul_yextrema() {
   Tavimore_params& p = P();
@@ -335,7 +253,6 @@ void dessin() {
 void bind_drawing_services() {
   Services& s = services();
   bind_list_window_services();
-  s.calcul_extrema.bind(calcul_extrema);
 }
 
 }  // namespace tvm

@@ -92,7 +92,7 @@ void no_peak_selected() {
 
 void after_selection_fit() {
   Tavimore_params& p = tavimore_params();
-  services().calcul_extrema();
+  calcul_extrema();
   p.pelvora_calcul = false, p.pelvora_again = true;
   general_status_bar();
 }

@@ -67,6 +67,9 @@ void read_6t2();
 // h, k, l of the header; q and difference: the current Q and |position - first Q|.
 void read_6t2_scan(int32_t kind, int32_t n, const std::array<float, 3>& position, std::array<float, 3>& q,
                    std::array<float, 3>& difference);
+// Makes pattern num_file_on_screen the current one: alone on screen in red for a file of
+// several scans, its title, range, step and points copied to the tmp_ fields.
+void get_num_file_on_screen_features();
 
 namespace reading {
 

@@ -216,7 +216,41 @@ void read_6t2() {
   if (p.Npat < 1) return;
   p.num_file_on_screen = p.file_type.multi_scans ? 1 : p.Npat;
   p.legend_Y.text = p.legend_neutron;
-  services().get_num_file_on_screen_features();
+  get_num_file_on_screen_features();
+}
+
+void get_num_file_on_screen_features() {
+  Tavimore_params& p = tavimore_params();
+  const int32_t i = p.num_file_on_screen;
+  if (i < 1 || i > p.X.extent(2) || i > p.data_file.ubound(1)) return;
+  if (p.file_type.multi_scans) {
+    for (int32_t k = 1; k <= p.trace_pattern.ubound(1); ++k) p.trace_pattern(k) = k == i;
+    p.nb_pattern_to_plot = 1;
+    p.pattern(i).color = 255;  // red
+    p.modif_pattern_color = true;
+  }
+  if (p.sigma.allocated() && i <= p.sigma.ubound(1)) p.sigma(i) = true;
+  p.legend_main.text = p.data_file(i).comment;
+  const int32_t n = std::min(p.nombre_de_points(i), p.X.extent(1));
+  if (n >= 1) {
+    p.THmin = p.X(1, i);
+    p.THmax = p.X(n, i);
+    p.step = n > 1 ? (p.THmax - p.THmin) / static_cast<float>(n - 1) : 0.0f;
+  }
+  const bool sigmas = p.sigY.allocated() && p.sigY.extent(1) >= n;
+  const int32_t column = p.sigma_arrays && sigmas && i <= p.sigY.extent(2) ? i : 1;
+  for (int32_t k = 1; k <= n && k <= p.tmp_X.ubound(1); ++k) {
+    p.tmp_X(k) = p.X(k, i);
+    p.tmp_Y(k) = p.Y(k, i);
+    p.tmp_sigY(k) = sigmas ? p.sigY(k, column) : 0.0f;
+  }
+  p.tmp_npts = n;
+  p.tmp_data_2theta = p.data_2theta;
+  p.tmp_data_tof = p.data_tof;
+  p.tmp_legende_principale = p.legend_main.text;
+  p.tmp_file_format = p.data_file(i).format;
+  p.tmp_file_name = p.data_file(i).name;
+  p.tmp_fichier_reduit = p.fichier_reduit;
 }
 
 }  // namespace tvm

@@ -245,7 +245,7 @@ void data_normalization() {
     if (p.log_file) write_log_file("           ===> normalization_rate: " + fio::edit_f(rate, 10, 4));
     p.click_on_ok = true;
   }
-  services().calcul_extrema();
+  calcul_extrema();
   p.user_zoom_ymin = p.zoom_Ymin;
   p.user_zoom_ymax = p.zoom_Ymax;
 }

@@ -193,7 +193,7 @@ void search_peaks(Search_grid& g, int32_t nbg) {
     }
     add_result_curve(p.position_pic, p.intensite_pic, npeak, "peaks.aps", {green, 1, 0.0f, 4, 0});
     p.data_file(p.Npat).name = p.data_directory.trim() + "peak.aps";
-    services().write_peaks_window(npeak);
+    write_peaks_window(npeak);
     p.info_box = it::message_box(fio::edit_i(npeak, 3) + " peaks have been found", results_title);
     if (npeak > max_fitted_peaks) return no_fit_allowed();
     fill_fitting_state(g.x_dom[1], g.x_dom[static_cast<std::size_t>(g.n)], npeak, nbg);
@@ -238,7 +238,7 @@ void automatic_search() {
     release_lists();
     return clear_flags();
   }
-  services().write_background_window(nbg);
+  write_background_window(nbg);
   if (p.background_search)
     return add_result_curve(p.background_X, p.background_Y, nbg, "background", {green, 5, 3.0f, 1, 0});
   search_peaks(g, nbg);

@@ -10,6 +10,12 @@ namespace tvm {
 
 using Vec1 = std::vector<float>;  // element i is entry i; element 0 unused
 
+// The first n entries of the background, peak and selected-point lists, each in its window
+// beside the plot (the background list not while peaks are searched).
+void write_background_window(int32_t n);
+void write_peaks_window(int32_t n);
+void write_selected_points_window(int32_t n);
+
 // The whole search: background points, then (unless background_search is set) peaks and
 // shoulders, their files, curves, windows and the profile-fitting state.
 void automatic_search();

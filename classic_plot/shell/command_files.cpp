@@ -20,6 +20,7 @@
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/utilities/start_values.h"
+#include "classic_plot/utilities/mapping.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -153,7 +154,7 @@ void plot_command(Command_run& run) {
   Tavimore_params& p = store();
   if (!needs_file()) return;
   if (run.args.size() == 2) {
-    services().calcul_extrema();
+    calcul_extrema();
     if (!limits(run)) {
       it::message_box("! Unreadable X limits in the PLOT command: " + run.args[0] + " " + run.args[1] + " !",
                       "Tavimore message: ");

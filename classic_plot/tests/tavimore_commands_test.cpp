@@ -297,7 +297,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
       {601, {"> Add Y data"}, {}},
       {604, {"> Multiply X and Y data by a given coefficient", "            1  1.0000  1.0000"}, {"dessin()"}, "click 5\n",
        {}, {}, {"  1- "}},
-      {608, {"> Normalization of data", "           ===> normalization_rate:   100.0000"}, {"calcul_extrema()", "dessin()"},
+      {608, {"> Normalization of data", "           ===> normalization_rate:   100.0000"}, {"dessin()"},
        "click 3\n", {}, {}, {""}},
       {609, {"> Constant time normalization of data"}, {}, "answer 1\n",
        {"Tavimore message: constant time normalization | ! No data points to normalise ! | style 0"}},
@@ -1073,7 +1073,13 @@ TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {
   EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(p.Npat, 2);
   EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: Automatic peaks search results: |   2 peaks have been found | style 0"});
-  EXPECT_EQ(calls(), (Lines{"write_background_window(3)", "write_peaks_window(2)", "dessin()"}));
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  // The peaks listed in their window under those of the first search.
+  const Lines peaks = lines_of(it::text_window_contents(p.peaks_window));
+  ASSERT_GE(peaks.size(), 4u);
+  EXPECT_EQ(Lines(peaks.end() - 4, peaks.end() - 2), (Lines{" ", "! peak    peak_position   peak_intensity   background"}));
+  EXPECT_EQ(peaks[peaks.size() - 2].substr(0, 16), "    1      26.00");
+  EXPECT_EQ(peaks.back().substr(0, 16), "    2      33.00");
   EXPECT_NEAR(p.X(1, 2), 26.0f, 0.05f);
   EXPECT_NEAR(p.X(2, 2), 33.0f, 0.05f);
   // 417 takes the marks away; with one pattern it only clears the counters.

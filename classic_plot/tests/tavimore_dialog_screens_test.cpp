@@ -129,7 +129,7 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
   EXPECT_TRUE(it::script_finished());
   it::destroy_window(p.reading_data_box);
   // Nothing redrawn: the older zoom only refreshed the data extremes.
-  EXPECT_EQ(tvm::stand_in_calls(), std::vector<std::string>{"calcul_extrema()"});
+  EXPECT_TRUE(tvm::stand_in_calls().empty());
   tvm::dialog_state().reset();
 }
 

@@ -32,8 +32,6 @@ class Dialogs : public Tavimore {
     p.log_file_name = dir.path("tavimore.log");
     p.eps = 1e-6f;
     tvm::bind_program_services();
-    // The redraw (the fixture's recorder) and the data extremes only record their calls here.
-    svc.calcul_extrema.make_stand_in();
     tvm::clear_stand_in_calls();
     it::play_script("");  // a box nobody answers fails the test at once
   }
@@ -456,11 +454,11 @@ TEST_F(Dialogs, FocusAndZoom) {
   script("type 6 \"5\"\nclick 9\n");
   tvm::dialog_box_zoom();
   done();
-  EXPECT_EQ((Lines{st.zoom[1].text, st.zoom[3].text, st.zoom[7].text}), (Lines{"10", "90", "500"}));
+  EXPECT_EQ((Lines{st.zoom[1].text, st.zoom[3].text, st.zoom[7].text}), (Lines{"30", "70", "1000"}));
   EXPECT_TRUE(p.zoom);
   EXPECT_EQ(p.zoom_Ymin, 5.0f);
-  EXPECT_EQ(calls(), (Lines{"calcul_extrema()", "dessin()"}));
-  EXPECT_EQ(logged().back(), "                 Y:    5.0000  500.0000");
+  EXPECT_EQ(calls(), Lines{"dessin()"});
+  EXPECT_EQ(logged().back(), "                 Y:    5.0000 1000.0000");
   script("click 10\n");
   tvm::dialog_box_zoom();
   EXPECT_FALSE(p.zoom);

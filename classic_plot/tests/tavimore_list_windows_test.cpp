@@ -17,6 +17,7 @@
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/processing/tvm_int.h"
+#include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "kit/front_items/drawing.h"
 #include "murvlib/tests/scratch_support.h"

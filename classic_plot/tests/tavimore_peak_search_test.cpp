@@ -47,9 +47,6 @@ class PeakSearch : public Tavimore {
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
     tvm_test::record_redraws();
-    // The result windows are recorded, not shown.
-    svc.write_peaks_window.make_stand_in();
-    svc.write_background_window.make_stand_in();
     tvm::clear_stand_in_calls();
     tvm::cw_diffraction_pv().reset();
     p.peak_critere = 0.02f, p.shoulder_critere = 2.0f, p.background_critere = 0.05f, p.nb_iter = 3;
@@ -120,7 +117,14 @@ TEST_F(PeakSearch, FindsThePeaksOfASyntheticPattern) {
   EXPECT_EQ(p.selected_points_number, 3);
   EXPECT_FALSE(p.background_X.allocated());
   EXPECT_EQ(boxes().back(), "Tavimore message: Automatic peaks search results: |   3 peaks have been found | style 0");
-  EXPECT_EQ(tvm::stand_in_calls(), (Lines{"write_background_window(31)", "write_peaks_window(3)"}));
+  // The peaks in their window; the background points have none while peaks are searched.
+  EXPECT_FALSE(it::window_exists(p.background_window));
+  const Lines listed = lines_of(it::text_window_contents(p.peaks_window));
+  ASSERT_EQ(listed.size(), 5u);
+  EXPECT_EQ(listed[1], "! peak    peak_position   peak_intensity   background");
+  for (int32_t i = 1; i <= 3; ++i)
+    EXPECT_EQ(listed[static_cast<std::size_t>(i + 1)].substr(0, 5), "    " + std::to_string(i));
+  EXPECT_TRUE(tvm::stand_in_calls().empty());
 
   const Lines bg = lines_of(dir.read("background.xy"));
   ASSERT_EQ(bg.size(), 3u + 31u);

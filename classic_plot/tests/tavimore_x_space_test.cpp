@@ -458,7 +458,6 @@ TEST_F(XSpace, RealTransformPackingAndInverse) {
 // Each maximum becomes the rate; an empty field means 1; a curve whose maximum is not
 // positive stays, with a message.
 TEST_F(XSpace, NormalizationMapsEachMaximumToTheRate) {
-  svc.calcul_extrema.make_stand_in();
   curve(1, {1, 2, 3});  // Y 10, 20, 30
   curve(2, {1, 2, 3});
   p.Y(3, 2) = 60.0f;

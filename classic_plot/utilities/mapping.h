@@ -48,4 +48,31 @@ void test_zone_exclue(int32_t i, int32_t k, bool& excluded);
 // fills the filled kinds.
 void trace_symbole(Surface& surface, int32_t kind, float size, int32_t colour);
 
+// The data extremes of the patterns the redraw walks (first_file to last_file by
+// step_file): per pattern and overall, the plot window set from them unless a plot file
+// fixes it, and the user zoom's window when none is kept.
+void calcul_extrema();
+
 }  // namespace tvm
+
+namespace tvm::mapping {
+
+inline constexpr float no_minimum = 1.0e9f, no_maximum = -1.0e9f;
+
+template <class F>
+void for_each_walked(const Tavimore_params& p, F f) {
+  if (p.step_file == 0) return;
+  for (int32_t k = p.first_file; p.step_file > 0 ? k <= p.last_file : k >= p.last_file; k += p.step_file) f(k);
+}
+
+inline bool in_slot(const Vec<float>& v, int32_t k) { return v.allocated() && k >= 1 && k <= v.ubound(1); }
+
+// Whether point i of pattern k counts for the extremes.
+inline bool counted(const Tavimore_params& p, int32_t i, int32_t k) {
+  if (p.nombre_de_regions_exclues == 0 || p.plot_in_excluded_regions) return true;
+  bool excluded = false;
+  test_zone_exclue(i, k, excluded);
+  return !excluded;
+}
+
+}  // namespace tvm::mapping
