@@ -8,7 +8,6 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/drawing/hard_copy_support.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/export_viewers.h"
 #include "kit/front_items/drawing.h"
 #include "runtime/edit.h"
@@ -92,13 +91,6 @@ void bitmap_sizes_dialog_box(int32_t& width, int32_t& height) {
   }
   log("     . Bitmap width = " + hc::fitted_f(static_cast<float>(width), 4, 0));
   log("     . Bitmap height = " + hc::fitted_f(static_cast<float>(height), 4, 0));
-}
-
-void bind_hard_copy_services() {
-  Services& s = services();
-  s.create_postscript_file.bind([](const std::string& mode) { create_postscript_file(mode); });
-  s.create_hpgl_file.bind(create_hpgl_file);
-  s.create_bmp_file.bind([](const std::string& mode) { create_bmp_file(mode); });
 }
 
 }  // namespace tvm

@@ -6,7 +6,6 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/mapping.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/pattern_io/plot_files.h"
 
 namespace tvm {

@@ -83,7 +83,4 @@ void new_trace_cadre(Surface& surface);
 // Pattern k as polylines, broken at the excluded regions, in the current style.
 void plot_continuous_line(Surface& surface, int32_t k);
 
-// Every routine of the drawing core into the program's services table.
-void bind_drawing_services();
-
 }  // namespace tvm

@@ -89,6 +89,4 @@ void create_bmp_file(const std::string& mode);
 // Width and height of a bitmap, asked in a dialog (nothing calls it).
 void bitmap_sizes_dialog_box(int32_t& width, int32_t& height);
 
-void bind_hard_copy_services();
-
 }  // namespace tvm

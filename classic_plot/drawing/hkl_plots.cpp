@@ -10,7 +10,6 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/processing/tvm_calc.h"

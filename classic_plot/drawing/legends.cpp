@@ -10,7 +10,6 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"

@@ -11,7 +11,6 @@
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/utilities/log_window.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/drawing.h"
@@ -296,10 +295,6 @@ void affichage_info_reflexions_plv(const std::string& line) {
               " number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)"
               "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)",
               line);
-}
-
-void bind_list_window_services() {
-  Services& s = services();
 }
 
 }  // namespace tvm

@@ -57,7 +57,4 @@ int32_t proc_stop_hklrama();
 // "-" or "+".
 void plot_3d_options(const std::string& sign);
 
-// Every routine above that the services table names.
-void bind_list_window_services();
-
 }  // namespace tvm

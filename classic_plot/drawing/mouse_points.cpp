@@ -17,7 +17,6 @@
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/processing/tvm_calc2.h"

@@ -15,7 +15,6 @@
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/records/menu_module.h"

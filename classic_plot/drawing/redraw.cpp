@@ -10,7 +10,6 @@
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/fitting/tof_diffraction.h"
@@ -248,11 +247,6 @@ void dessin() {
   plot_patterns(s);
   arm_mouse_procedure();
   it::end_picture(s.handle());
-}
-
-void bind_drawing_services() {
-  Services& s = services();
-  bind_list_window_services();
 }
 
 }  // namespace tvm

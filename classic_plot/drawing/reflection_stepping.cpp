@@ -8,7 +8,6 @@
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/records/fit_state.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"

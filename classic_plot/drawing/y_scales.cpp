@@ -8,7 +8,6 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/pattern_formulas.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"

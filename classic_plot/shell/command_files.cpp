@@ -21,6 +21,7 @@
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/utilities/mapping.h"
+#include "classic_plot/drawing/hard_copies.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
@@ -234,18 +235,18 @@ const std::map<std::string, Action>& keywords() {
     t["PLOT"] = plot_command;
     for (const char* k : {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
                           "SAVE_AS_BITMAP", "SAVE_AS_BMP"})
-      t[k] = [&s](Command_run&) {
+      t[k] = [](Command_run&) {
         if (!needs_file()) return;
         open_plot_window();
-        s.create_bmp_file("CMD");
+        create_bmp_file("CMD");
       };
     for (const char* k : {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT", "EXPORT_AS_EPS",
                           "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS", "SAVE_AS_POSTSCRIPT"})
-      t[k] = [&s](Command_run&) {
+      t[k] = [](Command_run&) {
         if (!needs_file()) return;
         open_plot_window();
         store().orientation_paysage = true;
-        s.create_postscript_file("CMD");
+        create_postscript_file("CMD");
       };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UCS_NORM", "UXD_NORMALISATION"})
       t[k] = [&s](Command_run&) {

@@ -24,6 +24,7 @@
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/drawing/hard_copies.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -447,15 +448,15 @@ void print() {
 
 void export_postscript() {
   orientation_box();
-  svc().create_postscript_file("");
+  create_postscript_file("");
 }
 
 void export_hpgl() {
   orientation_box();
-  svc().create_hpgl_file();
+  create_hpgl_file();
 }
 
-void export_bmp() { svc().create_bmp_file(""); }
+void export_bmp() { create_bmp_file(""); }
 
 // ---- the profile-file buttons --------------------------------------------------------------
 

@@ -8,7 +8,6 @@
 #include "classic_plot/launch/tvm_appl.h"
 #include "classic_plot/launch/tvm_kv.h"
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/drawing/hard_copies.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/pattern_io/plot_files.h"
@@ -58,8 +57,6 @@ void bind_stand_ins() {
 void bind_program_services() {
   bind_stand_ins();
   Services& s = services();
-  bind_drawing_services();
-  bind_hard_copy_services();
   bind_profile_services();
   bind_indexing_services();
   bind_microstructure_services();

@@ -227,9 +227,6 @@ class CommandFiles : public CommandLine {
  protected:
   void SetUp() override {
     CommandLine::SetUp();
-    tvm::Services& s = tvm::services();
-    for (auto* service : {&s.create_bmp_file, &s.create_postscript_file})
-      service->make_stand_in();
     tvm::menu_definition();  // a fit sets the items of the fitted profile
     data = copy("fmt1.xy", "Run One.xy");
     p.run_Tavimore_by_command_line = p.run_tavimore_by_command_file = true;
@@ -379,6 +376,7 @@ TEST_F(CommandFiles, ExportsNeedAFile) {
   run("SAVE_AS_XY\nSAVE_AS_INSTRM_0\nBITMAP\nPLOT\n", "", false);
   EXPECT_TRUE(calls().empty());
   EXPECT_FALSE(work.has("Run One_xy.XY"));
+  EXPECT_FALSE(work.has("Run One.BMP"));
   EXPECT_FALSE(window_opened());
   run("SAVE_AS_XY\nSAVE_AS_INSTRM_0\n");
   const Lines xy = tvm_test::lines_of(work.read("Run One_xy.XY"));
@@ -388,7 +386,9 @@ TEST_F(CommandFiles, ExportsNeedAFile) {
   EXPECT_EQ(instrm0[5].substr(0, 45), "      10.000000       0.067241      11.950000");
   // The bitmap and PostScript exports draw the plot in the window first, without a loop.
   run("BMP\nEPS\n");
-  EXPECT_EQ(calls(), (Lines{"create_bmp_file(\"CMD\")", "create_postscript_file(\"CMD\")"}));
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(work.has("Run One.BMP"));
+  EXPECT_TRUE(work.has("Run One.EPS"));
   EXPECT_TRUE(p.orientation_paysage);
   EXPECT_EQ(main_windows_opened(), 1);
 }

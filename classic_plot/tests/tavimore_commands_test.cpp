@@ -212,7 +212,8 @@ TEST_F(Commands, EveryCaseReturnsOneWithNothingLoaded) {
       const bool animation = n == 2031 || n == 2033;
       const std::vector<std::string> tries =
           animation ? std::vector<std::string>{"click 1\n"}
-                    : std::vector<std::string>{script, "close\nclose\nclose\n", "close\nclose\nanswer 1\n"};
+                    : std::vector<std::string>{script, "close\nclose\nclose\n", "close\nclose\nanswer 1\n",
+                                               "close\nanswer 0\n"};
       for (const std::string& answers : tries) {
         it::play_script(answers);
         try {
@@ -256,7 +257,8 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
        {"Select a Tavimore setting file: | Tavimore settings file|*.set| | 0 | " + dir.path("tavimore.set")}},
       {129, {"> Save current settings in the Tavimore.set file"}, {}, "answer 7\n",
        {"Save Tavimore settings: | Do you want to save settings ?  | style 4"}},
-      {133, {}, {"create_hpgl_file()"}, "click 3\n", {}, {}, {"      Orientation       "}},
+      {133, {}, {}, "click 3\nanswer 0\n", {}, {"Select a file name to save as .HGL file: | HPGL file|*.HGL;*.HPGL| | 0"},
+       {"      Orientation       "}},
       {201, {"> Focus on plot:"}, {}, "close\n", {}, {}, {"Select X plot extrema:"}},
       {202, {"> Zoom on plot:"}, {}, "close\n", {}, {}, {"Select plot extrema and graduations:"}},
       {203, {"> Zero shift on 2theta: constant, COS, SIN"}, {}, "close\n", {}, {}, {"Enter 2theta zero shift values:"}},
@@ -767,17 +769,22 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   run(130);
   EXPECT_TRUE(calls().empty());
   tvm::clear_stand_in_calls();
-  it::play_script("check 2 1\nclick 3\n");  // portrait
+  it::play_script("check 2 1\nclick 3\nanswer 0\n");  // portrait, then the file not chosen
   run(132);
   EXPECT_FALSE(p.orientation_paysage);
+  it::play_script("answer 0\n");
   run(134);
   p.sup = true;
   it::play_script("answer 0\n");
   run(117);
-  EXPECT_EQ(calls(), (Lines{"create_postscript_file(\"\")", "create_bmp_file(\"\")"}));
-  // The extra pattern's export asks for its file.
-  ASSERT_FALSE(it::log().of("file").empty());
-  EXPECT_EQ(it::log().of("file").back().substr(0, 37), "Select a file name to save the data: ");
+  EXPECT_TRUE(it::script_finished());
+  EXPECT_TRUE(calls().empty());
+  // The PostScript and bitmap exports ask for their files, and so does the extra pattern's.
+  const Lines files = it::log().of("file");
+  ASSERT_GE(files.size(), 3u);
+  EXPECT_EQ(files[files.size() - 3].substr(0, 46), "Select a file name to save as PostScript file:");
+  EXPECT_EQ(files[files.size() - 2].substr(0, 42), "Select a file name to save as Bitmap file:");
+  EXPECT_EQ(files.back().substr(0, 37), "Select a file name to save the data: ");
 }
 
 // ---- plot, view and text ------------------------------------------------------------------

@@ -360,13 +360,12 @@ TEST_F(Dialogs, PlotOptionDialogs) {
   EXPECT_FALSE(p.orientation_paysage);
   tvm::clear_stand_in_calls();
   tvm::menu_definition();
-  tvm::services().create_postscript_file.make_stand_in();  // the export itself is tested elsewhere
-  script("close\n");
+  script("close\nanswer 0\n");  // the file chooser that follows cancelled
   tvm::rw_control(132, 0, 0, 0);  // "export as PostScript file"
   done();
   EXPECT_FALSE(p.orientation_paysage);
-  EXPECT_NE(std::find(calls().begin(), calls().end(), "create_postscript_file(\"\")"), calls().end())
-      << testing::PrintToString(calls());
+  ASSERT_FALSE(it::log().of("file").empty());
+  EXPECT_EQ(it::log().of("file").back().substr(0, 46), "Select a file name to save as PostScript file:");
 }
 
 TEST_F(Dialogs, TheThreeDStepFollowsThePointCount) {

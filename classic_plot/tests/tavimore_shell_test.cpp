@@ -398,16 +398,17 @@ TEST_F(Tavimore, ShutdownOfAnotherWindowAsksNothing) {
 // --- the services table ----------------------------------------------------------------
 
 TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
-  tvm::Services& s = tvm::services();
-  s.cwl_pelvora_procedure("job");
+  // The table is empty now: a bindable routine of the same kind stands for its entries.
+  tvm::Service<void(const std::string&)> procedure{"cwl_pelvora_procedure"};
+  procedure("job");
   EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"cwl_pelvora_procedure(\"job\")"}));
   std::vector<std::string> inputs;
-  s.cwl_pelvora_procedure.bind([&](const std::string& input) { inputs.push_back(input); });
-  s.cwl_pelvora_procedure("other");
+  procedure.bind([&](const std::string& input) { inputs.push_back(input); });
+  procedure("other");
   EXPECT_EQ(inputs, std::vector<std::string>{"other"});
-  EXPECT_FALSE(s.cwl_pelvora_procedure.stand_in());
-  tvm::bind_stand_ins();
-  EXPECT_TRUE(s.cwl_pelvora_procedure.stand_in());
+  EXPECT_FALSE(procedure.stand_in());
+  procedure.make_stand_in();
+  EXPECT_TRUE(procedure.stand_in());
 }
 
 // The program's own binding. Each part that lands binds its routines in
