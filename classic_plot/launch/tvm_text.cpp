@@ -27,23 +27,9 @@ constexpr Place section_place{0.4, 0.05, 0.57, 0.4};
 constexpr Place tool_guide_place{0.4, 0.0, 0.57, 0.4};
 constexpr Place settings_place{0.5, 0.05, 0.47, 0.5};
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-std::string without_final_separators(std::string dir) {
-  while (!dir.empty() && is_separator(dir.back())) dir.pop_back();
-  return dir;
-}
-
-bool read_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
-
 void show_file_lines(int32_t window, const std::string& file) {
   std::ifstream in(file, std::ios::binary);
-  for (std::string line; read_line(in, line);) it::append_line(window, fio::trim(line));
+  for (std::string line; read_guide_line(in, line);) it::append_line(window, fio::trim(line));
 }
 
 // What a whole-file window shows: where, under which title, the line at its top, and

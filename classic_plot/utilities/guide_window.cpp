@@ -20,25 +20,25 @@ namespace {
 constexpr Guide_place section_place{0.4, 0.05, 0.57, 0.4};
 constexpr std::size_t guide_line_width = 120;
 
+std::string left_adjusted(const std::string& s) {
+  const std::size_t at = s.find_first_not_of(' ');
+  return at == std::string::npos ? std::string() : fio::trim(s.substr(at));
+}
+
 bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
 
 std::string without_final_separators(std::string dir) {
   while (!dir.empty() && is_separator(dir.back())) dir.pop_back();
   return dir;
 }
 
-bool read_line(std::istream& in, std::string& line) {
+bool read_guide_line(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
-
-std::string left_adjusted(const std::string& s) {
-  const std::size_t at = s.find_first_not_of(' ');
-  return at == std::string::npos ? std::string() : fio::trim(s.substr(at));
-}
-
-}  // namespace
 
 void close_guide_window(int32_t& handle) {
   if (handle != 0 && it::window_exists(handle)) it::destroy_window(handle);
@@ -70,7 +70,7 @@ void tavimore_ins_text(const std::string& from, const std::string& to) {
   const std::string start = left_adjusted(from), end = left_adjusted(to);
   std::string line, last;
   bool found = false, any = false;
-  while (read_line(in, line)) {
+  while (read_guide_line(in, line)) {
     if (line.size() > guide_line_width) line.resize(guide_line_width);
     last = line, any = true;
     if (left_adjusted(line) == start) {
@@ -80,7 +80,7 @@ void tavimore_ins_text(const std::string& from, const std::string& to) {
   }
   // Without the start heading, the window holds the last line read.
   if (any) it::append_line(p.Tavimore_ins_window, fio::trim(last));
-  while (found && read_line(in, line)) {
+  while (found && read_guide_line(in, line)) {
     if (line.size() > guide_line_width) line.resize(guide_line_width);
     if (left_adjusted(line) == end) break;
     it::append_line(p.Tavimore_ins_window, fio::trim(line));

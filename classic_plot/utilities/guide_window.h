@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 
 namespace tvm {
@@ -17,6 +18,12 @@ struct Guide_place {
 int32_t open_guide_window(const std::string& title, const Guide_place& at);
 // Destroys the window of `handle` when it exists, and clears the handle.
 void close_guide_window(int32_t& handle);
+
+// `dir` without the path separators ('/' or '\\') at its end.
+std::string without_final_separators(std::string dir);
+// The next line of a guide or text file, without the carriage return a DOS file ends it
+// with; false at the end of the file.
+bool read_guide_line(std::istream& in, std::string& line);
 
 // The docs-folder file `name` under `directory` (one separator between the parts), or the
 // bare name when the directory is blank.
