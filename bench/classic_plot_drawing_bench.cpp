@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "classic_plot/drawing/drawing.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/utilities/start_values.h"
@@ -26,7 +25,6 @@ namespace it = kit::items;
 void set_up(int32_t patterns, int32_t points, bool tics) {
   it::start();
   tvm::reset_tavimore_params();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   p.MaxCourbes = 16;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "classic_plot/pattern_io/loading.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -61,7 +60,6 @@ void start_store() {
   }
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::reset_tavimore_params();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   p.MaxCourbes = 20;
   p.MaxPoints = 60000;

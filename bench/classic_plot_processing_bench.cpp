@@ -9,7 +9,6 @@
 
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/processing/tvm_calc.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -22,7 +21,6 @@ namespace {
 void set_up(int32_t patterns, int32_t points) {
   kit::items::start();
   tvm::reset_tavimore_params();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   p.MaxCourbes = 16;

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "classic_plot/pattern_io/profiles.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -47,7 +46,6 @@ void BM_Tavimore_prf_50000_points_20000_reflections(benchmark::State& state) {
   kit::items::start();
   tvm::Tavimore_params& p = tvm::tavimore_params();
   tvm::reset_tavimore_params();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   p.MaxCourbes = 8;
   p.MaxPoints = 60000;

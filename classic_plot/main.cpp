@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/records/redraw_hook.h"
@@ -22,7 +21,6 @@ constexpr fio::ProgramUsage usage{
 int main(int argc, char** argv) {
   if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
   kit::items::start(argc, argv);
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int status = tvm::tavimore_main(arguments);

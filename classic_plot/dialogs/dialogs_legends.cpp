@@ -5,7 +5,6 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/dialogs/dialogs.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
 #include "runtime/fstr.h"

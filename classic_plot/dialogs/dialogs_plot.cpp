@@ -11,7 +11,6 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/pattern_formulas.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/utilities/mapping.h"
 #include "runtime/edit.h"

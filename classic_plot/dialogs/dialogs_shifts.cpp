@@ -8,7 +8,6 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/utilities/pattern_formulas.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/processing/tvm_calc.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"

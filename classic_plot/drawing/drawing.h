@@ -49,8 +49,8 @@ void locked_cursor_routine(float x);
 // The sizing arrows near the frame's edges, the arrow elsewhere; nothing calls it.
 void modif_curseur_type(float x, float y);
 
-// The mouse procedure of the plot window, from the mode flags: its name in the services
-// table, the cursor number to set (0: the cursor is left as it is) and the event mask.
+// The mouse procedure of the plot window, from the mode flags: its name, the cursor number
+// to set (0: the cursor is left as it is) and the event mask.
 struct Mouse_choice {
   const char* procedure;
   int32_t cursor;

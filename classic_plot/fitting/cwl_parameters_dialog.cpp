@@ -14,7 +14,6 @@
 #include "classic_plot/fitting/cwl_profiles.h"
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/processing/tvm_irf_file.h"
 #include "runtime/fstr.h"
 

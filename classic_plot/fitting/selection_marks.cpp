@@ -5,7 +5,6 @@
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"

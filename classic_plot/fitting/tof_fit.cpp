@@ -16,7 +16,6 @@
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "kit/front_items/front_items.h"

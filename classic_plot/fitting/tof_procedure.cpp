@@ -18,7 +18,6 @@
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/utilities/os_services.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_irf_file.h"
 #include "classic_plot/records/redraw_hook.h"

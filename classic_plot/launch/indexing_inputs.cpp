@@ -11,7 +11,6 @@
 #include "classic_plot/launch/tvm_ito.h"
 #include "classic_plot/launch/tvm_mcmy.h"
 #include "classic_plot/launch/tvm_treo.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -186,10 +185,6 @@ bool index_question(const std::string& text) {
   Tavimore_params& p = tavimore_params();
   p.info_box = it::message_box(text, "", it::box_style::yes_no | it::box_style::question);
   return p.info_box == it::box_answer::yes;
-}
-
-void bind_indexing_services() {
-  Services& s = services();
 }
 
 }  // namespace tvm

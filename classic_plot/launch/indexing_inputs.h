@@ -72,6 +72,4 @@ bool small_index_dialog(Index_box box, const std::string& caption, float& zero_s
 // The Yes/No question of the builders (empty title, question icon): true for Yes.
 bool index_question(const std::string& text);
 
-void bind_indexing_services();
-
 }  // namespace tvm

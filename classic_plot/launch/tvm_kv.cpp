@@ -13,7 +13,6 @@
 #include "classic_plot/launch/tvm_text.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/profiles.h"
@@ -365,6 +364,5 @@ void launch_kv_studio(const std::string& mode) {
   }
   launch({{"kv_studio", scene}, p.data_directory.trim(), false, false, false});
 }
-
 
 }  // namespace tvm

@@ -8,7 +8,6 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -136,7 +135,6 @@ bool run_instrument_reader(int32_t format, int32_t& counters);
 // formats 52 and 53 report.
 bool run_reader(int32_t format, int32_t& counters) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   const int32_t k = p.Npat;
   auto single = [&](void (*reader)()) {
     reader();
@@ -233,7 +231,6 @@ bool run_reader(int32_t format, int32_t& counters) {
 // The readers of the multi-detector and laboratory formats (51-57), as run_reader.
 bool run_instrument_reader(int32_t format, int32_t& counters) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   const int32_t k = p.Npat;
   switch (format) {
     case 51:

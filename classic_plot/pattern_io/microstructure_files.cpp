@@ -11,7 +11,6 @@
 #include "classic_plot/pattern_io/microstructure_files.h"
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
@@ -279,10 +278,6 @@ void save_as_mic_file() {
   }
   if (!fio::write_file_atomic(path, text).ok())
     p.info_box = it::message_box("! The file " + path + " cannot be written !", "Tavimore message:");
-}
-
-void bind_microstructure_services() {
-  Services& s = services();
 }
 
 }  // namespace tvm

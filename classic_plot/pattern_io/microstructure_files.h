@@ -16,6 +16,4 @@ void change_from_whp_to_ass();
 // The pattern on screen to a chosen *.WHP or *.ASS file, points in reverse order.
 void save_as_mic_file();
 
-void bind_microstructure_services();
-
 }  // namespace tvm

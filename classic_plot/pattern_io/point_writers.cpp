@@ -12,7 +12,6 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/utilities/pattern_formulas.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"

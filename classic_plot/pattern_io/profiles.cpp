@@ -12,7 +12,6 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
 #include "kit/front_items/drawing.h"
@@ -126,7 +125,6 @@ void profile_flags(int32_t format) {
 // False when a single-crystal plot's question was cancelled and the load ends at once.
 bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   read = true;
   switch (format) {
     case 100:
@@ -312,10 +310,6 @@ void lecture_fichier_binaire_gsas() {
   Tavimore_params& p = tavimore_params();
   p.info_box = it::message_box("! Binary profile GSAS file:Not yet implemented  !", "Tavimore message: ");
   p.Lecture_ok = false;
-}
-
-void bind_profile_services() {
-  Services& s = services();
 }
 
 }  // namespace tvm

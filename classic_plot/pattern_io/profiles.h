@@ -53,8 +53,6 @@ Reflection_code decode_reflection_code(int32_t code);
 // "(  h  k  l)", each index in three columns.
 std::string hkl_label(int32_t h, int32_t k, int32_t l);
 
-void bind_profile_services();
-
 // Reads the profile file open on unit 1 into slots 1-5 (format 100).
 void lecture_fichier_plv();
 

@@ -14,7 +14,6 @@
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/processing/processing_dialogs.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
 

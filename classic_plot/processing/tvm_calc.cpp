@@ -14,7 +14,6 @@
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/math.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/front_items.h"

@@ -9,7 +9,6 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/processing/tvm_fit2.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/front_items.h"

@@ -12,7 +12,6 @@
 #include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/processing/lsg_mod.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"

@@ -12,7 +12,6 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/surface.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/front_items.h"

@@ -14,7 +14,6 @@
 #include "classic_plot/processing/tvm_irf.h"
 #include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/utilities/math.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/records/redraw_hook.h"

@@ -14,7 +14,6 @@
 #include "classic_plot/processing/tvm_irf_file.h"
 #include "classic_plot/processing/tvm_irf.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/drawing.h"
 #include "runtime/fstr.h"

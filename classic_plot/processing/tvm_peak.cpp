@@ -16,7 +16,6 @@
 #include "classic_plot/processing/tvm_fout.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"

@@ -6,7 +6,6 @@
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/processing/tvm_sg.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/drawing.h"

@@ -12,7 +12,6 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/processing/tvm_peak.h"
 #include "classic_plot/records/menu_state.h"

@@ -17,7 +17,6 @@
 #include "classic_plot/sequential/seq_detail.h"
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/redraw_hook.h"
@@ -116,7 +115,6 @@ std::string title_for(const std::string& code) {
 
 void lecture_seq_dist(const std::string& code) {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   if (!seq_first_curve_reset(p.scroll_name.KVSEQ_dist, p.file_type.KVSEQ_dist, p.SEQ_dis.selected_dist)) return;
   const std::string file = in_data_directory(p.scroll_name.KVSEQ_dist.trim());
   Seq_lines in(file);

@@ -14,7 +14,6 @@
 #include "classic_plot/sequential/seq_detail.h"
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/redraw_hook.h"
@@ -254,7 +253,6 @@ void select_kvseq_file(const std::string& kind) {
 
 void lecture_seq_file() {
   Tavimore_params& p = tavimore_params();
-  Services& s = services();
   const std::optional<std::string> found = existing_case_blind(in_data_directory(p.scroll_name.KVSEQ_seq.trim()));
   const std::string file = found ? *found : in_data_directory(p.scroll_name.KVSEQ_seq.trim());
   Reading r;

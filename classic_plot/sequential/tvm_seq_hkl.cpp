@@ -17,7 +17,6 @@
 
 #include "classic_plot/sequential/sequential.h"
 #include "classic_plot/sequential/seq_detail.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/redraw_hook.h"

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "classic_plot/sequential/sequential.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/redraw_hook.h"
@@ -236,7 +235,6 @@ void finish_reflection_curve() {
     p.Npat -= 1;
     return;
   }
-  Services& s = services();
   redraw_plot();
   modification_menus();
   if (!p.hkl_buttons) modif_toolbar("hkl");

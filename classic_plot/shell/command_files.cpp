@@ -10,7 +10,6 @@
 
 #include "classic_plot/shell/command_line.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/writers.h"
@@ -220,12 +219,11 @@ void add_conversions(std::map<std::string, Action>& table) {
 const std::map<std::string, Action>& keywords() {
   static const std::map<std::string, Action> table = [] {
     std::map<std::string, Action> t;
-    Services& s = services();
     t["FILE"] = file_command;
-    t["SAVE_AS_XY"] = [&s](Command_run&) {
+    t["SAVE_AS_XY"] = [](Command_run&) {
       if (needs_file()) save_as_xy_file("CMD");
     };
-    t["SAVE_AS_INSTRM_0"] = [&s](Command_run&) {
+    t["SAVE_AS_INSTRM_0"] = [](Command_run&) {
       if (needs_file()) save_as_instrm_0_file("CMD");
     };
     t["RESET"] = [](Command_run& run) {
@@ -249,7 +247,7 @@ const std::map<std::string, Action>& keywords() {
         create_postscript_file("CMD");
       };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UCS_NORM", "UXD_NORMALISATION"})
-      t[k] = [&s](Command_run&) {
+      t[k] = [](Command_run&) {
         if (needs_file()) constant_time_normalization("CMD");
       };
     t["SHIFT_X"] = [](Command_run& r) { shift_command(r, true, false); };

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "classic_plot/shell/services.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/readers.h"
@@ -187,7 +186,6 @@ void test_format(int32_t format, bool& ok) {
 
 void lecture_fichier_cmd(int32_t format, bool& error) {
   Tavimore_params& p = store();
-  Services& s = services();
   const File_format_numbers& f = p.file_format;
   p.Lecture_ok = false;
   if (format >= f.PROF_start && format <= f.PROF_end) {
@@ -237,7 +235,6 @@ void lecture_fichier_cmd(int32_t format, bool& error) {
 
 void plot_from_cmd(bool ok) {
   Tavimore_params& p = store();
-  Services& s = services();
   if (!ok) {
     p.run_Tavimore_by_command_line = false;
     return;

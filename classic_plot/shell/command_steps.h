@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm::cmd {
 
 inline Tavimore_params& store() { return tavimore_params(); }
-inline Services& svc() { return services(); }
 
 inline constexpr const char* message_title = "Tavimore message: ";
 

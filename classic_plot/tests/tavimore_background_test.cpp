@@ -23,7 +23,6 @@ class Background : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 200, p.MaxRefl = 30;
     tvm::allocate_arrays();
@@ -33,7 +32,7 @@ class Background : public Tavimore {
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
     tvm_test::record_redraws();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     it::play_script("");
   }
   // Pattern 1: X = 1 .. 9, Y = 100 + 10 X.
@@ -60,7 +59,6 @@ class Background : public Tavimore {
   static void done() { EXPECT_TRUE(it::script_finished()); }
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& svc = tvm::services();
   murv_test::ScratchDir dir{"tvm_background", true};  // the automatic search writes background.xy here
 };
 

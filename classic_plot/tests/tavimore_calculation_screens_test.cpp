@@ -29,7 +29,6 @@ TEST_F(Tavimore, CalculationDialogsAndWindowsOpen) {
   tvm::allocate_arrays();
   tvm::allocate_tmp_arrays();
   tvm::init_param();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::menu_definition();
   tvm_test::record_redraws();

@@ -30,7 +30,6 @@ class Calculations : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 120, p.MaxRefl = 30;
     tvm::allocate_arrays();
@@ -39,7 +38,7 @@ class Calculations : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm_test::record_redraws();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path(""));
     it::play_script("");
@@ -94,7 +93,6 @@ class Calculations : public Tavimore {
   }
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& svc = tvm::services();
   murv_test::ScratchDir dir{"tvm_calculations"};
   std::filesystem::path before;
   std::vector<double> reference;

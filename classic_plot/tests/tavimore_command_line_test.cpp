@@ -235,18 +235,13 @@ class CommandFiles : public CommandLine {
   void run(const std::string& lines, const std::string& script = "", bool with_file = true) {
     const std::string text = (with_file ? "FILE \"" + data + "\" 1\n" : std::string()) + lines;
     work.file("job.cmd", text);
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     it::play_script(script);
     tvm::run_command_file(work.path("job.cmd"));
     EXPECT_TRUE(it::script_finished()) << "steps left for: " << lines;
   }
-  // The stand-ins' calls, without those of the redraw.
-  static Lines calls() {
-    Lines out;
-    for (const std::string& c : tvm::stand_in_calls())
-      if (c.rfind("get_plot_features", 0) != 0) out.push_back(c);
-    return out;
-  }
+  // The calls recorded: the redraws asked for.
+  static Lines calls() { return tvm_test::recorded_calls(); }
 
   std::string data;
 };
@@ -394,7 +389,6 @@ TEST_F(CommandFiles, ExportsNeedAFile) {
 }
 
 TEST_F(CommandFiles, BitmapAndPostScriptFilesBesideTheData) {
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   run("BITMAP\nPOSTSCRIPT\n");
   EXPECT_TRUE(boxes().empty());

@@ -1,4 +1,4 @@
-// The command dispatcher through rw_control with the recording stand-ins: the default path,
+// The command dispatcher through rw_control with the redraws recorded: the default path,
 // the load guards, reading in 2theta, the list loads, the profile buttons and the cases of
 // the plot, view, text, point and calculation menus; then the operating-system services.
 #include <algorithm>
@@ -27,21 +27,6 @@ using tvm_test::Tavimore;
 namespace it = kit::items;
 using Lines = std::vector<std::string>;
 
-// Binds a service to `act`, still recording its call as the stand-ins do.
-template <class R, class... A, class F>
-void fake(tvm::Service<R(A...)>& service, F act) {
-  const char* name = service.name();
-  service.bind([name, act](A... args) -> R {
-    std::ostringstream os;
-    os << name << '(';
-    bool first = true;
-    ((os << (first ? "" : ", "), tvm::detail::put_argument(os, args), first = false), ...);
-    os << ')';
-    tvm::detail::stand_in_calls().push_back(os.str());
-    return act(args...);
-  });
-}
-
 class Commands : public Tavimore {
  protected:
   void SetUp() override {
@@ -63,7 +48,7 @@ class Commands : public Tavimore {
     p.X_space = 1;
     p.scale_Y.linear = true;
     p.file_format.GSAS = 8;
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     it::play_script("");  // a box nobody answers fails the test at once
   }
   int32_t run(int32_t command) { return tvm::rw_control(command, 0, 0, 0); }
@@ -90,7 +75,7 @@ class Commands : public Tavimore {
       if (!(all[i] == " " && i + 1 < all.size() && !all[i + 1].empty() && all[i + 1][0] == '>')) out.push_back(all[i]);
     return out;
   }
-  static Lines calls() { return tvm::stand_in_calls(); }
+  static Lines calls() { return tvm_test::recorded_calls(); }
   // The boxes shown since the last forget_boxes().
   void forget_boxes() { box_mark = boxes().size(); }
   Lines shown_boxes() const {
@@ -129,7 +114,6 @@ class Commands : public Tavimore {
 
   murv_test::ScratchDir dir{"tvm_commands", true};
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& s = tvm::services();
 };
 
 // The warning of a case that needs a pattern on screen.
@@ -534,7 +518,7 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   EXPECT_EQ(p.data_directory, dir.dir().string() + "/");
   EXPECT_EQ(p.scroll_name.selected, b);
   // A failed read still brings the earlier patterns back to the space shown, no redraw.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   forget_boxes();
   p.scale_Y = {};
   p.scale_Y.linear = true;
@@ -677,7 +661,7 @@ TEST_F(Commands, OtherFileKindsLoadAndReport) {
   EXPECT_EQ(logged(), (Lines{"> Open a XYY file:", "Multicolumns XYY file name: " + xyy}));
   p.log_file = true;  // the XYY load read the settings again, and these have no log
   // A WHP plot added to a WHP plot: no reset first.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   p.WHP_plot = true;
   const int32_t before = p.Npat;
   const std::string whp = dir.file("b.whp", tvm_test::slurp(KV_TEST_DATA + "/microstructure/sample5.WHP"));
@@ -703,7 +687,7 @@ TEST_F(Commands, OtherFileKindsLoadAndReport) {
   load(2);
   p.trace_pattern(2) = false;
   p.data_file(1).name = "a.dat", p.data_file(2).name = "b.dat";
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   it::play_script("click 3\n");  // OK: the first file shown, the second not
   tvm_test::mark_menus_unrefreshed();
   run(113);
@@ -748,13 +732,13 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   EXPECT_EQ(p.tmp_X.extent(1), 60);
   EXPECT_EQ(logged(), Lines{"> Reset all the arrays and initialize parameters"});
   // Print: nothing loaded warns; loaded, the page is drawn with the printer flag set.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   forget_boxes();
   it::play_script("answer 1\n");
   run(130);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(shown_boxes(), Lines{no_data_box});
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   load(1);
   p.legend_main.text = "Printed plot";
   it::play_script("answer 1 \"" + dir.path("page.ps") + "\"\n");
@@ -764,11 +748,11 @@ TEST_F(Commands, ResetPrintAndExportsCallInOrder) {
   EXPECT_FALSE(p.impression);
   EXPECT_EQ(it::log().of("print"), (Lines{"start Print", "end " + dir.path("page.ps")}));
   // A cancelled print draws nothing.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   it::play_script("answer 0\n");
   run(130);
   EXPECT_TRUE(calls().empty());
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   it::play_script("check 2 1\nclick 3\nanswer 0\n");  // portrait, then the file not chosen
   run(132);
   EXPECT_FALSE(p.orientation_paysage);
@@ -799,7 +783,7 @@ TEST_F(Commands, FrameWidthButtonsStopAtTheirLimits) {
   EXPECT_EQ(shown_boxes(), (Lines{no_data_box, no_data_box}));
   load(1);
   p.cadre.largeur_tmp = 0.205f;
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   run(215);
   run(215);
   EXPECT_FLOAT_EQ(p.cadre.largeur_tmp, 0.2f);
@@ -827,7 +811,7 @@ TEST_F(Commands, RangeButtonsMoveTheDisplayedRange) {
     SCOPED_TRACE(r.command);
     p.zoom_Xmin = r.xmin, p.zoom_Xmax = r.xmax, p.zoom_Ymin = r.ymin, p.zoom_Ymax = r.ymax;
     p.auto_first_grad_X = p.auto_first_grad_Y = false;
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     run(r.command);
     EXPECT_FLOAT_EQ(p.zoom_Xmin, r.exmin);
     EXPECT_FLOAT_EQ(p.zoom_Xmax, r.exmax);
@@ -840,7 +824,7 @@ TEST_F(Commands, RangeButtonsMoveTheDisplayedRange) {
   // A mark mode's status is cleared, except by "up".
   p.add_peaks = true;
   tvm::new_status();
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   run(2012);
   EXPECT_EQ(status_text(), " ");
   tvm::new_status();
@@ -877,7 +861,7 @@ TEST_F(Commands, ReflexionButtonsAllYAndPseudoThreeD) {
 
   p.first_file = p.last_file = p.step_file = 1;
   p.zoom_Xmin = 15, p.zoom_Xmax = 35;
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   run(2010);
   EXPECT_FLOAT_EQ(p.zoom_Ymin, 4.0f);
   EXPECT_FLOAT_EQ(p.zoom_Ymax, 9.0f);
@@ -885,7 +869,7 @@ TEST_F(Commands, ReflexionButtonsAllYAndPseudoThreeD) {
 
   // Several scans of one 6T2 file: the next button shows the second scan alone.
   p.file_type.D6t2 = p.file_type.multi_scans = true;
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   run(2014);
   EXPECT_EQ(p.num_file_on_screen, 2);
   EXPECT_FALSE(p.trace_pattern(1));
@@ -916,7 +900,7 @@ TEST_F(Commands, ScaleStylesAndReflexionTexts) {
   load(3);
   p.trace_pattern(1) = false;
   p.nb_pattern_to_plot = 2;
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   std::size_t mark = opened_dialogs().size();
   auto opened_since_mark = [&] {
     const Lines all = opened_dialogs();
@@ -934,7 +918,7 @@ TEST_F(Commands, ScaleStylesAndReflexionTexts) {
   EXPECT_EQ(calls(), Lines{"dessin()"});
   // Each pattern asked otherwise; a cancelled dialog leaves its pattern and draws nothing.
   const int32_t style3 = p.pattern(3).style;
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   it::play_script("check 2 1\nclick 3\ncheck 3 1\nclick 8\nclose\n");
   run(310);
   EXPECT_TRUE(it::script_finished());
@@ -949,7 +933,7 @@ TEST_F(Commands, ScaleStylesAndReflexionTexts) {
   EXPECT_EQ(opened_since_mark(), Lines{"Select pen width"});
   // 801 with none of the three kinds loaded does nothing; with peaks in 2theta and a
   // wavelength the 2theta/d box.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   run(801);
   EXPECT_TRUE(calls().empty());
   p.peak_search = true;
@@ -1073,7 +1057,7 @@ TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {
   EXPECT_TRUE(p.peak_search);
   EXPECT_EQ(state(415), it::menu_flag::enabled);
   // Twice in a row: the old marks' slot goes first.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   forget_boxes();
   it::play_script("click 15\nanswer 1\n");
   run(401);
@@ -1095,7 +1079,7 @@ TEST_F(Commands, PeakSearchDropsOldMarksAndNeedsOnePattern) {
   EXPECT_EQ(p.Npat, 1);
   EXPECT_FALSE(p.peak_search);
   EXPECT_EQ(state(415), it::menu_flag::greyed);
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   p.selected_points_number = 4;
   run(417);
   EXPECT_EQ(p.Npat, 1);
@@ -1126,7 +1110,7 @@ TEST_F(Commands, IndexingInputsNeedTheirPeaks) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command * 100 + r.npeak);
     forget_boxes();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     p.npeak = r.npeak, p.selected_points_number = r.selected, p.X_space = r.x_space;
     const std::size_t dialogs = it::log().of("dialog").size();
     it::play_script(*r.box ? "answer 1\n" : "close\n");
@@ -1166,7 +1150,7 @@ TEST_F(Commands, CalculatedCurvesNeedTheSpareSlot) {
   EXPECT_TRUE(p.background_search);
   EXPECT_EQ(state(117), it::menu_flag::enabled);
   // A derivative needs exactly one pattern drawn, and draws its curve.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   run(605);
   EXPECT_TRUE(calls().empty());
   // Of Y = 2 X: 2 everywhere.

@@ -396,7 +396,7 @@ TEST_F(CwlJob, SyntheticPeakRefinesToTheAnswerOfScipyAndFityk) {
   EXPECT_TRUE(dir.has("pv_single_PF.REF"));
   EXPECT_TRUE(dir.has("pv_single_PF.RST"));
   EXPECT_FALSE(dir.has("pv_single_PF.IPC"));
-  EXPECT_TRUE(tvm::stand_in_calls().empty());
+  EXPECT_TRUE(tvm_test::recorded_calls().empty());
   const Lines report = lines_of(it::text_window_contents(store().pelvora_text_window));
   const auto r_line = std::find_if(report.begin(), report.end(), [](const std::string& l) {
     return fio::trim(l) == "!     Rp(%)    Rwp(%)     Rexp(%)       Chi2";
@@ -594,7 +594,7 @@ TEST_F(CwlJob, RangeWithoutDataStopsTheJob) {
   ASSERT_FALSE(boxes().empty());
   EXPECT_NE(boxes().back().find("No data point in the range"), std::string::npos) << boxes().back();
   EXPECT_FALSE(dir.has("pv_single_PF.new"));
-  EXPECT_TRUE(tvm::stand_in_calls().empty()) << "no result window";
+  EXPECT_TRUE(tvm_test::recorded_calls().empty()) << "no result window";
 }
 
 TEST_F(CwlJob, FiveCyclesListAtMostSevenLinesAPass) {

@@ -129,7 +129,7 @@ TEST_F(Tavimore, EachPlotDialogOpensAndCloses) {
   EXPECT_TRUE(it::script_finished());
   it::destroy_window(p.reading_data_box);
   // Nothing redrawn: the older zoom only refreshed the data extremes.
-  EXPECT_TRUE(tvm::stand_in_calls().empty());
+  EXPECT_TRUE(tvm_test::recorded_calls().empty());
   tvm::dialog_state().reset();
 }
 

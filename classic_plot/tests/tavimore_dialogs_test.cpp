@@ -31,8 +31,7 @@ class Dialogs : public Tavimore {
     p.log_file = true;
     p.log_file_name = dir.path("tavimore.log");
     p.eps = 1e-6f;
-    tvm::bind_program_services();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     it::play_script("");  // a box nobody answers fails the test at once
   }
   void TearDown() override {
@@ -49,7 +48,7 @@ class Dialogs : public Tavimore {
       if (l != " ") out.push_back(l);
     return out;
   }
-  static Lines calls() { return tvm::stand_in_calls(); }
+  static Lines calls() { return tvm_test::recorded_calls(); }
   // The title of the last box opened.
   static std::string last_opened() {
     const Lines l = it::log().of("dialog");
@@ -88,7 +87,6 @@ class Dialogs : public Tavimore {
   }
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& svc = tvm::services();
   tvm::Dialog_state& st = tvm::dialog_state();
   murv_test::ScratchDir dir{"tvm_dialogs"};
 };
@@ -358,7 +356,7 @@ TEST_F(Dialogs, PlotOptionDialogs) {
   script("click 2\nclick 3\n");
   tvm::orientation_box();
   EXPECT_FALSE(p.orientation_paysage);
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   tvm::menu_definition();
   script("close\nanswer 0\n");  // the file chooser that follows cancelled
   tvm::rw_control(132, 0, 0, 0);  // "export as PostScript file"
@@ -433,7 +431,7 @@ TEST_F(Dialogs, FocusAndZoom) {
   EXPECT_EQ(calls(), Lines{"dessin()"});
   // Typed upside down: stored in order; a refinement profile places its difference line
   // below the curves inside the new range first (the point at 70 left out).
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   p.prof_fit_type.Korvalin = true;
   profile_curves({30, 40, 50, 70}, {10, 20, 40, 1000}, 10);
   script("type 2 \"60\"\ntype 4 \"20\"\nclick 5\n");
@@ -449,7 +447,7 @@ TEST_F(Dialogs, FocusAndZoom) {
   EXPECT_EQ(logged().back(), "                  X:   20.0000   60.0000");
 
   // The older zoom shows the data extremes, not the plot window.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   script("type 6 \"5\"\nclick 9\n");
   tvm::dialog_box_zoom();
   done();
@@ -553,7 +551,7 @@ TEST_F(Dialogs, LegendsAndTicRows) {
   EXPECT_EQ(logged().back(), "          . main legend: Quartz");
 
   // A letter in "Tics interval:" keeps the first value and stops without a redraw.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   p.tics_space = {20, 1};
   script("type 2 \"15\"\ntype 4 \"a\"\ntype 6 \"2\"\nclick 7\n");
   tvm::dialog_box_tics_positions();
@@ -1080,7 +1078,7 @@ TEST_F(Dialogs, ZeroShiftMovesEach2ThetaPointAtItsOwnAngleOnEveryOk) {
   EXPECT_FLOAT_EQ(p.X(1, 1), x1);
 
   // A bad field ends the dialog: what was read stays, nothing moves, no redraw.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   script("type 2 \"0.5\"\ntype 4 \"z\"\nclick 7\n");
   tvm::dialog_box_zero_shifts();
   done();
@@ -1138,7 +1136,7 @@ TEST_F(Dialogs, OffsetsOnePatternAfterTheOtherOrAllDisplayed) {
   EXPECT_EQ(logged()[logged().size() - 3], "     .   3- file3.dat");
 
   // All: patterns not displayed are skipped.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   p.trace_pattern(2) = false;
   p.nb_pattern_to_plot = 2;
   script("click 3\ntype 2 \"0.5\"\ntype 4 \"0\"\nclick 5\n");

@@ -74,7 +74,6 @@ class Drawing : public tvm_test::Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();  // the menus and toolbars the main window opens with
     tvm::set_redraw_hook(tvm::dessin);
     ::setenv("TAVIMORE", dir.dir().c_str(), 1);
     tvm::read_dimensions();
@@ -597,7 +596,6 @@ TEST_F(Drawing, TheZoomProcedureDragsClicksAndFollowsARewrittenProfile) {
   load(1, {10, 20, 30, 40}, {1, 5, 2, 8});
   window(10, 40, 0, 10);
   int32_t redraws = 0;
-  tvm::Services& s = tvm::services();
   tvm::set_redraw_hook([&] { ++redraws; });
   const int32_t w = p.fenetre_principale;
   p.Xmini = 10, p.Xmaxi = 40, p.Ymini = 0, p.Ymaxi = 10;  // the data extremes the window keeps to

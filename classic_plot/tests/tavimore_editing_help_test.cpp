@@ -379,7 +379,7 @@ TEST_F(Applications, DialogStoresAllSevenRowsOnlyOnOk) {
             "Select editor | executable file|*.exe| | 4096 | " + program);
   EXPECT_FALSE(p.click_on_ok);
   EXPECT_EQ(p.my_editor.trim(), "\"" + program + "\"");
-  EXPECT_EQ(tvm::stand_in_calls(), Lines{});
+  EXPECT_EQ(tvm_test::recorded_calls(), Lines{});
   // OK: every row stored, the emptied one blank, and the settings written.
   it::play_script("click 3\n" + choose(dir.path("bin/other.exe")) + "type 5 \"\"\ntype 20 \"/v/cif 2\"\nclick 22\nanswer 7\n");
   tvm::rw_control(943, 0, 0, 0);

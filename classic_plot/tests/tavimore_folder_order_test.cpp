@@ -1,9 +1,8 @@
 // The classic plot program's folders include one another in one direction only: a folder's
 // files may include its own headers and those of the folders below it in Folder_Layers,
 // never one above it, so that a new back arrow fails here with the line that makes it. A new
-// folder takes its place in the layers, or the scan fails on it. No include runs up but
-// those of the services table's header; a header declares only routines its own folder
-// defines.
+// folder takes its place in the layers, or the scan fails on it. A header declares only
+// routines its own folder defines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,10 +32,6 @@ int folder_rank(const std::string& folder) {
       return static_cast<int>(i);
   return -1;
 }
-
-// The routines still called through the services table: every folder below the shell
-// includes its header for them.
-const std::string Services_Header = "shell/services.h";
 
 // The includes of `in` (file `name`, from classic_plot/, of folder `from`) of a header of a
 // folder above `from` or of a folder missing from the layers, each as "name -> header"
@@ -76,11 +71,8 @@ TEST(Tavimore_Folders, IncludeOnlyTheLayersBelowThem) {
       std::ifstream in(e.path());
       std::vector<int> lines;
       const std::vector<std::string> arrows = back_arrows(from, name, in, &lines);
-      for (std::size_t i = 0; i < arrows.size(); ++i) {
-        const bool table = from != "shell" && arrows[i].ends_with(" -> " + Services_Header);
-        if (table) continue;
+      for (std::size_t i = 0; i < arrows.size(); ++i)
         ADD_FAILURE() << e.path().string() << ":" << lines[i] << ": " << arrows[i];
-      }
       ++scanned;
     }
   }

@@ -76,7 +76,6 @@ class HardCopies : public tvm_test::Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     ::setenv("TAVIMORE", dir.dir().c_str(), 1);
     tvm::read_dimensions();
@@ -263,7 +262,6 @@ TEST_F(HardCopies, PagesAndPlotterFilesMatchTheirCopiesAndTheirReaders) {
   }
 }
 
-
 TEST_F(HardCopies, PageGeometryHeaderAndPrologue) {
   powder();
   redraw();
@@ -447,7 +445,6 @@ TEST_F(HardCopies, ColoursStringsAndFonts) {
   EXPECT_EQ(t, "(a)} b}");
 }
 
-
 // --- PostScript: the curves ---------------------------------------------------------------
 
 class PostscriptCurves : public HardCopies {
@@ -582,7 +579,6 @@ TEST_F(PostscriptCurves, ExcludedRegionsAndJanaGaps) {
                              "   400.00   200.00 lineto", "stroke"}));
 }
 
-
 // --- PostScript: the texts ----------------------------------------------------------------
 
 TEST_F(PostscriptCurves, AxisLegendsAndTitle) {
@@ -695,7 +691,6 @@ TEST_F(PostscriptCurves, ZeroUserAndDiagonalLines) {
             (Lines{" 0.00 0.00 0.00  setrgbcolor", "1 setlinewidth", "   220.00   100.00 moveto", "   220.00   400.00 lineto", "stroke"}));
 }
 
-
 // --- HP-GL ----------------------------------------------------------------------------------
 
 TEST_F(HardCopies, HpglFrameTextsAndMarkers) {
@@ -759,7 +754,6 @@ TEST_F(HardCopies, HpglWritersRoundToWholeUnits) {
   EXPECT_EQ(written([] { tvm::trace_symbole_hp(6, 30.0f, 0); }), (Lines{" PU  400., 1400.", " ER1200.00,1200.00"}));
 }
 
-
 // --- BMP ------------------------------------------------------------------------------------
 
 // The size of a BMP file from its header (0 x 0 when it is not one).
@@ -801,7 +795,6 @@ TEST_F(HardCopies, BitmapSizeFollowsTheScreenFrame) {
   EXPECT_EQ(boxes().back(), "Tavimore message:  | Bitmap plot.BMP file has been created | style 0");
   EXPECT_EQ(viewer_questions(), asked + 1);
 }
-
 
 // A picture as rows of RGB bytes, top row first.
 struct Picture {
@@ -942,7 +935,6 @@ TEST_F(HardCopies, BitmapAndPageShowTheSamePlot) {
   EXPECT_NEAR(b.side_y, a.side_y, 0.02);
 }
 
-
 // Whether want's lines appear in got in this order; the first one missing otherwise.
 testing::AssertionResult holds_in_order(const Lines& got, const Lines& want) {
   std::size_t at = 0;
@@ -977,7 +969,6 @@ TEST_F(HardCopies, CoordinatesMatchTheFloat32Transcription) {
   EXPECT_TRUE(holds_in_order(lines_of(hpgl("plot.hgl")), reference["hpgl"]));
 }
 
-
 TEST_F(HardCopies, BitmapSizesDialog) {
   p.log_file = true;
   p.log_file_name = dir.path("tavimore.log");
@@ -1001,7 +992,6 @@ TEST_F(HardCopies, BitmapSizesDialog) {
   EXPECT_EQ(Lines(log.end() - 2, log.end()), (Lines{"     . Bitmap width = 1024.", "     . Bitmap height = 700."}));
 }
 
-
 TEST_F(HardCopies, CommandFileWritesThePageAndTheBitmap) {
   std::ifstream in(KV_TEST_DATA + "/patterns/fmt1.xy", std::ios::binary);
   std::ostringstream data;
@@ -1019,7 +1009,6 @@ TEST_F(HardCopies, CommandFileWritesThePageAndTheBitmap) {
   EXPECT_TRUE(boxes().empty());
   expect_ghostscript_reads(dir.path("Run One.EPS"));
 }
-
 
 TEST_F(PostscriptCurves, HpglZeroUserLinesAndLogs) {
   p.X1HP = 1000, p.X2HP = 10000, p.Y1HP = 1200, p.Y2HP = 6500;

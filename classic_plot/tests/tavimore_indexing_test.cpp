@@ -48,7 +48,6 @@ class Indexing : public Tavimore {
     Tavimore::SetUp();
     p.MaxCourbes = 5, p.MaxPoints = 60, p.MaxRefl = 10;
     tvm::allocate_arrays();
-    tvm::bind_indexing_services();
     tvm::launch_state().reset();
     tvm::lomerine_module().reset();
     p.eps = 1e-6f;

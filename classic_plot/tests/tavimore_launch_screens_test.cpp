@@ -26,7 +26,6 @@ TEST_F(Tavimore, LaunchBoxesAndHelpWindowsOpen) {
   tvm::allocate_arrays();
   tvm::allocate_tmp_arrays();
   tvm::init_param();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::launch_state() = {};
   tvm::launch_state().poll_ms = 20;

@@ -46,7 +46,7 @@ class Launching : public Tavimore {
     std::filesystem::create_directories(home());
     folder = dir.dir().string() + "/";
     p.data_directory = folder;
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     it::play_script("");
   }
   std::string home() const { return dir.dir().string() + "/kv"; }
@@ -95,7 +95,6 @@ class Launching : public Tavimore {
 
   murv_test::ScratchDir dir{"tvm_launch", true};
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& s = tvm::services();
   std::string folder;
 };
 
@@ -140,7 +139,7 @@ TEST_F(Launching, NewFileIsCopiedOverPcrAndTheWholeRunFollows) {
   // The profile of the run plotted, then the editor and the viewer started without waiting.
   expect_profile_shown(folder + "test.PRF");
   EXPECT_EQ(p.Num_file_format, 101);
-  const Lines c = tvm::stand_in_calls();
+  const Lines c = tvm_test::recorded_calls();
   EXPECT_NE(std::find(c.begin(), c.end(), "dessin()"), c.end());
   EXPECT_EQ(tvm::menu_item(703).options, 0);
   EXPECT_EQ(recorder.calls()[1].argv, (Lines{"/usr/bin/my ed", folder + "test.pcr"}));
@@ -644,13 +643,13 @@ TEST_F(Launching, CasesLogTheirLineAndDoTheirWork) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command);
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     std::filesystem::remove(dir.path("tavimore.log"));
     const Seen before = seen_now(recorder);
     it::play_script(k.script);
     EXPECT_EQ(tvm::rw_control(k.command, 0, 0, 0), 1);
     EXPECT_TRUE(it::script_finished());
-    EXPECT_EQ(tvm::stand_in_calls(), k.calls);
+    EXPECT_EQ(tvm_test::recorded_calls(), k.calls);
     EXPECT_EQ(seen_since(before, recorder), k.seen);
     EXPECT_EQ(slurp(dir.path("tavimore.log")), std::string(" \n ") + fio::trim(k.log) + "\n");
   }
@@ -687,7 +686,7 @@ TEST_F(Launching, SequentialCasesAskForTheirFile) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.command);
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     std::filesystem::remove(dir.path("tavimore.log"));
     it::play_script("answer 0\n");
     p.file_type.KVSEQ_SEQ = true;  // sequential results on screen
@@ -699,7 +698,7 @@ TEST_F(Launching, SequentialCasesAskForTheirFile) {
     const Lines files = it::log().of("file");
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(files.back().rfind(k.chooser, 0), 0u) << files.back();
-    EXPECT_TRUE(tvm::stand_in_calls().empty());
+    EXPECT_TRUE(tvm_test::recorded_calls().empty());
     EXPECT_EQ(p.unit_cell.volume == 1000.0f, k.resets);
     // The log line before the file is asked (the window keeps it; a reset starts a new file).
     EXPECT_NE(it::text_window_contents(p.log_file_window).find(fio::trim(k.log)), std::string::npos);

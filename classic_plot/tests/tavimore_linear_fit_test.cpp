@@ -27,7 +27,6 @@ class LinearFit : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 40, p.MaxRefl = 30;
     tvm::allocate_arrays();
@@ -35,7 +34,7 @@ class LinearFit : public Tavimore {
     tvm::init_param();
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     it::play_script("");
     for (const std::string& l : lines_of(slurp(KV_TEST_DATA + "/processing/linear_fit_reference.tsv"))) {
       std::istringstream in(l[0] == '#' ? l.substr(1) : l);

@@ -29,7 +29,6 @@ class Microstructure : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 40, p.MaxRefl = 30;
     tvm::allocate_arrays();
@@ -37,7 +36,7 @@ class Microstructure : public Tavimore {
     tvm::init_param();
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     it::play_script("");
   }
   // Loads a fixture of the given format; Lecture_ok.

@@ -444,13 +444,13 @@ TEST_F(PatternLoading, ReflectionListGoesToTheSlotAfterThePlot) {
   EXPECT_FALSE(p.write_position);
   // Through the file dialog, then the redraw (recorded here) and the menus refreshed.
   tvm_test::record_redraws();
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   tvm::menu_definition();
   tvm_test::mark_menus_unrefreshed();
   it::play_script("answer 1 " + dir.path("refl.txt") + "\n");
   tvm::open_reflections_file();
   EXPECT_TRUE(it::script_finished());
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"dessin()"}));
+  EXPECT_EQ(tvm_test::recorded_calls(), (std::vector<std::string>{"dessin()"}));
   EXPECT_TRUE(tvm_test::menus_refreshed());
   EXPECT_EQ(store().fichier_reduit.trim(), "refl.txt");
 }

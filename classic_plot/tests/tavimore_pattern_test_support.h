@@ -19,7 +19,6 @@ class PatternLoading : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     tvm::dialog_state().reset();  // each dialog built afresh, as in a new run
     it::play_script("");  // the store's start shows no box
@@ -48,7 +47,7 @@ class PatternLoading : public Tavimore {
       p.sigY.allocate_extents({p.MaxPoints, p.MaxCourbes});
     }
     p.alpha1 = 1.5406f;
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
   }
   static tvm::Tavimore_params& store() { return tvm::tavimore_params(); }
   static std::string fixture(const std::string& name) { return KV_TEST_DATA + "/patterns/" + name; }

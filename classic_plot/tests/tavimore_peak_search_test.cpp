@@ -37,7 +37,6 @@ class PeakSearch : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 2100, p.MaxRefl = 30;
     tvm::allocate_arrays();
@@ -47,7 +46,7 @@ class PeakSearch : public Tavimore {
     tvm::read_tavimore_set(0);
     tvm::menu_definition();
     tvm_test::record_redraws();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     tvm::cw_diffraction_pv().reset();
     p.peak_critere = 0.02f, p.shoulder_critere = 2.0f, p.background_critere = 0.05f, p.nb_iter = 3;
     p.peak_search_jobtyp = 1;
@@ -86,7 +85,6 @@ class PeakSearch : public Tavimore {
   static void done() { EXPECT_TRUE(it::script_finished()); }
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& svc = tvm::services();
   murv_test::ScratchDir dir{"tvm_peak_search"};
   std::filesystem::path before;
 };
@@ -124,7 +122,7 @@ TEST_F(PeakSearch, FindsThePeaksOfASyntheticPattern) {
   EXPECT_EQ(listed[1], "! peak    peak_position   peak_intensity   background");
   for (int32_t i = 1; i <= 3; ++i)
     EXPECT_EQ(listed[static_cast<std::size_t>(i + 1)].substr(0, 5), "    " + std::to_string(i));
-  EXPECT_TRUE(tvm::stand_in_calls().empty());
+  EXPECT_TRUE(tvm_test::recorded_calls().empty());
 
   const Lines bg = lines_of(dir.read("background.xy"));
   ASSERT_EQ(bg.size(), 3u + 31u);

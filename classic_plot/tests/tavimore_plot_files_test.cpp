@@ -648,7 +648,6 @@ TEST_F(PlotFiles, TvmReaderCases) {
 
 TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   tvm::Tavimore_params& p = P();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   // Two free-format data files with names that a free-format read would split: a repeat
   // count, and a long name holding blanks.
@@ -673,7 +672,6 @@ TEST_F(PlotFiles, SavedPlotFileReloadsEveryListedFile) {
   // Open it as the user does: the store is reset, the listed files are read again and the
   // totals of the shifts applied once more.
   start_store(6, 100, true);
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::menu_definition();
   it::play_script("answer 1 \"" + saved + "\"\n");

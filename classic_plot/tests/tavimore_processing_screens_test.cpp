@@ -29,7 +29,6 @@ TEST_F(Tavimore, ProcessingDialogsAndWindowsOpen) {
   tvm::allocate_arrays();
   tvm::allocate_tmp_arrays();
   tvm::init_param();
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   murv_test::ScratchDir dir{"tvm_processing_screens"};
   const auto before = std::filesystem::current_path();

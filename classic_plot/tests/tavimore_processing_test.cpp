@@ -60,7 +60,6 @@ class Processing : public Tavimore {
     tvm::cw_diffraction_pv().reset();
     tvm::tof_fit_params().reset();
     tvm::dialog_state().reset();  // each dialog built afresh, as in a new run
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     // The store as the start sequence leaves it, without a settings file.
     p.MaxCourbes = 8, p.MaxPoints = 2000, p.MaxRefl = 30;
@@ -71,7 +70,7 @@ class Processing : public Tavimore {
     tvm::read_tavimore_set(0);
     tvm::definition_couleurs();
     tvm_test::record_redraws();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path(""));
     it::play_script("");
@@ -99,7 +98,6 @@ class Processing : public Tavimore {
   }
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& svc = tvm::services();
   murv_test::ScratchDir dir{"tvm_processing"};
   std::filesystem::path before;
 };
@@ -302,7 +300,7 @@ TEST_F(Resolution, CagliotiFileIsByteExactAndLoadsAsACurve) {
   EXPECT_EQ(p.Npat, 1);
   EXPECT_EQ(p.nombre_de_points(1), 141);
   EXPECT_FLOAT_EQ(p.X(141, 1), 150.0f);
-  const Lines calls = tvm::stand_in_calls();
+  const Lines calls = tvm_test::recorded_calls();
   ASSERT_GE(calls.size(), 1u);
   EXPECT_EQ(calls.back(), "dessin()");
   EXPECT_TRUE(tvm_test::menus_refreshed());

@@ -55,7 +55,6 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
   // The program's folder without a settings file: the settings' defaults.
   murv_test::ScratchDir dir("tvm_screens", true);
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   std::vector<int32_t> commands;
@@ -120,7 +119,6 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
 TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
   murv_test::ScratchDir dir("tvm_screens_plot", true);
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   p.modif_pattern_marker = p.modif_pattern_color = p.modif_pattern_style = p.modif_pattern_pen_width = true;
@@ -195,7 +193,6 @@ TEST_F(Tavimore, CommandsReachTheirCases) {
   murv_test::ScratchDir dir("tvm_screens_commands", true);
   ::setenv("TAVIMORE", dir.dir().c_str(), 1);
   const std::string file = dir.file("pattern.dat", "! a small pattern\n10.0 120\n10.1 135\n10.2 410\n");
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;

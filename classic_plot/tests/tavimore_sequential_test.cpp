@@ -31,7 +31,7 @@ std::string last_dialog() {
 }
 
 bool called(const std::string& what) {
-  const Lines c = tvm::stand_in_calls();
+  const Lines c = tvm_test::recorded_calls();
   return std::find(c.begin(), c.end(), what) != c.end();
 }
 
@@ -94,7 +94,6 @@ class Sequential : public Tavimore {
 
   murv_test::ScratchDir dir{"tvm_sequential", true};
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& s = tvm::services();
   std::string folder;
 };
 
@@ -376,17 +375,17 @@ TEST_F(Sequential, ReflectionListCurveAndStepping) {
   EXPECT_TRUE(p.hkl_buttons) << "the reflection stepping buttons shown";
 
   // Stepping beyond either end keeps the reflection and does not redraw.
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   tvm::plot_following_hkl(1);
   EXPECT_EQ(p.KVSEQ.selected_hkl, 3);
   tvm::plot_following_hkl(-1);
   EXPECT_EQ(p.KVSEQ.selected_hkl, 2);
   EXPECT_TRUE(called("dessin()"));
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   tvm::plot_following_hkl(-1);
   tvm::plot_following_hkl(-1);
   EXPECT_EQ(p.KVSEQ.selected_hkl, 1);
-  EXPECT_EQ(tvm::stand_in_calls(), Lines{"dessin()"}) << "only the step onto reflection 1 redraws";
+  EXPECT_EQ(tvm_test::recorded_calls(), Lines{"dessin()"}) << "only the step onto reflection 1 redraws";
 
   // "Position": stored, no error bars; reopened, the dialog shows "Intensity" again.
   p.Npat = 0;
@@ -463,10 +462,10 @@ TEST_F(Sequential, DistanceListLabelsCurveAndStepping) {
   tvm::plot_next_dist(1);
   EXPECT_EQ(p.SEQ_dis.selected_dist, 3);
   EXPECT_NEAR(p.Y(1, 1), 2.01f, 1e-4);
-  tvm::clear_stand_in_calls();
+  tvm_test::clear_recorded_calls();
   tvm::plot_next_dist(1);
   EXPECT_EQ(p.SEQ_dis.selected_dist, 3);
-  EXPECT_TRUE(tvm::stand_in_calls().empty()) << "the last distance changes nothing";
+  EXPECT_TRUE(tvm_test::recorded_calls().empty()) << "the last distance changes nothing";
 }
 
 // ---- microstructure ---------------------------------------------------------------------------

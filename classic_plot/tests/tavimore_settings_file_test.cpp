@@ -572,7 +572,6 @@ namespace {
 
 TEST_F(Settings, LoadingAnotherFileResetsWithIt) {
   start_with(std::string());
-  tvm::bind_program_services();
   tvm::set_redraw_hook(tvm::dessin);
   tvm::menu_definition();  // the reset sets the menu items back
   tvm::Tavimore_params& p = tvm::tavimore_params();

@@ -1,6 +1,6 @@
 // The classic plot program's shell as it starts and ends: the limits and paths found at
-// start, the pattern store and its failure report, the start order through the services
-// table, the log window and file, the start-up screen and the closing procedure.
+// start, the pattern store and its failure report, the start order, the log window and
+// file, the start-up screen and the closing procedure.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +25,6 @@ using tvm_test::slurp;
 using tvm_test::Tavimore;
 namespace gfx = kit::gfx;
 namespace it = kit::items;
-
 
 // --- limits and paths ------------------------------------------------------------------
 
@@ -330,7 +329,7 @@ TEST_F(Tavimore, ShutdownCheck) {
     dir.file("bragg.hkl", "x");
     dir.file("info.hkl", "x");
     tvm::reset_tavimore_params();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     exits.clear();
     tvm::Tavimore_params& p = tvm::tavimore_params();
     // The store and fonts as the start leaves them: the last plot is saved from them.
@@ -393,33 +392,6 @@ TEST_F(Tavimore, ShutdownOfAnotherWindowAsksNothing) {
   tvm::tavimore_params().fenetre_principale = 1;
   EXPECT_EQ(exit_status_of([] { tvm::shutdown_check(2); }), 0);
   EXPECT_TRUE(boxes().empty());
-}
-
-// --- the services table ----------------------------------------------------------------
-
-TEST_F(Tavimore, StandInsRecordAndGiveWayToTheirRoutines) {
-  // The table is empty now: a bindable routine of the same kind stands for its entries.
-  tvm::Service<void(const std::string&)> procedure{"cwl_pelvora_procedure"};
-  procedure("job");
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"cwl_pelvora_procedure(\"job\")"}));
-  std::vector<std::string> inputs;
-  procedure.bind([&](const std::string& input) { inputs.push_back(input); });
-  procedure("other");
-  EXPECT_EQ(inputs, std::vector<std::string>{"other"});
-  EXPECT_FALSE(procedure.stand_in());
-  procedure.make_stand_in();
-  EXPECT_TRUE(procedure.stand_in());
-}
-
-// The program's own binding. Each part that lands binds its routines in
-// bind_program_services and removes their names from stand_ins_bound.txt; the list only
-// shrinks, and is empty when every part of the program is built.
-TEST_F(Tavimore, ProgramBindingListsTheStandInsLeft) {
-  tvm::bind_program_services();
-  std::vector<std::string> expected;
-  for (const std::string& l : lines_of(slurp(KV_TEST_DATA + "/stand_ins_bound.txt")))
-    if (!l.empty() && l[0] != '#') expected.push_back(l);
-  EXPECT_EQ(tvm::stand_ins_bound(), expected);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What the classic plot program's tests share: a clean store, kit and stand-in binding
-// for each test, the fixed clock, the environment without TAVIMORE and KORVALIN, the exit
+// What the classic plot program's tests share: a clean store, kit and call record for
+// each test, the fixed clock, the environment without TAVIMORE and KORVALIN, the exit
 // hook that records the status and the redraw hook that records each redraw asked for.
 #pragma once
 
@@ -11,12 +11,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/redraw_hook.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
@@ -45,10 +45,18 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// Headless tests do not paint: each redraw asked for is noted as "dessin()" in the call
-// record, in order with the other calls recorded there.
+// The calls the tests record, in order: the redraws asked for and those a test's own
+// stand-in notes ("name(arguments)").
+inline std::vector<std::string>& recorded_calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+inline void record_call(std::string call) { recorded_calls().push_back(std::move(call)); }
+inline void clear_recorded_calls() { recorded_calls().clear(); }
+
+// Headless tests do not paint: each redraw asked for is recorded as "dessin()".
 inline void record_redraws() {
-  tvm::set_redraw_hook([] { tvm::detail::stand_in_calls().push_back("dessin()"); });
+  tvm::set_redraw_hook([] { record_call("dessin()"); });
 }
 
 // The menu refresh (modification_menus) seen through item 205, which every refresh enables:
@@ -84,7 +92,7 @@ class Tavimore : public ::testing::Test {
     it::start();
     tvm::reset_tavimore_params();
     tvm::reset_menu_module();
-    tvm::bind_stand_ins();
+    clear_recorded_calls();
     record_redraws();
     tvm::math_state().reset();
     tvm::fail_allocation_of("");

@@ -13,7 +13,6 @@
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/fitting/fit_common.h"
 #include "classic_plot/fitting/tof_diffraction.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
 
 namespace tvm_test {

@@ -26,7 +26,6 @@ class Uxd : public PatternLoading {
   void SetUp() override {
     PatternLoading::SetUp();
     p.log_file_name = dir.path("tavimore.log");
-    tvm::bind_program_services();
     tvm_test::record_redraws();
   }
   // Loads with the unit question answered: 1 "Countings", 2 "Counts per second" (0: not asked).
@@ -41,7 +40,6 @@ class Uxd : public PatternLoading {
     return p.Lecture_ok;
   }
   tvm::Tavimore_params& p = store();
-  tvm::Services& svc = tvm::services();
 };
 
 TEST_F(Uxd, LayoutsAndUnits) {

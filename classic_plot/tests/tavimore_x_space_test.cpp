@@ -43,7 +43,6 @@ class XSpace : public Tavimore {
  protected:
   void SetUp() override {
     Tavimore::SetUp();
-    tvm::bind_program_services();
     tvm::set_redraw_hook(tvm::dessin);
     p.MaxCourbes = 6, p.MaxPoints = 64, p.MaxRefl = 30;
     tvm::allocate_arrays();
@@ -52,7 +51,7 @@ class XSpace : public Tavimore {
     p.tavimore_file_setup = "";
     tvm::read_tavimore_set(0);
     tvm_test::record_redraws();
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
     before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path(""));
     it::play_script("");
@@ -84,7 +83,6 @@ class XSpace : public Tavimore {
   }
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  tvm::Services& svc = tvm::services();
   murv_test::ScratchDir dir{"tvm_x_space"};
   std::filesystem::path before;
 };

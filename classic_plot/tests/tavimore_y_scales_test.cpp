@@ -27,7 +27,7 @@ class YScales : public tvm_test::Tavimore {
     p.trace_pattern(1) = true;
     for (int32_t i = 1; i <= 6; ++i) p.X(i, 1) = x[i - 1], p.Y(i, 1) = y[i - 1];
     p.zoom_Xmin = -1, p.zoom_Xmax = 10;
-    tvm::clear_stand_in_calls();
+    tvm_test::clear_recorded_calls();
   }
   std::vector<float> ys() const {
     std::vector<float> out;
@@ -82,7 +82,7 @@ TEST_F(YScales, EveryModeAndItsWayBack) {
   EXPECT_NEAR(p.Y(1, 1), 2.7726f, 1e-4);
   // Each change refits the windows and redraws.
   EXPECT_FLOAT_EQ(p.user_zoom_ymax, p.Ymaxi);
-  EXPECT_EQ(tvm::stand_in_calls().back(), "dessin()");
+  EXPECT_EQ(tvm_test::recorded_calls().back(), "dessin()");
 }
 
 TEST_F(YScales, TheLogarithmRefusesANegativeWindowUnlessAProfileIsShown) {
@@ -94,7 +94,7 @@ TEST_F(YScales, TheLogarithmRefusesANegativeWindowUnlessAProfileIsShown) {
   EXPECT_FLOAT_EQ(p.Y(5, 1), 100.0f);
   EXPECT_EQ(boxes().back(), "Tavimore message: From linear to LOG scale: |  >> At least one point has a negative Y "
                             "value: LOG(Y) can not be calculated ! | style 0");
-  EXPECT_TRUE(tvm::stand_in_calls().empty());
+  EXPECT_TRUE(tvm_test::recorded_calls().empty());
 
   // A refinement profile: no guard, and its difference and tics are rebuilt in the new scale.
   p.prof_fit_type.Korvalin = true;
@@ -108,7 +108,7 @@ TEST_F(YScales, TheLogarithmRefusesANegativeWindowUnlessAProfileIsShown) {
     EXPECT_FLOAT_EQ(p.Y(i, 3), p.Y(i, 1) - p.Y(i, 2) + p.decalage_difference) << i;
     EXPECT_LT(p.decalage_difference, std::min(p.Y(i, 1), p.Y(i, 2))) << i;
   }
-  EXPECT_EQ(tvm::stand_in_calls(), (std::vector<std::string>{"dessin()"}));
+  EXPECT_EQ(tvm_test::recorded_calls(), (std::vector<std::string>{"dessin()"}));
 
   // Titles are cut to fit the 256-character legend.
   p.legend_intensity = std::string(256, 'I');

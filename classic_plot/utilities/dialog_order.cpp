@@ -8,7 +8,6 @@
 #include "classic_plot/utilities/guide_window.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "runtime/fstr.h"
 #include "runtime/edit.h"

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "classic_plot/records/tavimore_params.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
@@ -88,6 +87,5 @@ void tavimore_ins_text(const std::string& from, const std::string& to) {
   it::scroll_to_line(p.Tavimore_ins_window, 1);
   it::flash_window(p.Tavimore_ins_window);
 }
-
 
 }  // namespace tvm

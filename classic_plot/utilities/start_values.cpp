@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "classic_plot/utilities/log_window.h"
-#include "classic_plot/shell/services.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/menu_state.h"
