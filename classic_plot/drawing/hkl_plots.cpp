@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -44,11 +45,6 @@ bool scan_number(const std::string& path, std::size_t& dot, int32_t& n) {
 std::string three_digits(int32_t m) {
   const std::string d = std::to_string(m);
   return m < 10 ? "00" + d : m < 100 ? "0" + d : d;
-}
-
-void close_window(int32_t& w) {
-  if (w != 0 && it::window_exists(w)) it::destroy_window(w);
-  w = 0;
 }
 
 void close_stop_box() {

@@ -41,11 +41,6 @@ std::string shown(const std::string& line, std::size_t width) {
   return l.empty() && !line.empty() ? " " : l;
 }
 
-void close_window(int32_t& w) {
-  if (w != 0 && it::window_exists(w)) it::destroy_window(w);
-  w = 0;
-}
-
 int32_t new_window(const std::string& title, double x, double y, double width, double height, int32_t font = 0) {
   const int32_t w =
       it::open_text_window(title, x, y, width, height, it::text_window_style, font, it::load_icon("tavimore_icon"));

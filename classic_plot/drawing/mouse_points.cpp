@@ -93,11 +93,6 @@ void repaint() {
   it::end_picture(s.handle());
 }
 
-void close_window(int32_t& w) {
-  if (w != 0 && it::window_exists(w)) it::destroy_window(w);
-  w = 0;
-}
-
 // The list window of a picking mode; the first point of a selection starts it empty.
 void list_point(int32_t& window, bool first, const std::string& title, double y, const std::string& line) {
   if (first) close_window(window);

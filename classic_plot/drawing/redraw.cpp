@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "classic_plot/drawing/drawing.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/drawing/list_windows.h"
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/macros.h"
@@ -86,11 +87,6 @@ void show_toolbars(Tavimore_params& p) {
     modif_toolbar("hkl");
   }
   if (p.data_single_crystal) set_single_crystal_toolbar();
-}
-
-void close_if_open(int32_t& window) {
-  if (window != 0 && it::window_exists(window)) it::destroy_window(window);
-  window = 0;
 }
 
 using Mouse_procedure = int32_t (*)(const it::MouseEvent&);
@@ -216,8 +212,8 @@ void plot_patterns(Surface& s) {
   if (labels) display_reflexion_text(s);
   if (menu_tree_defined()) it::update_menu_item(menu_item(hkl_font_command), labels ? 0 : 1);
   if (p.centroide) calcul_centroide(s);
-  close_if_open(p.reading_data_box);
-  close_if_open(p.tmp_window);
+  close_window(p.reading_data_box);
+  close_window(p.tmp_window);
 }
 
 void dessin() {

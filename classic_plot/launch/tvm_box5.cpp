@@ -9,6 +9,7 @@
 
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/os_services.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
@@ -23,11 +24,6 @@ namespace {
 void write_status(const std::string& line) {
   std::ofstream out(korvalin_tmp_file(), std::ios::binary | std::ios::trunc);
   out << line << '\n';  // no error path: the box opens in any case
-}
-
-void close(int32_t& window) {
-  if (window != 0 && it::window_exists(window)) it::destroy_window(window);
-  window = 0;
 }
 
 // A modeless box writes its items back when it closes, so they live as long as the program.
@@ -97,7 +93,7 @@ void lecture_korvalin_tmp(int32_t& status) {
 void stop_dialog_box() {
   Launch_state& s = launch_state();
   write_status("WAITING COMMAND");
-  close(s.stop_box);
+  close_window(s.stop_box);
   it::DialogItems& items = stop_items();
   items = {it::item(it::item_kind::button, "Stop Korvalin refinement", 0, 0, 130)};
   items[0].callback = [](it::DialogItem&) {
@@ -114,14 +110,14 @@ void stop_refinement() {
 
 void waiting_proc() {
   Launch_state& s = launch_state();
-  close(s.stop_box);
-  close(s.stop_question_box);
-  close(s.wait_box);
+  close_window(s.stop_box);
+  close_window(s.stop_question_box);
+  close_window(s.wait_box);
 }
 
 void waiting_box() {
   Launch_state& s = launch_state();
-  close(s.wait_box);
+  close_window(s.wait_box);
   it::DialogItems& items = wait_items();
   items = {it::item(it::item_kind::button, "Press button to continue", 0, 0, 130)};
   items[0].callback = [](it::DialogItem&) { return 0; };
@@ -133,7 +129,7 @@ void waiting_box() {
 void stop_refinement_dialog_box() {
   Launch_state& s = launch_state();
   write_status("WAITING COMMAND");
-  close(s.stop_question_box);
+  close_window(s.stop_question_box);
   it::DialogItems& items = question_items();
   items = {it::item(it::item_kind::button, "Yes", 10, 10, 50), it::item(it::item_kind::button, "No", 70, 10, 50)};
   items[0].callback = [](it::DialogItem&) {
@@ -142,7 +138,7 @@ void stop_refinement_dialog_box() {
   };
   s.stop_question_box = open_box(items, "Stop Korvalin refinement ?", 0.3);
   poll_until_end(s.stop_question_box);
-  close(s.stop_question_box);
+  close_window(s.stop_question_box);
 }
 
 }  // namespace tvm

@@ -44,7 +44,7 @@ struct Whole_file {
 
 void show_whole_file(const std::string& file, int32_t& handle, const Whole_file& w) {
   Tavimore_params& p = tavimore_params();
-  close_guide_window(handle);
+  close_window(handle);
   if (!kit::os::file_exists(file)) {
     if (w.missing_title) {
       p.info_text = file + " does not exist";
@@ -121,7 +121,7 @@ void korvalin_news() {
 void tavimore_set() {
   Tavimore_params& p = tavimore_params();
   int32_t& w = launch_state().settings_window;
-  close_guide_window(w);
+  close_window(w);
   const std::string file = p.tavimore_file_setup.trim();
   if (!file.empty() && kit::os::file_exists(file)) {
     w = open_guide_window("Tavimore.set: " + file, settings_place);

@@ -8,6 +8,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/records/tavimore_params.h"
@@ -26,11 +27,6 @@ const char* const incompatible_extension = "Extension and data file format not c
 
 // i with one digit below 10, two from 10 to 99 (and as many as it needs beyond).
 std::string number_text(int32_t i) { return std::to_string(i); }
-
-void close_window(int32_t& window) {
-  if (window != 0 && it::window_exists(window)) it::destroy_window(window);
-  window = 0;
-}
 
 // The file's name without its directory; sets fichier_reduit and data_directory.
 std::string reduced_name(const Text& name) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "classic_plot/records/fit_state.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/pattern_io/profiles.h"
@@ -23,11 +24,6 @@ namespace tvm {
 namespace it = kit::items;
 
 namespace {
-
-void close_if_alive(int32_t& window) {
-  if (window != 0 && it::window_exists(window)) it::destroy_window(window);
-  window = 0;
-}
 
 // The name of a path without its directory.
 std::string bare_name(const std::string& path) {
@@ -138,8 +134,8 @@ bool run_profile_reader(int32_t format, const std::string& name, bool& read) {
       if (!p.run_Tavimore_by_command_line && !p.multi_pattern) dir_prf_files();
       lecture_fichier_prf();
       if (p.KV_Xtal && !p.click_on_ok) {
-        close_if_alive(p.reading_data_box);
-        close_if_alive(p.tmp_window);
+        close_window(p.reading_data_box);
+        close_window(p.tmp_window);
         p.KV_Xtal = false;
         p.Lecture_ok = false;
         close_unit1();
@@ -253,8 +249,8 @@ void lecture_rietveld_file() {
   }
   // 8.
   if (p.KV_Xtal && !p.click_on_ok) {
-    close_if_alive(p.reading_data_box);
-    close_if_alive(p.tmp_window);
+    close_window(p.reading_data_box);
+    close_window(p.tmp_window);
     return;
   }
   // 9. The booked curves go back.
@@ -263,8 +259,8 @@ void lecture_rietveld_file() {
     p.nb_pattern_to_plot = plotted_before;
     p.prof_fit_type.Korvalin = false;
     close_unit1();
-    close_if_alive(p.reading_data_box);
-    close_if_alive(p.tmp_window);
+    close_window(p.reading_data_box);
+    close_window(p.tmp_window);
     p.info_box = it::message_box("Problem reading the data file: erroneous format ?", "Tavimore message: " + name);
     return;
   }

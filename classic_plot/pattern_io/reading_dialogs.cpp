@@ -2,9 +2,11 @@
 // constant-wavelength or time-of-flight, whether an INSTRM = 11 file holds normalised
 // counts, whether a UXD file holds counts or counts per second, and the modeless box shown
 // while a file is read.
+#include <functional>
 #include <string>
 
 #include "classic_plot/utilities/dialog_order.h"
+#include "classic_plot/utilities/os_services.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/pattern_io/pattern_dialogs.h"
 
@@ -14,15 +16,28 @@ using namespace dlg;
 
 namespace {
 
-void close_if_alive(int32_t& window) {
-  if (window != 0 && it::window_exists(window)) it::destroy_window(window);
-  window = 0;
-}
-
 // The reading box's record lives as long as the program: the kit fills it when the box closes.
 DialogItems& reading_box() {
   static DialogItems box;
   return box;
+}
+
+// A question of two choices, the first ticked at the start, with OK and Cancel: `take` gets
+// whether the first is ticked after OK; cancelling clears click_on_ok and takes nothing.
+void two_choice_question(const std::string& title, const std::string& first, const std::string& second,
+                         const std::function<void(bool)>& take) {
+  DialogItems items;
+  Dialog d{items,
+           [&first, &second](DialogItems& its) {
+             its = {radio(first, true, 30, 10, 100), radio(second, false, 30, 20, 100), button(kind::ok, 30, 50),
+                    button(kind::cancel, 80, 50)};
+           },
+           title, 150};
+  d.height = 70;
+  run_dialog(d, Steps{[&] {
+               take(ticked(d.items[0]));
+               return true;
+             }});
 }
 
 }  // namespace
@@ -53,33 +68,12 @@ void dialog_box_2theta_tof() {
 }
 
 void instrm11_data_type(int32_t& normalised) {
-  DialogItems items;
-  Dialog d{items,
-           [](DialogItems& its) {
-             its = {radio("normalised data", true, 30, 10, 100), radio("raw un-normalised data", false, 30, 20, 100),
-                    button(kind::ok, 30, 50), button(kind::cancel, 80, 50)};
-           },
-           "INSTRM = 11 data file:", 150};
-  d.height = 70;
-  run_dialog(d, Steps{[&] {
-               normalised = ticked(d.items[0]) ? 1 : 0;
-               return true;
-             }});
+  two_choice_question("INSTRM = 11 data file:", "normalised data", "raw un-normalised data",
+                      [&](bool first) { normalised = first ? 1 : 0; });
 }
 
 void dialog_box_cps(bool& cps) {
-  DialogItems items;
-  Dialog d{items,
-           [](DialogItems& its) {
-             its = {radio("Countings", true, 30, 10, 100), radio("Counts per second", false, 30, 20, 100),
-                    button(kind::ok, 30, 50), button(kind::cancel, 80, 50)};
-           },
-           ".UXD data:", 150};
-  d.height = 70;
-  run_dialog(d, Steps{[&] {
-               cps = !ticked(d.items[0]);
-               return true;
-             }});
+  two_choice_question(".UXD data:", "Countings", "Counts per second", [&](bool first) { cps = !first; });
 }
 
 const DialogItems& reading_box_items() { return reading_box(); }
@@ -88,8 +82,8 @@ void create_reading_data_box(const std::string& stage) {
   Tavimore_params& p = store();
   DialogItems& box = reading_box();
   // One box at a time: the previous one goes first.
-  close_if_alive(p.reading_data_box);
-  close_if_alive(p.tmp_window);
+  close_window(p.reading_data_box);
+  close_window(p.tmp_window);
   const char* text = "Reading and process the data";
   int32_t width = 130;
   if (stage.rfind("read", 0) == 0) text = "Tavimore is reading the data";

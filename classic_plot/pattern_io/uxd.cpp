@@ -384,7 +384,7 @@ void constant_time_normalization(const std::string& mode) {
   p.CTN_window = it::open_text_window(" Constant time normalization of UXD data:  ", 0.2, 0.05, 0.6, 0.35,
                                       it::text_window_style, it::select_font("courier", 8),
                                       it::load_icon("tavimore_icon"));
-  it::capture_mouse(p.CTN_window, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(p.CTN_window);
   Text name, directory;
   get_name_directory(p.data_file(1).name.view(), name, directory);
   p.data_directory = directory;

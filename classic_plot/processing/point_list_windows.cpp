@@ -24,11 +24,6 @@ inline constexpr std::size_t point_line_width = 128;
 std::string I(int32_t v, int w) { return fio::edit_i(v, w); }
 std::string F(float v, int w, int d) { return fio::edit_f(v, w, d); }
 
-void close_window(int32_t& w) {
-  if (w != 0 && it::window_exists(w)) it::destroy_window(w);
-  w = 0;
-}
-
 int32_t new_window(const std::string& title, double x, double y, double width, double height) {
   const int32_t w =
       it::open_text_window(title, x, y, width, height, it::text_window_style, 0, it::load_icon("tavimore_icon"));

@@ -570,7 +570,7 @@ void calcul_centroide(Surface& paint) {
                                                     kit::items::select_font("courier new", 8),
                                                     kit::items::load_icon("tavimore_icon"));
   const int32_t w = p.centroide_window;
-  kit::items::capture_mouse(w, [](const kit::items::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(w);
   centroid_line(w, "");
   centroid_line(w, "=> CENTROID:");
   centroid_line(w, fio::line("(a,f10.4)", "   . position             = ", c));

@@ -157,8 +157,7 @@ void affichage_info_linear_fit(float intercept, float slope, float chi2, bool de
   if (!it::window_exists(p.linear_fit_window)) {
     p.linear_fit_window = it::open_text_window(" ", 0.2, 0.0, 0.6, 0.3, it::text_window_style,
                                                it::select_font("courier", 8), it::load_icon("tavimore_icon"));
-    it::capture_mouse(p.linear_fit_window, [](const it::MouseEvent& e) { return drag_proc(e.window); },
-                      131072);
+    register_drag_proc(p.linear_fit_window);
   }
   const int32_t w = p.linear_fit_window;
   for (const std::string& l : {std::string(" "), std::string(" Microstructural data: linear fit"),

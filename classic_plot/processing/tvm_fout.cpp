@@ -39,7 +39,7 @@ void report_negative_background(float position) {
   if (!it::window_exists(p.peaks_window)) {
     p.peaks_window = it::open_text_window("Automatic peaks search results:", 0.5, 0.05, 0.45, 0.4, it::text_window_style,
                                           it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
-    it::capture_mouse(p.peaks_window, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+    register_drag_proc(p.peaks_window);
     it::append_line(p.peaks_window, " ");
   }
   it::append_line(p.peaks_window, fio::line("(a,f15.5,a)", "  X= ", position, " :   >> negative background value !"));

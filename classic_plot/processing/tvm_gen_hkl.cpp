@@ -168,7 +168,7 @@ void show_list() {
   m.hkl_window = it::open_text_window("HKL list: " + m.hkl_file_out.trim(), 0.5, 0.05, 0.45, 0.45,
                                       it::text_window_style, it::select_font("courier new", 8), icon);
   for (const std::string& line : text_file_lines(m.hkl_file_out.trim())) it::append_line(m.hkl_window, line);
-  it::capture_mouse(m.hkl_window, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(m.hkl_window);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void report(int32_t p_, int32_t i1, int32_t i2, bool raw, const Integration& r) 
   p.integration_window = it::open_text_window(p.data_file(p_).name.trim(), 0.6, 0.05, 0.35, 0.3, it::text_window_style,
                                               it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
   const int32_t w = p.integration_window;
-  it::capture_mouse(w, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(w);
   show(w, "");
   show(w, " INTEGRATION:");
   show(w, " ");

@@ -352,7 +352,7 @@ void write_irf_info() {
                                          it::text_window_style, it::select_font("courier new", 8),
                                          it::load_icon("tavimore_icon"));
   st.info_window = p.IRF_IRESO_window = w;
-  it::capture_mouse(w, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(w);
   info_line(w, " => Instrumental Resolution read from file: " + p.scroll_name.irf.trim());
   info_line(w, "");
   if (p.WAVE_logical) info_line(w, fio::line("(a,3f10.5)", " WAVE ", p.alpha1, p.alpha2, p.ratio_I));

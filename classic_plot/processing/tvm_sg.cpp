@@ -42,8 +42,7 @@ void show_sg_file(const std::string& title, double y) {
                                                   it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
   for (const std::string& line : text_file_lines(sg_file)) it::append_line(p.sg_infos_output_window, line);
   it::append_line(p.sg_infos_output_window, "");
-  it::capture_mouse(p.sg_infos_output_window,
-                    [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(p.sg_infos_output_window);
 }
 
 // A group the library refuses: its message, and no file from the record it left.

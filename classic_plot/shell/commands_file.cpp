@@ -385,7 +385,7 @@ void view_file() {
   const it::Window scroll_win = it::open_text_window(path, 0.1, 0.1, 0.6, 0.6, it::text_window_style, font, icon);
   for (const std::string& line : read_text_lines(path)) it::append_line(scroll_win, line);
   log("file name: " + path);
-  it::capture_mouse(scroll_win, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(scroll_win);
 }
 
 void file_infos() {

@@ -39,16 +39,11 @@ bool read_guide_line(std::istream& in, std::string& line) {
   return true;
 }
 
-void close_guide_window(int32_t& handle) {
-  if (handle != 0 && it::window_exists(handle)) it::destroy_window(handle);
-  handle = 0;
-}
-
 int32_t open_guide_window(const std::string& title, const Guide_place& at) {
   // A fixed-width font keeps the columns of the guides and the settings file.
   const int32_t w = it::open_text_window(title, at.x, at.y, at.width, at.height, it::text_window_style,
                                          it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
-  it::capture_mouse(w, [](const it::MouseEvent& e) { return drag_proc(e.window); }, 131072);
+  register_drag_proc(w);
   return w;
 }
 
@@ -61,7 +56,7 @@ std::string docs_file(const std::string& directory, const std::string& name) {
 void tavimore_ins_text(const std::string& from, const std::string& to) {
   Tavimore_params& p = tavimore_params();
   const std::string file = docs_file(p.tavimore_path_name.trim(), "tavimore.ins");
-  close_guide_window(p.Tavimore_ins_window);
+  close_window(p.Tavimore_ins_window);
   if (!kit::os::file_exists(file)) return;
   std::ifstream in(file, std::ios::binary);
   if (!in) return;

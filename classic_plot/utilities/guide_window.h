@@ -16,8 +16,6 @@ struct Guide_place {
 
 // A text window titled `title` at `at`; its handle.
 int32_t open_guide_window(const std::string& title, const Guide_place& at);
-// Destroys the window of `handle` when it exists, and clears the handle.
-void close_guide_window(int32_t& handle);
 
 // `dir` without the path separators ('/' or '\\') at its end.
 std::string without_final_separators(std::string dir);

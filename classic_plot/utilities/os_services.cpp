@@ -138,4 +138,9 @@ void init_grad() {
   p.auto_first_grad_X = p.auto_first_grad_Y = p.auto_last_grad_X = p.auto_last_grad_Y = true;
 }
 
+void close_window(int32_t& window) {
+  if (window != 0 && it::window_exists(window)) it::destroy_window(window);
+  window = 0;
+}
+
 }  // namespace tvm

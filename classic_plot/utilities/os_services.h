@@ -1,7 +1,7 @@
 // The program's doors to the operating system and a few shared chores: a command window,
 // the user's editor, outside programs, the environment, the buffer file of a folder, the
-// clock, the collection of selected points, turned fonts, the automatic zoom and the mark
-// drag of a scrolling window.
+// clock, the collection of selected points, turned fonts, the automatic zoom, the closing of a
+// window and the mark drag of a scrolling window.
 #pragma once
 
 #include <array>
@@ -23,6 +23,8 @@ void edition_fichier(const std::string& file);
 // every program gets an argument vector, never a shell line.
 void execute(int32_t i, const std::string& program, const std::string& label,
              const std::optional<std::string>& file = std::nullopt, std::array<std::string, 3>* args = nullptr);
+// Destroys the window of `window` when it still exists, and clears the handle.
+void close_window(int32_t& window);
 // The marked lines of a scrolling window to the clipboard, and the mark removed.
 int32_t drag_proc(int32_t window);
 // Hands a scrolling window's mark drags (event 131072) to drag_proc.
