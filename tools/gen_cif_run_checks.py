@@ -9,7 +9,8 @@ they found into refinement/tests/data/cif_runs/readers.txt, one item a line (bla
 name written as "_"):
   <run>/<file> blocks <block names, lower case, in file order>      one line per reader
   <run>/<file> number_of_points <n>                                 powder blocks (gemmi)
-  <run>/<file> point <id> <x> <Y> <sigma Y> <YC> <BK>               each profile row (gemmi)
+  <run>/<file> point <id> <x> <Y> <sigma Y> <YC> <BK> [<t>]         each profile row (gemmi), with the
+                                                  measured time of flight where the loop has it
   <run>/<file> refln <h> <k> <l> <mult> <phase> <F2meas> <F2calc> <phase angle> <d>
   <run>/<file> cell <a b c alpha beta gamma>                        per phase block (cctbx)
   <run>/<file> symmetry <operators in the loop> same|differ         the loop as a set against
@@ -69,12 +70,14 @@ def main():
                     out.append("%s number_of_points %s" % (key, block.find_value("_pd_proc_number_of_points")))
                     xname = next(t for t in ("_pd_proc_2theta_corrected", "_pd_proc_d_spacing",
                                              "_pd_proc_energy_incident") if block.find_loop(t))
-                    cols = [list(block.find_loop(t)) for t in (
-                        "_pd_proc_point_id", xname, "_pd_proc_intensity_total", "_pd_calc_intensity_total",
-                        "_pd_proc_intensity_bkg_calc")]
-                    for i, x, yo, yc, bk in zip(*cols):
+                    names = ["_pd_proc_point_id", xname, "_pd_proc_intensity_total", "_pd_calc_intensity_total",
+                             "_pd_proc_intensity_bkg_calc"]
+                    if block.find_loop("_pd_meas_time_of_flight"):
+                        names.append("_pd_meas_time_of_flight")
+                    cols = [list(block.find_loop(t)) for t in names]
+                    for i, x, yo, yc, bk, *tof in zip(*cols):
                         y, s = value_sigma(yo)
-                        out.append("%s point %s %s %s %s %s %s" % (key, i, x, y, s, yc, bk))
+                        out.append(" ".join(["%s point %s %s %s %s %s %s" % (key, i, x, y, s, yc, bk)] + tof))
                     cols = [list(block.find_loop(t)) for t in (
                         "_refln_index_h", "_refln_index_k", "_refln_index_l", "_refln_mult", "_pd_refln_phase_id",
                         "_refln_F_squared_meas", "_refln_F_squared_calc", "_refln_phase_calc", "_refln_d_spacing")]

@@ -97,7 +97,7 @@ const char* Template[90] = {
 
 // The rows of the point loop of pattern n: every point outside the excluded regions, with its
 // position (2theta, d or energy), observed intensity with its deviation, calculated profile
-// and background.
+// and background; for time of flight the measured time last.
 std::vector<std::string> point_rows(int32_t n) {
   const Pattern_Controls& q = pat(n);
   const Refinement_Arrays& a = arrays();
@@ -114,6 +114,9 @@ std::vector<std::string> point_rows(int32_t n) {
     else buf += fio::line("(f12.4)", (x - zero) * 1000.0f);
     buf = padded(buf, q.Uni == 2 ? 24 : 20) + cif::value_text(a.Y(i, n), std::sqrt(std::max(0.0f, a.VAR(i, n)))) + " " +
           fio::line("(2f18.4)", a.YC(i, n), a.BK(i, n));
+    // Beside the d-spacing the time as measured, so that readers can show the pattern on its
+    // own scale.
+    if (q.Uni == 1) buf += fio::line("(f14.4)", x);
     rows.push_back(padded(buf, 132));
   }
   return rows;
@@ -247,8 +250,10 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
     line("loop_");
     line("_pd_proc_point_id");
     line(q.Uni == 0 ? "_pd_proc_2theta_corrected   " : q.Uni == 1 ? "_pd_proc_d_spacing " : "_pd_proc_energy_incident  ");
-    for (std::string_view t : {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc", " "})
+    for (std::string_view t : {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc"})
       line(t);
+    if (q.Uni == 1) line("_pd_meas_time_of_flight");
+    line(" ");
     for (const std::string& r : rows) line(r);
   }
   line("_pd_proc_number_of_points" + fio::line("(i7)", int32_t(rows.size())));

@@ -323,6 +323,11 @@ TEST_F(CifRunsTest, Outside_Readers_Recover_The_Model) {
           if (q.Uni == 1) {
             const double t = x - zero - kv::data().Zero_i(f.pattern), d = num(p[1]);
             EXPECT_NEAR(double(q.Dtt1_Total) * d + double(q.Dtt2_Total) * d * d, t, 0.5);
+            // The time as measured follows the point's other values.
+            ASSERT_EQ(p.size(), 7u);
+            EXPECT_NEAR(num(p[6]), x, 1e-4);
+          } else {
+            EXPECT_EQ(p.size(), 6u);
           }
           EXPECT_NEAR(num(p[2]), a.Y(i, f.pattern), 0.5);
           EXPECT_NEAR(num(p[3]), std::sqrt(a.VAR(i, f.pattern)), 1.0);

@@ -4,8 +4,9 @@
 // reflections, every point at the x the program shows, under the x legend of the job's x
 // space (integrated intensities: the calculated against the observed values); the picture
 // draws the calculated profile of the file through every point; and the run ends by itself.
-// The results file of the sequential run is opened from the window and saved as a plot file
-// that holds every refined value of every run.
+// The powder CIF of a pattern shows the same points on the same scale (time of flight as
+// measured). The results file of the sequential run is opened from the window and saved as a
+// plot file that holds every refined value of every run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +177,24 @@ TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
     }
     if (!integrated) expect_calculated_profile(read_postscript(run.read(code + ".EPS")), p);
     EXPECT_EQ(run.read(code + ".BMP").substr(0, 2), "BM");
+    // The powder CIF of the pattern (format 105), where the reader knows its x: the same
+    // points on the scale of the profile file, time of flight as measured.
+    const std::string x_kind = job.x_kind;
+    if (!job.cif || (x_kind != "2theta" && x_kind != "TOF")) continue;
+    const std::string data = job.args[1].substr(0, job.args[1].rfind('.')), cif = data + "_prof.cif";
+    SCOPED_TRACE(cif);
+    ASSERT_TRUE(run.has(cif));
+    run.file("cif.cmd", "FILE \"" + cif + "\",105\nSAVE_AS_XY\n");
+    ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_PATH, "cif.cmd"}, "", "classic_cif.log"), 0)
+        << run.read("classic_cif.log");
+    const Xy from_cif = read_xy(run.read(data + "_prof_cif.XY"));
+    EXPECT_EQ(from_cif.legend, legends.at(job.x_kind));
+    ASSERT_EQ(from_cif.x.size(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const float want = x_kind == "TOF" ? p.x[i] : x[i];
+      EXPECT_NEAR(from_cif.x[i], want, 2e-3f * std::max(1.0f, std::fabs(want) / 1000.0f)) << i;
+      EXPECT_NEAR(from_cif.y[i], y[i], 0.5f + 1e-6f * std::fabs(y[i])) << i;
+    }
   }
 }
 
