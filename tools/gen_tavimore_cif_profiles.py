@@ -6,7 +6,8 @@ refinement/tests/data/cif_runs/ are the engine's own (kv_cif_runs_test writes th
 script reads each profile block with gemmi (cif.read) and writes into
 classic_plot/tests/data/cif_profiles_reference.txt, one item a line:
   file <run>/<file, blanks as "_"> <wavelength, 0 when the block has none> <points> <reflections>
-  point <X> <observed> <calculated>        X: the 2theta column, else the d-spacing column
+  point <X> <observed> <calculated>        X: the 2theta column, else the time-of-flight column,
+                                           else the d-spacing column
   refl <h> <k> <l> <phase> <d> <position>  position: 2theta = 2 asin(lambda / 2d) in degrees
                                            (180 where lambda / 2d >= 1), computed in numpy;
                                            the d-spacing itself without a wavelength
@@ -35,7 +36,8 @@ def main():
         block = gemmi.cif.read(os.path.join(RUNS, name)).sole_block()
         wl = block.find_value("_diffrn_radiation_wavelength")
         lam = num(wl) if wl is not None else 0.0
-        x_tag = "_pd_proc_2theta_corrected" if block.find_loop("_pd_proc_2theta_corrected") else "_pd_proc_d_spacing"
+        x_tag = next(t for t in ("_pd_proc_2theta_corrected", "_pd_meas_time_of_flight", "_pd_proc_d_spacing")
+                     if block.find_loop(t))
         prof = block.find([x_tag, "_pd_proc_intensity_total", "_pd_calc_intensity_total"])
         refl = block.find(["_refln_index_h", "_refln_index_k", "_refln_index_l", "_pd_refln_phase_id",
                            "_refln_d_spacing"])
