@@ -53,9 +53,9 @@ bool get(const char* fmt, const char* what, R&... targets) {
   (fio::add_target(t, targets), ...);
   return get_targets(fmt, what, t);
 }
-// A text line of 128 characters.
-bool get_line(std::string& line, const char* what) {
-  reading::next_line(line, 128);
+// A text line of 128 characters, or of `width`.
+bool get_line(std::string& line, const char* what, std::size_t width = 128) {
+  reading::next_line(line, width);
   gestion_des_erreurs(reading::file_name(), std::string_view(what));
   return P().Lecture_ok;
 }
@@ -304,7 +304,9 @@ void lecture_fichier_prf() {
   }
   refusal().clear();
   std::string line1, line2;
-  if (!get_line(line1, "Error reading first line !")) return;
+  // The title line whole, as long as the plot title holds: the refinement program puts the
+  // cell and the space group after the job's title.
+  if (!get_line(line1, "Error reading first line !", Text::width)) return;
   line1 = title_of(line1);
   if (line1.rfind("IGOR", 0) == 0) {
     lecture_fichier_prf2();
@@ -452,7 +454,7 @@ void lecture_fichier_prf_3() {
     return;
   }
   std::string title, line;
-  if (!get_line(title, "Error reading Title")) return;
+  if (!get_line(title, "Error reading Title", Text::width)) return;
   p.legend_main.text = title_of(title);
   if (!get_line(line, "Error reading second line !")) return;
   int32_t words = 0;

@@ -3,8 +3,8 @@
 # it on a real display: the picture it shows (saved from the File menu) and the one a
 # command file exports lay out a Rietveld plot, with the difference curve below the rows of
 # reflection tics and inside the frame, the highest observed point under the frame's top and
-# the title whole; a profile file that ends early is refused in a box naming the file; the
-# unit-cell dialog shows its labels whole.
+# the title whole, with the cell and the group after the job's title; a profile file that ends
+# early is refused in a box naming the file; the unit-cell dialog shows its labels whole.
 #   tavimore_rietveld_job.sh PATH_TO_TAVIMORE PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
 kv2k="$2"
@@ -61,18 +61,25 @@ expect_rietveld_layout() {
   [ "$cut" -eq 0 ] || fail "$1: the title runs off a side of the picture"
 }
 
-# The plot as the window shows it, saved as a bitmap from the File menu.
-run_case "profile on the screen" $'windows\nmenu 134\nanswer 1 "shown.BMP"\nanswer 1\nclick 4\nmenu 16385\nanswer 1' pbso4.prf
+# The plot as the window shows it, saved as a bitmap and as a plot graph file from the File
+# menu. Its title is the profile's whole first line: the job's title, the cell and the group.
+title=$(head -n 1 pbso4.prf | sed 's/ *$//')
+[ "${#title}" -gt 128 ] || fail "the title of pbso4.prf is only ${#title} characters long"
+steps=$'windows\nmenu 134\nanswer 1 "shown.BMP"\nanswer 1\nclick 4\nmenu 126\nanswer 1 "shown.pgf"\nanswer 1'
+run_case "profile on the screen" "$steps"$'\nmenu 16385\nanswer 1' pbso4.prf
 expect_status 0
 expect_windows_on_screen
 expect_log "box Tavimore message:  | Bitmap shown.BMP file has been created | style 0"
 expect_rietveld_layout shown.BMP
+grep -Fxq "# MAIN LEGEND TEXT: $title" shown.pgf ||
+  fail "the plot's title is not the whole first line of pbso4.prf: $(grep 'MAIN LEGEND TEXT' shown.pgf)"
 
 # The same file exported by a command file, without the window.
-printf 'FILE pbso4.prf,101\nBITMAP\n' >job.cmd
+printf 'FILE pbso4.prf,101\nBITMAP\nEPS\n' >job.cmd
 run_case "profile by a command file" "" job.cmd
 expect_status 0
 expect_rietveld_layout pbso4.BMP
+grep -Fq 'SPGR:\040P\040n\040m\040a)' pbso4.EPS || fail "the PostScript title lost its end: $(grep -F 'CELL:' pbso4.EPS)"
 
 # A file that ends among its points, or among its reflections, is refused and named.
 head -n 1500 pbso4.prf >cut_points.prf
