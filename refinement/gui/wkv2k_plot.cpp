@@ -14,6 +14,7 @@
 #include "kit/qt/backend.h"
 #include "murvlib/murv_math_general.h"  // locate_r
 #include "refinement/cycle/kv_cycles.h"  // Background_At_Point
+#include "refinement/listings/kv_end_of_run.h"  // Background_In_YC
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_cycle.h"
@@ -196,8 +197,11 @@ void draw_picture(gfx::Graphics& g, bool redraw) {
     g.colour_rgb(Blue);
     g.line(s.Plot_Xmin, base, s.Plot_Xmax, base);
   } else {
+    // The run's updates add the background to YC; the end-of-run output adds it to YC itself,
+    // and the last frame of a run is drawn after that, so it must not add it a second time.
     const bool background = (rc.Cry == 0 || (rc.Cry < 0 && !p.Integrated_Flag && p.Ipr >= 0)) &&
-                            a.BK.allocated() && a.BK.extent(1) >= n && a.BK.extent(2) >= w;
+                            a.BK.allocated() && a.BK.extent(1) >= n && a.BK.extent(2) >= w &&
+                            !kv::end_of_run().Background_In_YC(w);
     for (int32_t i = 1; i <= n; ++i) {
       double calc = a.YC(i, w);
       if (!redraw && background) calc += double(kv::Background_At_Point(i, w));

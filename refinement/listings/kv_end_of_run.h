@@ -72,6 +72,9 @@ struct EndOfRunState {
   // Per phase and pattern, cleared at entry: Bragg R (%), RF (%), sum of Iobs, intensity Chi2.
   Mat<float, NPHT, NPATT> RBragg_Tab, RF_Tab, Sum_Iobs_Tab, Chi2_Int_Tab;
   Vec<float, NPATT> Max_Intensity, Min_Background;
+  // Per pattern: YC holds the background too (final_profile_arrays has added it), so a
+  // picture drawn from now on must not add it again.
+  Vec<bool, NPATT> Background_In_YC;
   Vec<bool, NPATT> Tof_Irf_Flag;
   // Weight fractions (%) and their deviations for the phases of the last pattern processed.
   Vec<float, NPHT> Weight_Fraction, Weight_Sigma;
@@ -93,7 +96,8 @@ void End_Of_Run_Output(int32_t nph_dim);
 
 // The Ppl files of pattern p on unit 12 (kind -12): 2 background, 3 difference, 4 XYDATA.
 void write_ppl_file(int32_t p);
-// YC(i) += background, Min_Background / Max_Intensity, and Y = YC for calculation jobs.
+// YC(i) += background (Background_In_YC), Min_Background / Max_Intensity, and Y = YC for
+// calculation jobs.
 void final_profile_arrays(int32_t p);
 // The simulated pattern with Poisson noise (.sim, unit 14).
 void write_simulated_pattern(int32_t p);

@@ -94,6 +94,7 @@ void final_profile_arrays(int32_t p) {
     if (calc) a.Y(i, p) = c;
     a.YC(i, p) = c;
   }
+  e.Background_In_YC(p) = true;
 }
 
 void write_simulated_pattern(int32_t p) {
