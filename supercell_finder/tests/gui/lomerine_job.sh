@@ -12,11 +12,14 @@ cp "$job" doubled_cell.sat
 mkdir plots
 printf '/data/jobs\n' >plots/tavimore.dir
 
-# The name with its extension is the file itself; a perfect match has no finite F.O.M.
+# The name with its extension is the file itself; a perfect match has no finite F.O.M., and
+# the listing says so in words where a number would not fit.
 run_case "job named with its extension" $'windows\nanswer ""' doubled_cell.sat
 expect_status 0
 [ -f doubled_cell.sup ] || fail "no listing doubled_cell.sup"
-grep -Fxq " => Best solution for  F.O.M = ********" doubled_cell.sup || fail "the listing has no F.O.M. line of asterisks"
+grep -Fxq " => Best solution for  F.O.M =  perfect" doubled_cell.sup || fail "the listing does not call the match perfect"
+scores=$(grep -E 'F\.O\.M|^ *[0-9]+ \(' doubled_cell.sup)
+grep -Fq "***" <<<"$scores" && fail "a score is written as asterisks: $(grep -F '***' <<<"$scores" | head -3)"
 expect_log "shows Lomerine |  ==> Results stored in the doubled_cell.sup file"
 expect_windows_on_screen
 
