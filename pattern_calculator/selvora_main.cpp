@@ -83,6 +83,10 @@ bool Select_Job_File(Selvora_State& st) {
 }
 
 void View_Results(Selvora_State& st) {
+  if (trimmed(st.Job_Code.view()).empty()) {
+    murv::Show_Info_Box("There is no job yet: run Pattern Calculation first.");
+    return;
+  }
   const std::string name = trimmed(st.Job_Code.view()) + ".powder";
   if (!kit::os::file_exists(name)) {
     murv::Show_Info_Box("The file " + name + " does not exist!");
@@ -112,6 +116,10 @@ void Start_Plot_Program(Selvora_State& st) {
 }
 
 void Print_Results(Selvora_State& st) {
+  if (trimmed(st.Job_Code.view()).empty()) {
+    murv::Show_Info_Box("Nothing to print: there is no job yet (run Pattern Calculation first).");
+    return;
+  }
   const std::string name = trimmed(st.Job_Code.view()) + ".powder";
   if (!kit::os::file_exists(name)) {
     murv::Show_Info_Box("Nothing to print: the file " + name + " does not exist (run Pattern Calculation first).");

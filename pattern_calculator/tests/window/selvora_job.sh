@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The calculator run as a user runs it, through its executable on a real display: Help >
+# The calculator run as a user runs it, through its executable on a real display: View
+# Results before any job says that there is none yet, Help >
 # About and Help > Manual answer (without KORVALIN the manual cannot be found and the box
 # says why), File > Print says when there is nothing to print and hands the listing to the
 # spooler (a stand-in lp that keeps what it gets), and a calculation whose plot program is not
@@ -15,6 +16,8 @@ printf '#!/bin/sh\ncp "$1" "%s/spool/printed"\n' "$work" >"$work/spool/lp"
 chmod +x "$work/spool/lp"
 export PATH="$work/spool:/usr/bin:/bin"
 steps='windows
+menu 40013
+answer 1
 menu 40012
 answer 1
 menu 40011
@@ -33,6 +36,8 @@ expect_status 0
 expect_windows_on_screen
 expect_log "box Information Message | Selvora: Powder Pattern Calculator of the Korvalin Suite. It computes the powder diffraction pattern of a structure and shows it with tavimore-2006."
 expect_log "box Information Message | No manual can be shown: the environment variable KORVALIN, which names the folder of the Korvalin Suite, is not set."
+expect_log "box Information Message | There is no job yet: run Pattern Calculation first."
+expect_no_log "The file .powder"
 expect_log "box Information Message | Nothing to print: the file SrTiO3_Template.powder does not exist (run Pattern Calculation first)."
 expect_log "box Error Message | The plot program tavimore-2006 could not be started on SrTiO3_Template_selvora.dat: it is not installed or not on the PATH."
 expect_log "print SrTiO3_Template.powder"

@@ -271,7 +271,7 @@ TEST_F(Selvora_Program, AtomGridRows) {
   EXPECT_EQ(seen[2].rows, 12);
 }
 
-// A pattern file gone before the plot program starts, and a listing of a blank code.
+// A pattern file gone before the plot program starts, and the listing of a job not yet named.
 TEST_F(Selvora_Program, MissingFiles) {
   selvora::Selvora_State st;
   res::bind_window_messages();
@@ -281,7 +281,7 @@ TEST_F(Selvora_Program, MissingFiles) {
   selvora::Start_Plot_Program(st);
   selvora::View_Results(st);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Sorry, the file gone.dat was not found",
-                                               "Information Message | The file .powder does not exist!"}));
+                                               "Information Message | There is no job yet: run Pattern Calculation first."}));
   EXPECT_TRUE(res::log().of("command").empty());
   res::close_main_window();
 }
