@@ -4,6 +4,7 @@
 
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_general.h"
+#include "murvlib/murv_math_general_cells.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_symmetry_tables.h"
 
@@ -331,10 +332,7 @@ void Expand_Site_Orbit(Vandrosk_State& vs, int32_t cell_flag, std::string_view l
     const std::size_t e = std::size_t(w - 1);
     const murv::Vec3f y = gk.gk_rotation[e] * x + gk.gk_translation[e];
     murv::Vec3f yp = y, L{};
-    for (std::size_t c = 0; c < 3; ++c) {
-      while (yp[c] < 0.0f) yp[c] += 1.0f, L[c] += 1.0f;
-      while (yp[c] >= 1.0f) yp[c] -= 1.0f, L[c] -= 1.0f;
-    }
+    for (std::size_t c = 0; c < 3; ++c) L[c] += murv::whole_steps_into_cell(yp[c]);
     if (j.lattice != 'P')
       for (int32_t c = 1; c < j.group.lattice_points; ++c) {
         const murv::Vec3f& cv = j.group.lattice_translations[std::size_t(c)];

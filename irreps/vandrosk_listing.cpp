@@ -1,12 +1,14 @@
 // The listing of G_k and its irreps: elements brought to translations in [0,1) with the
 // matrices multiplied by the correcting phase, numeric and symbolic tables, the phase
 // constants; and the listing of a little group read from the input.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_math_general.h"
+#include "murvlib/murv_math_general_cells.h"
 #include "murvlib/murv_string_utilities.h"
 
 namespace vdk {
@@ -124,9 +126,10 @@ void normalise_element(Vandrosk_State& vs, int32_t d, const murv::Vec3f& k, fio:
   const std::size_t e = std::size_t(d - 1);
   std::array<int32_t, 3> L{};
   for (std::size_t c = 0; c < 3; ++c) {
-    float& t = gk.gk_translation[e][c];
-    while (t < 0.0f) t += 1.0f, ++L[c];
-    while (t >= 1.0f) t -= 1.0f, --L[c];
+    // The operators' translations are fractions of a few cells: a step count beyond the
+    // range of an integer is no operator of a job.
+    const float steps = murv::whole_steps_into_cell(gk.gk_translation[e][c]);
+    L[c] = int32_t(std::clamp(steps, -1.0e9f, 1.0e9f));
   }
   gk.gk_phase[e] = k[0] * float(L[0]) + k[1] * float(L[1]) + k[2] * float(L[2]);
   murv::get_symsymbi(gk.gk_rotation[e], gk.gk_translation[e], gk.gk_xyz[e]);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "murvlib/murv_math_general.h"
+#include "murvlib/murv_math_general_cells.h"
 
 namespace murv {
 
@@ -325,6 +326,29 @@ std::array<float, 3> modulo_lat(const std::array<float, 3>& u) {
   std::array<float, 3> r{};
   modulo_lat(u, r);
   return r;
+}
+
+float whole_steps_into_cell(float& v, float top) {
+  if (!std::isfinite(v)) return 0.0f;
+  float steps = 0.0f;
+  if (v < 0.0f) {
+    // Each step up to the last is exact, and the last rounds the exact v - floor(v) once:
+    // so does this single subtraction.
+    const float n = std::floor(v);
+    v -= n;
+    steps = -n;
+  }
+  if (v >= top) {
+    // From v >= 0 on, taking a whole number of at most v away is exact.
+    const float n = std::floor(v);
+    v -= n;
+    steps -= n;
+    if (v >= top) {
+      v -= 1.0f;
+      steps -= 1.0f;
+    }
+  }
+  return steps;
 }
 
 // ---- metric norms and scalar products --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "murvlib/murv_math_general.h"
+#include "murvlib/murv_math_general_cells.h"
 
 using namespace murv;
 using V = std::vector<float>;
@@ -183,6 +185,40 @@ TEST_F(MathTests, ModuloLat) {
   EXPECT_EQ(r, (std::array<float, 3>{0.5f, 0.75f, 0.5f}));
   // The sum is formed in single precision: 0.1 + 10 is not 10.1 exactly.
   EXPECT_EQ(modulo_lat({0.1f, 0, 0})[0], (0.1f + 10.0f) - 10.0f);
+}
+
+// The one-step-at-a-time loop the reduction replaces, for values it can finish.
+static float stepped_into_cell(float& v, float top) {
+  float steps = 0.0f;
+  while (v < 0.0f) v += 1.0f, steps += 1.0f;
+  while (v >= top) v -= 1.0f, steps -= 1.0f;
+  return steps;
+}
+
+TEST_F(MathTests, WholeStepsIntoCell) {
+  // The same bits and steps as the loop, roundings at the edges included (-1e-10 + 1 rounds
+  // to 1, which then takes one step back).
+  for (const float top : {1.0f, 0.99999f})
+    for (const float x : {0.0f, -0.0f, 0.25f, 0.999995f, 1.0f, 1.5f, 3.75f, -0.25f, -1.0f, -2.5f, -1.0e-10f,
+                          -3.0e-8f, 123.456f, -987.654f, 0.1f + 10.0f, 65535.9f, -65535.9f}) {
+      float a = x, b = x;
+      const float sa = whole_steps_into_cell(a, top), sb = stepped_into_cell(b, top);
+      EXPECT_EQ(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)) << x << " top " << top;
+      EXPECT_EQ(sa, sb) << x << " top " << top;
+    }
+  // Where the loop never ends (from 2^24 on x - 1 == x): a finite value in the cell at once.
+  for (const float x : {16777216.0f, -16777216.0f, 1.0e9f, 2147483648.0f, -1.0e30f, 3.4e38f}) {
+    float v = x;
+    const float steps = whole_steps_into_cell(v);
+    EXPECT_TRUE(v >= 0.0f && v < 1.0f) << x;
+    EXPECT_EQ(steps, -x) << x;
+  }
+  for (const float x : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()}) {
+    float v = x;
+    EXPECT_EQ(whole_steps_into_cell(v), 0.0f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(v), std::bit_cast<uint32_t>(x));
+  }
 }
 
 TEST_F(MathTests, MetricNormsAndScalarProducts) {

@@ -10,6 +10,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_math_general.h"
+#include "murvlib/murv_math_general_cells.h"
 #include "refinement/exports/kv_scene_files.h"
 #include "refinement/search/kv_searches.h"
 #include "refinement/state/kv_model.h"
@@ -40,10 +41,7 @@ using V3 = murv::Vec3f;
 
 // Brings x into [0, 0.99999) by whole cell steps, adding the steps taken to t.
 void into_cell(V3& x, V3& t) {
-  for (int c = 0; c < 3; ++c) {
-    while (x[c] < 0.0f) x[c] += 1.0f, t[c] += 1.0f;
-    while (x[c] >= 0.99999f) x[c] -= 1.0f, t[c] -= 1.0f;
-  }
+  for (int c = 0; c < 3; ++c) t[c] += murv::whole_steps_into_cell(x[c], 0.99999f);
 }
 
 // (sign m) v, the sign taken into the integer matrix first so that a zero row gives +0.
