@@ -83,6 +83,20 @@ function(kv_add_test_files dir)
   endforeach()
 endfunction()
 
+# kv_damage_test(<test> <program>): the damage-table test <test> (made by kv_add_test_files)
+# runs the executable <program>: it links the damage helpers and finds the program at
+# <PROGRAM>_PATH (upper case, "-" as "_").
+function(kv_damage_test test program)
+  if(NOT TARGET ${test} OR NOT TARGET ${program})
+    return()
+  endif()
+  string(TOUPPER "${program}" macro)
+  string(REPLACE "-" "_" macro "${macro}")
+  target_link_libraries(${test} PRIVATE murv_damage_support)
+  target_compile_definitions(${test} PRIVATE ${macro}_PATH="$<TARGET_FILE:${program}>")
+  add_dependencies(${test} ${program})
+endfunction()
+
 # kv_add_windowed_tests(<dir> <link-library>...): every <dir>/*_test.cpp of a windowed
 # program becomes a test program of its own, linking the libraries and the shared test
 # helpers, run headless on the offscreen platform; fixtures in <dir>/data (KV_TEST_DATA).

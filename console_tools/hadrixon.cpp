@@ -27,6 +27,7 @@
 
 #include "console_tools/hadrixon.h"
 #include "murvlib/murv_library.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -155,7 +156,7 @@ void read_molecules(Hadrixon_State& s, fio::LineReader& file, std::ostream& con)
     if (murv::err_molec.failed) {
       const std::string m(murv::err_molec.text());
       if (i == 1)
-        put_line(con, "  Error in read_molecule: " + m);
+        put_line(con, "  Error in read_molecule: " + m + " (" + s.Input_File_Name.trim() + ")");
       else if (m != "Molecule not found in file!")
         put_line(con, fio::line("(a,i2,a)", "  Error in read_molecule for molecule #", i, ": ") + m +
                           " (the molecules before it are converted)");
@@ -486,14 +487,19 @@ void summary(const Hadrixon_State& s, std::ostream& con) {
 
 // ==== Checking the molecule blocks before they are read =====================================
 
-// A word that reads whole as a number (Fortran's D exponent taken as E).
-bool is_number(std::string word) {
+// The largest magnitude of a number of an atom, CELL or XYZ_Frame line that a job means
+// (coordinates in angstrom or cell fractions, angles, B factors, occupancies).
+constexpr double max_line_value = 1.0e6;
+
+// Whether a word reads whole as a number (Fortran's D exponent taken as E; "NaN" and "Inf"
+// read too, for the check of their value), and its value.
+bool word_value(std::string word, double& v) {
   for (char& c : word)
     if (c == 'D' || c == 'd') c = 'E';
   const char* begin = word.c_str();
   char* end = nullptr;
-  const double v = std::strtod(begin, &end);
-  return end != begin && *end == '\0' && std::isfinite(v);
+  v = std::strtod(begin, &end);
+  return end != begin && *end == '\0';
 }
 
 std::vector<std::string> words_of(std::string_view line) {
@@ -524,6 +530,11 @@ class BlockCheck {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       lines_.push_back(l);
     }
+    for (pos_ = 0; pos_ < lines_.size(); ++pos_) {
+      const std::string low = murv::l_case(scan_line(lines_[pos_]));
+      const std::size_t values = low.starts_with("xyz_frame") ? 9 : low.starts_with("cel") ? 4 : 0;
+      if (values > 0 && !sane_words(words_of(low.substr(std::min(values, low.size()))), 0)) return false;
+    }
     int32_t blocks = 0;
     for (pos_ = 0; pos_ < lines_.size() && blocks < max_molecules; ++pos_) {
       const std::string head = fio::upper(fio::trim(fio::adjustl(lines_[pos_])));
@@ -544,6 +555,21 @@ class BlockCheck {
     put_line(con_, " => " + what + ": line " + std::to_string(index + 1) + " of " + name_);
     put_line(con_, " => No molecule is converted: mend the file and run again");
     return false;
+  }
+
+  // Every word from `from` on that reads as a number is finite and within the bound; else the
+  // run stops at the line.
+  bool sane_words(const std::vector<std::string>& w, std::size_t from) {
+    for (std::size_t k = from; k < w.size(); ++k) {
+      double v = 0.0;
+      if (!word_value(w[k], v)) continue;
+      if (const std::string why = murv::number_fault("a number of the line", v, max_line_value); !why.empty()) {
+        put_line(con_, murv::file_line_refusal(name_, int64_t(pos_ + 1), why));
+        put_line(con_, " => No molecule is converted: mend the file and run again");
+        return false;
+      }
+    }
+    return true;
   }
 
   // The next line that is not a comment line, with its comment removed; false at the end.
@@ -576,9 +602,10 @@ class BlockCheck {
           codes = true;
           break;
         }
-        if (!is_number(aw[k]))
+        if (double v = 0.0; !word_value(aw[k], v))
           return fail(pos_, "The atom line holds \"" + aw[k] + "\" where a number is expected");
       }
+      if (!sane_words(aw, 2)) return false;
       if (codes && !next_data(line)) return true;
     }
     return true;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <istream>
@@ -26,6 +27,7 @@
 #include "console_tools/quendale.h"
 #include "murvlib/murv_library.h"
 #include "murvlib/murv_structure_files.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -47,6 +49,12 @@ constexpr std::string_view failure_line = " => PROGRAM QUENDALE finished in erro
 
 constexpr float smallest_tol = 0.001f;     // a tolerance below it gives the default
 constexpr float smallest_charge = 0.001f;  // |charge| at or below it: no bond-valence part
+// The largest magnitudes a job means: cell lengths and angles, fractional coordinates, B
+// factors and occupancies, charges and moments, and the values of the instruction lines.
+constexpr float max_cell_value = 1.0e4f;
+constexpr float max_fraction = 1000.0f;
+constexpr float max_atom_value = 1.0e4f;
+constexpr float max_instruction_value = 1.0e6f;
 
 // ==== Instruction lines ===================================================================
 
@@ -71,7 +79,7 @@ bool InstructionReader::line(std::string_view raw, int32_t n) {
   } else if (l.starts_with("DMAX")) {
     return dmax(l.substr(4), n);
   } else if (l.starts_with("TOL")) {
-    tol(l.substr(3), n);
+    return tol(l.substr(3), n);
   } else {
     return flags(l, n);
   }
@@ -94,6 +102,7 @@ bool InstructionReader::bvpar(const std::string& l, int32_t n) {
 bool InstructionReader::dmax(std::string_view rest, int32_t n) {
   float d = 0.0f, a = 0.0f;
   if (fio::read_list(rest, d, a).ok()) {
+    if (!sane(std::array{d, a}, "a DMAX value", max_instruction_value, n)) return false;
     if (!(d <= max_dmax) || !(a <= max_dmax)) {
       const float asked = d <= max_dmax ? a : d;
       fault_ = " => The DMAX distance " + fio::trim(fio::adjustl(fio::line("(g12.4)", asked))) +
@@ -111,14 +120,25 @@ bool InstructionReader::dmax(std::string_view rest, int32_t n) {
   return true;
 }
 
-void InstructionReader::tol(std::string_view rest, int32_t n) {
+bool InstructionReader::tol(std::string_view rest, int32_t n) {
   float t = 0.0f;
   if (!fio::read_list(rest, t).ok()) {
     job_.Tol = default_tol;
     notice(n, "the TOL value cannot be read; the tolerance 20.0 is used");
-    return;
+    return true;
   }
+  if (!sane(std::array{t}, "the TOL value", max_instruction_value, n)) return false;
   job_.Tol = t < smallest_tol ? default_tol : t;
+  return true;
+}
+
+bool InstructionReader::sane(std::span<const float> values, std::string_view what, float bound, int32_t n) {
+  for (const float x : values)
+    if (std::string why = murv::number_fault(what, x, bound); !why.empty()) {
+      fault_ = murv::file_line_refusal(file_, n, why);
+      return false;
+    }
+  return true;
 }
 
 // A map grid whose points would not fit in max_map_bytes is refused with its size.
@@ -128,6 +148,7 @@ bool InstructionReader::map(std::string_view rest, int32_t n) {
   float radius = 0.0f;
   job_.Map_Wanted = true;
   if (fio::read_list(rest, grid[0], grid[1], grid[2], probe, radius).ok()) {
+    if (!sane(std::array{radius}, "the MAP radius", max_instruction_value, n)) return false;
     const double bytes = 4.0 * std::max(grid[0], 0) * double(std::max(grid[1], 0)) * double(std::max(grid[2], 0));
     if (bytes > max_map_bytes) {
       fault_ = " => The MAP grid " + std::to_string(grid[0]) + " x " + std::to_string(grid[1]) + " x " +
@@ -418,21 +439,27 @@ std::optional<JobFile> find_job_file(const std::string& code, std::ostream& con)
   return std::nullopt;
 }
 
+// The words of a line, separated by blanks and TABs.
+std::vector<std::string> words_of(std::string_view line) {
+  std::vector<std::string> w;
+  std::string word;
+  for (char ch : std::string(line) + " ")
+    if (ch == ' ' || ch == '\t') {
+      if (!word.empty()) w.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  return w;
+}
+
 // The line of a CFL file that a structure reader's message points at, 0 when none is known:
 // the ATOM line of the atom it names, or the CELL or space-group line.
 int32_t fault_line(std::string_view message, const std::vector<std::string>& lines) {
   const std::string m = murv::u_case(message);
   auto first_word_line = [&](std::initializer_list<std::string_view> keys, std::string_view second) -> int32_t {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::vector<std::string> w;
-      std::string word;
-      for (char ch : murv::u_case(lines[i]) + " ")
-        if (ch == ' ' || ch == '\t') {
-          if (!word.empty()) w.push_back(word);
-          word.clear();
-        } else {
-          word += ch;
-        }
+      const std::vector<std::string> w = words_of(murv::u_case(lines[i]));
       if (w.empty()) continue;
       const bool key = std::any_of(keys.begin(), keys.end(), [&](std::string_view k) { return w[0].starts_with(k); });
       if (key && (second.empty() || (w.size() > 1 && w[1] == second))) return int32_t(i + 1);
@@ -479,11 +506,82 @@ std::string structure_fault(const Run& r) {
   return {};
 }
 
+// The first value of the structure that no job means (not finite, or beyond its bound), as
+// its refusal naming the file and the line (the CELL line, or the atom's line); empty when
+// every value can be used.
+std::string value_fault(const Run& r) {
+  auto refusal = [&](std::string_view why, int32_t at) {
+    return at > 0 ? murv::file_line_refusal(r.job.name, at, why) : " => " + r.job.name + ": " + std::string(why);
+  };
+  const murv::Crystal_Cell& c = r.cell;
+  for (const float v : {c.cell_len[0], c.cell_len[1], c.cell_len[2], c.cell_ang[0], c.cell_ang[1], c.cell_ang[2]})
+    if (const std::string why = murv::number_fault("a cell parameter", v, max_cell_value); !why.empty())
+      return refusal(why, r.job.from_cif ? 0 : fault_line("CELL", r.lines));
+  for (int32_t i = 1; i <= r.atoms.natoms; ++i) {
+    const murv::Atom_Site& a = r.atoms.atom(i);
+    const std::string label = a.label.trim();
+    const std::array<std::pair<std::string, std::pair<float, float>>, 8> values{{
+        {"the x of atom " + label, {a.x[0], max_fraction}},
+        {"the y of atom " + label, {a.x[1], max_fraction}},
+        {"the z of atom " + label, {a.x[2], max_fraction}},
+        {"the Biso of atom " + label, {a.biso, max_atom_value}},
+        {"the occupancy of atom " + label, {a.occ, max_atom_value}},
+        {"the charge of atom " + label, {a.charge, max_atom_value}},
+        {"the moment of atom " + label, {a.moment, max_atom_value}},
+        {"the Ueq of atom " + label, {a.ueq, max_atom_value}},
+    }};
+    for (const auto& [what, vb] : values)
+      if (const std::string why = murv::number_fault(what, vb.first, vb.second); !why.empty())
+        return refusal(why, r.job.from_cif ? 0 : fault_line("ATOM: " + label, r.lines));
+  }
+  return {};
+}
+
+// A word that reads whole as a number, with its value ("NaN" and "Inf" read too, so that
+// their value is checked rather than the word passed over as missing).
+bool number_word(const std::string& word, double& v) {
+  char* end = nullptr;
+  v = std::strtod(word.c_str(), &end);
+  return end != word.c_str() && *end == '\0';
+}
+
+// The numbers of the CELL and ATOM lines of a CFL job as written: each one finite and within
+// its bound, else the refusal naming the file and the line; empty when all can be used.
+std::string line_value_fault(const Run& r) {
+  static constexpr std::array<std::string_view, 7> atom_items{"x", "y", "z", "Biso", "occupancy", "2*Spin", "charge"};
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    const std::vector<std::string> w = words_of(r.lines[i]);
+    if (w.empty()) continue;
+    const std::string key = murv::u_case(w[0]);
+    const bool atom = key == "ATOM", cell = key == "CELL";
+    if (!atom && !cell) continue;
+    for (std::size_t k = atom ? 3 : 1; k < w.size() && (cell ? k <= 6 : k < 3 + atom_items.size()); ++k) {
+      if (w[k][0] == '!') break;
+      double v = 0.0;
+      if (!number_word(w[k], v)) continue;
+      const std::string what = cell ? std::string("a cell parameter")
+                                    : "the " + std::string(atom_items[k - 3]) + " of atom " + (w.size() > 1 ? w[1] : "");
+      const float bound = cell ? max_cell_value : k < 6 ? max_fraction : max_atom_value;
+      if (const std::string why = murv::number_fault(what, v, bound); !why.empty())
+        return murv::file_line_refusal(r.job.name, int64_t(i + 1), why);
+    }
+  }
+  return {};
+}
+
 // Reads the structure; false (the message, the file and the line on the console) on failure.
 bool read_structure(Run& r) {
   murv::Read_Structure_File(r.job.name, r.cell, r.group, r.atoms, r.job.from_cif ? "CIF" : "CFL", 0, nullptr,
                             &r.flines);
   for (int32_t i = 1; i <= r.flines.nlines; ++i) r.lines.push_back(r.flines.line(i).trim());
+  std::string refused = r.job.from_cif ? std::string() : line_value_fault(r);
+  if (refused.empty() && !murv::err_strfile.failed) refused = value_fault(r);
+  if (!refused.empty()) {
+    put_line(r.con, refused);
+    put_line(r.con, "");
+    put_line(r.con, failure_line);
+    return false;
+  }
   std::string message = murv::err_strfile.failed ? std::string(murv::err_strfile.text()) : structure_fault(r);
   if (message.empty()) return true;
   put_line(r.con, message);

@@ -68,7 +68,8 @@ class InstructionReader {
   bool line(std::string_view raw, int32_t n);
   bool bvpar(const std::string& l, int32_t n);
   bool dmax(std::string_view rest, int32_t n);
-  void tol(std::string_view rest, int32_t n);
+  bool tol(std::string_view rest, int32_t n);
+  bool sane(std::span<const float> values, std::string_view what, float bound, int32_t n);
   bool map(std::string_view rest, int32_t n);
   bool flags(const std::string& l, int32_t n);
 };

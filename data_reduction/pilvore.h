@@ -199,6 +199,9 @@ struct Run {
 
 // Writes the lines on the console (and in the listing once it exists) and stops the run.
 [[noreturn]] void stop_run(Run& run, const std::vector<std::string>& lines);
+// Stops the run at line `line` of `file` unless every value is finite and within +-bound.
+void stop_unless_sane(Run& run, std::string_view file, int32_t line, std::span<const float> values,
+                      std::string_view what, float bound);
 
 // The job from its file (job-file mode) or from the dialogue (interactive mode).
 void read_job_file(Run& run, fio::LineReader& file);  // from line 2 on

@@ -1,7 +1,9 @@
 // Reading the reflection file by data kind: the record layouts, the index rules (integral or
 // transformed indices, satellites kept with real indices), the ordering key from the cell and
 // the floors under intensities and sigmas. Kind 7 copies its header into the intensity file.
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "data_reduction/pilvore.h"
@@ -53,6 +55,12 @@ std::vector<std::string> description_of(int32_t kind) {
   }
 }
 
+// The largest magnitudes a reflection file means: indices, intensities and their sigmas (the
+// merging squares the sigmas), and the angles and other values of a record.
+constexpr float max_index = 1.0e4f;
+constexpr float max_intensity = 1.0e12f;
+constexpr float max_angle = 1.0e6f;
+
 bool needs_cell(int32_t kind) {
   return kind == shelx || kind == free_format || kind == coll5_fsq || kind == laue_tof || kind == flipping;
 }
@@ -85,6 +93,7 @@ class KindReader {
       if (got == Got::skipped) continue;
       if (got == Got::unreadable) notice_if_more_lines();
       if (got != Got::reflection) break;
+      check_values(r);
       if (!index_rules(kind, r)) continue;
       set_key(kind, r);
       floors(kind, r);
@@ -101,6 +110,18 @@ class KindReader {
 
   [[noreturn]] void file_fault(const std::string& message, int32_t line) {
     stop_run(run_, {message, " => in the file: " + job_.input_file, murv::check_input_line(line)});
+  }
+
+  // A value of the record just read that no reflection has stops the run at its line.
+  void check_values(const Reflection& r) {
+    auto sane = [&](std::span<const float> v, std::string_view what, float bound) {
+      stop_unless_sane(run_, job_.input_file, line(), v, what, bound);
+    };
+    sane(r.h, "an index of the reflection", max_index);
+    sane(std::array{r.intensity}, job_.data_kind == flipping ? "the flipping ratio" : "the intensity", max_intensity);
+    sane(std::array{r.sigma}, "the sigma", max_intensity);
+    sane(std::array{r.key, r.a2, r.a3, r.a4, r.lambda, r.two_theta, r.absorption, r.tbar},
+         "a value of the reflection's record", max_angle);
   }
 
   void check_needs(int32_t kind) {
@@ -131,6 +152,7 @@ class KindReader {
     if (!record(rec)) return;
     float wave = job_.wavelength;
     if (!fio::read_list(rec, wave).ok()) file_fault(" => Error reading the wavelength of the intensity file", line());
+    stop_unless_sane(run_, job_.input_file, line(), std::array{wave}, "the wavelength", 1000.0f);
     job_.wavelength = wave;
   }
 
@@ -168,6 +190,7 @@ class KindReader {
       int32_t number = 0;
       Vec3f k{};
       if (!fio::read_list(rec, number, k).ok()) file_fault(" => Error reading a propagation vector of the file", line());
+      stop_unless_sane(run_, job_.input_file, line(), k, "a component of the propagation vector", 1000.0f);
       rd_.kind7_vectors.push_back(k);
     }
   }

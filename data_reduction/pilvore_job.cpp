@@ -1,11 +1,13 @@
 // The data-reduction job: the ".red" job file (title, reflection file, output code, then
 // keyword lines in any order, a twin-law block among them) and the console dialogue that
 // replaces it in interactive mode.
+#include <span>
 #include <string>
 
 #include "data_reduction/pilvore.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -22,6 +24,14 @@ constexpr std::string_view data_kinds_text =
     "0 SHELX-like hkl file (3I4,2F8.2), 1 free format h k l I sigma, 2 COLL5 two lines a reflection, 3 this "
     "program's intensity file, 4 COLL5 integer indices, 5 COLL5 real indices, 6 COLL5 6T2, 7 time-of-flight Laue, "
     "8 flipping ratios, 9 COLL5 wide";
+
+// The largest magnitudes a job means: components of k and of the index transformation, cell
+// lengths and angles, and the single values of the keyword lines.
+constexpr float max_fraction = 1000.0f;
+constexpr float max_cell_value = 1.0e4f;
+constexpr float max_wavelength = 1000.0f;
+constexpr float max_epsilon = 1000.0f;
+constexpr float max_scale = 1.0e12f;
 
 bool known_data_kind(int32_t kind) { return kind >= data_kind::shelx && kind <= data_kind::coll5_wide; }
 
@@ -40,9 +50,11 @@ class JobFileReader {
     if (file_.next(rec)) job_.input_file = name_field(rec);
     line_ = 2;
     if (job_.input_file.empty()) fault(" => Line 2 of the job file names no reflection file (its name stands from column 7 on)");
+    printable(job_.input_file, "the reflection file");
     if (file_.next(rec)) job_.output_code = name_field(rec);
     line_ = 3;
     if (job_.output_code.empty()) fault(" => Line 3 of the job file gives no output code (it stands from column 7 on)");
+    printable(job_.output_code, "the output code");
     fio::write(run_.con, "(2a)", " => Name of the input file: ", job_.input_file);
     fio::write(run_.con, "(2a)", " => Code of the output file: ", job_.output_code);
     while (file_.next(rec)) keyword_line(rec);
@@ -58,6 +70,18 @@ class JobFileReader {
 
   [[noreturn]] void fault(const std::string& message) {
     stop_run(run_, {message, " => in the file: " + run_.job_file, murv::check_input_line(line_)});
+  }
+  // A name that would show binary bytes in every message naming it is refused.
+  void printable(const std::string& name, std::string_view what) {
+    if (!murv::printable_name(name))
+      refuse(std::string(what) + " is not a file name (the line holds characters that cannot be shown)");
+  }
+  [[noreturn]] void refuse(const std::string& why) {
+    stop_run(run_, {murv::file_line_refusal(run_.job_file, line_, why)});
+  }
+  // Every value finite and within +-bound, else the run stops at this line.
+  void sane(std::span<const float> values, std::string_view what, float bound) {
+    stop_unless_sane(run_, run_.job_file, line_, values, what, bound);
   }
   void unreadable(std::string_view keyword) {
     fault(" => Error reading the value of the keyword " + std::string(keyword) + " in the job file");
@@ -78,15 +102,15 @@ class JobFileReader {
     const std::string_view v = values(rec, key == "TRANS");
     if (key == "KVEC ") vector_line(v);
     else if (key == "TRANS") transformation_line(v);
-    else if (key == "SCALE") real_line(v, key, job_.scale, &job_.scale_given);
+    else if (key == "SCALE") real_line(v, key, job_.scale, &job_.scale_given, max_scale);
     else if (key == "STATI") job_.statistics = true;
     else if (key == "SPGR ") symbol_line(v);
-    else if (key == "EPSIL") real_line(v, key, job_.epsilon, &job_.epsilon_given);
+    else if (key == "EPSIL") real_line(v, key, job_.epsilon, &job_.epsilon_given, max_epsilon);
     else if (key == "NFRDL") job_.friedel = false;
     else if (key == "CELL ") cell_line(v);
-    else if (key == "WAVE ") real_line(v, key, job_.wavelength, &job_.wavelength_given);
+    else if (key == "WAVE ") real_line(v, key, job_.wavelength, &job_.wavelength_given, max_wavelength);
     else if (key == "HKL_T") kind_line(v);
-    else if (key == "WARN ") real_line(v, key, job_.dubious_threshold, nullptr);
+    else if (key == "WARN ") real_line(v, key, job_.dubious_threshold, nullptr, max_scale);
     else if (key == "POWDE") job_.powder = true;
     else if (key == "TWIN ") twin_block();
     else if (key == "DOMAI") job_.domain = true;
@@ -95,18 +119,21 @@ class JobFileReader {
   void vector_line(std::string_view v) {
     Vec3f k = job_.kvec;
     if (!fio::read_list(v, k).ok()) fault(" => Error reading the propagation vector");
+    sane(k, "a component of the propagation vector", max_fraction);
     job_.kvec = k;
     job_.kvec_given = true;
   }
   void transformation_line(std::string_view v) {
     std::array<float, 9> t{};
     if (!fio::read_list(v, t).ok()) unreadable("TRANS");
+    sane(t, "an element of the transformation matrix", max_fraction);
     job_.trans = fio::Mat3f::from_rows({{{t[0], t[1], t[2]}, {t[3], t[4], t[5]}, {t[6], t[7], t[8]}}});
     job_.trans_given = true;
   }
-  void real_line(std::string_view v, std::string_view key, float& value, bool* given) {
+  void real_line(std::string_view v, std::string_view key, float& value, bool* given, float bound) {
     float x = value;
     if (!fio::read_list(v, x).ok()) unreadable(fio::trim_view(key));
+    sane(std::span(&x, 1), "the value of " + std::string(fio::trim_view(key)), bound);
     value = x;
     if (given) *given = true;
   }
@@ -123,6 +150,7 @@ class JobFileReader {
   void cell_line(std::string_view v) {
     std::array<float, 6> c{};
     if (!fio::read_list(v, c).ok()) unreadable("CELL");
+    sane(c, "a cell parameter", max_cell_value);
     murv::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, job_.cell);
     if (murv::crys_error.failed) fault(" => Unit cell not accepted:" + std::string(murv::crys_error.text()));
     job_.cell_given = true;
@@ -169,8 +197,12 @@ void read_job_dialogue(Run& run) {
   Data_Reduction_Job& job = run.job;
   fio::write(run.con, "(a)", " => Give the name of the input file: ");
   job.input_file = fio::trim(fio::adjustl(answer_line(run)));
+  if (!murv::printable_name(job.input_file))
+    stop_run(run, {" => The answer is not a file name (it holds characters that cannot be shown)"});
   fio::write(run.con, "(a)", " => Give the code of the output file (xx for xx.out,xx.int): ");
   job.output_code = fio::trim(fio::adjustl(answer_line(run)));
+  if (!murv::printable_name(job.output_code))
+    stop_run(run, {" => The answer is not a file name (it holds characters that cannot be shown)"});
   if (yes(run, " => Is there a propagation vector?:")) {
     read_numbers(run, " => Give the propagation vector: ", job.kvec, "the propagation vector");
     job.kvec_given = true;

@@ -5,6 +5,7 @@
 
 #include "data_reduction/pilvore.h"
 #include "murvlib/murv_library.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 
@@ -19,6 +20,13 @@ void stop_run(Run& run, const std::vector<std::string>& lines) {
   if (run.out)
     for (const std::string& l : lines) fio::write(*run.out, "(a)", l);
   throw fio::ProgramStop("", 1);
+}
+
+void stop_unless_sane(Run& run, std::string_view file, int32_t line, std::span<const float> values,
+                      std::string_view what, float bound) {
+  for (const float x : values)
+    if (const std::string why = murv::number_fault(what, x, bound); !why.empty())
+      stop_run(run, {murv::file_line_refusal(file, line, why)});
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // final domain matrices acting on (hkl), and, per reflection, the domains that contribute to
 // it (integral indices, or the diffraction geometry of the nearest lattice point).
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "data_reduction/pilvore.h"
@@ -9,6 +10,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_reflections_utilities.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -57,6 +59,9 @@ const TypeText& type_text(int32_t type) {
   return texts[std::size_t(type - 1)];
 }
 
+
+// The largest magnitude of a matrix element or a rotation of a twin law (angles in degrees).
+constexpr float max_twin_value = 1.0e4f;
 
 // Nine numbers of a job line, row by row, into m; the numbers read before a fault stay.
 bool read_matrix(std::string_view value, fio::Mat3f& m) {
@@ -110,6 +115,18 @@ class TwinReader {
     law_.read_failed = true;
     return false;
   }
+  // The numbers of a matrix or rotation line: finite and of at most max_twin_value, else the
+  // line is refused naming the file and the line.
+  bool sane(std::span<const float> values, std::string_view keyword) {
+    for (const float x : values)
+      if (const std::string why = murv::number_fault("a value of " + std::string(keyword), x, max_twin_value);
+          !why.empty()) {
+        fio::write(con_, "(a)", murv::file_line_refusal(file_.empty() ? std::string_view("the twin law") : file_, line_, why));
+        law_.read_failed = true;
+        return false;
+      }
+    return true;
+  }
   bool unreadable(std::string_view keyword) {
     return refuse(" => Error reading the TWIN law file, item: " + std::string(keyword));
   }
@@ -125,7 +142,8 @@ class TwinReader {
   }
   bool matrix_line(std::string_view value, bool& given, fio::Mat3f& m, std::string_view keyword) {
     given = true;
-    return read_matrix(value, m) || unreadable(keyword);
+    if (!read_matrix(value, m)) return unreadable(keyword);
+    return sane(std::span<const float>(m.a), keyword);
   }
   // The next domain's slot, or a refusal beyond the 24 slots.
   bool new_domain(std::string_view keyword) {
@@ -142,12 +160,15 @@ class TwinReader {
     law_.axis[n] = {v[0], v[1], v[2]};
     law_.angle[n] = v[3];
     if (!ok) return unreadable("TWIN_rot");
+    if (!sane(v, "TWIN_rot")) return false;
     law_.rotation[n] = murv::rot_matrix(law_.axis[n], law_.angle[n]);
     return true;
   }
   bool domain_matrix_line(std::string_view value) {
     if (!new_domain("TWIN_mat")) return false;
-    return read_matrix(value, law_.direct_matrix[std::size_t(law_.n_domains - 1)]) || unreadable("TWIN_mat");
+    fio::Mat3f& m = law_.direct_matrix[std::size_t(law_.n_domains - 1)];
+    if (!read_matrix(value, m)) return unreadable("TWIN_mat");
+    return sane(std::span<const float>(m.a), "TWIN_mat");
   }
 };
 

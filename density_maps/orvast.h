@@ -104,11 +104,17 @@ struct InputUnit {
   fio::LineReader reader;
   std::string name;
   bool open = false;
+  bool read_failed = false;  // the lines held end where a read of the file failed
   void close() {
     reader = fio::LineReader();
     open = false;
+    read_failed = false;
   }
 };
+
+// The lines of a control file into the unit: all of them, or those before a read error
+// (which read_failed then tells apart from the end of the file).
+void Load_Control_Lines(InputUnit& unit, std::istream& in, const std::string& name);
 
 struct Orvast_State {
   int32_t err = 0;  // 0 while all is well, -1 after a failure
@@ -189,5 +195,13 @@ struct Numbers {
   int32_t n = 0;
 };
 Numbers numbers_of(std::string_view text);
+// Whether the numbers read are finite and within +-bound; else the error (" file, line N:
+// why") is written and the error flag set.
+bool sane_numbers(Orvast_State& s, const Numbers& n, std::string_view what, float bound, const std::string& file,
+                  int32_t line);
+// The numbers of a line, with the same check; a word "NaN" or "Inf" (which the number reader
+// would take as the end of the numbers) is refused as not finite.
+Numbers sane_numbers_of(Orvast_State& s, std::string_view text, std::string_view what, float bound,
+                        const std::string& file, int32_t line);
 
 }  // namespace orvast

@@ -23,6 +23,11 @@ constexpr int32_t max_header_lines = 3;
 constexpr int32_t phase_line_from = 6;  // a "Phase" line ends the list from this counted line on
 constexpr float points_per_angstrom = 4.0f;  // one grid point per 0.25 angstrom
 constexpr int32_t max_grid = 1048576;
+// The largest magnitudes a file means: coordinates and occupancies of an atom, and the
+// values of a reflection (indices, structure factors, sigmas, phases; a Patterson map
+// squares the structure factors).
+constexpr float max_atom_value = 1.0e4f;
+constexpr float max_reflection_value = 1.0e12f;
 // The densities of a map (four bytes a point) may take at most 2 GiB, so the largest grid of
 // powers of two is 1024 x 1024 x 512; the transform's complex grid takes twice as much beside.
 constexpr double max_map_bytes = 2.0 * 1024.0 * 1024.0 * 1024.0;
@@ -42,7 +47,8 @@ bool atom_file_line(Orvast_State& s, const std::string& text, int32_t number) {
   const std::size_t end = std::min(line.find(' '), line.size());
   const std::string label = line.substr(0, end);
   if (numbers_of(label).n >= 1) return fail_at_line(s, "Name of the atom not found", s.atm.name, number), false;
-  const Numbers n = numbers_of(line.substr(end));
+  const Numbers n = sane_numbers_of(s, line.substr(end), "a value of the atom", max_atom_value, s.atm.name, number);
+  if (s.err != 0) return false;
   if (n.n < 3) return fail_at_line(s, "In coordinates of the atom", s.atm.name, number), false;
   murv::Atom_Site_List& list = s.ins.Atoms;
   if (list.natoms >= max_atoms) {
@@ -109,7 +115,8 @@ class ReflectionReader {
     if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) return true;
     ++counted_;
     if (counted_ >= phase_line_from && rec.find("Phase") != std::string::npos) return false;
-    const Numbers n = numbers_of(rec);
+    const Numbers n = sane_numbers_of(s_, rec, "a value of the reflection", max_reflection_value, s_.hkl.name, number);
+    if (s_.err != 0) return false;
     if (n.n < 5) {
       if (++headers_ <= max_header_lines) return true;
       fail_at_line(s_, "In the Reflections File...", s_.hkl.name, number);
@@ -235,20 +242,22 @@ void choose_grid(Orvast_State& s) {
 void Check_Fourier_Input(Orvast_State& s) {
   Fourier_Instructions& ins = s.ins;
   s.err = 0;
-  if (!ins.given.cell) return fail(s, "You must provide cell parameters");
-  if (!ins.given.spgr) return fail(s, "You must provide the symbol of the Space Group");
+  // What the control file lacks: the refusal names it.
+  const auto lacking = [&](std::string_view text) { fail_missing(s, text, s.control.name); };
+  if (!ins.given.cell) return lacking("You must provide cell parameters");
+  if (!ins.given.spgr) return lacking("You must provide the symbol of the Space Group");
   if (ins.Files_Mode & files_atoms) {
     read_atom_file(s);
     if (s.err != 0) return;
   }
   if (ins.given.atoms) site_occupancies(s);
-  if (!ins.given.synthesis) return fail(s, "You need give the type of Fourier synthesis");
+  if (!ins.given.synthesis) return lacking("You need give the type of Fourier synthesis");
   if (ins.Mem_Density) return;
-  if (!(ins.Files_Mode & files_reflections)) return fail(s, "You must provide a Reflections File");
+  if (!(ins.Files_Mode & files_reflections)) return lacking("You must provide a Reflections File");
   const std::array<int32_t, 9> col = columns(ins);
   if (col[column::h] == 0 || col[column::k] == 0 || col[column::l] == 0) {
     s.hkl.close();
-    return fail(s, "No defined HKL-index");
+    return lacking("No defined HKL-index");
   }
   ReflectionReader(s).run();
   const int32_t read_err = s.err;

@@ -1,9 +1,13 @@
 // The spine of a run: the command line, the opening of the control file and the listing, the
 // fixed order of the steps, the banner and the closing block, the exports and the release of
 // memory and files at the end.
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "density_maps/orvast.h"
@@ -11,6 +15,7 @@
 #include "murvlib/murv_library.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
 
@@ -179,6 +184,32 @@ Numbers numbers_of(std::string_view text) {
   return r;
 }
 
+bool sane_numbers(Orvast_State& s, const Numbers& n, std::string_view what, float bound, const std::string& file,
+                  int32_t line) {
+  for (int32_t i = 0; i < std::min<int32_t>(n.n, int32_t(Numbers::capacity)); ++i)
+    if (const std::string why = murv::number_fault(what, n.v[std::size_t(i)], bound); !why.empty()) {
+      fail(s, file + ", line " + std::to_string(line) + ": " + why);
+      return false;
+    }
+  return true;
+}
+
+Numbers sane_numbers_of(Orvast_State& s, std::string_view text, std::string_view what, float bound,
+                        const std::string& file, int32_t line) {
+  std::istringstream words{std::string(text)};
+  for (std::string w; words >> w;) {
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    if (end != w.c_str() && *end == '\0' && !std::isfinite(v)) {
+      fail(s, file + ", line " + std::to_string(line) + ": " + murv::number_fault(what, v, bound));
+      return Numbers{};
+    }
+  }
+  const Numbers n = numbers_of(text);
+  if (!sane_numbers(s, n, what, bound, file, line)) return Numbers{};
+  return n;
+}
+
 void Init_Fourier_Variables(Orvast_State& s) {
   s.reset();
   s.version = version_text;
@@ -224,6 +255,13 @@ void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> arg
   names_from_control_file(s, s.ins, listing);
 }
 
+void Load_Control_Lines(InputUnit& unit, std::istream& in, const std::string& name) {
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+  unit.read_failed = in.bad();
+  unit.reader = fio::LineReader(std::move(lines), name);
+}
+
 void Open_Fourier_Files(Orvast_State& s) {
   s.err = 0;
   const std::string input = s.ins.Input_File.trim();
@@ -231,10 +269,12 @@ void Open_Fourier_Files(Orvast_State& s) {
     fail_missing(s, "Input Control File does not exist", input);
     return;
   }
-  if (!s.control.reader.open(input)) {
+  std::ifstream control(input, std::ios::binary);
+  if (!s.control.reader.open(input) || !control) {
     fail_missing(s, "Opening the Input Control File: " + input, input);
     return;
   }
+  Load_Control_Lines(s.control, control, input);
   s.control.name = input;
   s.control.open = true;
   const std::string output = s.ins.Output_File.trim();

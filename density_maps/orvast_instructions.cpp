@@ -20,6 +20,15 @@ constexpr std::size_t max_form_words = 15;
 constexpr std::size_t keyword_width = 4;
 constexpr std::size_t label_width = 4;
 constexpr float tiny_occupancy = 1.0e-7f;
+// An instruction line is read as this many characters; the rest of a longer line is cut.
+constexpr std::size_t instruction_width = 80;
+// The largest magnitudes a job means: cell values, coordinates and occupancies, matrix
+// elements, reflection limits and distances, grid sizes and counts, F000 and its scale.
+constexpr float max_cell_value = 1.0e4f;
+constexpr float max_atom_value = 1.0e4f;
+constexpr float max_limit = 1.0e6f;
+constexpr float max_count = 1.0e7f;
+constexpr float max_f000 = 1.0e12f;
 
 std::string without_leading_blanks(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
@@ -54,8 +63,14 @@ class InstructionReader {
   void run() {
     std::string rec;
     fio::LineReader& r = s_.control.reader;
-    while (s_.err == 0 && r.next(rec)) {
+    while (s_.err == 0) {
+      if (!r.next(rec)) {
+        // A file that cannot be read on is an error, not the end of the instructions.
+        if (s_.control.read_failed) fail_missing(s_, "Reading instructions on Input File", s_.control.name);
+        break;
+      }
       if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+      if (rec.size() > instruction_width) rec.resize(instruction_width);
       Line line{without_leading_blanks(rec), {}, int32_t(r.line_number())};
       if (fio::len_trim(line.raw) == 0 || line.raw[0] == '!') continue;
       line.raw = fio::trim(line.raw);
@@ -67,6 +82,10 @@ class InstructionReader {
 
  private:
   void error(std::string_view text, const Line& line) { fail_at_line(s_, text, s_.control.name, line.number); }
+  // The numbers of text, each finite and within +-bound; after a refusal the error flag is set.
+  Numbers sane_of(std::string_view text, std::string_view what, float bound, const Line& line) {
+    return sane_numbers_of(s_, text, what, bound, s_.control.name, line.number);
+  }
 
   // False at an end instruction.
   bool dispatch(const Line& line) {
@@ -99,7 +118,8 @@ class InstructionReader {
   }
 
   void cell(const Line& line) {
-    const Numbers n = numbers_of(rest_low(line));
+    const Numbers n = sane_of(rest_low(line), "a cell parameter", max_cell_value, line);
+    if (s_.err != 0) return;
     if (n.n != 6) return error("Cell Parameters in Input File", line);
     murv::set_crystal_cell({n.v[0], n.v[1], n.v[2]}, {n.v[3], n.v[4], n.v[5]}, ins_.Cell);
     if (murv::crys_error.failed) return error(murv::crys_error.text(), line);
@@ -107,7 +127,8 @@ class InstructionReader {
   }
 
   void f000(const Line& line) {
-    const Numbers n = numbers_of(rest_low(line));
+    const Numbers n = sane_of(rest_low(line), "a value of F000", max_f000, line);
+    if (s_.err != 0) return;
     if (n.n > 2) return error("F000 Parameters in Input File", line);
     ins_.F000 = n.n >= 1 ? n.v[0] : 0.0f;
     if (n.n == 2) ins_.Scale = n.v[1];
@@ -123,7 +144,8 @@ class InstructionReader {
   void atom(const Line& line) {
     const Split label = split_word(rest_raw(line));
     if (label.word.empty() || numbers_of(label.word).n >= 1) return error("Name of the atom not found", line);
-    const Numbers n = numbers_of(label.rest);
+    const Numbers n = sane_of(label.rest, "a value of the atom", max_atom_value, line);
+    if (s_.err != 0) return;
     if (n.n < 3) return error("Coordinates of the atom are wrong", line);
     murv::Atom_Site_List& list = ins_.Atoms;
     if (list.natoms >= max_atoms) {
@@ -205,7 +227,8 @@ class InstructionReader {
   void tran(const Line& line) {
     const Split sub = split_word(rest_low(line));
     if (key4(sub.word) == "matr") {
-      const Numbers n = numbers_of(sub.rest);
+      const Numbers n = sane_of(sub.rest, "an element of the matrix", max_atom_value, line);
+      if (s_.err != 0) return;
       if (n.n == 9) {
         for (int32_t i = 0; i < 3; ++i)
           for (int32_t j = 0; j < 3; ++j) ins_.Transf_Matrix(i + 1, j + 1) = n.v[std::size_t(3 * i + j)];
@@ -227,8 +250,10 @@ class InstructionReader {
     fio::LineReader& r = s_.control.reader;
     if (!r.next(rec)) return error("Reading the Matrix...", line), false;
     if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    if (rec.size() > instruction_width) rec.resize(instruction_width);
     const Line raw{rec, {}, int32_t(r.line_number())};
-    const Numbers n = numbers_of(without_leading_blanks(rec));
+    const Numbers n = sane_of(without_leading_blanks(rec), "an element of the matrix", max_atom_value, raw);
+    if (s_.err != 0) return false;
     if (n.n != 3) return error("Invalid format for transformation U matrix", raw), false;
     for (int32_t j = 0; j < 3; ++j) ins_.Transf_Matrix(row, j + 1) = n.v[std::size_t(j)];
     return true;
@@ -237,7 +262,8 @@ class InstructionReader {
   void refl(const Line& line) {
     const Split sub = split_word(rest_low(line));
     const std::string k = key4(sub.word);
-    const Numbers n = numbers_of(sub.rest);
+    const Numbers n = sane_of(sub.rest, "a reflection limit", max_limit, line);
+    if (s_.err != 0) return;
     if (k == "sran") {
       if (n.n != 2) return error("You must write the values for (Smax-Smin) range", line);
       ins_.Smin = std::min(n.v[0], n.v[1]), ins_.Smax = std::max(n.v[0], n.v[1]);
@@ -258,7 +284,8 @@ class InstructionReader {
   }
 
   void grid(const Line& line) {
-    const Numbers n = numbers_of(rest_low(line));
+    const Numbers n = sane_of(rest_low(line), "a grid size", max_count, line);
+    if (s_.err != 0) return;
     if (n.n != 3) return error("In Grid values", line);
     ins_.grid_given = {n.iv[0], n.iv[1], n.iv[2]};
     ins_.given.grid = true;
@@ -317,7 +344,8 @@ class InstructionReader {
   }
 
   void scan(const Line& line) {
-    const Numbers n = numbers_of(rest_low(line));
+    const Numbers n = sane_of(rest_low(line), "the number of peaks", max_count, line);
+    if (s_.err != 0) return;
     if (n.n != 1) return error("You need indicate the number of peaks to found...", line);
     ins_.Npeaks = n.iv[0];
     ins_.given.scan = true;
@@ -329,7 +357,8 @@ class InstructionReader {
     if (k == "atom") {
       ins_.List_Mode |= list_atoms;
     } else if (k == "dist") {
-      const Numbers n = numbers_of(sub.rest);
+      const Numbers n = sane_of(sub.rest, "a distance", max_limit, line);
+      if (s_.err != 0) return;
       if (n.n == 1) return error("In List Dist values", line);
       if (n.n >= 2) ins_.Dmin = std::min(n.v[0], n.v[1]), ins_.Dmax = std::max(n.v[0], n.v[1]);
       if (n.n >= 3) ins_.Dangl = n.v[2];

@@ -189,6 +189,7 @@ struct Vandrosk_State {
   std::ostream* kv = nullptr;   // the paste file
   std::ostream* con = nullptr;  // the console (standard output until a run names its own)
   bool sites_left_out = false;  // the run wrote its results with some sites not analysed
+  bool file_named = false;      // a stop's message has named the input file and its line
   Vandrosk_State();
   void reset();
 };

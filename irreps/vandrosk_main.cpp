@@ -237,7 +237,7 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
     Irreps_Driver(vs, split_lines(content));
     const Repr_Analysis_Job& j = vs.job;
     if (!j.kvec_given) {
-      message_both(vs, " => Calculation of IRreps omitted ... no KVEC keyword given! ");
+      message_both(vs, " => Calculation of IRreps omitted ... no KVEC keyword given! (" + vs.input_name + ")");
       return commit(bsr, kv, con, 1);
     }
     if (j.atoms_given) {
@@ -246,13 +246,15 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
         return 1;
       }
     } else if (j.too_many_sites) {
-      message_both(vs, " => Calculation of basis functions omitted ... too many atoms given! ");
+      message_both(vs, " => Calculation of basis functions omitted ... too many atoms given! (" + vs.input_name + ")");
       return commit(bsr, kv, con, 1);
     } else {
       message_both(vs, " => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }
   } catch (const fio::ProgramStop& stop) {
     if (*stop.what()) message_both(vs, stop.what());
+    // Every refusal names the job file; the line, where the reader knew it, was named above.
+    if (!vs.file_named) message_both(vs, " => Input file: " + vs.input_name);
     return commit(bsr, kv, con, 1);
   }
   const int status = commit(bsr, kv, con, 0);

@@ -21,6 +21,7 @@ void Vandrosk_State::reset() {
   input_name = "";
   listing_name = "";
   sites_left_out = false;
+  file_named = false;
   job = Repr_Analysis_Job{};
   gk = Little_Group_Record{};
   irreps = Irreps_Record{};

@@ -1,6 +1,7 @@
 // The finder's job file (.sat) and the header of its listing (.sup).
 #include <cmath>
 
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 #include "runtime/state_registry.h"
@@ -21,12 +22,37 @@ void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\
   throw Finder_Stop{message};
 }
 
-// The next data line, or the message's end of the run when the file has none.
-std::string data_line(fio::LineReader& in, Finder_Io& io, const char* message) {
-  std::string line;
-  if (!lomerine_get_texte(in, line)) stop(io, message);
-  return line;
-}
+// The largest magnitudes a job means: the tolerance, cell lengths and angles, the wavelength,
+// the positions and the deltas of the trial cells; the limits of the k box; R_admis.
+constexpr float max_job_value = 1.0e4f;
+constexpr float max_k_value = 1000.0f;
+constexpr float max_r_value = 1.0e6f;
+
+// The job file being read: each refusal names it, with the line it is about.
+struct JobFile {
+  fio::LineReader& in;
+  Finder_Io& io;
+
+  std::string name() const { return in.name().empty() ? std::string("the job file") : in.name(); }
+  // The refusal's words, then the file and the line last read (or where the file ended).
+  [[noreturn]] void refuse(const std::string& words, bool ended = false) const {
+    const std::size_t n = in.line_number();
+    if (n == 0) stop(io, words + " (" + name() + ")");
+    stop(io, words + " (" + name() + (ended ? " ends at line " : ", line ") + std::to_string(n) + ")");
+  }
+  // A value that is not finite, or beyond +-bound, refuses the line last read.
+  void sane(std::initializer_list<float> values, std::string_view what, float bound) const {
+    for (const float x : values)
+      if (const std::string why = murv::number_fault(what, x, bound); !why.empty())
+        stop(io, murv::file_line_refusal(name(), int64_t(in.line_number()), why));
+  }
+  // The next data line, or the refusal's end of the run when the file has none.
+  std::string data_line(const char* message) const {
+    std::string line;
+    if (!lomerine_get_texte(in, line)) refuse(message, true);
+    return line;
+  }
+};
 
 // A list-directed read of a data line whose unreadable or missing numbers stay zero.
 template <class... T>
@@ -36,60 +62,68 @@ void read_lenient(const std::string& line, T&... values) {
 
 // A list-directed read of a data line that must hold every value.
 template <class... T>
-void read_strict(const std::string& line, Finder_Io& io, const char* message, T&... values) {
-  if (!fio::read_list(line, values...).ok()) stop(io, message);
+void read_strict(const std::string& line, const JobFile& f, const char* message, T&... values) {
+  if (!fio::read_list(line, values...).ok()) f.refuse(message);
 }
 
-void read_counts_cell_positions(fio::LineReader& in, Finder_Io& io, Job& j) {
-  read_lenient(data_line(in, io, " => Error reading NOBS, Nsol, Idat, Ind & Kvt"), j.NOBS, j.TOL, j.NSOL, j.IDAT,
-               j.IND, j.KVT);
-  if (j.NOBS > max_obs) stop(io, fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
-  if (j.NOBS < 1) stop(io, " => The number of observed lines must be at least 1!");
-  if (j.IDAT != 1 && j.IDAT != 2) stop(io, " => Idat must be 1 (2theta) or 2 (1/d)!");
-  read_lenient(data_line(in, io, " => Error reading cell parameters & Wavelength"), j.cell[0], j.cell[1], j.cell[2],
+void read_counts_cell_positions(const JobFile& f, Job& j) {
+  read_lenient(f.data_line(" => Error reading NOBS, Nsol, Idat, Ind & Kvt"), j.NOBS, j.TOL, j.NSOL, j.IDAT, j.IND,
+               j.KVT);
+  if (j.NOBS > max_obs) f.refuse(fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
+  if (j.NOBS < 1) f.refuse(" => The number of observed lines must be at least 1!");
+  if (j.IDAT != 1 && j.IDAT != 2) f.refuse(" => Idat must be 1 (2theta) or 2 (1/d)!");
+  f.sane({j.TOL}, "the tolerance", max_job_value);
+  read_lenient(f.data_line(" => Error reading cell parameters & Wavelength"), j.cell[0], j.cell[1], j.cell[2],
                j.cell[3], j.cell[4], j.cell[5], j.lambda);
-  if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) stop(io, " => Cell lengths must be positive!");
-  if (j.IDAT == 1 && j.lambda <= 0) stop(io, " => The wavelength must be positive with 2theta positions!");
+  f.sane({j.cell[0], j.cell[1], j.cell[2], j.cell[3], j.cell[4], j.cell[5]}, "a cell parameter", max_job_value);
+  f.sane({j.lambda}, "the wavelength", max_job_value);
+  if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse(" => Cell lengths must be positive!");
+  if (j.IDAT == 1 && j.lambda <= 0) f.refuse(" => The wavelength must be positive with 2theta positions!");
   for (int32_t i = 0; i < j.NOBS; ++i) {
-    j.obs[static_cast<std::size_t>(i)] = 0;
-    read_lenient(data_line(in, io, " => Error reading list of input data (2theta/ d*)"), j.obs[static_cast<std::size_t>(i)]);
+    float& obs = j.obs[static_cast<std::size_t>(i)];
+    obs = 0;
+    read_lenient(f.data_line(" => Error reading list of input data (2theta/ d*)"), obs);
+    f.sane({obs}, "the observed position", max_job_value);
   }
 }
 
-void read_supercell_lines(fio::LineReader& in, Finder_Io& io, Job& j) {
-  read_lenient(data_line(in, io, " => IaMax, IbMax & IcMax"), j.IaMax, j.IbMax, j.IcMax);
+void read_supercell_lines(const JobFile& f, Job& j) {
+  read_lenient(f.data_line(" => IaMax, IbMax & IcMax"), j.IaMax, j.IbMax, j.IcMax);
   std::string line;
-  bool complete = lomerine_get_texte(in, line) && fio::read_list(line, j.NTRIALS, j.CSYSTEM).ok();
-  complete = complete && lomerine_get_texte(in, line) &&
+  bool complete = lomerine_get_texte(f.in, line) && fio::read_list(line, j.NTRIALS, j.CSYSTEM).ok();
+  complete = complete && lomerine_get_texte(f.in, line) &&
              fio::read_list(line, j.delta[0], j.delta[1], j.delta[2], j.delta[3], j.delta[4], j.delta[5]).ok();
   if (!complete) {
     j.NTRIALS = 1;
     return;
   }
+  f.sane({j.delta[0], j.delta[1], j.delta[2], j.delta[3], j.delta[4], j.delta[5]}, "a delta of the trial cells",
+         max_job_value);
   for (std::size_t p = 0; p < 6; ++p) {
     j.lower[p] = j.cell[p] - j.delta[p];
     j.upper[p] = j.cell[p] + j.delta[p];
   }
 }
 
-void read_kvector_lines(fio::LineReader& in, Finder_Io& io, Job& j) {
+void read_kvector_lines(const JobFile& f, Job& j) {
   const char* lattice = " => Error reading lattice and harmonic index";
-  read_strict(data_line(in, io, lattice), io, lattice, j.ILAT, j.N_harmonic);
+  read_strict(f.data_line(lattice), f, lattice, j.ILAT, j.N_harmonic);
   const char* conditions = " => Error reading conditions on k-vector search";
-  read_strict(data_line(in, io, conditions), io, conditions, j.IAXE, j.IXY, j.IZ0, j.IYZ, j.IX0, j.IXZ, j.IY0,
-              j.ICOND);
+  read_strict(f.data_line(conditions), f, conditions, j.IAXE, j.IXY, j.IZ0, j.IYZ, j.IX0, j.IXZ, j.IY0, j.ICOND);
   if (j.ICOND != 0) {
     const char* ranges = " => Error reading k-vector ranges";
-    read_strict(data_line(in, io, ranges), io, ranges, j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max);
+    read_strict(f.data_line(ranges), f, ranges, j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max);
+    f.sane({j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max}, "a limit of the k-vector ranges", max_k_value);
     const char* divisions = " => Error reading number of divisions of k-vector ranges";
-    read_strict(data_line(in, io, divisions), io, divisions, j.N_div_a, j.N_div_b, j.N_div_c);
+    read_strict(f.data_line(divisions), f, divisions, j.N_div_a, j.N_div_b, j.N_div_c);
     const std::array<std::pair<float, int32_t>, 3> axes{
         {{j.Kx_max - j.Kx_min, j.N_div_a}, {j.Ky_max - j.Ky_min, j.N_div_b}, {j.Kz_max - j.Kz_min, j.N_div_c}}};
     for (const auto& [range, div] : axes)
-      if (range >= 0.000001f && div <= 0) stop(io, " => The number of divisions of a k-vector range must be positive!");
+      if (range >= 0.000001f && div <= 0) f.refuse(" => The number of divisions of a k-vector range must be positive!");
   }
   const char* rmax = " => Error reading R-max to output solutions";
-  read_strict(data_line(in, io, rmax), io, rmax, j.R_admis);
+  read_strict(f.data_line(rmax), f, rmax, j.R_admis);
+  f.sane({j.R_admis}, "R-max", max_r_value);
 }
 
 void derive_positions(Job& j) {
@@ -225,13 +259,14 @@ bool lomerine_get_texte(fio::LineReader& in, std::string& line) {
 void input_data(fio::LineReader& in, Finder_Io& io) {
   Job& j = var.job;
   j = Job{};
+  const JobFile f{in, io};
   std::string title;
-  if (!in.next(title)) stop(io, " => Error reading the title: the job file is empty");
+  if (!in.next(title)) f.refuse(" => Error reading the title: the job file is empty");
   if (!title.empty() && title.back() == '\r') title.pop_back();
   j.title = title;
-  read_counts_cell_positions(in, io, j);
-  if (j.KVT == 0) read_supercell_lines(in, io, j);
-  if (j.KVT == 1) read_kvector_lines(in, io, j);
+  read_counts_cell_positions(f, j);
+  if (j.KVT == 0) read_supercell_lines(f, j);
+  if (j.KVT == 1) read_kvector_lines(f, j);
   derive_positions(j);
   write_header(io, j);
 }

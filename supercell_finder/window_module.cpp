@@ -158,7 +158,7 @@ int lomerine_main(const std::string& arguments) {
     } else if (kvt == 1) {
       kvec_grid_search(io);
     } else {
-      mess(io, " => Invalid KV parameter!");
+      mess(io, " => Invalid KV parameter! (" + input + ")");
     }
   } catch (const Finder_Stop& stop) {
     // A search that ended early keeps its listing; a job that could not be read leaves an

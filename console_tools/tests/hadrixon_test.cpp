@@ -570,9 +570,9 @@ TEST(HadrixonReading, FailuresEndTheRunWithoutOutput) {
       {"blank answer", {}, "", {" =>  Input Data File (.cfl ):  => Output Data File (.tpcr): " + none}},
       {"missing input", {"nothere"}, "", {" => The input file nothere.cfl cannot be opened\n"}},
       {"no molecule block", {"job"}, "CELL 10 10 10 90 90 90\n",
-       {"  Error in read_molecule: Molecule not found in file!\n", none}},
+       {"  Error in read_molecule: Molecule not found in file! (job.cfl)\n", none}},
       {"bad first block", {"job"}, "MOLE 2 m Q\nA C 0.1 0.1 0.1\nB C 0 0 0\n",
-       {"  Error in read_molecule: Coordinates Type for Molecule Unknown!\n", none}},
+       {"  Error in read_molecule: Coordinates Type for Molecule Unknown! (job.cfl)\n", none}},
       // A number that does not read is named with its file and line, not taken as a zero.
       {"unreadable coordinate", {"job"}, "CELL 10 10 10 90 90 90\nMOLE 2 m F\n! atoms\nA C 0.1 0.1x 0.1\nB C 0 0 0\n",
        {" => The atom line holds \"0.1x\" where a number is expected: line 4 of job.cfl\n",

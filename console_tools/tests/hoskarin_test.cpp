@@ -323,7 +323,7 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
   };
   const std::string peaks = cw + "D*_LIST 1\n0.3\n";
   const std::vector<Case> cases = {
-      {"", {" => Warning! ... File not found! "}},
+      {"", {" => Warning! ... File not found! (@)"}},  // @: the job file's path
       {"! only comments\n\n", {" => No unit cell parameters have been provided!"}},
       {cell_line, {" => No list of satellite peak positions has been provided!"}},
       {"CELL 5 6 7 90 90\n" + peaks, {" => Error reading the cell parameters"}},
@@ -376,10 +376,14 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
     const Outcome o = run_program(dir.path("job").string());
     EXPECT_EQ(o.status, 1);
     EXPECT_FALSE(fs::exists(dir.path("job.kup")));
-    for (const std::string& line : c.console) EXPECT_NE(o.console.find(line + "\n"), std::string::npos) << o.console;
-    if (c.job.find("TOFTOL ?") != std::string::npos || c.job.find("D_LIST 0") != std::string::npos ||
-        c.job.find("NSOL 1000") != std::string::npos) {
-      EXPECT_NE(o.console.find(" => in the file: " + dir.path("job.cfl").string() + "\n"), std::string::npos);
+    const std::string job = dir.path("job.cfl").string();
+    for (std::string line : c.console) {
+      if (const std::size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, job);
+      EXPECT_NE(o.console.find(line + "\n"), std::string::npos) << o.console;
+    }
+    // Every refusal names the job file.
+    if (!c.job.empty()) {
+      EXPECT_NE(o.console.find(" => in the file: " + job + "\n"), std::string::npos) << o.console;
     }
     EXPECT_NE(o.console.find(" => Some error has been found \n\n => Press <enter> to finish \n"), std::string::npos);
   }

@@ -27,7 +27,8 @@ struct Steps {
   std::istringstream in;
   std::string listing;
 
-  int32_t run(const std::string& control, bool synthesis = false) {
+  // The control file opened; its instructions not read yet.
+  void open(const std::string& control) {
     murv::reset_all();
     orvast::Init_Fourier_Variables(state());
     state().con = &con;
@@ -35,6 +36,17 @@ struct Steps {
     const std::vector<std::string> args{dir.file("job.inp", control)};
     orvast::Read_Fourier_Command_Line(state(), args);
     orvast::Open_Fourier_Files(state());
+  }
+  // The instructions alone.
+  int32_t instructions(const std::string& control) {
+    open(control);
+    orvast::Read_Fourier_Instructions(state());
+    state().listing.stream().flush();
+    listing = slurp(state().listing.temp_path());
+    return state().err;
+  }
+  int32_t run(const std::string& control, bool synthesis = false) {
+    open(control);
     orvast::Read_Fourier_Instructions(state());
     if (state().err == 0) orvast::Check_Fourier_Input(state());
     if (state().err == 0 && synthesis) {
@@ -111,6 +123,65 @@ TEST(OrvastInstructions, AtomLinesAndTheirCompletion) {
   EXPECT_FLOAT_EQ(ins.Atoms.atom(1).occ, 0.5f);
   EXPECT_EQ(ins.Atoms.atom(2).mult, 2);
   EXPECT_NE(s.listing.find(" => You have exceeded the maximum number of atoms, skipping..."), std::string::npos);
+}
+
+// Each instruction line is read as 80 characters: the rest of a longer line is not seen, so
+// a grid's third value past column 80 is missing (or cut) and the line is refused as short.
+TEST(OrvastInstructions, LinesAreReadAsEightyCharacters) {
+  struct Case {
+    std::size_t third_ends_at;  // the column of the last digit of the third grid value
+    std::string third;
+    int32_t err;
+    int32_t nz;  // the third size read
+  };
+  for (const Case& c : {Case{80, "32", 0, 32}, Case{81, "32", 0, 3}, Case{81, "128", 0, 12}, Case{82, "32", -1, 0},
+                       Case{90, "32", -1, 0}}) {
+    SCOPED_TRACE(c.third_ends_at);
+    Steps s;
+    std::string grid = "grid 16 16";
+    grid += std::string(c.third_ends_at - grid.size() - c.third.size(), ' ') + c.third;
+    ASSERT_EQ(grid.size(), c.third_ends_at);
+    EXPECT_EQ(s.instructions(p1_head + grid + "\nfour fcal\n"), c.err) << s.listing;
+    if (c.err == 0) {
+      EXPECT_EQ(state().ins.grid_given, (std::array<int32_t, 3>{16, 16, c.nz}));
+    } else {
+      EXPECT_NE(s.listing.find("In Grid values"), std::string::npos) << s.listing;
+      EXPECT_NE(s.listing.find("line:      3"), std::string::npos) << s.listing;
+    }
+  }
+  // A title of 90 characters keeps its first 80 (the "titl " and 75 more).
+  Steps s;
+  ASSERT_EQ(s.instructions("titl " + std::string(75, 'a') + std::string(10, 'b') + "\n" + p1_head + "four fcal\n"), 0);
+  EXPECT_EQ(state().ins.Title.trim(), std::string(75, 'a'));
+}
+
+// A read error of the control file is an error of its own, not the end of the instructions.
+TEST(OrvastInstructions, ReadErrorIsReported) {
+  // Gives its text, then fails as a device that cannot be read on.
+  struct FailingBuffer : std::streambuf {
+    std::string text;
+    bool given = false;
+    int_type underflow() override {
+      if (given) throw std::ios_base::failure("input/output error");
+      given = true;
+      setg(text.data(), text.data(), text.data() + text.size());
+      return traits_type::to_int_type(text[0]);
+    }
+  };
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    Steps s;
+    s.open("");
+    FailingBuffer buffer;
+    buffer.text = p1_head + "four fcal\n";
+    std::istream failing(&buffer);
+    std::istringstream whole(buffer.text);
+    orvast::Load_Control_Lines(state().control, fails ? failing : static_cast<std::istream&>(whole), "job.inp");
+    orvast::Read_Fourier_Instructions(state());
+    EXPECT_EQ(state().err, fails ? -1 : 0);
+    EXPECT_TRUE(state().ins.given.cell);  // the lines before the error are taken
+    EXPECT_EQ(s.con.str().find("Reading instructions on Input File") != std::string::npos, fails) << s.con.str();
+  }
 }
 
 // A reflection file and what the checks make of it.

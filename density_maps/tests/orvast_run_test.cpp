@@ -117,7 +117,9 @@ const std::vector<Failure> failures = {
     {"list dist", head + "list dist 2\n", {}, "In List Dist values", false, 4},
     {"list word", head + "list what\n", {}, "In List command...", false, 4},
     {"unknown", head + "endless\n", {}, "Unknown command name: endl", false, 4},
-    {"long name", head + "file bin @/" + std::string(160, 'b') + "\n", {}, "The file name is longer than 150 characters", false, 4},
+    // An instruction line is read as 80 characters: a longer name is cut there.
+    {"long name", head + "file fou " + std::string(160, 'b') + "\n", {}, "Opening the HKL - F's Data File: " + std::string(71, 'b') + "\n",
+     false, 4},
     {"no cell", "spgr P 1\n" + fou, {{"small.fou", small_fou}}, "You must provide cell parameters"},
     {"no group", "cell 4 5 6 90 90 90\n" + fou, {{"small.fou", small_fou}}, "You must provide the symbol of the Space Group"},
     {"atm label", head + fou + "file atom @/x.atm\n", {{"small.fou", small_fou}, {"x.atm", "! atoms\n12 0 0 0\n"}},

@@ -113,7 +113,7 @@ TEST(Program, EveryStopGivesItsMessageTheFilesAndStatusOne) {
   for (int i = 0; i < 251; ++i) many += "ATOM A" + std::to_string(i % 9) + " X 0.1 0.2 0.3\n";
   const std::vector<Stop_Case> cases{
       {"missing file", "", "  => Error opening the input file of code: job\n  => Files tried: job.cfl job.smb", false},
-      {"no KVEC", "SPGR P 1\n", " => Calculation of IRreps omitted ... no KVEC keyword given! ", true},
+      {"no KVEC", "SPGR P 1\n", " => Calculation of IRreps omitted ... no KVEC keyword given! (job.smb)", true},
       {"KVEC first", "KVEC 0 0 0 GM\nSPGR P 1\n", " => No information on space group is given, please provide SPGR/GEN before KVEC !", true},
       {"bad group", "SPGR Q 9 9\nKVEC 0 0 0 GM\n", " => Generators of the Space group: Q 9 9 not determined!", true},
       {"KVEC numbers", "SPGR P 1\nKVEC 0.5 x 0 GM\n", " => Please check your input file at line:      2 !", true},
@@ -135,6 +135,9 @@ TEST(Program, EveryStopGivesItsMessageTheFilesAndStatusOne) {
     const Run_Result r = s.run({"job"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_TRUE(contains(r.console, c.message)) << r.console;
+    if (!c.input.empty()) {
+      EXPECT_TRUE(contains(r.console, "job.smb")) << r.console;  // the file is named
+    }
     EXPECT_EQ(r.bsr.has_value(), c.listing);
     EXPECT_EQ(r.kv.has_value(), c.listing);
     if (c.listing && std::string_view(c.name) != "SUBL sublattice") {  // that line goes to the console only

@@ -42,7 +42,7 @@ struct Recorder {
 std::string read_job(const std::string& text, Recorder& r) {
   murv::reset_all();
   lomerine_var().reset();
-  fio::LineReader in = fio::LineReader::from_text(text);
+  fio::LineReader in = fio::LineReader::from_text(text, "job.sat");
   Finder_Io io = r.io();
   try {
     input_data(in, io);
@@ -101,7 +101,7 @@ TEST(LomerineReader, GrammarAndDerivedValues) {
   std::string forty = "T\n 40 0.001 5 2 3 0\n 4 4 4 90 90 90 1.5\n";
   for (int i = 0; i < 40; ++i) forty += " 0." + std::to_string(10 + i) + "\n";
   EXPECT_EQ(read_job(forty + " 1 1 2\n", r), "");
-  EXPECT_EQ(read_job("T\n 41 0.001 5 2 3 0\n", r), " => Too many lines!, the maximum is: 40");
+  EXPECT_EQ(read_job("T\n 41 0.001 5 2 3 0\n", r), " => Too many lines!, the maximum is: 40 (job.sat, line 2)");
   // k search with ICOND 0: R_admis right after the conditions, the box 0..1.
   ASSERT_EQ(read_job(cubic_k(), r), "");
   EXPECT_FLOAT_EQ(j.R_admis, 5.0f);
@@ -115,24 +115,38 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
     std::string text;
     std::string message;
   };
+  // The words first, then the job file and the line the refusal is about (where the file
+  // ended when a line is missing); a value no job means names its line the other way round.
   const Case cases[] = {
-      {"", " => Error reading the title: the job file is empty"},
-      {"T\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt"},
-      {"T\n 1 0.1 5 2 3 0\n", " => Error reading cell parameters & Wavelength"},
-      {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n", " => Error reading list of input data (2theta/ d*)"},
-      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n", " => IaMax, IbMax & IcMax"},
-      {head, " => Error reading lattice and harmonic index"},
-      {head + " x 0\n", " => Error reading lattice and harmonic index"},
-      {head + " 1 0\n", " => Error reading conditions on k-vector search"},
-      {head + " 1 0\n 0 0 0 0 0 0 0 1\n", " => Error reading k-vector ranges"},
-      {head + " 1 0\n 0 0 0 0 0 0 0 1\n 0 1 0 1 0 1\n", " => Error reading number of divisions of k-vector ranges"},
+      {"", " => Error reading the title: the job file is empty (job.sat)"},
+      {"T\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt (job.sat ends at line 1)"},
+      {"T\n 1 0.1 5 2 3 0\n", " => Error reading cell parameters & Wavelength (job.sat ends at line 2)"},
+      {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n",
+       " => Error reading list of input data (2theta/ d*) (job.sat ends at line 4)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n", " => IaMax, IbMax & IcMax (job.sat ends at line 4)"},
+      {head, " => Error reading lattice and harmonic index (job.sat ends at line 4)"},
+      {head + " x 0\n", " => Error reading lattice and harmonic index (job.sat, line 5)"},
+      {head + " 1 0\n", " => Error reading conditions on k-vector search (job.sat ends at line 5)"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 1\n", " => Error reading k-vector ranges (job.sat ends at line 6)"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 1\n 0 1 0 1 0 1\n",
+       " => Error reading number of divisions of k-vector ranges (job.sat ends at line 7)"},
       {head + " 1 0\n 0 0 0 0 0 0 0 1\n 0 1 0 1 0 1\n 10 10 0\n",
-       " => The number of divisions of a k-vector range must be positive!"},
-      {head + " 1 0\n 0 0 0 0 0 0 0 0\n", " => Error reading R-max to output solutions"},
-      {head + " 1 0\n 0 0 0 0 0 0 0 0\n ten\n", " => Error reading R-max to output solutions"},
-      {"T\n 1 0.1 5 3 3 0\n 4 4 4 90 90 90 1.5\n", " => Idat must be 1 (2theta) or 2 (1/d)!"},
-      {"T\n 1 0.1 5 2 3 0\n 0 4 4 90 90 90 1.5\n", " => Cell lengths must be positive!"},
-      {"T\n 1 0.1 5 1 3 0\n 4 4 4 90 90 90 0\n", " => The wavelength must be positive with 2theta positions!"},
+       " => The number of divisions of a k-vector range must be positive! (job.sat, line 8)"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 0\n", " => Error reading R-max to output solutions (job.sat ends at line 6)"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 0\n ten\n", " => Error reading R-max to output solutions (job.sat, line 7)"},
+      {"T\n 1 0.1 5 3 3 0\n 4 4 4 90 90 90 1.5\n", " => Idat must be 1 (2theta) or 2 (1/d)! (job.sat, line 2)"},
+      {"T\n 0 0.1 5 2 3 0\n", " => The number of observed lines must be at least 1! (job.sat, line 2)"},
+      {"T\n! a comment\n 1 0.1 5 2 3 0\n 0 4 4 90 90 90 1.5\n", " => Cell lengths must be positive! (job.sat, line 4)"},
+      {"T\n 1 0.1 5 1 3 0\n 4 4 4 90 90 90 0\n",
+       " => The wavelength must be positive with 2theta positions! (job.sat, line 3)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 NaN 1.5\n", " => job.sat, line 3: a cell parameter is not a finite number"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 Inf 90 1.5\n", " => job.sat, line 3: a cell parameter is not a finite number"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n NaN\n",
+       " => job.sat, line 4: the observed position is not a finite number"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 1e30\n",
+       " => job.sat, line 4: the observed position (1e+30) is beyond +-10000"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 1\n 0 NaN 0 1 0 1\n",
+       " => job.sat, line 7: a limit of the k-vector ranges is not a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,0 +1,35 @@
+// The program's own executable on damaged copies of the shipped water molecule: numbers that
+// are not finite or that no job means on an atom, CELL or XYZ_Frame line (a B of 1e40 once
+// went into the rigid-body file), and the file cut short or empty. Each run ends in time; a
+// refusal names the file and its line, and a normal end writes only finite numbers.
+#include <gtest/gtest.h>
+
+#include "murvlib/tests/damage_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace {
+
+using namespace murv_test;
+
+#if defined(HADRIXON_PATH)
+TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
+  const std::string not_finite = " is not a finite number";
+  run_damage_table(
+      {HADRIXON_PATH, {"water"}, {{"water.cfl", slurp(KV_SOURCE_DIR + std::string("/examples/water/water.cfl"))}},
+       {"water.tpcr"}, ""},
+      {
+          {"Biso 1e40", "water.cfl", replacing("1.5 1.0", "1e40 1.0"),
+           "water.cfl, line 3: a number of the line (1e+40) is beyond +-1000000"},
+          {"coordinate NaN", "water.cfl", replacing("0.20 0.20 0.30", "NaN 0.20 0.30"),
+           "water.cfl, line 4: a number of the line" + not_finite},
+          {"occupancy Inf", "water.cfl", replacing("2.0 1.0", "2.0 Inf"), "water.cfl, line 4: a number of the line" + not_finite},
+          {"cell Inf", "water.cfl", replacing("CELL 10.0", "CELL Inf"), "water.cfl, line 1: a number of the line" + not_finite},
+          {"frame NaN", "water.cfl", replacing("XYZ_Frame  0.2", "XYZ_Frame  NaN"),
+           "water.cfl, line 6: a number of the line" + not_finite},
+          {"cut short", "water.cfl", cut_short, ""},
+          {"empty", "water.cfl", emptied, ""},
+      });
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,36 @@
+// The program's own executable on damaged copies of the shipped monoclinic job: numbers that
+// are not finite or that no job means in the cell, the k range, the instrument and the peak
+// list, and the file cut short or empty. Each run ends in time; a refusal names the job file
+// and its line, and a normal end lists only finite numbers.
+#include <gtest/gtest.h>
+
+#include "murvlib/tests/damage_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace {
+
+using namespace murv_test;
+
+#if defined(HOSKARIN_PATH)
+TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
+  const std::string not_finite = " is not a finite number";
+  const std::string k_div = "K_DIV  20 20 20";
+  run_damage_table(
+      {HOSKARIN_PATH, {"mono"}, {{"mono.cfl", slurp(KV_SOURCE_DIR + std::string("/examples/hoskarin/mono.cfl"))}},
+       {"mono.kup"}, "\n"},
+      {
+          {"K_RANGE NaN", "mono.cfl", replacing(k_div, "K_RANGE 0 NaN 0 1 0 1\n" + k_div),
+           "mono.cfl, line 5: a limit of K_RANGE" + not_finite},
+          {"K_RANGE -1e40", "mono.cfl", replacing(k_div, "K_RANGE -1e40 1 0 1 0 1\n" + k_div),
+           "mono.cfl, line 5: a limit of K_RANGE" + not_finite},
+          {"cell angle NaN", "mono.cfl", replacing("104.5", "NaN"), "mono.cfl, line 3: a cell parameter" + not_finite},
+          {"wavelength Inf", "mono.cfl", replacing("1.5406", "Inf"), "mono.cfl, line 4: a value of CWTOL" + not_finite},
+          {"peak 1e40", "mono.cfl", replacing("9.8650", "1e40"), "mono.cfl, line 8: the peak position" + not_finite},
+          {"peak 1e30", "mono.cfl", replacing("9.8650", "1e30"), "mono.cfl, line 8: the peak position (1e+30) is beyond +-1e+07"},
+          {"cut short", "mono.cfl", cut_short, ""},
+          {"empty", "mono.cfl", emptied, ""},
+      });
+}
+#endif
+
+}  // namespace

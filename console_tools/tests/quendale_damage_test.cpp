@@ -1,0 +1,37 @@
+// The program's own executable on damaged copies of the shipped rutile job: atom values that
+// are not finite or that no job means (an infinite occupancy or B once gave sums of NaN), an
+// instruction value, and the file cut short or empty. Each run ends in time; a refusal names
+// the job file and its line, and a normal end lists only finite numbers.
+#include <gtest/gtest.h>
+
+#include "murvlib/tests/damage_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace {
+
+using namespace murv_test;
+
+#if defined(QUENDALE_PATH)
+TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
+  const std::string ti = "ATOM Ti1 Ti 0.0    0.0    0.0  0.6 0.125 0.0  4";
+  const std::string not_finite = " is not a finite number";
+  run_damage_table(
+      {QUENDALE_PATH, {"rutile"}, {{"rutile.cfl", slurp(KV_SOURCE_DIR + std::string("/examples/rutile/rutile.cfl"))}},
+       {"rutile.bvs", "rutile_sum.bvs"}, ""},
+      {
+          {"occupancy Inf", "rutile.cfl", replacing(ti, "ATOM Ti1 Ti 0.0    0.0    0.0  0.6 Inf 0.0  4"),
+           "rutile.cfl, line 3: the occupancy of atom Ti1" + not_finite},
+          {"Biso Inf", "rutile.cfl", replacing(ti, "ATOM Ti1 Ti 0.0    0.0    0.0  Inf 0.125 0.0  4"),
+           "rutile.cfl, line 3: the Biso of atom Ti1" + not_finite},
+          {"Biso 1e30", "rutile.cfl", replacing(ti, "ATOM Ti1 Ti 0.0    0.0    0.0  1e30 0.125 0.0  4"),
+           "rutile.cfl, line 3: the Biso of atom Ti1 (1e+30) is beyond +-10000"},
+          {"x NaN", "rutile.cfl", replacing("0.3048 0.3048", "NaN 0.3048"), "rutile.cfl, line 4: the x of atom O1" + not_finite},
+          {"cell NaN", "rutile.cfl", replacing("CELL 4.5937", "CELL NaN"), "rutile.cfl, line 1: a cell parameter" + not_finite},
+          {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"), "rutile.cfl, line 5: a DMAX value" + not_finite},
+          {"cut short", "rutile.cfl", cut_short, ""},
+          {"empty", "rutile.cfl", emptied, ""},
+      });
+}
+#endif
+
+}  // namespace

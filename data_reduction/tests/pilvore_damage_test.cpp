@@ -1,0 +1,41 @@
+// The program's own executable on damaged copies of the shipped P 21/c job and its SHELX
+// reflection file: numbers that are not finite or that no job means, a binary line where the
+// reflection file is named, and files cut short or empty. Each run ends in time; a refusal
+// names the file and its line, and a normal end writes only finite numbers (the intensity
+// file is read by the refinement program).
+#include <gtest/gtest.h>
+
+#include "murvlib/tests/damage_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace {
+
+using namespace murv_test;
+
+#if defined(PILVORE_PATH)
+TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
+  const std::string folder = KV_SOURCE_DIR + std::string("/examples/p21c/");
+  const std::string refl = "  -2   1   5  312.14   10.68";
+  const std::string not_finite = " is not a finite number";
+  run_damage_table(
+      {PILVORE_PATH, {"p21c"}, {{"p21c.red", slurp(folder + "p21c.red")}, {"p21c.hkl", slurp(folder + "p21c.hkl")}},
+       {"p21c.out", "p21c.int", "p21c.rej"}, "\n"},
+      {
+          {"WAVE NaN", "p21c.red", replacing("WAVE   0.71", "WAVE   NaN"), "p21c.red, line 5: the value of WAVE" + not_finite},
+          {"WAVE 1e40", "p21c.red", replacing("WAVE   0.71", "WAVE   1e40"), "p21c.red, line 5: the value of WAVE" + not_finite},
+          {"WAVE 1e9", "p21c.red", replacing("WAVE   0.71", "WAVE   1e9"), "p21c.red, line 5: the value of WAVE (1e+09) is beyond +-1000"},
+          {"cell angle Inf", "p21c.red", replacing("104.5", "Inf"), "p21c.red, line 4: a cell parameter" + not_finite},
+          {"intensity NaN", "p21c.hkl", replacing(refl, "  -2   1   5     NaN   10.68"), "p21c.hkl, line 1: the intensity" + not_finite},
+          {"intensity 1e40", "p21c.hkl", replacing(refl, "  -2   1   5  1.0e40   10.68"), "p21c.hkl, line 1: the intensity" + not_finite},
+          {"sigma Inf", "p21c.hkl", replacing(refl, "  -2   1   5  312.14     Inf"), "p21c.hkl, line 1: the sigma" + not_finite},
+          {"binary file name", "p21c.red", replacing("INPFIL p21c.hkl", std::string("INPFIL \x01\x7f\xff\xfe\x00z", 13)),
+           "p21c.red, line 2: the reflection file is not a file name"},
+          {"job cut short", "p21c.red", cut_short, ""},
+          {"job empty", "p21c.red", emptied, ""},
+          {"reflections cut short", "p21c.hkl", cut_short, ""},
+          {"reflections empty", "p21c.hkl", emptied, ""},
+      });
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The program's own executable on damaged copies of the shipped rutile Patterson job and its
+// structure factors: numbers that are not finite or that no job means (a structure factor of
+// 1e40 once gave a map of Infinity), and files cut short or empty. Each run ends in time; a
+// refusal names the file and its line, and a normal end writes only finite numbers.
+#include <gtest/gtest.h>
+
+#include "murvlib/tests/damage_support.h"
+#include "murvlib/tests/scratch_support.h"
+
+namespace {
+
+using namespace murv_test;
+
+#if defined(ORVAST_PATH)
+TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
+  const std::string folder = KV_SOURCE_DIR + std::string("/examples/rutile/");
+  const std::string not_finite = " is not a finite number";
+  run_damage_table(
+      {ORVAST_PATH, {"rutile"}, {{"rutile.inp", slurp(folder + "rutile.inp")}, {"rutile.fou", slurp(folder + "rutile.fou")}},
+       {"rutile.fout", "rutile.pks"}, ""},
+      {
+          {"Fcal 1e40", "rutile.fou", replacing("36.1043", "1e40"), "rutile.fou, line 3: a value of the reflection"},
+          {"Fcal 1e30", "rutile.fou", replacing("36.1043", "1e30"),
+           "rutile.fou, line 3: a value of the reflection (1e+30) is beyond +-1e+12"},
+          {"Fobs NaN", "rutile.fou", replacing("34.6257", "NaN"), "rutile.fou, line 3: a value of the reflection" + not_finite},
+          {"phase Inf", "rutile.fou", replacing("23.9110     0.000", "23.9110     Inf"),
+           "rutile.fou, line 4: a value of the reflection" + not_finite},
+          {"cell NaN", "rutile.inp", replacing("2.9587", "NaN"), "rutile.inp, line 2: a cell parameter" + not_finite},
+          {"scan Inf", "rutile.inp", replacing("scan  10", "scan  Inf"), "rutile.inp, line 7: the number of peaks" + not_finite},
+          {"scan 1e9", "rutile.inp", replacing("scan  10", "scan  1e9"),
+           "rutile.inp, line 7: the number of peaks (1e+09) is beyond +-1e+07"},
+          {"reflections cut short", "rutile.fou", cut_short, ""},
+          {"reflections empty", "rutile.fou", emptied, ""},
+          {"control cut short", "rutile.inp", cut_short, ""},
+          {"control empty", "rutile.inp", emptied, ""},
+      });
+}
+#endif
+
+}  // namespace

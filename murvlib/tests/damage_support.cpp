@@ -1,0 +1,120 @@
+#include "murvlib/tests/damage_support.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "murvlib/tests/scratch_support.h"
+#include "runtime/process.h"
+
+namespace murv_test {
+
+std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the input holds no \"" << from << "\" to damage";
+    return text;
+  }
+  return text.substr(0, at) + to + text.substr(at + from.size());
+}
+
+std::function<std::string(const std::string&)> replacing(const std::string& from, const std::string& to) {
+  return [=](const std::string& t) { return replaced(t, from, to); };
+}
+
+std::string cut_short(const std::string& text) { return text.substr(0, text.size() / 2); }
+
+std::string emptied(const std::string&) { return {}; }
+
+bool holds_non_finite(const std::string& text) {
+  auto letter = [&](std::size_t i) { return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); };
+  for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+    if (i > 0 && letter(i - 1)) continue;
+    std::string w;
+    for (std::size_t k = i; k < text.size() && letter(k); ++k) w += char(std::tolower(static_cast<unsigned char>(text[k])));
+    if (w == "nan" || w == "inf" || w == "infinity") return true;
+  }
+  return false;
+}
+
+namespace {
+
+struct RunOutcome {
+  bool hung = false;
+  int32_t exit_code = -1;
+  int32_t signal = 0;
+  std::string console;
+};
+
+RunOutcome run_limited(const DamageTable& t, const ScratchDir& dir) {
+  fio::ProcessOptions o;
+  o.wait = false;
+  o.working_directory = dir.dir().string();
+  o.stdout_path = dir.path("console.txt");
+  o.stderr_to_stdout = true;
+  if (t.console_input.empty()) o.empty_stdin = true;
+  else o.stdin_path = dir.file("typed.txt", t.console_input);
+  std::vector<std::string> argv{t.program};
+  argv.insert(argv.end(), t.args.begin(), t.args.end());
+  const fio::ProcessResult started = fio::start_process(argv, o);
+  RunOutcome r;
+  if (!started.status.ok()) {
+    ADD_FAILURE() << started.status.message;
+    return r;
+  }
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(t.seconds);
+  fio::ProcessResult p = fio::poll_process(started.pid);
+  while (!p.finished && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p = fio::poll_process(started.pid);
+  }
+  if (!p.finished) {
+    r.hung = true;
+    ::kill(started.pid, SIGKILL);
+    p = fio::wait_process(started.pid);
+  }
+  r.exit_code = p.exit_code;
+  r.signal = p.signal;
+  r.console = dir.read("console.txt");
+  return r;
+}
+
+}  // namespace
+
+void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases) {
+  const auto run_case = [&](const DamageCase* c) {
+    ScratchDir dir("damage");
+    for (const auto& [name, text] : t.inputs) dir.file(name, c && name == c->file ? c->damage(text) : text);
+    const RunOutcome r = run_limited(t, dir);
+    const std::string shown = "console:\n" + r.console;
+    ASSERT_FALSE(r.hung) << "still running after " << t.seconds << " s\n" << shown;
+    ASSERT_EQ(r.signal, 0) << shown;
+    if (c == nullptr) {
+      ASSERT_EQ(r.exit_code, 0) << "the good job\n" << shown;
+    } else if (!c->refusal.empty()) {
+      EXPECT_EQ(r.exit_code, 1) << shown;
+      EXPECT_NE(r.console.find(c->refusal), std::string::npos) << "no \"" << c->refusal << "\"\n" << shown;
+    } else if (r.exit_code != 0) {
+      EXPECT_EQ(r.exit_code, 1) << shown;
+      EXPECT_NE(r.console.find(c->file), std::string::npos) << "the refusal names no " << c->file << "\n" << shown;
+    }
+    if (r.exit_code == 0) {
+      for (const std::string& out : t.outputs) {
+        EXPECT_FALSE(holds_non_finite(dir.read(out))) << out << " holds a value that is not finite\n" << shown;
+      }
+    }
+  };
+  {
+    SCOPED_TRACE("the good job");
+    run_case(nullptr);
+  }
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name + " in " + c.file);
+    run_case(&c);
+  }
+}
+
+}  // namespace murv_test

@@ -1,0 +1,50 @@
+// Runs of a console program's own executable on damaged copies of its input files: each run
+// has a time limit (a run past it is killed and counts as a hang), and its outcome is held to
+// the rule every console program keeps: a refusal ends with status 1 and names the damaged
+// file, and a normal end writes no value that is not a finite number into its outputs.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace murv_test {
+
+// The first occurrence of `from` in text replaced by `to` (a test failure when there is none,
+// so a table entry cannot go stale without notice).
+std::string replaced(const std::string& text, const std::string& from, const std::string& to);
+// The damage that replaces the first occurrence of `from` by `to`.
+std::function<std::string(const std::string&)> replacing(const std::string& from, const std::string& to);
+// The text cut after half its bytes, in the middle of a line when it falls there.
+std::string cut_short(const std::string& text);
+// The empty file.
+std::string emptied(const std::string& text);
+
+// Whether a text holds a number that is not finite as the suite's writers show one: a word
+// "NaN" or "Inf"/"Infinity" (any case, with or without a sign).
+bool holds_non_finite(const std::string& text);
+
+struct DamageCase {
+  std::string name;
+  std::string file;  // the input file damaged
+  std::function<std::string(const std::string&)> damage;
+  // What the console must show: the refusal (its exit status 1). Empty: the run may refuse
+  // (status 1, naming the file) or end normally (status 0, finite outputs).
+  std::string refusal;
+};
+
+struct DamageTable {
+  std::string program;                        // the executable
+  std::vector<std::string> args;              // its arguments
+  std::map<std::string, std::string> inputs;  // the input files of the good job, by name
+  std::vector<std::string> outputs;           // the files a normal end writes
+  std::string console_input;                  // typed in advance (the final Enter and the like)
+  double seconds = 60.0;                      // the time limit of a run
+};
+
+// Runs the program once per case, each in a scratch folder of its own holding the inputs with
+// the case's file damaged, and checks the rule; the good job itself must end normally first.
+void run_damage_table(const DamageTable& table, const std::vector<DamageCase>& cases);
+
+}  // namespace murv_test
