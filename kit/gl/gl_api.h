@@ -6,7 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace kit::m3d {
+class OutlineFont;
+}
 
 namespace kit::gl {
 
@@ -68,7 +73,10 @@ class Gl_Api {
   virtual void Cylinder(Orientation o, double base, double top, double height, int32_t slices, int32_t stacks) = 0;
   virtual void Disk(Orientation o, double inner, double outer, int32_t slices, int32_t loops) = 0;
   // 3-D text: the font (a family code 100..104 and the extrusion depth) and a text drawn
-  // left-aligned at the current origin.
+  // left-aligned at the current origin: along +x, upright towards +y, one unit high (the em),
+  // its front face towards +z and extruded the depth towards -z. The real table draws it
+  // as geometry in the current colour (lit where lighting is on, without a highlight), so
+  // it goes into a list being compiled and moves, turns and scales with the model.
   virtual void TextFont(int32_t family, float depth) = 0;
   virtual void Text(const std::string& text) = 0;
 };
@@ -136,5 +144,10 @@ Gl_Recorder& gl_recorder();  // the process's recorder
 
 // The binding to the real GL and GLU of the current context (kit_gl only).
 Gl_Api& real_gl_api();
+// The glyph outlines of the real table's texts, by font family code: the windowed backend
+// binds its fonts when it makes the program's GL context. Where no outlines are bound (or
+// the source gives none for a family), texts are drawn with the kit's stroke glyphs.
+using Text_Outlines = std::function<const m3d::OutlineFont*(int32_t family)>;
+void bind_text_outlines(Text_Outlines outlines);
 
 }  // namespace kit::gl

@@ -2,11 +2,20 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <utility>
+
+#include "kit/core/model3d.h"
 #include "kit/gl/gl_api.h"
+#include "kit/gl/renderer.h"
 
 namespace kit::gl {
 
 namespace {
+
+Text_Outlines& text_outlines() {
+  static Text_Outlines outlines;
+  return outlines;
+}
 
 class Real_Gl final : public Gl_Api {
  public:
@@ -29,10 +38,27 @@ class Real_Gl final : public Gl_Api {
   void Normal3f(float x, float y, float z) override { glNormal3f(x, y, z); }
   void Color4fv(const float* v) override { glColor4fv(v); }
   void Color3f(float r, float g, float b) override { glColor3f(r, g, b); }
-  // The window's text routine binds the labels; until the viewer's window draws them, the
-  // real table leaves them out.
-  void TextFont(int32_t, float) override {}
-  void Text(const std::string&) override {}
+  void TextFont(int32_t family, float depth) override {
+    family_ = family;
+    depth_ = depth;
+  }
+  void Text(const std::string& text) override {
+    m3d::Text3D t;
+    t.text = text;
+    t.height = 1;
+    t.width = 0.6;  // the font's own advances
+    t.depth = depth_;
+    const m3d::OutlineFont* font = text_outlines() ? text_outlines()(family_) : nullptr;
+    // In the current colour, lit as the kit lights its 3-D text: the colour is the material
+    // and no highlight shines, so a face square to the lamp is not washed out to white.
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+    const GLfloat none[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    draw_text_shape(m3d::text_shape(t, font), t.depth);
+    glPopAttrib();
+  }
   void LineWidth(float w) override { glLineWidth(w); }
   void Enable(uint32_t c) override { glEnable(c); }
   void Disable(uint32_t c) override { glDisable(c); }
@@ -66,6 +92,8 @@ class Real_Gl final : public Gl_Api {
   }
 
  private:
+  int32_t family_ = 0;
+  double depth_ = 0;
   static GLUquadric* make(Orientation o) {
     GLUquadric* q = gluNewQuadric();
     gluQuadricNormals(q, GLU_SMOOTH);
@@ -81,5 +109,7 @@ Gl_Api& real_gl_api() {
   static Real_Gl api;
   return api;
 }
+
+void bind_text_outlines(Text_Outlines outlines) { text_outlines() = std::move(outlines); }
 
 }  // namespace kit::gl

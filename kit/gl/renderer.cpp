@@ -208,35 +208,46 @@ void text_face(GLUtesselator* tess, const std::vector<std::vector<Vec3>>& contou
   gluTessEndPolygon(tess);
 }
 
-void draw_text(const m3d::Model& m, const m3d::Text3D& t, const m3d::OutlineFont* font, GLUtesselator* tess,
-               bool lit) {
-  const m3d::TextShape s = m3d::text_shape(t, font);
-  colour(m.material(t.material).colour);
+}  // namespace
+
+void draw_text_shape(const m3d::TextShape& s, double depth) {
   if (!s.strokes.empty()) {
-    lighting(false);
+    // Lines have no normals to light: drawn in the current colour whatever the lighting.
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
     for (const auto& line : s.strokes) {
       glBegin(GL_LINE_STRIP);
       for (const Vec3& p : line) vertex(p);
       glEnd();
     }
-    lighting(lit);
+    glPopAttrib();
   }
   if (s.contours.empty()) return;
+  GLUtesselator* tess = gluNewTess();
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(tess_begin));
+  gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(tess_vertex));
+  gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<TessCallback>(tess_end));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(tess_combine));
   text_face(tess, s.contours, {}, s.normal);
-  if (t.depth <= 0) return;
-  text_face(tess, s.contours, s.extrusion, -1 * s.normal);
-  glBegin(GL_QUADS);
-  for (const auto& c : s.contours)
-    for (std::size_t i = 0; i < c.size(); ++i) {
-      const Vec3 a = c[i], b = c[(i + 1) % c.size()];
-      normal(m3d::unit(cross(b - a, s.extrusion)));
-      vertex(a);
-      vertex(b);
-      vertex(b + s.extrusion);
-      vertex(a + s.extrusion);
-    }
-  glEnd();
+  if (depth > 0) {
+    text_face(tess, s.contours, s.extrusion, -1 * s.normal);
+    glBegin(GL_QUADS);
+    for (const auto& c : s.contours)
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        const Vec3 a = c[i], b = c[(i + 1) % c.size()];
+        normal(m3d::unit(cross(b - a, s.extrusion)));
+        vertex(a);
+        vertex(b);
+        vertex(b + s.extrusion);
+        vertex(a + s.extrusion);
+      }
+    glEnd();
+  }
+  gluDeleteTess(tess);
 }
+
+namespace {
 
 void draw_extras(const m3d::Model& m, const m3d::OutlineFont* font, bool lit) {
   lighting(lit);
@@ -247,15 +258,9 @@ void draw_extras(const m3d::Model& m, const m3d::OutlineFont* font, bool lit) {
     for (const m3d::Solid& s : m.solids()) draw_solid(s, m.material(s.material).colour, q);
     gluDeleteQuadric(q);
   }
-  if (!m.texts().empty()) {
-    GLUtesselator* tess = gluNewTess();
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
-    gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<TessCallback>(tess_begin));
-    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<TessCallback>(tess_vertex));
-    gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<TessCallback>(tess_end));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(tess_combine));
-    for (const m3d::Text3D& t : m.texts()) draw_text(m, t, font, tess, lit);
-    gluDeleteTess(tess);
+  for (const m3d::Text3D& t : m.texts()) {
+    colour(m.material(t.material).colour);
+    draw_text_shape(m3d::text_shape(t, font), t.depth);
   }
 }
 

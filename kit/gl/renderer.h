@@ -18,6 +18,12 @@ namespace kit::gl {
 // (glyph outlines tessellated by GLU and extruded; the stroke glyphs without a font).
 void draw(const m3d::Model& model, int32_t width, int32_t height, const m3d::OutlineFont* font = nullptr);
 
+// A text's shape (m3d::text_shape) in the current colour, or the current material where
+// lighting is on: its strokes as unlit lines, or its glyph outlines filled (holes open) and,
+// with a depth above 0, extruded along the shape's extrusion with a back face and sides.
+// Plain GL calls, so a display list being compiled keeps the text.
+void draw_text_shape(const m3d::TextShape& shape, double depth);
+
 // The framebuffer read back, top row first.
 gfx::Rgba read_pixels(int32_t width, int32_t height);
 

@@ -180,9 +180,10 @@ class Backend {
   std::pair<int32_t, int32_t> gl_field_size(int32_t dialog, int32_t field) const;
   gfx::Rgba gl_field_picture(int32_t dialog, int32_t field) const;
   void gl_field_show(int32_t dialog, int32_t field, const gfx::Rgba& picture);
-  // Glyph outlines of 3-D text: the pinned font's (DejaVu Sans), unless the program gives
-  // another font (tests give a fixture); nullptr returns to the pinned one.
-  const m3d::OutlineFont& outline_font();
+  // Glyph outlines of 3-D text: the pinned fonts' (DejaVu Sans, Serif or Sans Mono by the
+  // typeface; a model's texts are Sans), unless the program gives another font for all
+  // (tests give a fixture); nullptr returns to the pinned ones.
+  const m3d::OutlineFont& outline_font(gfx::Typeface face = gfx::Typeface::Sans);
   void set_outline_font(const m3d::OutlineFont* font) { font_override_ = font; }
 
   // Boxes and common dialogs; the answer is also kept as the last one.

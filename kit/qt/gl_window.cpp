@@ -20,6 +20,7 @@
 
 #include "kit/core/dialog_model.h"
 #include "kit/core/model3d.h"
+#include "kit/gl/gl_api.h"
 #include "kit/gl/renderer.h"
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
@@ -56,10 +57,10 @@ bool gl_widgets() {
   return p != QLatin1String("offscreen") && p != QLatin1String("minimal") && gl_contexts();
 }
 
-// Glyph outlines of DejaVu Sans from Qt's font engine, in em units, kept once made.
+// Glyph outlines of one pinned font from Qt's font engine, in em units, kept once made.
 class QtOutlineFont : public m3d::OutlineFont {
  public:
-  QtOutlineFont() : font_("DejaVu Sans") { font_.setPixelSize(em); }
+  explicit QtOutlineFont(const char* family) : font_(QString::fromLatin1(family)) { font_.setPixelSize(em); }
   const m3d::Glyph& glyph(char32_t c) const override {
     auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return it->second;
@@ -267,10 +268,10 @@ std::pair<int32_t, int32_t> Backend::gl_window_size(int32_t handle) const {
 
 gfx::Rgba Backend::gl_window_picture(int32_t handle) { return gl_window_of(*impl_, handle)->picture(); }
 
-const m3d::OutlineFont& Backend::outline_font() {
+const m3d::OutlineFont& Backend::outline_font(gfx::Typeface face) {
   if (font_override_) return *font_override_;
-  static const QtOutlineFont font;
-  return font;
+  static const QtOutlineFont sans("DejaVu Sans"), serif("DejaVu Serif"), mono("DejaVu Sans Mono");
+  return face == gfx::Typeface::Serif ? serif : face == gfx::Typeface::Mono ? mono : sans;
 }
 
 gfx::Rgba Backend::render_model(const m3d::Model& model, int32_t width, int32_t height) {
@@ -385,6 +386,8 @@ bool Backend::gl_target_begin(int32_t width, int32_t height) {
       gl.failed = true;
       return false;
     }
+    // The program's texts drawn through the real GL table (TextFont, Text) in the pinned fonts.
+    gl::bind_text_outlines([this](int32_t family) { return &outline_font(gfx::typeface_of(family)); });
   }
   if (!gl.context->makeCurrent(gl.surface)) return false;
   if (!gl.fbo || gl.fbo->width() != width || gl.fbo->height() != height) {

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/model3d.h"
 #include "kit/core/writers.h"
 #include "kit/gl/gl_api.h"
+#include "kit/gl/renderer.h"
 #include "kit/tests/gl/osmesa_context.h"
+#include "kit/tests/model3d_fixture.h"
+#include "viewer3d/tests/axis_letters.h"
 #include "viewer3d/scene_file.h"
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_lists.h"
@@ -102,16 +106,16 @@ TEST(Scene_Gl, RockSaltAtomsAndBondsInTheirColours) {
 }
 
 // A whole redraw read back; KV_SCENE_PICTURE_DIR keeps it as <dir>/<name>.png to look at.
-std::vector<uint8_t> redraw_picture(const char* name) {
-  std::vector<uint8_t> rgba(std::size_t(W) * H * 4);
+std::vector<uint8_t> redraw_picture(const char* name, int32_t w = W, int32_t h = H) {
+  std::vector<uint8_t> rgba(std::size_t(w) * h * 4);
   Redraw_Scene();
   glFinish();
-  glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   if (const char* dir = std::getenv("KV_SCENE_PICTURE_DIR")) {
-    kit::gfx::Rgba img{W, H, {}};
-    for (int32_t y = H - 1; y >= 0; --y)
-      img.pixels.insert(img.pixels.end(), rgba.begin() + std::ptrdiff_t(y) * W * 4,
-                        rgba.begin() + std::ptrdiff_t(y + 1) * W * 4);
+    kit::gfx::Rgba img{w, h, {}};
+    for (int32_t y = h - 1; y >= 0; --y)
+      img.pixels.insert(img.pixels.end(), rgba.begin() + std::ptrdiff_t(y) * w * 4,
+                        rgba.begin() + std::ptrdiff_t(y + 1) * w * 4);
     std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << kit::gfx::write_png(img);
   }
   return rgba;
@@ -208,6 +212,63 @@ TEST(Scene_Gl, ASceneFileRedrawnAt600By480ForExport) {
   ASSERT_GT(green, 0);
   EXPECT_NEAR(double(gx) / green, EW / 2.0, EW / 8.0);
   EXPECT_NEAR(double(gy) / green, EH / 2.0, EH / 8.0);
+  kit::gl::bind_gl_api(nullptr);
+}
+
+// The axis letters "a", "b", "c" drawn by the real table's text into the axes list: each
+// stands just beyond its arrow's tip in the axis colour whatever the view, since it is part
+// of the compiled list; the picture's own projection of the tips says where. With the
+// backend's outlines (a box font here) the letters are lit solids, without them strokes. A
+// face square to the lamp keeps its colour (no highlight washes it out), as unturned.
+TEST(Scene_Gl, AxisLettersStandAtTheirArrowTipsInEveryView) {
+  constexpr int32_t LW = 480, LH = 400;
+  kit::test::OsMesa ctx(LW, LH);
+  ASSERT_TRUE(ctx.ok());
+  kit::gl::bind_gl_api(&kit::gl::real_gl_api());
+  const kit::test::BoxFont box_font;
+  struct View {
+    const char* name;
+    float turn_x, turn_y;  // degrees, about the screen's x after y
+    float zoom;
+    std::array<int32_t, 2> shift;
+    bool outlines;
+    int least;  // letter pixels at least
+    int axes;   // the first this many axes checked (c points at the viewer unturned)
+  };
+  const View views[] = {
+      {"axis_letters_unturned", 0, 0, 1.0f, {0, 0}, true, 60, 2},
+      {"axis_letters_along_111", 35.26f, -45, 1.0f, {0, 0}, true, 60, 3},
+      {"axis_letters_from_behind", -35.26f, 135, 1.0f, {0, 0}, true, 60, 3},
+      {"axis_letters_zoomed_moved", 20, -60, 0.8f, {25, -15}, true, 50, 3},
+      {"axis_letters_strokes", 50, -30, 1.0f, {0, 0}, false, 12, 3},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    kit::gl::bind_text_outlines(
+        v.outlines ? kit::gl::Text_Outlines([&](int32_t) { return &box_font; }) : kit::gl::Text_Outlines());
+    fresh_scene();
+    frame.area_size = {LW, LH};
+    Set_Scene_Cell({5, 6, 7}, {90, 90, 90});
+    Set_Scene_Box(-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f);
+    frame.zoom = v.zoom;
+    frame.screen_shift = v.shift;
+    kit::m3d::Mat4 r = kit::m3d::rotation(1, v.turn_x) * kit::m3d::rotation(2, v.turn_y);
+    for (std::size_t i = 0; i < 16; ++i) frame.rotation[i] = float(r.m[i]);
+    redraw_picture(v.name, LW, LH);
+    const kit::gfx::Rgba pic = kit::gl::read_pixels(LW, LH);
+    const auto tips = kvs_test::axis_tips(LW, LH);
+    for (int k = 0; k < v.axes; ++k) {
+      const kvs_test::Axis_Tip& t = tips[std::size_t(k)];
+      ASSERT_GT(t.shown, 0.5) << "axis " << k << " points too much along the line of sight for this check";
+      // The letter is 1.5 Å high; the box glyph's corner and a stroke letter's foot sit
+      // within 0.3 Å of the origin.
+      const kvs_test::Letter_Look l = kvs_test::look_beyond_tip(pic, t, k, 2.0 * t.pixels_per_unit);
+      EXPECT_GE(l.pixels, v.least) << "axis " << k << ": " << l;
+      EXPECT_LE(l.nearest, 0.3 * t.pixels_per_unit) << "axis " << k << ": " << l;
+      EXPECT_EQ(l.farther, 0) << "axis " << k << ": " << l;
+    }
+  }
+  kit::gl::bind_text_outlines({});
   kit::gl::bind_gl_api(nullptr);
 }
 
