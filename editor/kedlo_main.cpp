@@ -63,6 +63,9 @@ namespace {
 constexpr int32_t Main_Menu = 30001;
 constexpr int32_t File_Entries[] = {40041, 40008, 40009, 40036, 40022, 40023, 40025, 40013};
 constexpr int32_t Block_Buttons[] = {1002, 1004, 1005, 1030, 1457, 1006, 1008};
+// The main dialog's line under the buttons, with the resource's text.
+constexpr int32_t Start_Hint = 1389;
+constexpr const char* Start_Hint_Text = "Open a control file (.pcr) or start a new job from the File menu.";
 constexpr int32_t First_Tool = 40043, Further_Tools = 40145;
 const char* const Under_Construction = "Sorry! This option is under construction!";
 
@@ -233,7 +236,9 @@ void Get_Command_Line_File(int argc, char** argv) {
 }
 
 void Update_Status_Bar() {
-  const std::string code = job_code();
+  // Only an open job is named: a code from the command line whose file is not read yet (or
+  // not there) is no job, and must not stand in the title while its box is up.
+  const std::string code = editor().Job_Open ? job_code() : std::string();
   res::status_bar_text(1, code.empty() ? " " : code);
   res::status_bar_text(2, "Profiles: " + i2(kv::dims().npatt));
   res::status_bar_text(3, "Phases: " + i2(kv::runc().Nph));
@@ -274,6 +279,8 @@ void Set_Main_Buttons_State(bool on) {
   const int32_t selected = res::selected_dialog();
   res::select_dialog(Main_Dialog);
   for (int32_t id : Block_Buttons) res::put_state(id, on ? kit::FieldState::Enabled : kit::FieldState::Disabled);
+  // The hint on how to begin stands only while there is no job to edit.
+  res::put_text(Start_Hint, on ? "" : Start_Hint_Text);
   if (selected != 0 && res::dialog_loaded(selected)) res::select_dialog(selected);
 }
 

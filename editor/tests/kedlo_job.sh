@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The editor run as a user runs it, through its executable on a real display, on a control
-# file that is not there: the box names the file, and afterwards neither the title bar nor
-# the status bar names a job; the window stands wholly on the screen. On the example's job,
-# the refinement program is run from the menu and the question that follows it takes its
-# answer; a script that ends at that question stops the editor with its status and message.
+# file that is not there: the box names the file, and neither while it is up nor afterwards
+# do the title bar or the status bar name a job; the window stands wholly on the screen. On
+# the example's job, the refinement program is run from the menu and the question that
+# follows it takes its answer; a script that ends at that question stops the editor with its
+# status and message.
 #   kedlo_job.sh PATH_TO_KEDLO PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
 kv2k="$2"
@@ -12,12 +13,14 @@ source "$(dirname "$0")/../../kit/tests/program_run.sh"
 start_work
 export HOME="$work"
 unset KORVALIN
-run_case "missing control file" $'answer 1\nwindows\nshot kedlo_missing\nmenu 40005' nosuch.pcr
+run_case "missing control file" $'windows\nanswer 1\nwindows\nshot kedlo_missing\nmenu 40005' nosuch.pcr
 expect_status 0
 expect_log "box Error Message | The required input file wasn't found: nosuch.pcr"
 expect_windows_on_screen
 grep -q '^geometry Editor of PCR Files | ' log.txt || fail "the title bar names a job: $(grep '^geometry ' log.txt)"
-expect_no_log "status Editor of PCR Files | 1 | nosuch"
+# Not even while the box is up: the code of a file not read is no job.
+expect_no_log "Editor of PCR Files - nosuch"
+expect_no_log "| 1 | nosuch"
 
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
 export PATH="$(dirname "$kv2k"):$PATH"

@@ -777,6 +777,10 @@ TEST_F(Kedlo, ReloadReadsAgainOrLeavesNoJob) {
   EXPECT_NE(kv::runc().NCY, 17);
   EXPECT_FALSE(editor().Edited);
   EXPECT_TRUE(enabled(40008));
+  // The hint on how to begin goes while a job is open and comes back when none is left.
+  const std::string hint = "Open a control file (.pcr) or start a new job from the File menu.";
+  res::select_dialog(kedlo::Main_Dialog);
+  EXPECT_EQ(res::get_text(1389), "");
   write("job.pcr", replaced(text, "   0   0   0 0.0 0.0 1.0   2   2", "   x   0   0 0.0 0.0 1.0   2   2"));
   const std::string broken = murv_test::slurp("job.pcr");
   res::play_script("answer 1\n");
@@ -786,6 +790,8 @@ TEST_F(Kedlo, ReloadReadsAgainOrLeavesNoJob) {
   EXPECT_EQ(kedlo::job_code(), "");
   EXPECT_FALSE(enabled(40008));
   EXPECT_EQ(murv_test::slurp("job.pcr"), broken);
+  res::select_dialog(kedlo::Main_Dialog);
+  EXPECT_EQ(res::get_text(1389), hint);
 }
 
 // The block buttons run their dialogs (a stand-in until each is built), Print hard-copies the
