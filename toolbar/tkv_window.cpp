@@ -39,7 +39,7 @@ bool dimensions_dialog(Dimension_Values& v) {
   res::put_integer(1050, v.max_param);
   res::put_integer(1051, v.max_overl);
   res::put_real(1052, v.shorten, "f7.5");  // as the resource shows it: 0.70000
-  res::show_dialog(res::Show::SemiModeless);
+  res::show_dialog_centred(res::Show::SemiModeless);
   bool ok = false;
   for (;;) {
     const kit::Message m = res::wait_message();
@@ -63,7 +63,7 @@ bool dimensions_dialog(Dimension_Values& v) {
 
 std::optional<std::string> script_dialog() {
   res::load_dialog(103);
-  res::show_dialog(res::Show::SemiModeless);
+  res::show_dialog_centred(res::Show::SemiModeless);
   std::optional<std::string> out;
   for (;;) {
     const kit::Message m = res::wait_message();
@@ -155,7 +155,7 @@ void Toolbar_About() {
   res::load_dialog(102);
   res::put_text(1021, "Toolbar Korvalin Suite Program (2.05)");
   res::put_text(1023, "July-2011");
-  res::show_dialog(res::Show::SemiModeless);
+  res::show_dialog_centred(res::Show::SemiModeless);
   for (;;) {
     const kit::Message m = res::wait_message();
     if (m.kind == kit::MsgKind::PushButton && m.value1 == 1) break;
@@ -200,7 +200,7 @@ void Toolbar_Settings_Dialog() {
   }
   res::put_check(1032, s.behaviour == "onTop");
   res::put_text(1045, s.prefix);
-  res::show_dialog(res::Show::SemiModeless);
+  res::show_dialog_centred(res::Show::SemiModeless);
   for (;;) {
     const kit::Message m = res::wait_message();
     if (m.kind != kit::MsgKind::PushButton) continue;

@@ -148,6 +148,10 @@ void select_dialog(int32_t id) {
 int32_t selected_dialog() { return state.selected; }
 
 void show_dialog(Show how) { be().show_dialog(current().id(), how == Show::Modal); }
+void show_dialog_centred(Show how) {
+  be().centre_dialog_on_screen(current().id());
+  show_dialog(how);
+}
 void hide_dialog() { be().hide_dialog(current().id()); }
 
 void unload_dialog() {

@@ -89,6 +89,8 @@ void load_dialog(int32_t id);
 void select_dialog(int32_t id);
 int32_t selected_dialog();
 void show_dialog(Show how = Show::Modal);
+// Shows the selected dialog centred on the screen (the first time), not over its window.
+void show_dialog_centred(Show how = Show::Modal);
 void hide_dialog();
 void unload_dialog();
 bool dialog_loaded(int32_t id);

@@ -416,6 +416,8 @@ DialogState* Backend::dialog(int32_t id) {
   return it == impl_->dialogs.end() ? nullptr : it->second.state.get();
 }
 
+void Backend::centre_dialog_on_screen(int32_t id) { impl_->loaded(id).screen_centre = true; }
+
 void Backend::show_dialog(int32_t id, bool modal) {
   impl_->flush_grids();
   LoadedDialog& ld = impl_->loaded(id);
@@ -435,9 +437,10 @@ void Backend::show_dialog(int32_t id, bool modal) {
     bold.setBold(true);
     const int title = QFontMetrics(bold).horizontalAdvance(ld.window->windowTitle()) * 11 / 10 + 100;
     if (ld.window->width() < title) ld.window->resize(title, ld.window->height());
-    // Centred over the window it belongs to, unless the program placed it.
+    // Centred over the window it belongs to (or on the screen, when the program asked for
+    // that), unless the program placed it.
     if (ld.placed) impl_->keep_on_screen(ld.window, ld.window->pos());
-    else impl_->centre_over(ld.window, impl_->top_window(id));
+    else impl_->centre_over(ld.window, ld.screen_centre ? nullptr : impl_->top_window(id));
   } else {
     impl_->keep_on_screen(ld.window, ld.window->pos());
   }

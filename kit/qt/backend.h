@@ -77,6 +77,8 @@ class Backend {
   DialogState& load_dialog(int32_t id);
   DialogState* dialog(int32_t id);
   void show_dialog(int32_t id, bool modal);
+  // The dialog's first showing centres it on the screen rather than over its window.
+  void centre_dialog_on_screen(int32_t id);
   void hide_dialog(int32_t id);
   void unload_dialog(int32_t id);
   bool dialog_visible(int32_t id) const;

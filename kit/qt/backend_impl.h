@@ -48,6 +48,7 @@ struct LoadedDialog {
   int64_t shown = 0;               // when it was last shown: the newest is the one a script acts on
   int32_t parent = -1;             // the window it stays above: a dialog's number, 0 the main window
   bool placed = false;             // the program gave its place on the screen
+  bool screen_centre = false;      // shown centred on the screen, not over its window
 };
 
 
