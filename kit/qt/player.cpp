@@ -552,17 +552,23 @@ void Backend::play_step() {
   } else if (v == "shot" || v == "screen") {
     // What is on the screen once every window is shown, in KIT_SHOT_DIR or the working
     // directory: a picture of the whole screen (with the window manager's frames on a real
-    // display) for a person to look at, NAME.png, or what a person sees there for a test to
+    // display) for a person to look at, NAME.png (NAME.bmp, uncompressed, when the name given
+    // ends in ".bmp", for a test script to read), or what a person sees there for a test to
     // read, NAME.txt (see screen_report).
     impl.flush_panes();
     impl.flush_grids();
     settle_windows();
     const char* dir = std::getenv("KIT_SHOT_DIR");
-    const std::string path =
-        (dir && *dir ? std::string(dir) + "/" : std::string()) + st.text_arg(0) + (v == "shot" ? ".png" : ".txt");
+    const std::string name = st.text_arg(0);
+    const bool bmp = v == "shot" && name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;
+    const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name +
+                             (v == "shot" ? (bmp ? "" : ".png") : ".txt");
     if (v == "shot") {
       QScreen* screen = QGuiApplication::primaryScreen();
-      if (!screen || !screen->grabWindow(0).save(QString::fromStdString(path), "PNG"))
+      const QString file = QString::fromStdString(path);
+      const QPixmap shown = screen ? screen->grabWindow(0) : QPixmap();
+      if (!screen || !(bmp ? shown.toImage().convertToFormat(QImage::Format_RGB888).save(file, "BMP")
+                           : shown.save(file, "PNG")))
         step_fault(st, "the screen could not be saved as " + path);
     } else {
       std::ofstream out(path, std::ios::binary);
