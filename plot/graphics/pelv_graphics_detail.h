@@ -52,6 +52,35 @@ inline void use_text_scaled(kit::gfx::Graphics& g, kit::pg::Plot& plot, const Te
   plot.char_size(w, h);
 }
 
+// How much smaller than its size a text of `characters` characters, each `char_width` of the
+// window wide, is written so that it takes at most `room` of the window's width, a tenth of
+// the room kept free for wide letters: 1 when it fits.
+inline double fitting_scale(std::size_t characters, double char_width, double room) {
+  const double width = double(characters) * char_width;
+  if (width <= 0.0) return 1.0;
+  return std::clamp(0.9 * room / width, 0.0, 1.0);
+}
+
+// A profile's own title as the plots show it: without the cell and group that follow "CELL:".
+inline std::string title_without_cell(std::string_view title) {
+  const std::string t(title);
+  const std::size_t at = t.find("CELL:");
+  const std::string kept = at == std::string::npos ? t : t.substr(0, at);
+  const std::size_t first = kept.find_first_not_of(' '), last = kept.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : kept.substr(first, last - first + 1);
+}
+
+// The room across the window of a title placed by the position 2 "Left" (from the frame's left
+// side to the window's right edge), 4 "Right" (from the window's left edge to the frame's right
+// side) or 3 "Centre" (centred on the frame, as far as the nearer edge allows on both sides).
+inline double title_room(int32_t position) {
+  const Graphics_State& s = graphics_state;
+  const double mid = 0.5 * double(s.FrameLeft + s.FrameRight);
+  if (position == 2) return 1.0 - double(s.FrameLeft);
+  if (position == 4) return double(s.FrameRight);
+  return 2.0 * std::min(mid, 1.0 - mid);
+}
+
 // A text at height y (window units), left, centred or right between the frame's sides by the
 // position 2 "Left", 3 "Centre" or 4 "Right" of a text preference.
 inline void placed_text(kit::gfx::Graphics& g, int32_t position, double y, const std::string& text) {

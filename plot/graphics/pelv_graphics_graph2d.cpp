@@ -176,8 +176,7 @@ std::string plot_title(int32_t n) {
   if (n >= 2) return std::string(plot_preferences.multi_title.trimmed());
   if (plot_preferences.single_title.trimmed().size() >= 5) return std::string(plot_preferences.single_title.trimmed());
   if (n < 1) return "";
-  const std::string title(profile_slots.Profiles(n).title.trimmed());
-  return fio::trim(title.substr(0, title.find("CELL:")));
+  return detail::title_without_cell(profile_slots.Profiles(n).title.trimmed());
 }
 
 // A title or axis label placed by position 2 "L", 3 "C", 4 "R" between the frame's sides,
@@ -194,17 +193,9 @@ void placed_text(gfx::Graphics& g, int32_t position, float y, const std::string&
 }
 
 // A title longer than the room beside its place is written smaller, so that both its ends
-// stay on the window: a character is `char_width` (the size in thousandths) of the window
-// wide, with a tenth kept free for wide letters.
+// stay on the window.
 double title_scale(const std::string& title, const Text_Style& t) {
-  const Graphics_State& s = graphics_state;
-  const double mid = 0.5 * double(s.FrameLeft + s.FrameRight);
-  const double room = t.position == 2 ? 1.0 - double(s.FrameLeft)
-                      : t.position == 4 ? double(s.FrameRight)
-                                        : 2.0 * std::min(mid, 1.0 - mid);
-  const double width = double(title.size()) * double(t.size) / 1000.0;
-  if (width <= 0.0) return 1.0;
-  return std::min(1.0, 0.9 * room / width);
+  return detail::fitting_scale(title.size(), double(t.size) / 1000.0, detail::title_room(t.position));
 }
 
 void draw_title(gfx::Graphics& g, pg::Plot& plot, int32_t n) {
@@ -329,29 +320,43 @@ void draw_target(gfx::Graphics& g) {
 
 // One entry a shown profile, one below the other: a line sample with a marker in the slot's
 // colours and the file name in the line colour. A hidden profile has no entry (its curve is
-// not drawn either).
+// not drawn either). The entries stay inside the frame ("In left", "In right") or the window
+// ("Out right"): a block whose longest name would run past that side moves left, no further
+// than the frame's left side, and what then still does not fit is written smaller.
 void draw_legend(gfx::Graphics& g, int32_t n) {
   const Text_Style& t = plot_preferences.legend_text;
   if (t.position < 2 || t.position > 4 || profile_slots.nperfiles > Max_Legend_Profiles) return;
   const Graphics_State& s = graphics_state;
   static constexpr float column[3] = {0.18f, 0.7f, 0.87f};
-  const double x = double(column[t.position - 2] * s.WinUnitsX), sample = 0.03 * double(s.WinUnitsX);
-  g.font(font_family(t.font));
-  g.char_size(Milli_To_Unit(t.size), Milli_To_Unit2(t.size));
-  const std::size_t from = g.current().list.commands.size();
-  int32_t row = 0;
+  constexpr double sample = 0.03, margin = 0.01;
+  std::vector<int32_t> shown;
+  std::size_t longest = 0;
   for (int32_t k = 1; k <= n; ++k) {
     if (k <= profile_slots.nperfiles && !profile_slots.Profile_Shown(k)) continue;
+    shown.push_back(k);
+    longest = std::max(longest, profile_slots.Profiles_Info(k).file_name.trimmed().size());
+  }
+  const double char_width = double(Milli_To_Unit(t.size)), wide = double(longest) * char_width / 0.9;
+  const double edge = (t.position == 4 ? 1.0 : double(s.FrameRight)) - margin;
+  double left = column[t.position - 2];
+  if (t.position != 4) left = std::max(std::min(left, edge - 1.2 * sample - wide), double(s.FrameLeft) + margin);
+  const double scale = detail::fitting_scale(longest, char_width, edge - left - 1.2 * sample);
+  const double x = left * double(s.WinUnitsX), dx = sample * double(s.WinUnitsX);
+  g.font(font_family(t.font));
+  g.char_size(scale * char_width, scale * double(Milli_To_Unit2(t.size)));
+  const std::size_t from = g.current().list.commands.size();
+  int32_t row = 0;
+  for (const int32_t k : shown) {
     const Profile_Style& st = plot_preferences.profile_styles((k - 1) % N_Profile_Styles + 1);
     const double y = (0.8 - 0.02 * row++) * double(s.WinUnitsY);
     g.colour_rgb(st.line_colour);
-    g.line(x, y, x + sample, y);
+    g.line(x, y, x + dx, y);
     if (has_marker(st.marker_type)) {
       g.colour_rgb(st.marker_colour);
-      g.marker(x + 0.5 * sample, y, marker_of_type(st.marker_type), Milli_To_Unit2(st.marker_size));
+      g.marker(x + 0.5 * dx, y, marker_of_type(st.marker_type), Milli_To_Unit2(st.marker_size));
     }
     g.colour_rgb(st.line_colour);
-    g.text(x + 1.2 * sample, y - 0.35 * double(Milli_To_Unit2(t.size) * s.WinUnitsY),
+    g.text(x + 1.2 * dx, y - 0.35 * scale * double(Milli_To_Unit2(t.size) * s.WinUnitsY),
            std::string(profile_slots.Profiles_Info(k).file_name.trimmed()));
   }
   style_texts_since(g, from, t.style);

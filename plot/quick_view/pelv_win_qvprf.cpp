@@ -423,12 +423,15 @@ void draw_titles(gfx::Graphics& g, pg::Plot& plot) {
   detail::whole_window(g);
   g.font(100 + std::clamp(t.font, 1, 4));
   g.colour_rgb(t.colour);
-  // The window is a third of the main one across: its title at 60 % of the main title's size.
-  g.char_size(0.6 * double(Milli_To_Unit(t.size)), 0.6 * double(Milli_To_Unit2(t.size)));
+  // The profile's title as the main window shows it, without the cell. The window is a third
+  // of the main one across: the title at 60 % of the main title's size, smaller still when it
+  // is too long for the window, so that both its ends stay on it.
+  const std::string title = detail::title_without_cell(qv().QV_Pattern.title.trimmed());
+  const double size = 0.6 * detail::fitting_scale(title.size(), 0.6 * double(Milli_To_Unit(t.size)), detail::title_room(3));
+  g.char_size(size * double(Milli_To_Unit(t.size)), size * double(Milli_To_Unit2(t.size)));
   g.justify(gfx::Justify::Centre);
   g.text(0.5 * double(s.FrameLeft + s.FrameRight) * double(s.WinUnitsX),
-         (double(s.FrameTop) + 0.3 * double(Milli_To_Unit2(t.size))) * double(s.WinUnitsY),
-         std::string(qv().QV_Pattern.title.trimmed()));
+         (double(s.FrameTop) + 0.3 * double(Milli_To_Unit2(t.size))) * double(s.WinUnitsY), title);
   g.justify(gfx::Justify::Left);
 }
 
