@@ -130,7 +130,14 @@ bool read_comments(fio::FStr<132>& line) {
     const std::size_t at = line.view().find(Chi2_Comment);
     if (at == std::string_view::npos) continue;
     float chi2 = 0;
-    if (fio::read_list(columns(line.view(), Chi2_Column, line.size()), chi2).ok()) runc().Current_Global_Chi2 = chi2;
+    if (!fio::read_list(columns(line.view(), Chi2_Column, line.size()), chi2).ok()) continue;
+    // The Chi2 of the last run decides where this run's model is saved: one that is not a
+    // finite number cannot be compared with the new one.
+    if (!std::isfinite(chi2)) {
+      pcr_error({" => The Chi2 of the comment \"" + std::string(fio::trim_view(Chi2_Comment)) + "\" must be a finite number"});
+      return false;
+    }
+    runc().Current_Global_Chi2 = chi2;
   }
 }
 
@@ -194,6 +201,14 @@ bool read_npatt_line(std::string_view line) {
       return false;
     }
     flags.assign(std::size_t(n), 1);
+  }
+  // Flags written from the count's columns on (before column 15) are not read as flags, but
+  // one of them that is a number and no whole one is refused all the same.
+  const std::string_view from_count = columns(line, Npatt_First, Flags_Last);
+  const std::size_t count_end = from_count.find_first_of(" ,", from_count.find_first_not_of(" ,"));
+  if (count_end != std::string_view::npos && number_among_words(from_count.substr(count_end), std::size_t(n))) {
+    pcr_error({" => The flags of the patterns on the NPATT line must be whole numbers: 0 excludes, 1 refines"});
+    return false;
   }
   // The writer gives each flag two columns (i2).
   for (int32_t p = 1; p <= n; ++p)
@@ -435,6 +450,29 @@ bool pcr::read_pcr_frame_top() {
 
 // ---- the range lines ---------------------------------------------------------------------------
 
+// The values of the plot range line of pattern j: the range and the pattern number it names.
+// False, with the error naming the line, when one is not a finite number (or, for the pattern
+// number, no whole one) or does not fit the line's field. A line that does not read leaves the
+// values after the first that fails as they were.
+bool range_line_values(int32_t j, std::string_view line, float& low, float& high, int32_t& which) {
+  (void)fio::read_list(line, low, high, which);
+  const std::vector<std::string> words = words_of(line);
+  if (words.size() >= 3 && number_not_whole(words[2])) {
+    pcr_error({" => The pattern number on the plot range line of pattern" + pcr::i3(j) + " must be a whole number"});
+    return false;
+  }
+  if (!std::isfinite(low) || !std::isfinite(high)) {
+    pcr_error({" => The plot range of pattern" + pcr::i3(j) + " must be finite numbers"});
+    return false;
+  }
+  // A plot range beyond the line's field (f12.3) would not be written back: refused here.
+  if (std::fabs(low) > Largest_Range || std::fabs(high) > Largest_Range) {
+    pcr_error({" => The plot range of pattern" + pcr::i3(j) + " is beyond +/-99999999.999"});
+    return false;
+  }
+  return true;
+}
+
 void read_range_lines() {
   Run_Controls& r = runc();
   const int32_t npatt = dims().npatt;
@@ -443,25 +481,9 @@ void read_range_lines() {
     if (r.Rpa != 2 && std::abs(c.Ls2) != Live_Plot) continue;
     PcrLine line;
     if (!pcr_text_line(line, PcrSkip::Bang)) continue;
-    // A line that does not read is passed over; a range that is not finite ("NaN",
-    // "Infinity") is refused, as it cannot be written back.
     float low = c.Range_Low, high = c.Range_High;
     int32_t which = r.Range_Pattern;
-    (void)fio::read_list(line.view(), low, high, which);
-    const std::vector<std::string> words = words_of(line.view());
-    if (words.size() >= 3 && number_not_whole(words[2])) {
-      pcr_error({" => The pattern number on the plot range line of pattern" + pcr::i3(j) + " must be a whole number"});
-      return;
-    }
-    if (!std::isfinite(low) || !std::isfinite(high)) {
-      pcr_error({" => The plot range of pattern" + pcr::i3(j) + " must be finite numbers"});
-      return;
-    }
-    // A plot range beyond the line's field (f12.3) would not be written back: refused here.
-    if (std::fabs(low) > Largest_Range || std::fabs(high) > Largest_Range) {
-      pcr_error({" => The plot range of pattern" + pcr::i3(j) + " is beyond +/-99999999.999"});
-      return;
-    }
+    if (!range_line_values(j, line.view(), low, high, which)) return;
     pcr_note_number(low, 1);
     pcr_note_number(high, 2);
     c.Range_Low = low;
@@ -473,7 +495,18 @@ void read_range_lines() {
       if (php(k, 1).Irf == 4) pat(1).Ls2 = 0;
   }
   if (r.Range_Pattern < 1 || r.Range_Pattern > npatt) r.Range_Pattern = 1;
-  if (pat(r.Range_Pattern).Ls2 == 0) pat(r.Range_Pattern).Ls2 = Live_Plot;
+  if (pat(r.Range_Pattern).Ls2 != 0) return;
+  pat(r.Range_Pattern).Ls2 = Live_Plot;
+  // The pattern plotted now has its range written back, though none was read for it: a range
+  // line that stands in the file there (an earlier run wrote it, and Ls2 was set to 0 since) is
+  // not taken, its place gets the range of this run; one that holds a value no range can have
+  // is refused all the same, rather than replaced without a word.
+  if (r.Rpa == 2) return;
+  PcrLine line;
+  if (!pcr_text_line(line, PcrSkip::Bang)) return;
+  float low = 0, high = 0;
+  int32_t which = 0;
+  (void)range_line_values(r.Range_Pattern, line.view(), low, high, which);
 }
 
 }  // namespace kv

@@ -261,6 +261,7 @@ void Read_Csv_File(PatternRead& r) {
       ++k;
       a.TXV(k, n) = x;
       a.Y(k, n) = y;
+      check_point_abscissa(r, k, r.in.line_number());
     }
     if (k < announced)
       refuse_data_value(n, r.in.line_number(),

@@ -124,7 +124,8 @@ void interpolation_notes(PatternRead& r, const XyOptions& o) {
   }
 }
 
-// The points, at most MaxPOINT lines; returns the sum of the variances as given.
+// The points, at most MaxPOINT lines (the lines after them are not read, and the listing and
+// the messages say so); returns the sum of the variances as given.
 float read_points(PatternRead& r, const XyOptions& o) {
   const int32_t n = r.n;
   Data_State& d = data();
@@ -138,7 +139,11 @@ float read_points(PatternRead& r, const XyOptions& o) {
   // The values of the first point line: a later line without the sigma it gave (or the
   // intensity) is cut short.
   int32_t words = 0;
-  for (int32_t line = 1; line <= dims().MaxPOINT; ++line) {
+  for (int32_t line = 1;; ++line) {
+    if (line > dims().MaxPOINT) {
+      note_lines_not_read(r, dims().MaxPOINT);
+      break;
+    }
     murv::FindFMT(&r.in, aline, "fff", fmt);
     if (murv::findfmt_error_code == murv::findfmt_end_of_file) break;
     if (murv::findfmt_error_code != 0) profile_line_error();
@@ -158,6 +163,7 @@ float read_points(PatternRead& r, const XyOptions& o) {
     if (std::abs(x) < Tiny && y < Tiny && s < Tiny) break;
     ++k;
     a.TXV(k, n) = o.xfac * x;
+    check_point_abscissa(r, k, at);
     float v = (o.yfac * s) * (o.yfac * s);
     var_sum += v;
     if (v < Tiny) v = 1.0f;
@@ -209,7 +215,8 @@ void resample_column(int32_t n, std::span<float> values, int32_t k, int32_t m, f
 }
 
 // The mean step, or the points resampled at the new step.
-void constant_step(int32_t n, const XyOptions& o) {
+void constant_step(PatternRead& r, const XyOptions& o) {
+  const int32_t n = r.n;
   Data_State& d = data();
   Refinement_Arrays& a = arrays();
   Pattern_Controls& c = pat(n);
@@ -220,6 +227,7 @@ void constant_step(int32_t n, const XyOptions& o) {
   }
   c.Step = o.new_step;
   if (!(o.new_step > 0.0f)) intensity_file_error();
+  refuse_repeated_abscissa(r, "the spline that resamples the points to a constant step needs rising abscissae");
   const int32_t m = scan_point_count(a.TXV(1, n), c.Step, a.TXV(k, n), 1.05f);
   check_point_limit(m);
   resample_column(n, a.Y.column(n), k, m, c.Step);
@@ -239,7 +247,7 @@ void read_xy_sigma(PatternRead& r) {
   interpolation_notes(r, o);
   const float var_sum = read_points(r, o);
   complete_points(r.n, var_sum);
-  constant_step(r.n, o);
+  constant_step(r, o);
   // The work columns of the resampling are left zero, whatever the flag.
   Refinement_Arrays& a = arrays();
   for (std::span<float> w : {a.BK.column(r.n), a.YC.column(r.n)}) std::fill(w.begin(), w.end(), 0.0f);

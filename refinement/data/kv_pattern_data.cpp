@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <ostream>
 #include <span>
@@ -22,6 +23,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/run/kv_run.h"
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 
 namespace kv {
@@ -41,6 +43,42 @@ std::ostream& unit_stream(int32_t unit) {
   return u && u->writable() ? u->out() : discarding_stream();
 }
 
+// A data file saved by another editor: a UTF-8 byte-order mark before its first line is
+// dropped, and lone carriage returns (the line end of an old Mac editor) end lines as line
+// feeds do. Such a file is then read from memory in that form; any other is read as it stands
+// (the file is scanned in pieces, not loaded, to tell).
+void read_line_ends_as_written(fio::Unit& u) {
+  std::ifstream in(u.name(), std::ios::binary);
+  if (!in) return;
+  constexpr std::size_t Piece = 1 << 16;
+  std::string piece(Piece, '\0');
+  bool bom = false, lone_cr = false, first = true, cr_before = false;
+  while (!lone_cr && in) {
+    in.read(piece.data(), std::streamsize(Piece));
+    const std::size_t got = std::size_t(in.gcount());
+    if (got == 0) break;
+    if (first) bom = std::string_view(piece.data(), got).starts_with("\xEF\xBB\xBF");
+    first = false;
+    for (std::size_t i = 0; i < got && !lone_cr; ++i) {
+      lone_cr = cr_before && piece[i] != '\n';
+      cr_before = piece[i] == '\r';
+    }
+  }
+  lone_cr = lone_cr || cr_before;  // a carriage return ends the file
+  if (!bom && !lone_cr) return;
+  std::string bytes;
+  if (!fio::read_file(u.name(), bytes).ok()) return;
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = bom ? 3 : 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') text += bytes[i];
+    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += '\n';
+  }
+  const int unit = u.in().unit_number();
+  u.in() = fio::LineReader::from_text(text, u.name());
+  u.in().set_unit_number(unit);
+}
+
 // A new opening (the format finder starting at line 0), or the file the previous pattern left
 // open.
 fio::LineReader& open_data_file(int32_t n) {
@@ -49,6 +87,7 @@ fio::LineReader& open_data_file(int32_t n) {
     front().Units.close(Unit_Data);
     Open_Run_File(Kind_Data_File, n, 0);
     if (run_unit(Unit_Data) == nullptr) Stop_Warning_Box(Run_Message(), 1);
+    read_line_ends_as_written(*run_unit(Unit_Data));
   }
   fio::Unit* u = run_unit(Unit_Data);
   if (u == nullptr) Stop_Warning_Box(" ==> The data file of pattern" + fio::line("(i3)", n) + " is not open", 1);
@@ -127,14 +166,15 @@ ReadingNow& reading_now() {
   return r;
 }
 
-// " => Error in data file F at line N: " and what (or that the file ended there), with the
-// pattern and its Ins: where the reading stopped.
-void name_reading_place(std::string_view what) {
+// " => Error in data file F at line N: " and what (or, unless the cause is known, that the
+// file ended there), with the pattern and its Ins: where the reading stopped.
+void name_reading_place(std::string_view what, bool cause_known = false) {
   ReadingNow& now = reading_now();
   if (now.read == nullptr || now.named) return;
   now.named = true;
   PatternRead& r = *now.read;
-  const std::string why = r.in.at_end() ? "the file ends before the values the format reads" : std::string(what);
+  const std::string why =
+      !cause_known && r.in.at_end() ? "the file ends before the values the format reads" : std::string(what);
   Write_Message_Line(" => Error in data file " + data_file_name(r.n) + " at line " + std::to_string(r.in.line_number()) +
                      ": " + why + " (pattern " + std::to_string(r.n) + ", Ins=" + std::to_string(pat(r.n).Ins) + ")");
 }
@@ -212,8 +252,36 @@ std::pair<std::size_t, std::string> locate_value(PatternRead& r, float value, Ob
   return {last, buf};
 }
 
+std::string number_text(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+
+// Why a point whose abscissa x lies below the abscissa before of the point before it is
+// refused: the points of a pattern rise (the reflections are placed on them by bisection).
+std::string falling_abscissa(float x, float before) {
+  return "the abscissa " + number_text(x) + " lies below the " + number_text(before) +
+         " of the point before it: the points must rise in abscissa";
+}
+
+std::string repeated_abscissa(float x) { return "the abscissa " + number_text(x) + " is that of the point before it"; }
+
+// The points of a pattern at the abscissa of the point before them: the first is named with
+// its line, and the count, once the pattern is read. Such points are refined as they stand.
+void note_repeated_abscissae(PatternRead& r) {
+  if (r.repeats == 0) return;
+  const std::string text = " => Warning: data file " + data_file_name(r.n) + " at line " +
+                           std::to_string(r.repeated_line) + ": " + repeated_abscissa(arrays().TXV(r.repeated_point, r.n)) +
+                           " (" + std::to_string(r.repeats) + (r.repeats == 1 ? " point repeats" : " points repeat") +
+                           " the abscissa of the point before it; such points are refined as they stand)";
+  r.listing << text << '\n';
+  Write_Message_Line(text);
+}
+
 // What every format stores, checked once more after its reader: a value that is not finite
-// (from a field the reader took without a check, or from a correction it applied) stops.
+// (from a field the reader took without a check, or from a correction it applied) stops, and
+// so does an abscissa that falls; one equal to the abscissa before is noted.
 void check_stored_points(PatternRead& r) {
   const int32_t n = r.n, npts = data().NPTS(n);
   if (npts < 1) return;
@@ -228,6 +296,16 @@ void check_stored_points(PatternRead& r) {
         refuse_data_value(n, line, std::string(what == Observed::sigma ? "the variance " : observed_name(what)) + text +
                                        " is not a finite number");
       }
+  // Points that carry their own abscissae (a reader that knows the line of each point has
+  // checked them as it read them).
+  if (data().CONST_STEP(n) != 0 || r.checked_abscissae) return;
+  for (int32_t k = 2; k <= npts; ++k) {
+    const float x = a.TXV(k, n), before = a.TXV(k - 1, n);
+    if (x > before) continue;
+    const std::size_t line = locate_value(r, x, Observed::abscissa).first;
+    if (x < before) refuse_data_value(n, line, "point " + std::to_string(k) + ", " + falling_abscissa(x, before));
+    if (r.repeats++ == 0) r.repeated_point = k, r.repeated_line = line;
+  }
 }
 
 }  // namespace
@@ -254,6 +332,7 @@ void Read_Pattern_Data(int32_t n) {
   try {
     f->read(r);
     check_stored_points(r);
+    note_repeated_abscissae(r);
   } catch (const fio::ProgramStop&) {
     name_reading_place("the reading stopped there");
     reading_now() = {};
@@ -308,7 +387,37 @@ int32_t scan_point_count(float thmin, float step, float thmax, float add) {
   return int32_t(v);
 }
 
-void check_point_limit(int32_t count) {
+void note_lines_not_read(PatternRead& r, int32_t read) {
+  std::string next;
+  if (!r.in.next(next)) return;
+  r.in.backspace();
+  const std::string_view t = fio::trim_view(next);
+  if (t.empty() || t.starts_with('!') || t.starts_with('#') || t.starts_with("BANK")) return;
+  const std::string text = " => Data file " + data_file_name(r.n) + ": the pattern holds more lines of points than the MaxPOINT = " +
+                           std::to_string(dims().MaxPOINT) + " a pattern can hold; " + std::to_string(read) +
+                           " are read, those from line " + std::to_string(r.in.line_number() + 1) +
+                           " on are not (increase MaxPOINT in korvalin.dim)";
+  r.listing << text << '\n';
+  Write_Message_Line(text);
+}
+
+void check_point_abscissa(PatternRead& r, int32_t k, std::size_t line) {
+  r.checked_abscissae = true;
+  const float x = arrays().TXV(k, r.n);
+  if (pat(r.n).Uni == 0 && std::abs(x) > 180.0f)
+    refuse_data_value(r.n, line, "the angle " + number_text(x) + ": a 2theta pattern lies within -180 and 180 degrees");
+  if (k < 2) return;
+  const float before = arrays().TXV(k - 1, r.n);
+  if (x < before) refuse_data_value(r.n, line, falling_abscissa(x, before));
+  if (x == before && r.repeats++ == 0) r.repeated_point = k, r.repeated_line = line;
+}
+
+void refuse_repeated_abscissa(PatternRead& r, const std::string& why) {
+  if (r.repeats == 0) return;
+  refuse_data_value(r.n, r.repeated_line, repeated_abscissa(arrays().TXV(r.repeated_point, r.n)) + ": " + why);
+}
+
+void check_point_limit(int32_t count, bool read_so_far) {
   const int32_t max_point = dims().MaxPOINT;
   if (count <= max_point) return;
   // Five columns as a rule, more when a count needs them, always after a blank (never asterisks).
@@ -319,6 +428,12 @@ void check_point_limit(int32_t count) {
   unit_stream(Unit_Listing) << " => Program can handle" << digits(max_point) << " points, \n"
                             << std::string(22, ' ') << digits(count) << " points were input\n";
   Write_Message_Line(" => Program can handle" + digits(max_point) + " points, " + digits(count) + " points were input");
+  const std::string limit = "MaxPOINT = " + std::to_string(max_point) + ", the points a pattern can hold";
+  name_reading_place(read_so_far ? "more points than " + limit + " (" + std::to_string(count) +
+                                       " read so far): increase MaxPOINT in korvalin.dim"
+                                 : "the file holds " + std::to_string(count) + " points, more than " + limit +
+                                       ": increase MaxPOINT in korvalin.dim",
+                     true);
   Stop_Warning_Box(" Too many points ", 1);
 }
 

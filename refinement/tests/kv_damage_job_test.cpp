@@ -100,6 +100,7 @@ struct Mutant {
   std::map<std::string, std::string> older;
   rlim_t file_size_limit = RLIM_INFINITY;  // a disk that holds no file larger than this
   bool keep = false;                       // the folder stays after a run that behaved
+  bool normal_end = false;                 // a normal end expected, with each text of expect in the log
 };
 
 bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
@@ -128,7 +129,11 @@ std::string fault_of(const Mutant& m, const fio::ProcessResult& r, bool hung) {
   const std::string log = read_if(m.dir / "run.log");
   for (const char* crash : {"runtime error", "AddressSanitizer", "LeakSanitizer", "terminate called", "Format fault"})
     if (has(log, crash)) return std::string("crash: ") + crash + "\n" + log;
-  if (!m.expect.empty()) {
+  if (m.normal_end) {
+    if (r.exit_code != 0 || !has(log, "Normal end")) return "no normal end (status " + std::to_string(r.exit_code) + ")\n" + log;
+    for (const std::string& e : m.expect)
+      if (!has(log, e.c_str())) return "no \"" + e + "\" in the log\n" + log;
+  } else if (!m.expect.empty()) {
     if (r.exit_code != 1) return "status " + std::to_string(r.exit_code) + " for a refusal\n" + log;
     for (const std::string& e : m.expect)
       if (!has(log, e.c_str())) return "no \"" + e + "\" in the log\n" + log;
@@ -416,21 +421,29 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
       older[name] = kv_test::read_text(base / name);
     }
     const std::string at_line = "Error in data file " + f.name + " at line ";
-    const auto add = [&](const std::string& what, const std::string& text, std::vector<std::string> expect,
-                         rlim_t limit = RLIM_INFINITY) {
+    // A copy of the good run's folder with these files written over it: refused with the texts
+    // of expect, the good outputs left as they were (a file written here is expected as written).
+    const auto add_files = [&](const std::string& what, const std::map<std::string, std::string>& files,
+                               std::vector<std::string> expect, rlim_t limit = RLIM_INFINITY) -> Mutant& {
       Mutant m = good[k];
       m.dir = base.string() + "_" + std::to_string(damaged.size());
       fs::create_directories(m.dir);
       for (const fs::directory_entry& e : fs::directory_iterator(base))
         if (e.path().filename() != "run.log") fs::copy_file(e.path(), m.dir / e.path().filename());
-      kv_test::write_text(m.dir / f.name, text);
+      m.older = older;
+      for (const auto& [name, text] : files) {
+        kv_test::write_text(m.dir / name, text);
+        if (m.older.contains(name)) m.older[name] = text;
+      }
       m.what = "Ins " + std::to_string(f.ins) + ", " + what;
       m.expect = std::move(expect);
-      m.older = older;
       m.file_size_limit = limit;
       m.keep = false;
       damaged.push_back(std::move(m));
+      return damaged.back();
     };
+    const auto add = [&](const std::string& what, const std::string& text, std::vector<std::string> expect,
+                         rlim_t limit = RLIM_INFINITY) { add_files(what, {{f.name, text}}, std::move(expect), limit); };
     for (const char* value : {"NaN", "-Inf", "3.4e38", "-1e30"}) {
       const bool finite = std::isfinite(std::strtod(value, nullptr));
       std::vector<std::string> expect{at_line + std::to_string(f.line) + ": the count " + value + " is " +
@@ -453,6 +466,97 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
     for (std::size_t l = 1; l < f.line; ++l) cut = f.text.find('\n', cut) + 1;
     cut += (f.text.find('\n', cut) - cut) / 2;
     add("cut short", f.text.substr(0, cut), {at_line});
+
+    // The data file as other programs and editors save it: a byte-order mark, or lone carriage
+    // returns for line ends. Read as the file without them, to a normal end.
+    std::string lone_cr = f.text;
+    std::replace(lone_cr.begin(), lone_cr.end(), '\n', '\r');
+    for (const auto& [what, text] : {std::pair{"byte-order mark", "\xEF\xBB\xBF" + f.text}, std::pair{"lone CR line ends", lone_cr}}) {
+      Mutant& m = add_files(what, {{f.name, text}}, {});
+      m.normal_end = true;
+      m.older.clear();
+    }
+    // More points than the dimension file lets a pattern hold: the file, the count, MaxPOINT and
+    // the file that sets it are named.
+    const std::string dim = "MaxPOINT = 2000 !\nMaxREFLX = 2000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
+    std::vector<std::string> limit{"MaxPOINT = 2000", "increase MaxPOINT in korvalin.dim"};
+    if (f.ins == 0) limit.push_back(at_line + "1: the file holds 2920 points, more than MaxPOINT = 2000");
+    if (f.ins == 13) limit.push_back(at_line + "5: the file holds 2920 points, more than MaxPOINT = 2000");
+    if (f.ins == 10) limit.push_back("Data file pbso4.dat: the pattern holds more lines of points than the MaxPOINT = 2000 a "
+                                     "pattern can hold; 2000 are read, those from line 2007 on are not");
+    add_files("more points than MaxPOINT", {{"korvalin.dim", dim}}, limit);
+
+    // Points that carry their own abscissae: one that falls (two points swapped, the whole file
+    // in falling order) or a 2theta no pattern has is refused at its line; one at the abscissa of
+    // the point before is refined as it stands, and said so.
+    if (f.ins == 10 || f.ins == 13) {
+      std::vector<std::string> lines = kv_test::split_lines(f.text);
+      const std::size_t first = f.line - Point;  // the line of the first point (1-based)
+      const auto text_of = [](const std::vector<std::string>& l) { return kv_test::join(l); };
+      const auto x_text = [](std::size_t i) { return printed("%g", 10.0 + 0.05 * double(i)); };
+      std::vector<std::string> l = lines;
+      l.insert(l.begin() + std::ptrdiff_t(f.line), l[f.line - 1]);
+      Mutant& twice = add_files("a point twice", {{f.name, text_of(l)}},
+                                {"Warning: data file " + f.name + " at line " + std::to_string(f.line + 1) + ": the abscissa " +
+                                 x_text(Point) + " is that of the point before it (1 point repeats"});
+      twice.normal_end = true;
+      twice.older.clear();
+      l.clear();
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        l.push_back(lines[i]);
+        if (i + 1 >= first) l.push_back(lines[i]);
+      }
+      // (The csv file reads the 2920 points its header announces: the first half, each twice.)
+      Mutant& all = add_files("every point twice", {{f.name, text_of(l)}},
+                              {"at line " + std::to_string(first + 1) + ": the abscissa 10 is that of the point before it (" +
+                               (f.ins == 13 ? "1460" : "2920") + " points repeat"});
+      all.normal_end = true;
+      all.older.clear();
+      l = lines;
+      std::swap(l[f.line - 1], l[f.line]);
+      add("two points swapped", text_of(l),
+          {at_line + std::to_string(f.line + 1) + ": the abscissa " + x_text(Point) + " lies below the " + x_text(Point + 1) +
+           " of the point before it: the points must rise in abscissa"});
+      l = lines;
+      std::reverse(l.begin() + std::ptrdiff_t(first - 1), l.end());
+      add("falling points", text_of(l), {at_line + std::to_string(first + 1) + ": the abscissa 155.9 lies below the 155.95"});
+      add("a first angle of -1e6", with_word(f.text, first, 0, "-1000000.0", false),
+          {at_line + std::to_string(first) + ": the angle -1e+06: a 2theta pattern lies within -180 and 180 degrees"});
+    }
+
+    // Numbers of the example's control file that are not finite, where they are not read as a
+    // value of their own (a range line of a pattern that reads none, a flag beyond its
+    // columns, a comment's Chi2) or where the run replaces them (a cell angle its Laue class
+    // fixes): each is refused naming the line, the control file left as it was.
+    if (f.ins == 0) {
+      const std::string pcr = format_job(f);
+      const struct {
+        const char* what;
+        std::string from, to;
+        std::vector<std::string> expect;
+      } pcr_cases[] = {
+          {"plot range of NaN", "      10.000     155.950       1", "         NaN     155.950       1",
+           {"The plot range of pattern  1 must be finite numbers", "input file at line:     73"}},
+          {"plot range of Infinity", "      10.000     155.950       1", "      10.000    Infinity       1",
+           {"The plot range of pattern  1 must be finite numbers", "input file at line:     73"}},
+          {"pattern flag beside the count", "NPATT      1       1", "NPATT      1 Inf",
+           {"flags of the patterns on the NPATT line must be whole numbers", "input file at line:      2"}},
+          {"pattern weight of NaN", "W_PAT   1.000", "W_PAT   NaN",
+           {"(W_PAT line) must be finite numbers", "input file at line:      3"}},
+          {"cell angle the Laue class fixes", "  90.000000  90.000000  90.000000", "  90.000000      1e40  90.000000",
+           {"Number 5 of the line is out of range (not finite", "input file at line:     67"}},
+          {"Chi2 of the comment", "\nNPATT", "\n! Current global Chi2 (Bragg contrib.) =       NaN\nNPATT",
+           {"The Chi2 of the comment \"! Current global Chi2 (Bragg contrib.) =\" must be a finite number",
+            "input file at line:      2"}},
+      };
+      for (const auto& c : pcr_cases) {
+        std::string text = pcr;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        add_files(c.what, {{"pbso4.pcr", text}}, c.expect);
+      }
+    }
   }
   // A disk that takes files up to a size only: each output larger than that is refused naming
   // it, and every output is left as the good run wrote it (the log of the run stays below).

@@ -117,9 +117,10 @@ TEST_F(PatternData, PointLimitLines) {
   write_text("big.dat", "10.0 0.05 100.0\n" + counts(1801));
   EXPECT_EQ(read(1), " Too many points");
   EXPECT_EQ(shown(), (std::vector<std::string>{" => Program can handle 1000 points,  1801 points were input",
-                                               " Too many points",
-                                               " => Error in data file big.dat at line 1: the reading stopped "
-                                               "there (pattern 1, Ins=0)"}));
+                                               " => Error in data file big.dat at line 1: the file holds 1801 points, "
+                                               "more than MaxPOINT = 1000, the points a pattern can hold: increase "
+                                               "MaxPOINT in korvalin.dim (pattern 1, Ins=0)",
+                                               " Too many points"}));
   const std::vector<std::string> out = listing();
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out[out.size() - 2], " => Program can handle 1000 points, ");
@@ -141,7 +142,7 @@ TEST_F(PatternData, XySigmaFiles) {
   const std::string six = "c1\nc2\n1 2 3\nc4\n5 5 5\nc6\n";
   const XyCase cases[] = {
       {"six comment lines, whatever they hold", six + "10 100 10\n11 400 20\n", 2, 10, 100, 100, 11, 400, 400, 1.0f},
-      {"0 0 1 is a point, 0 0 0 ends", six + "10 100 10\n0 0 1\n0 0 0\n12 7 7\n", 2, 10, 100, 100, 0, 1e-5f, 1, (1.0f + 1000.0f) / 2},
+      {"0 0 1 is a point, 0 0 0 ends", six + "0 0 1\n10 100 10\n0 0 0\n12 7 7\n", 2, 0, 1e-5f, 1, 10, 100, 100, (1000.0f + 1.0f) / 2},
       {"-3 becomes 1e-5 with variance 1", six + "10 -3 2\n11 4 2\n", 2, 10, 1e-5f, 1, 11, 4, 4, (1000.0f + 1.0f) / 2},
       {"no sigma: variances are the intensities", six + "10 100\n11 400\n12 9\n", 3, 10, 100, 100, 12, 9, 9, 1.0f},
       {"TAB separated", six + "10\t100\t10\n11\t400\t20\n", 2, 10, 100, 100, 11, 400, 400, 1.0f},
@@ -179,6 +180,7 @@ TEST_F(PatternData, XySigmaFiles) {
 TEST_F(PatternData, XySigmaRangeCutOnRawAbscissa) {
   start_run(1);
   pattern(1, "tof", ".dat", 10);
+  kv::pat(1).Uni = 1;  // time of flight
   kv::data().Tof_Min(1) = 1000;
   kv::data().Tof_Max(1) = 3000;
   write_text("tof.dat", "XYDATA\nINTER 2.0 1.0 0 0.0\nh\nh\nh\nh\n500 1 1\n1000 2 1\n2000 3 1\n3000 4 1\n4000 5 1\n");
