@@ -1,4 +1,5 @@
-// Atomic file replacement through a temporary file and a rename.
+// Atomic file replacement through a temporary file and a rename, the run guard of the older
+// outputs, the clean-up a terminating signal does, and the lock of a name.
 #include "runtime/files.h"
 
 #include <atomic>
@@ -10,10 +11,14 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <streambuf>
 #include <system_error>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fio {
@@ -22,11 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Status numbers of failures reported by the operating system: its error number, as the
-// reference run time reports them.
+std::string reason_of(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Status numbers of failures reported by the operating system: its error number, with the
+// system's reason in the message.
 Status os_error(int err, const std::string& what) {
-  std::error_code ec(err, std::generic_category());
-  return Status::error(err != 0 ? err : 5000, what + ": " + (err != 0 ? ec.message() : std::string("I/O error")));
+  if (err == 0) err = EIO;
+  return Status::error(err, what + ": " + reason_of(err));
 }
 
 // "<pid>-<random>-<count>": the process that made a temporary name comes first, so that a
@@ -48,20 +55,45 @@ std::string unique_suffix() {
   return std::string(buf, r.ptr);
 }
 
-// Removes the temporary files ".<stem>.<pid>-....tmp" beside the target that a process no
+// ---- hidden names beside a file ----
+
+// The longest tag a hidden name carries after its prefix.
+constexpr std::size_t Tag_Room = 48;
+
+std::size_t name_limit(const fs::path& dir) {
+  const long m = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  return m > 0 ? static_cast<std::size_t>(m) : 255;
+}
+
+// ".<name>.", or, when that leaves no room for a tag within the system's limit, the name cut
+// (at a character's first byte) and a checksum of the whole name: ".<start>~<8 hex>.".
+std::string hidden_prefix(const fs::path& dir, const std::string& name) {
+  std::string plain = "." + name + ".";
+  const std::size_t limit = name_limit(dir);
+  if (plain.size() + Tag_Room <= limit) return plain;
+  std::size_t keep = limit > Tag_Room + 11 ? std::min(name.size(), limit - Tag_Room - 11) : 0;
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  std::uint32_t h = 2166136261u;
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", h);
+  return "." + name.substr(0, keep) + "~" + hex + ".";
+}
+
+// Removes the temporary files "<prefix><pid>-....tmp" beside the target that a process no
 // longer running left behind (a write killed before its rename). Files of a live process,
 // this one included, and names of any other form are left alone.
-void remove_stale_temporaries(const fs::path& dir, const std::string& stem) {
+void remove_stale_temporaries(const fs::path& dir, const std::string& name) {
   std::error_code ec;
-  const std::string prefix = "." + stem + ".";
+  const std::string prefix = hidden_prefix(dir, name);
   for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - 4, 4, ".tmp") != 0)
+    const std::string entry = it->path().filename().string();
+    if (entry.size() <= prefix.size() + 4 || entry.compare(0, prefix.size(), prefix) != 0 ||
+        entry.compare(entry.size() - 4, 4, ".tmp") != 0)
       continue;
     long long pid = 0;
-    const char* first = name.data() + prefix.size();
-    const auto r = std::from_chars(first, name.data() + name.size(), pid);
+    const char* first = entry.data() + prefix.size();
+    const auto r = std::from_chars(first, entry.data() + entry.size(), pid);
     if (r.ec != std::errc() || r.ptr == first || *r.ptr != '-' || pid <= 0) continue;
     if (pid == static_cast<long long>(::getpid())) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
@@ -73,26 +105,51 @@ void remove_stale_temporaries(const fs::path& dir, const std::string& stem) {
 // ---- what a terminating signal cleans up ----
 //
 // Fixed slots that the signal handler can read without allocating or locking: a temporary
-// file being written (removed), or an older output kept by the run guard (renamed back onto
-// its target). A path too long for a slot, or a write when every slot is taken, goes
+// file being written or a lock file (removed), or an older output kept by the run guard
+// (renamed back onto its target when the target is still the file this process put there,
+// else removed). A path too long for a slot, or a write when every slot is taken, goes
 // without; a later writer of the same file removes such a leftover temporary file.
 constexpr std::size_t Slot_Path = 1024;
 constexpr int Slot_Count = 256;
-enum SlotState : int { Slot_Free = 0, Slot_Filling = 1, Slot_Temporary = 2, Slot_Kept = 3 };
+enum SlotState : int {
+  Slot_Free = 0,
+  Slot_Filling = 1,
+  Slot_Temporary = 2,  // path is removed
+  Slot_Kept = 3,       // path, the older file, is removed: its target was not replaced
+  Slot_Replaced = 4,   // path goes back onto target while target is the file (dev, ino)
+};
 struct CleanupSlot {
   std::atomic<int> state{Slot_Free};
   char path[Slot_Path];    // the temporary file, or the kept older file
   char target[Slot_Path];  // a kept file's place
+  dev_t dev = 0;           // the file this process put at target
+  ino_t ino = 0;
 };
 CleanupSlot cleanup_slots[Slot_Count];
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// The line written on standard error when a signal ends the program while files written
+// outside the run guard already hold the run's results.
+char stop_note[2048];
+std::atomic<std::size_t> stop_note_size{0};
+
+constexpr int Handled_Signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ, SIGPIPE};
 
 extern "C" void clean_up_and_reraise(int sig) {
   const int saved = errno;
   for (CleanupSlot& s : cleanup_slots) {
     const int st = s.state.load();
-    if (st == Slot_Temporary) ::unlink(s.path);
-    else if (st == Slot_Kept) ::rename(s.path, s.target);
+    if (st == Slot_Temporary || st == Slot_Kept) {
+      ::unlink(s.path);
+    } else if (st == Slot_Replaced) {
+      struct stat now {};
+      if (::stat(s.target, &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino) ::rename(s.path, s.target);
+      else ::unlink(s.path);
+    }
+  }
+  if (const std::size_t n = stop_note_size.load(); n > 0) {
+    const ssize_t ignored = ::write(2, stop_note, n);
+    (void)ignored;
   }
   errno = saved;
   struct sigaction dfl {};
@@ -102,22 +159,45 @@ extern "C" void clean_up_and_reraise(int sig) {
   ::raise(sig);  // delivered as the handler returns: the program ends by the same signal
 }
 
+sigset_t handled_set() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (const int sig : Handled_Signals) ::sigaddset(&set, sig);
+  return set;
+}
+
 // Installs the handler for the signals the program left at their default action (a
 // program with a handler of its own, or a signal ignored, keeps it).
 void install_cleanup_handler() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int sig : Handled_Signals) {
       struct sigaction old {};
       if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
       struct sigaction sa {};
       sa.sa_handler = clean_up_and_reraise;
-      ::sigemptyset(&sa.sa_mask);
-      for (const int other : {SIGTERM, SIGINT, SIGHUP}) ::sigaddset(&sa.sa_mask, other);
+      sa.sa_mask = handled_set();
       ::sigaction(sig, &sa, nullptr);
     }
   });
 }
+
+// The handled signals wait while a file and its slot change together (the temporary made
+// and entered, renamed and taken out, an older file kept and its target replaced), so that
+// a signal never finds the one without the other.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    const sigset_t set = handled_set();
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // A slot for path (and target), or -1.
 int claim_slot(const std::string& path, const std::string& target, SlotState what) {
@@ -144,16 +224,26 @@ void release_slot(int& slot) {
 struct KeptFile {
   std::string target, kept;
   int slot = -1;
+  bool replaced = false;  // this process put its file at target: (dev, ino)
+  dev_t dev = 0;
+  ino_t ino = 0;
 };
 struct GuardState {
   std::mutex m;
   bool active = false;
   std::vector<KeptFile> kept;
-  std::vector<std::string> failures;
+  std::vector<std::string> outside;  // written outside the guard while it was active
+  std::vector<WriteFailure> failures;
 };
 GuardState& guard_state() {
   static GuardState g;
   return g;
+}
+
+std::string key_of(const std::string& target) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(target), ec), ec);
+  return ec ? target : p.string();
 }
 
 // Before target is replaced under an active guard: its older version, the first time only,
@@ -162,17 +252,17 @@ void keep_older_version(const std::string& target) {
   GuardState& g = guard_state();
   std::lock_guard lock(g.m);
   if (!g.active) return;
-  std::error_code ec;
-  const std::string key = fs::weakly_canonical(fs::path(target), ec).string();
+  const std::string key = key_of(target);
   for (const KeptFile& k : g.kept)
     if (k.target == key) return;
-  if (!fs::is_regular_file(fs::path(key), ec)) {
+  struct stat st {};
+  if (::lstat(key.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     g.kept.push_back({key, "", -1});  // created by this run: nothing to put back
     return;
   }
   const fs::path p(key);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string kept = (p.parent_path() / ("." + p.filename().string() + "." + unique_suffix() + ".tmp")).string();
+    const std::string kept = hidden_name(p.parent_path().string(), p.filename().string(), unique_suffix() + ".tmp");
     if (::link(key.c_str(), kept.c_str()) == 0) {
       g.kept.push_back({key, kept, claim_slot(kept, key, Slot_Kept)});
       return;
@@ -181,23 +271,133 @@ void keep_older_version(const std::string& target) {
   }
 }
 
-void note_failure(const std::string& message) {
+// After this process renamed its file (dev, ino) onto target.
+void note_replaced(const std::string& target, dev_t dev, ino_t ino, bool guarded) {
   GuardState& g = guard_state();
   std::lock_guard lock(g.m);
-  g.failures.push_back(message);
+  if (!g.active) return;
+  const std::string key = key_of(target);
+  if (!guarded) {
+    const std::string name = fs::path(key).filename().string();
+    for (const std::string& n : g.outside)
+      if (n == name) return;
+    g.outside.push_back(name);
+    std::string note = " => Stopped by a signal: ";
+    for (std::size_t i = 0; i < g.outside.size(); ++i) note += (i ? ", " : "") + g.outside[i];
+    note += std::string(g.outside.size() == 1 ? " already holds" : " already hold") + " the results of this run\n";
+    if (note.size() <= sizeof stop_note) {
+      stop_note_size.store(0);
+      std::memcpy(stop_note, note.data(), note.size());
+      stop_note_size.store(note.size());
+    }
+    return;
+  }
+  for (KeptFile& k : g.kept) {
+    if (k.target != key) continue;
+    k.replaced = true;
+    k.dev = dev;
+    k.ino = ino;
+    if (k.slot >= 0) {
+      CleanupSlot& s = cleanup_slots[k.slot];
+      s.dev = dev;
+      s.ino = ino;
+      s.state.store(Slot_Replaced);
+    }
+    return;
+  }
+}
+
+void note_failure(const std::string& message, const std::string& path) {
+  struct stat st {};
+  const bool older = ::lstat(path.c_str(), &st) == 0;
+  GuardState& g = guard_state();
+  std::lock_guard lock(g.m);
+  g.failures.push_back({message, older});
+}
+
+// ---- the stream of an open file ----
+
+// Writes through a buffer to a file descriptor; the first error the system reports is kept
+// (its number), and every later write fails.
+class FdBuf : public std::streambuf {
+ public:
+  explicit FdBuf(int fd) : fd_(fd), buf_(new char[Size]) { setp(buf_.get(), buf_.get() + Size); }
+  int fd() const { return fd_; }
+  int error() const { return err_; }
+  bool drain() {
+    const char* p = pbase();
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    setp(buf_.get(), buf_.get() + Size);
+    return write_all(p, n);
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (err_ != 0 || n <= 0) return err_ != 0 ? 0 : n;
+    const std::size_t len = static_cast<std::size_t>(n);
+    if (len > static_cast<std::size_t>(epptr() - pptr())) {
+      if (!drain()) return 0;
+      if (len >= Size) return write_all(s, len) ? n : 0;
+    }
+    std::memcpy(pptr(), s, len);
+    pbump(static_cast<int>(len));
+    return n;
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  bool write_all(const char* p, std::size_t n) {
+    if (err_ != 0) return false;
+    while (n > 0) {
+      const ssize_t w = ::write(fd_, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        err_ = w < 0 && errno != 0 ? errno : EIO;
+        return false;
+      }
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    }
+    return true;
+  }
+  static constexpr std::size_t Size = std::size_t(1) << 16;
+  int fd_;
+  int err_ = 0;
+  std::unique_ptr<char[]> buf_;
+};
+
+std::ostream& failed_stream() {
+  static std::ostream s(nullptr);
+  s.setstate(std::ios::badbit);
+  return s;
 }
 
 // Writes what the buffers hold to the disk before the file is renamed into place, so that a
 // power cut after the rename cannot leave an empty file under the old name.
-int flush_to_disk(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+int flush_to_disk(int fd) {
   const int err = ::fdatasync(fd) == 0 ? 0 : errno;
-  ::close(fd);
   return err == EINVAL ? 0 : err;  // a file system that cannot sync (EINVAL) has nothing to wait for
 }
 
 }  // namespace
+
+struct AtomicFile::Sink {
+  FdBuf buf;
+  std::ostream os;
+  explicit Sink(int fd) : buf(fd), os(&buf) {}
+};
+
+std::string hidden_name(const std::string& dir, const std::string& name, const std::string& tag) {
+  return (fs::path(dir) / (hidden_prefix(fs::path(dir), name) + tag)).string();
+}
 
 namespace run_guard {
 
@@ -205,6 +405,8 @@ void begin() {
   GuardState& g = guard_state();
   std::lock_guard lock(g.m);
   g.active = true;
+  g.outside.clear();
+  stop_note_size.store(0);
 }
 
 std::vector<std::string> finish(bool run_good) {
@@ -213,143 +415,260 @@ std::vector<std::string> finish(bool run_good) {
   std::vector<std::string> restored;
   for (KeptFile& k : g.kept) {
     if (k.kept.empty()) continue;
+    SignalBlock block;
     std::error_code ec;
-    if (run_good) fs::remove(k.kept, ec);
-    else {
+    struct stat now {};
+    const bool ours = k.replaced && ::stat(k.target.c_str(), &now) == 0 && now.st_dev == k.dev && now.st_ino == k.ino;
+    if (!run_good && ours) {
       fs::rename(k.kept, k.target, ec);
       if (!ec) restored.push_back(fs::path(k.target).filename().string());
+    } else {
+      fs::remove(k.kept, ec);
     }
     release_slot(k.slot);
   }
   g.kept.clear();
+  g.outside.clear();
+  stop_note_size.store(0);
   g.active = false;
   return restored;
 }
 
-}  // namespace run_guard
-
-std::vector<std::string> take_write_failures() {
+std::vector<std::string> written_outside() {
   GuardState& g = guard_state();
   std::lock_guard lock(g.m);
-  std::vector<std::string> f;
+  return g.outside;
+}
+
+}  // namespace run_guard
+
+std::vector<WriteFailure> take_write_failures() {
+  GuardState& g = guard_state();
+  std::lock_guard lock(g.m);
+  std::vector<WriteFailure> f;
   f.swap(g.failures);
   return f;
 }
 
+AtomicFile::AtomicFile() = default;
+
+AtomicFile::AtomicFile(const std::string& path, bool binary) { open(path, binary); }
+
+AtomicFile::~AtomicFile() { discard(); }
+
 AtomicFile::AtomicFile(AtomicFile&& o) noexcept
-    : out_(std::move(o.out_)), path_(std::move(o.path_)), target_(std::move(o.target_)),
-      temp_(std::move(o.temp_)), status_(std::move(o.status_)), guarded_(o.guarded_), slot_(o.slot_) {
+    : sink_(std::move(o.sink_)), path_(std::move(o.path_)), temp_(std::move(o.temp_)), status_(std::move(o.status_)),
+      guarded_(o.guarded_), in_place_(o.in_place_), slot_(o.slot_) {
   o.temp_.clear();
   o.slot_ = -1;
+  o.in_place_ = false;
 }
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& o) noexcept {
   if (this != &o) {
     discard();
-    out_ = std::move(o.out_);
+    sink_ = std::move(o.sink_);
     path_ = std::move(o.path_);
-    target_ = std::move(o.target_);
     temp_ = std::move(o.temp_);
     status_ = std::move(o.status_);
     guarded_ = o.guarded_;
+    in_place_ = o.in_place_;
     slot_ = o.slot_;
     o.temp_.clear();
     o.slot_ = -1;
+    o.in_place_ = false;
   }
   return *this;
 }
 
-Status AtomicFile::open(const std::string& path, bool binary) {
+std::ostream& AtomicFile::stream() { return sink_ ? sink_->os : failed_stream(); }
+
+Status AtomicFile::fail_open(int err, const std::string& reason) {
+  status_ = Status::error(err != 0 ? err : EPERM,
+                          "Cannot open file '" + path_ + "': " + (reason.empty() ? reason_of(err != 0 ? err : EIO) : reason));
+  note_failure(status_.message, path_);
+  return status_;
+}
+
+Status AtomicFile::open(const std::string& path, bool /*binary*/) {
   discard();
   path_ = path;
-  target_ = path;
   status_ = {};
-  if (path.empty()) return status_ = Status::error(ENOENT, "Cannot open a file without a name");
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    fs::path resolved = fs::weakly_canonical(fs::path(path), ec);
-    if (!ec) target_ = resolved.string();
+  if (path.empty()) return fail_open(ENOENT, "a file needs a name");
+  struct stat here {};
+  const bool exists = ::lstat(path.c_str(), &here) == 0;
+  if (!exists && errno != ENOENT) return fail_open(errno);
+  bool device = false;
+  if (exists && S_ISLNK(here.st_mode)) {
+    std::error_code ec;
+    const std::string to = fs::read_symlink(path, ec).string();
+    struct stat there {};
+    if (::stat(path.c_str(), &there) != 0)
+      return fail_open(errno, "it is a symbolic link to " + to + ", which does not stand: the link is left as it is");
+    if (S_ISCHR(there.st_mode) || S_ISFIFO(there.st_mode)) device = true;
+    else if (S_ISDIR(there.st_mode)) return fail_open(EISDIR, "it is a symbolic link to the folder " + to);
+    else
+      return fail_open(EPERM, "it is a symbolic link to " + to +
+                                  ": only a regular file is replaced, so the link and the file it points to are left "
+                                  "as they are (write the output under a name of its own, or remove the link)");
+  } else if (exists) {
+    if (S_ISDIR(here.st_mode)) return fail_open(EISDIR);
+    if (S_ISCHR(here.st_mode) || S_ISFIFO(here.st_mode)) device = true;
+    else if (!S_ISREG(here.st_mode)) return fail_open(EPERM, "it is neither a regular file, a character device nor a FIFO");
   }
-  if (fs::is_directory(target_, ec)) return status_ = Status::error(EISDIR, "Cannot open file '" + path + "': Is a directory");
-  fs::path dir = fs::path(target_).parent_path();
-  std::string stem = fs::path(target_).filename().string();
-  remove_stale_temporaries(dir, stem);
   install_cleanup_handler();
+  if (device) {
+    // Written into as it stands. A FIFO without a reader refuses at once instead of waiting.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail_open(errno, errno == ENXIO ? "it is a FIFO that no program reads" : std::string());
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    in_place_ = true;
+    sink_ = std::make_unique<Sink>(fd);
+    return status_;
+  }
+  const fs::path dir = fs::path(path).parent_path();
+  const std::string name = fs::path(path).filename().string();
+  remove_stale_temporaries(dir, name);
   // A fresh name beside the target (the same file system, so the rename is atomic),
   // created exclusively so that no existing file is ever overwritten.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path t = dir / ("." + stem + "." + unique_suffix() + ".tmp");
-    errno = 0;
-    std::FILE* f = std::fopen(t.string().c_str(), "wbx");
-    if (!f) {
-      if (errno == EEXIST) continue;
-      return status_ = os_error(errno, "Cannot open file '" + path + "'");
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    const std::string t = hidden_name(dir.string(), name, unique_suffix() + ".tmp");
+    int err = 0;
+    {
+      SignalBlock block;
+      fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      err = errno;
+      if (fd >= 0) {
+        temp_ = t;
+        slot_ = claim_slot(temp_, "", Slot_Temporary);
+      }
     }
-    std::fclose(f);
-    temp_ = t.string();
-    slot_ = claim_slot(temp_, "", Slot_Temporary);
-    break;
+    if (fd < 0 && err != EEXIST) return fail_open(err);
   }
-  if (temp_.empty()) return status_ = Status::error(EEXIST, "Cannot open file '" + path + "': no free temporary name");
-  out_.open(temp_, std::ios::out | std::ios::trunc | (binary ? std::ios::binary : std::ios::openmode{}));
-  if (!out_.is_open()) {
-    int err = errno;
-    fs::remove(temp_, ec);
-    temp_.clear();
-    release_slot(slot_);
-    return status_ = os_error(err, "Cannot open file '" + path + "'");
-  }
+  if (fd < 0) return fail_open(EEXIST, "no free temporary name beside it");
+  sink_ = std::make_unique<Sink>(fd);
   return status_;
 }
 
 Status AtomicFile::commit() {
-  if (temp_.empty() || !out_.is_open()) {
+  if (!sink_) {
     if (!status_.ok()) return status_;
     return Status::error(5000, "File '" + path_ + "' is not open for writing");
   }
-  errno = 0;
-  out_.flush();
-  bool ok = static_cast<bool>(out_);
-  int err = ok ? 0 : errno;
-  out_.close();
-  if (ok && out_.fail()) ok = false, err = errno;
-  if (ok && (err = flush_to_disk(temp_)) != 0) ok = false;
-  std::error_code ec;
-  if (!ok) {
-    fs::remove(temp_, ec);
-    temp_.clear();
-    release_slot(slot_);
+  sink_->os.flush();
+  int err = sink_->buf.error();
+  if (err == 0 && !sink_->os) err = EIO;
+  const int fd = sink_->buf.fd();
+  if (in_place_) {
+    if (::close(fd) != 0 && err == 0) err = errno;
+    sink_.reset();
+    in_place_ = false;
+    if (err == 0) return {};
     Status s = os_error(err, "Cannot write file '" + path_ + "'");
-    note_failure(s.message);
+    note_failure(s.message, path_);
     return s;
   }
-  if (guarded_) keep_older_version(target_);
+  if (err == 0) err = flush_to_disk(fd);
   // The replacement keeps the permissions of the file it replaces.
-  fs::file_status old = fs::status(target_, ec);
-  if (!ec && fs::exists(old)) fs::permissions(temp_, old.permissions(), fs::perm_options::replace, ec);
-  fs::rename(temp_, target_, ec);
-  if (ec) {
-    std::error_code ec2;
-    fs::remove(temp_, ec2);
+  struct stat older {};
+  if (err == 0 && ::lstat(path_.c_str(), &older) == 0 && S_ISREG(older.st_mode)) ::fchmod(fd, older.st_mode & 07777);
+  struct stat mine {};
+  ::fstat(fd, &mine);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  sink_.reset();
+  if (err != 0) {
+    {
+      SignalBlock block;
+      ::unlink(temp_.c_str());
+      temp_.clear();
+      release_slot(slot_);
+    }
+    Status s = os_error(err, "Cannot write file '" + path_ + "'");
+    note_failure(s.message, path_);
+    return s;
+  }
+  {
+    SignalBlock block;
+    if (guarded_) keep_older_version(path_);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+      err = errno;
+      ::unlink(temp_.c_str());
+    } else {
+      note_replaced(path_, mine.st_dev, mine.st_ino, guarded_);
+    }
     temp_.clear();
     release_slot(slot_);
-    Status s = Status::error(ec.value() ? ec.value() : 5000, "Cannot replace file '" + path_ + "': " + ec.message());
-    note_failure(s.message);
-    return s;
   }
-  temp_.clear();
-  release_slot(slot_);
-  return {};
+  if (err == 0) return {};
+  Status s = os_error(err, "Cannot replace file '" + path_ + "'");
+  note_failure(s.message, path_);
+  return s;
 }
 
 void AtomicFile::discard() {
-  if (out_.is_open()) out_.close();
-  if (!temp_.empty()) {
-    std::error_code ec;
-    fs::remove(temp_, ec);
-    temp_.clear();
+  if (sink_) {
+    if (in_place_) sink_->os.flush();  // what was written into a device stays written
+    ::close(sink_->buf.fd());
+    sink_.reset();
   }
+  in_place_ = false;
+  if (!temp_.empty()) {
+    SignalBlock block;
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    release_slot(slot_);
+  }
+}
+
+Status NameLock::acquire(const std::string& path) {
+  release();
+  holder_ = 0;
+  install_cleanup_handler();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return os_error(errno, "Cannot open the lock file '" + path + "'");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err == EWOULDBLOCK) {
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        if (n > 0) std::from_chars(text, text + n, holder_);
+      }
+      ::close(fd);
+      return os_error(err, "Cannot take the lock file '" + path + "'");
+    }
+    // The holder before may have removed the file as this one opened it: the lock counts
+    // only on the file that stands under the name.
+    struct stat mine {}, named {};
+    if (::fstat(fd, &mine) != 0 || ::stat(path.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
+        mine.st_ino != named.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+      const ssize_t ignored = ::pwrite(fd, pid.data(), pid.size(), 0);
+      (void)ignored;
+    }
+    SignalBlock block;
+    fd_ = fd;
+    path_ = path;
+    slot_ = claim_slot(path_, "", Slot_Temporary);
+    return {};
+  }
+  return Status::error(EAGAIN, "Cannot take the lock file '" + path + "': it keeps being replaced");
+}
+
+void NameLock::release() {
+  if (fd_ < 0) return;
+  SignalBlock block;
+  ::unlink(path_.c_str());  // while still held: a process waiting on the old file tries again
+  ::close(fd_);
+  fd_ = -1;
   release_slot(slot_);
+  path_.clear();
 }
 
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary) {

@@ -1,14 +1,22 @@
 // Files written whole or not at all: the content goes to a temporary file beside the target,
 // and only a successful commit() flushes it to the disk (fsync) and renames it into place. An
 // abandoned or failed write leaves the old file untouched, so a failed run never truncates a
-// user's control file or listing. Errors come back as a Status whose message names the file;
-// nothing is thrown, and each failed commit is also noted for take_write_failures(). SIGTERM,
-// SIGINT and SIGHUP (when the program left them at their default) remove the temporary files
-// of the writes under way, put back the older outputs a run guard keeps, and then end the
-// program by the same signal. Also the whole-file read that the line and record readers use.
+// user's control file or listing. Only a regular file is replaced: a character device or a
+// FIFO (named directly or through a symbolic link) is written into as it stands, and a folder,
+// a symbolic link to a regular file or to nothing, a block device and a socket are refused
+// naming them, so that no file outside the folder of the name is ever swapped for another.
+// Errors come back as a Status whose message names the file and gives the system's reason;
+// nothing is thrown, and each failed open or commit is also noted for take_write_failures().
+// SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ and SIGPIPE (when the program left them at their
+// default) remove the temporary files of the writes under way, put back the older outputs a
+// run guard keeps, and then end the program by the same signal. Also the whole-file read that
+// the line and record readers use, and a lock that one process at a time holds on a name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -20,29 +28,33 @@ namespace fio {
 
 class AtomicFile {
  public:
-  AtomicFile() = default;
+  AtomicFile();
   // Starts writing path (see open()).
-  explicit AtomicFile(const std::string& path, bool binary = false) { open(path, binary); }
+  explicit AtomicFile(const std::string& path, bool binary = false);
   AtomicFile(AtomicFile&& o) noexcept;
   AtomicFile& operator=(AtomicFile&& o) noexcept;
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   // Without a commit the temporary file is removed and the target stays as it was.
-  ~AtomicFile() { discard(); }
+  ~AtomicFile();
 
-  // Creates the temporary file in the target's directory (a symbolic link is followed, so
-  // the file it points to is the one replaced). binary: no line-end translation.
+  // Creates the temporary file in the target's directory, or opens the character device or
+  // FIFO that path names (a FIFO must have a reader). binary: kept for the callers (files
+  // are written byte for byte either way).
   Status open(const std::string& path, bool binary = false);
-  bool is_open() const { return out_.is_open(); }
+  bool is_open() const { return sink_ != nullptr; }
+  // The file is a device or a FIFO, written into as the writes come: nothing is renamed,
+  // and what was written stays written whether or not the write is committed.
+  bool in_place() const { return in_place_; }
   // The result of open().
   const Status& status() const { return status_; }
 
   // Writes go here; a stream in a failed state when the file is not open.
-  std::ostream& stream() { return out_; }
+  std::ostream& stream();
 
   // Flushes and closes the temporary file and renames it onto the target, keeping the
   // permissions of the file it replaces. On any failure the temporary file is removed and
-  // the target is left untouched.
+  // the target is left untouched. A device or FIFO is flushed and closed.
   Status commit();
   // Drops what was written; the target is left untouched.
   void discard();
@@ -54,26 +66,69 @@ class AtomicFile {
   void outside_run_guard() { guarded_ = false; }
 
  private:
-  std::ofstream out_;
-  std::string path_;    // as given, for messages
-  std::string target_;  // the file replaced (links resolved)
+  struct Sink;
+  Status fail_open(int err, const std::string& reason = {});
+  std::unique_ptr<Sink> sink_;  // the open file and its stream
+  std::string path_;            // as given, for messages
   std::string temp_;
   Status status_;
   bool guarded_ = true;
+  bool in_place_ = false;
   int slot_ = -1;  // where the signal handler finds the temporary file
 };
 
 // The older outputs of a run. Between begin() and finish(), a file that an AtomicFile replaces
 // is first kept under a hidden name beside it (its first older version only). finish(true)
 // drops what was kept; finish(false), for a run that failed, puts each older file back in
-// place of the run's partial one and returns their names. Files the run created new stay.
+// place of the run's partial one and returns their names. Only what the run itself put in
+// place is taken back: a file that another program (another run of the same job) wrote
+// since stays. Files the run created new stay.
 namespace run_guard {
 void begin();
 std::vector<std::string> finish(bool run_good);
+// The names of the files replaced or created outside the guard (outside_run_guard()) since
+// begin(): after a failed run these hold its results while the others went back. A signal
+// that ends the program says so on standard error.
+std::vector<std::string> written_outside();
 }  // namespace run_guard
 
-// The messages of the commits that failed since the last call (each names its file).
-std::vector<std::string> take_write_failures();
+// A write that failed: its message (naming the file, with the system's reason), and whether
+// an older file of that name stands, left as it was.
+struct WriteFailure {
+  std::string message;
+  bool older_file_kept = false;
+};
+// The opens and commits that failed since the last call.
+std::vector<WriteFailure> take_write_failures();
+
+// A hidden name ".<name>.<tag>" beside the file name in folder dir that fits the system's
+// limit of a name whenever name itself fits (name is then shortened, keeping a checksum of
+// it). tag holds what tells the names apart (a process number, a counter, "lock").
+std::string hidden_name(const std::string& dir, const std::string& name, const std::string& tag);
+
+// A lock on a name that one process at a time holds: a hidden file whose lock the system
+// releases when the process ends in any way, so the lock of a dead process is taken over.
+// The holder's process number is written in it, for the message of the one refused.
+class NameLock {
+ public:
+  NameLock() = default;
+  NameLock(const NameLock&) = delete;
+  NameLock& operator=(const NameLock&) = delete;
+  ~NameLock() { release(); }
+  // Takes the lock on path (the lock file itself). Not ok when another live process holds
+  // it: code EWOULDBLOCK, and holder() is its process number (0 when it cannot be read).
+  // A file system without locks lets every process through.
+  Status acquire(const std::string& path);
+  // Drops the lock and removes its file (also done when a signal ends the program).
+  void release();
+  long holder() const { return holder_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  int slot_ = -1;
+  long holder_ = 0;
+};
 
 // Replaces (or creates) the file with the content, atomically.
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary = false);

@@ -168,7 +168,7 @@ Status Unit::start_output() {
   const bool binary = form_ == Form::Unformatted;
   if (Status s = file_.open(name_, binary); !s.ok()) return s;
   std::ostream& os = file_.stream();
-  if (mode_ == OpenMode::Append && existed_) {
+  if (mode_ == OpenMode::Append && existed_ && !file_.in_place()) {
     std::string content;
     if (Status r = read_file(name_, content); !r.ok()) {
       file_.discard();
@@ -187,7 +187,7 @@ Status Unit::start_output() {
       w.bytes(rec);
       w.end();
     }
-  } else {
+  } else if (!file_.in_place()) {
     for (std::size_t k = 1; k <= in_.line_number(); ++k) {
       const std::string& r = in_.record(k);
       os.write(r.data(), static_cast<std::streamsize>(r.size()));
@@ -320,7 +320,9 @@ Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form)
   u->in_.set_unit_number(n);
   std::error_code ec;
   u->existed_ = fs::exists(path, ec);
-  if (u->existed_ && fs::is_directory(path, ec))
+  // A folder is refused here when it is to be read; a write is refused by the atomic file,
+  // which notes the failure for the run.
+  if (u->existed_ && mode != OpenMode::Replace && mode != OpenMode::Append && fs::is_directory(path, ec))
     return Status::error(EISDIR, "Cannot open file '" + path + "': Is a directory");
   Status s;
   switch (mode) {

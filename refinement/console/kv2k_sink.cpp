@@ -1,10 +1,15 @@
 // The console binding of the engine's sink.
 #include "refinement/console/kv2k_sink.h"
 
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <iostream>
 #include <memory>
 #include <ostream>
 
 #include "murvlib/murv_messages.h"
+#include "runtime/errors.h"
 #include "runtime/units.h"
 
 namespace kv {
@@ -17,13 +22,33 @@ std::ostream& message_stream() {
   return fio::console();
 }
 
+// A console that no longer takes the lines (a pipe whose reader has gone, a full disk under a
+// redirection) ends the run as a failed write does: said once on standard error, status 1,
+// the stop unwinding through the run so that its temporary files go and the older outputs
+// come back. Later lines are dropped.
+void check_console(std::ostream& os) {
+  static bool failed = false;
+  if (os || &os != &fio::console() || failed) return;
+  const int err = errno != 0 ? errno : EIO;
+  failed = true;
+  std::cerr << " => The messages cannot be written to the standard output (" << std::strerror(err)
+            << "): the run stops\n";
+  std::cerr.flush();
+  run().Exit_Status = 1;
+  if (std::uncaught_exceptions() == 0) throw fio::ProgramStop("", 1);
+}
+
 }  // namespace
 
 void ConsoleSink::message_line(std::string_view msg) {
-  message_stream() << message_line_text(msg, MessageForm::Console) << '\n';
+  std::ostream& os = message_stream();
+  os << message_line_text(msg, MessageForm::Console) << '\n';
+  check_console(os);
 }
 void ConsoleSink::message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) {
-  message_stream() << message_value_text(msg, ival, rval, sel, MessageForm::Console) << '\n';
+  std::ostream& os = message_stream();
+  os << message_value_text(msg, ival, rval, sel, MessageForm::Console) << '\n';
+  check_console(os);
 }
 void ConsoleSink::stop_warning(std::string_view msg) { message_line(msg); }
 void ConsoleSink::error_box(std::string_view msg, std::string_view) { message_line(msg); }

@@ -1,7 +1,9 @@
 // The run of one job: listings opened, the control file read and treated, the work chosen by
 // the run mode, the end-of-run output, framed by the start and end dates and the elapsed time.
 // The later stages are reached through the stage table, which the engine's build binds.
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,24 +155,56 @@ void finish_run() {
   front().Units.close(Unit_Summary);
 }
 
-// The end of a run's writes: each write that failed is an error naming its file (the older
-// file of that name is left as it was, the status is 1), and a run that did not end well (a
-// stop, cycles ended in error, a model or a file not written) puts back the older outputs
-// of the same names that it replaced, so that partial outputs never take their place.
+// The end of a run's writes: each write that failed is an error naming its file and the
+// system's reason (the older file of that name, when there is one, is left as it was; the
+// status is 1), and a run that did not end well (a stop, cycles ended in error, a model or a
+// file not written) puts back the older outputs of the same names that it replaced, so that
+// partial outputs never take their place. A model saved before the failure stays, and the
+// messages say which file holds it.
 void end_run_outputs(bool finished) noexcept {
   try {
-    for (const std::string& m : fio::take_write_failures()) {
-      Write_Message_Line(" => ERROR: " + m + " (the older file of that name is left as it was)");
+    for (const fio::WriteFailure& f : fio::take_write_failures()) {
+      Write_Message_Line(" => ERROR: " + f.message +
+                         (f.older_file_kept ? " (the older file of that name is left as it was)"
+                                            : " (no file of that name was written)"));
       run().Exit_Status = 1;
     }
-    const std::vector<std::string> restored = fio::run_guard::finish(finished && run().Exit_Status == 0);
-    if (restored.empty()) return;
-    std::string names;
-    for (const std::string& n : restored) names += (names.empty() ? "" : ", ") + n;
-    Write_Message_Line(" => The run did not end well: the outputs of the earlier run are left as they were: " + names);
+    const bool good = finished && run().Exit_Status == 0;
+    const std::vector<std::string> saved = fio::run_guard::written_outside();
+    const std::vector<std::string> restored = fio::run_guard::finish(good);
+    if (good) return;
+    const auto joined = [](const std::vector<std::string>& names) {
+      std::string text;
+      for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+      return text;
+    };
+    if (!restored.empty())
+      Write_Message_Line(" => The run did not end well: the outputs of the earlier run are left as they were: " +
+                         joined(restored));
+    if (!saved.empty())
+      Write_Message_Line(" => " + joined(saved) + (saved.size() == 1 ? " holds" : " hold") +
+                         " the model refined by this run, saved before the failure" +
+                         (restored.empty() ? std::string() : ": the outputs named above are those of the earlier run"));
   } catch (...) {
     (void)fio::run_guard::finish(false);
   }
+}
+
+// One run of a job at a time in its folder: the lock on the job code, held until the run's
+// outputs are settled. A second run stops at its start naming the first and touches nothing.
+// A lock that cannot be made (a folder that cannot be written, a file system without locks)
+// lets the run go on: its writes then report what fails.
+void take_job_lock(fio::NameLock& lock) {
+  const std::string code(front().Job_Code());
+  const std::filesystem::path p(code);
+  const std::string file = fio::hidden_name(p.parent_path().string(), p.filename().string(), "lock");
+  const fio::Status s = lock.acquire(file);
+  if (s.ok() || s.code != EWOULDBLOCK) return;
+  const std::string by = lock.holder() > 0 ? "process " + std::to_string(lock.holder()) : "another process";
+  Stop_Warning_Box(" => The job " + code + " is being run in this folder by " + by + " (lock file " +
+                       std::filesystem::path(file).filename().string() +
+                       "): this run stops at its start and leaves every file to that run",
+                   1);
 }
 
 }  // namespace
@@ -213,7 +247,9 @@ void Run_One_Job(std::optional<int32_t> windowed) {
   reset_run_state();
   (void)fio::take_write_failures();  // failures of earlier work are not this run's
   fio::run_guard::begin();
+  fio::NameLock lock;  // released after the outputs are settled, on every way out
   try {
+    take_job_lock(lock);
     Write_Cpu_Time(1);
     open_listings_and_banner();
     read_and_treat(windowed);

@@ -10,12 +10,22 @@
 // the middle of a line; the disk full for the outputs): each damage is refused with status 1 by a message that
 // names the data file and the line (or the file that could not be written), and the outputs
 // of the good run (.out, .prf, .sum, the control file) are left byte for byte as they were.
+//
+// Last, the table of the surroundings of a run (outputs that are links, FIFOs or folders, two
+// runs of one job, the terminating signals, long job names, a file-size limit): a row for
+// each, a few cases a row, each checked for its status, its messages, the outputs it must
+// leave, and no temporary file or lock left behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <semaphore>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -104,6 +115,7 @@ struct Mutant {
 };
 
 bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 // Whether the (damaged) control file asks for its model to be written back: the Pcr column of
 // the line after "!Mat Pcr" is not 0. False when that line cannot be told.
@@ -581,6 +593,442 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
   std::string which;
   for (const std::string& f : faults) which += f.substr(0, f.find('\n')) + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << which << "the first:\n" << (faults.empty() ? "" : faults[0]);
+}
+
+// ---- the surroundings of a run ----
+//
+// The table of what may stand around a run of the example, a row for each thing kv2k must
+// survive: outputs that are no regular files, two runs of one job, a write that fails, a
+// failure after the model is saved, the signals that end a program, names near the system's
+// limit, and the reasons the messages give. Each case has a folder of its own holding the
+// outputs of one good run (unless the case wants none), and another folder for what links
+// point to; it changes what stands there, runs kv2k and checks its status, its messages, the
+// outputs of the good run, the files of the other folder, and that no temporary file nor
+// lock is left. The cases run eight at a time.
+
+struct Place {
+  fs::path dir, outside;  // the job folder, another folder
+  std::map<std::string, std::string> older;  // the outputs of the good run
+};
+
+struct Ran {
+  int status = -1;  // exit status; -1 when it did not exit
+  int signal = 0;   // the signal that ended it
+  std::string log;  // its standard output and error
+};
+
+struct Expect {
+  Expect(int status, int signal = 0, std::vector<std::string> log = {}, std::vector<std::string> not_log = {},
+         std::vector<std::string> kept = {})
+      : status(status), signal(signal), log(std::move(log)), not_log(std::move(not_log)), kept(std::move(kept)) {}
+  int status;  // or, with signal, ended by that signal
+  int signal;
+  std::vector<std::string> log;      // texts the messages hold
+  std::vector<std::string> not_log;  // texts they do not hold
+  std::vector<std::string> kept;     // outputs of the good run left byte for byte
+};
+
+struct Surrounding {
+  Surrounding(std::string what, std::function<void(Place&)> arrange, std::function<Ran(Place&)> run, Expect expect,
+              std::function<std::string(const Place&, const Ran&)> more = {}, bool earlier_run = true)
+      : what(std::move(what)), arrange(std::move(arrange)), run(std::move(run)), expect(std::move(expect)),
+        more(std::move(more)), earlier_run(earlier_run) {}
+  std::string what;
+  std::function<void(Place&)> arrange;                         // before the run
+  std::function<Ran(Place&)> run;                              // empty: kv2k pbso4 pbso4n.dat
+  Expect expect;
+  std::function<std::string(const Place&, const Ran&)> more;  // a fault, or empty
+  bool earlier_run;                                            // the good run's outputs stand first
+};
+
+struct Surrounding_Row {
+  const char* item;
+  std::vector<Surrounding> cases;
+};
+
+const std::string One_Cycle = " 20  0.10  1.00";  // the example's cycles line, as shipped
+
+std::string example_pcr(const char* cycles) {
+  std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  pcr.replace(pcr.find(One_Cycle), One_Cycle.size(), cycles);
+  return pcr;
+}
+// One cycle; thirty whatever the shifts, for a run that is still going when something happens.
+std::string short_pcr() { return example_pcr("  1  0.10  1.00"); }
+std::string long_pcr() { return example_pcr(" 30  0.00  1.00"); }
+
+Ran ran_of(const fio::ProcessResult& r, const fs::path& log) {
+  Ran out;
+  out.status = r.finished && r.signal == 0 ? r.exit_code : -1;
+  out.signal = r.signal;
+  out.log = read_if(log);
+  return out;
+}
+
+fio::ProcessOptions in_folder(const fs::path& dir, const std::string& log = "run.log") {
+  fio::ProcessOptions o;
+  o.working_directory = dir.string();
+  o.stdout_path = (dir / log).string();
+  o.stderr_to_stdout = true;
+  o.empty_stdin = true;
+  return o;
+}
+
+// kv2k with the arguments in the job folder; pump, when given, is called while it runs.
+Ran run_kv2k(const Place& p, std::vector<std::string> args = {"pbso4", "pbso4n.dat"},
+             const std::function<void(pid_t)>& pump = {}) {
+  args.insert(args.begin(), KV2K_PATH);
+  fio::ProcessOptions o = in_folder(p.dir);
+  o.wait = false;
+  const fio::ProcessResult started = fio::start_process(args, o);
+  if (!started.status.ok()) return {};
+  const fio::ProcessResult r = fio::wait_process(started.pid, [&] { if (pump) pump(started.pid); }, 5);
+  return ran_of(r, p.dir / "run.log");
+}
+
+// kv2k started by bash with the script before it ($0 is kv2k), in the job folder.
+Ran run_kv2k_after(const Place& p, const std::string& script) {
+  const fio::ProcessResult r =
+      fio::start_process({"/bin/bash", "-c", script + " \"$0\" pbso4 pbso4n.dat", KV2K_PATH}, in_folder(p.dir));
+  return ran_of(r, p.dir / "run.log");
+}
+
+// The signal sent once the run has written the results of its second cycle.
+Ran signalled_at_second_cycle(Place& p, int sig) {
+  bool sent = false;
+  Ran r = run_kv2k(p, {"pbso4", "pbso4n.dat"}, [&](pid_t pid) {
+    if (!sent && has(read_if(p.dir / "run.log"), "Writing results for cycle       2")) sent = ::kill(pid, sig) == 0;
+  });
+  if (!sent) r.log = "(no signal sent)\n" + r.log;
+  return r;
+}
+
+// The job folder's control file made the long one (the good run's outputs stay).
+void long_run(Place& p) {
+  kv_test::write_text(p.dir / "pbso4.pcr", long_pcr());
+  p.older["pbso4.pcr"] = long_pcr();
+}
+
+// Reads a FIFO on a thread of its own: opened at once (a reader stands before any writer
+// comes), read until the writer that came has closed it or finish() is called.
+class Fifo_Reader {
+ public:
+  explicit Fifo_Reader(const fs::path& p) : fd_(::open(p.c_str(), O_RDONLY | O_NONBLOCK)) {
+    thread_ = std::thread([this] {
+      char buf[65536];
+      while (fd_ >= 0) {
+        pollfd f{fd_, POLLIN, 0};
+        const int n = ::poll(&f, 1, 50);
+        if (n > 0 && (f.revents & POLLIN)) {
+          const ssize_t got = ::read(fd_, buf, sizeof buf);
+          if (got > 0) {
+            text_.append(buf, std::size_t(got));
+            continue;
+          }
+        }
+        if ((n > 0 && (f.revents & POLLHUP)) || (n == 0 && stop_)) break;
+      }
+    });
+  }
+  ~Fifo_Reader() { finish(); }
+  std::string finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return text_;
+  }
+
+ private:
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::string text_;
+  std::thread thread_;
+};
+
+std::string inode_of(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : "none";
+}
+
+const std::vector<std::string> Listings = {"pbso4.out", "pbso4.sum", "pbso4.prf"};
+const std::vector<std::string> Every_Output = {"pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"};
+
+std::vector<Surrounding_Row> surrounding_rows() {
+  std::vector<Surrounding_Row> rows;
+  // Only a regular file is replaced; a device or FIFO is written into, a folder and a link
+  // to a file are refused naming them, and the file a link points to is left as it is.
+  rows.push_back({"outputs that are no regular files", {
+      {"listing a link to a file of another folder",
+       [](Place& p) {
+         kv_test::write_text(p.outside / "listing.txt", "a file of another folder\n");
+         fs::remove(p.dir / "pbso4.out");
+         fs::create_symlink(p.outside / "listing.txt", p.dir / "pbso4.out");
+         p.older["ino"] = inode_of(p.outside / "listing.txt");
+       },
+       {}, {1, 0, {"Cannot open file 'pbso4.out': it is a symbolic link to", "the link and the file it points to are left"},
+            {"Normal end"}, {"pbso4.sum", "pbso4.prf", "pbso4.pcr"}},
+       [](const Place& p, const Ran&) -> std::string {
+         if (!fs::is_symlink(p.dir / "pbso4.out")) return "the link was replaced";
+         if (read_if(p.outside / "listing.txt") != "a file of another folder\n" ||
+             inode_of(p.outside / "listing.txt") != p.older.at("ino"))
+           return "the file of the other folder was replaced";
+         return "";
+       }},
+      {"control file a link to a file of another folder",
+       [](Place& p) {
+         kv_test::write_text(p.outside / "shared.pcr", p.older["pbso4.pcr"]);
+         fs::remove(p.dir / "pbso4.pcr");
+         fs::create_symlink(p.outside / "shared.pcr", p.dir / "pbso4.pcr");
+         p.older["ino"] = inode_of(p.outside / "shared.pcr");
+       },
+       {}, {1, 0, {"Cannot open file 'pbso4.pcr': it is a symbolic link to", "The control file pbso4.pcr could not be replaced: the current parameters are saved in pbso4.new"}},
+       [](const Place& p, const Ran&) -> std::string {
+         if (!fs::is_symlink(p.dir / "pbso4.pcr")) return "the link was replaced";
+         if (read_if(p.outside / "shared.pcr") != p.older.at("pbso4.pcr") || inode_of(p.outside / "shared.pcr") != p.older.at("ino"))
+           return "the control file of the other folder was replaced";
+         if (!has(read_if(p.dir / "pbso4.new"), "! Current global Chi2")) return "no model in pbso4.new";
+         return "";
+       }},
+      {"profile file a link to a FIFO of another folder, read",
+       [](Place& p) {
+         ::mkfifo((p.outside / "profile.fifo").c_str(), 0644);
+         fs::remove(p.dir / "pbso4.prf");
+         fs::create_symlink(p.outside / "profile.fifo", p.dir / "pbso4.prf");
+       },
+       [](Place& p) {
+         Fifo_Reader reader(p.outside / "profile.fifo");
+         Ran r = run_kv2k(p);
+         const std::string got = reader.finish();
+         if (got.size() < 100000) r.log = "the FIFO's reader got " + std::to_string(got.size()) + " bytes\n" + r.log;
+         return r;
+       },
+       {0, 0, {"Normal end"}, {"ERROR"}},
+       [](const Place& p, const Ran& r) -> std::string {
+         if (has(r.log, "the FIFO's reader got")) return "the profile did not reach the FIFO";
+         if (!fs::is_fifo(p.outside / "profile.fifo") || !fs::is_symlink(p.dir / "pbso4.prf")) return "the FIFO or its link was replaced";
+         return "";
+       }},
+      {"symmetry file a FIFO that no program reads",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.sym");
+         ::mkfifo((p.dir / "pbso4.sym").c_str(), 0644);
+       },
+       {}, {1, 0, {"Cannot open file 'pbso4.sym': it is a FIFO that no program reads"}, {}, Listings},
+       [](const Place& p, const Ran&) { return fs::is_fifo(p.dir / "pbso4.sym") ? "" : "the FIFO was replaced"; }},
+      {"summary a folder",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.sum");
+         fs::create_directories(p.dir / "pbso4.sum" / "inside");
+       },
+       {}, {1, 0, {"Cannot open file 'pbso4.sum': Is a directory"}, {}, {"pbso4.out", "pbso4.prf", "pbso4.pcr"}},
+       [](const Place& p, const Ran&) { return fs::is_directory(p.dir / "pbso4.sum" / "inside") ? "" : "the folder was touched"; }},
+  }});
+  // One run of a job in a folder at a time: a second stops at its start naming the first
+  // and touches nothing; a lock left by a dead process is taken over.
+  rows.push_back({"two runs of one job", {
+      {"second run while the first goes on",
+       long_run,
+       [](Place& p) {
+         Ran second;
+         pid_t first = 0;
+         Ran r = run_kv2k(p, {"pbso4", "pbso4n.dat"}, [&](pid_t pid) {
+           if (first != 0 || !has(read_if(p.dir / "run.log"), "Writing results for cycle       2")) return;
+           first = pid;
+           second = ran_of(fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, in_folder(p.dir, "second.log")),
+                           p.dir / "second.log");
+         });
+         r.log += "--- the second run (status " + std::to_string(second.status) + "):\n" + second.log;
+         if (second.status != 1 || !has(second.log, "is being run in this folder by process " + std::to_string(first)))
+           r.log = "the second run did not stop naming the first\n" + r.log;
+         return r;
+       },
+       {0, 0, {"Normal end"}, {"the second run did not stop"}},
+       [](const Place& p, const Ran&) -> std::string {
+         for (const std::string& n : Listings)
+           if (read_if(p.dir / n) == p.older.at(n)) return n + " is not the first run's";
+         return "";
+       }},
+      {"lock held by another live process",
+       [](Place&) {},
+       [](Place& p) {
+         const int fd = ::open((p.dir / ".pbso4.lock").c_str(), O_RDWR | O_CREAT, 0644);
+         ::flock(fd, LOCK_EX);
+         const std::string pid = std::to_string(::getpid()) + "\n";
+         if (::write(fd, pid.data(), pid.size()) < 0) return Ran{};
+         Ran r = run_kv2k(p);
+         ::close(fd);
+         fs::remove(p.dir / ".pbso4.lock");
+         return r;
+       },
+       {1, 0, {"The job pbso4 is being run in this folder by process " + std::to_string(::getpid())}, {"Normal end"},
+        Every_Output}},
+      {"lock file of a dead process",
+       [](Place& p) { kv_test::write_text(p.dir / ".pbso4.lock", "999999999\n"); },
+       {}, {0, 0, {"Normal end"}, {"is being run"}}},
+  }});
+  // A write that fails ends the run with status 1 whatever the file.
+  rows.push_back({"failed writes end with status 1", {
+      {"scene file a folder",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso41.kvs");
+         fs::create_directories(p.dir / "pbso41.kvs");
+       },
+       {}, {1, 0, {"Cannot open file 'pbso41.kvs': Is a directory", "outputs of the earlier run are left as they were"},
+            {}, Listings}},
+      {"log file a folder",
+       [](Place& p) { fs::create_directories(p.dir / "messages.log"); },
+       [](Place& p) { return run_kv2k(p, {"pbso4", "pbso4n.dat", "messages"}); },
+       {1, 0, {"The log file cannot be created: messages.log"}, {}, Every_Output}},
+  }});
+  // A failure after the model is saved: the control file keeps the new model, and the
+  // messages say so beside the older listings put back.
+  rows.push_back({"failure after the model is saved", {
+      {"profile file a folder",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.prf");
+         fs::create_directories(p.dir / "pbso4.prf");
+       },
+       {}, {1, 0, {"Cannot open file 'pbso4.prf': Is a directory", "outputs of the earlier run are left as they were",
+                   "pbso4.pcr holds the model refined by this run, saved before the failure: the outputs named above are "
+                   "those of the earlier run"},
+            {}, {"pbso4.out", "pbso4.sum"}},
+       [](const Place& p, const Ran&) {
+         return read_if(p.dir / "pbso4.pcr") != p.older.at("pbso4.pcr") ? "" : "the control file holds no new model";
+       }},
+  }});
+  // The signals that end a program leave no temporary file, and the older outputs stand.
+  Surrounding_Row signals{"signals", {}};
+  const std::pair<const char*, int> ending[] = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}, {"QUIT", SIGQUIT}};
+  for (const auto& [name, sig] : ending)
+    signals.cases.push_back({std::string("SIG") + name + " during the cycles", long_run,
+                             [sig = sig](Place& p) { return signalled_at_second_cycle(p, sig); },
+                             {-1, sig, {}, {"no signal sent"}, Every_Output}});
+  signals.cases.push_back({"SIGXFSZ from a file-size limit", [](Place&) {},
+                           [](Place& p) { return run_kv2k_after(p, "ulimit -f 40; trap - XFSZ; exec"); },
+                           {-1, SIGXFSZ, {"Stopped by a signal: pbso4.pcr already holds the results of this run"}, {},
+                            {"pbso4.out", "pbso4.sum"}}});
+  signals.cases.push_back({"standard output a pipe whose reader quits (SIGPIPE)", long_run,
+                           [](Place& p) {
+                             const fio::ProcessResult r = fio::start_process(
+                                 {"/bin/bash", "-c", "\"$0\" pbso4 pbso4n.dat 2>run.log | head -c 100 >head.txt; exit ${PIPESTATUS[0]}",
+                                  KV2K_PATH},
+                                 [&] {
+                                   fio::ProcessOptions o;
+                                   o.working_directory = p.dir.string();
+                                   o.empty_stdin = true;
+                                   return o;
+                                 }());
+                             return ran_of(r, p.dir / "run.log");
+                           },
+                           {1, 0, {"The messages cannot be written to the standard output (Broken pipe)"}, {}, Every_Output}});
+  rows.push_back(std::move(signals));
+  // Names up to the system's limit: the hidden temporary names fit whenever the job's own do.
+  Surrounding_Row names{"long job names", {}};
+  for (const std::size_t n : {std::size_t(226), std::size_t(250), std::size_t(251)}) {
+    const std::string code(n, 'j');
+    // 251 characters: the scene file's name (the code, "1.kvs") passes 255 bytes.
+    Expect e = n < 251 ? Expect{0, 0, {"Normal end"}, {"ERROR"}}
+                       : Expect{1, 0, {"Cannot open file '" + code + "1.kvs': File name too long"}};
+    names.cases.push_back({std::to_string(n) + " characters",
+                           [code](Place& p) { kv_test::write_text(p.dir / (code + ".pcr"), short_pcr()); },
+                           [code](Place& p) { return run_kv2k(p, {code, "pbso4n.dat"}); }, e,
+                           [code](const Place& p, const Ran&) {
+                             return fs::exists(p.dir / (code + ".out")) ? "" : "no listing " + code + ".out";
+                           },
+                           false});
+  }
+  rows.push_back(std::move(names));
+  // The system's reason, and "left as it was" only when an older file stands.
+  rows.push_back({"messages of failed writes", {
+      {"file-size limit over the outputs of a good run", [](Place&) {},
+       [](Place& p) { return run_kv2k_after(p, "ulimit -f 40; trap '' XFSZ; exec"); },
+       {1, 0, {"Cannot write file 'pbso4.out': File too large (the older file of that name is left as it was)",
+               "Cannot write file 'pbso4.prf': File too large (the older file of that name is left as it was)"},
+        {"I/O error"}, Listings}},
+      {"file-size limit in a new folder", [](Place&) {},
+       [](Place& p) { return run_kv2k_after(p, "ulimit -f 40; trap '' XFSZ; exec"); },
+       {1, 0, {"Cannot write file 'pbso4.out': File too large (no file of that name was written)"},
+        {"I/O error", "left as it was"}},
+       {}, false},
+  }});
+  return rows;
+}
+
+// The fault of a case that ran, empty when it behaved.
+std::string surrounding_fault(const Surrounding& c, const Place& p, const Ran& r) {
+  const Expect& e = c.expect;
+  if (e.signal != 0 ? r.signal != e.signal : r.status != e.status)
+    return "status " + std::to_string(r.status) + ", signal " + std::to_string(r.signal) + " (expected " +
+           (e.signal != 0 ? "signal " + std::to_string(e.signal) : "status " + std::to_string(e.status)) + ")";
+  for (const char* crash : {"runtime error", "AddressSanitizer", "LeakSanitizer", "terminate called", "Format fault"})
+    if (has(r.log, crash)) return std::string("crash: ") + crash;
+  for (const std::string& t : e.log)
+    if (!has(r.log, t.c_str())) return "no \"" + t + "\" in the messages";
+  for (const std::string& t : e.not_log)
+    if (has(r.log, t.c_str())) return "\"" + t + "\" in the messages";
+  for (const std::string& n : e.kept)
+    if (read_if(p.dir / n) != p.older.at(n)) return n + " of the good run was not left as it was";
+  for (const fs::path& d : {p.dir, p.outside})
+    for (const fs::directory_entry& f : fs::directory_iterator(d)) {
+      const std::string n = f.path().filename().string();
+      if (n.ends_with(".tmp") || n.ends_with(".lock")) return "left behind: " + n;
+    }
+  return c.more ? c.more(p, r) : "";
+}
+
+TEST(Damage_Job, SurroundingsOfTheRunAreSurvived) {
+  // A file-size limit must end kv2k by its signal when the case asks for it.
+  const auto previous_xfsz = ::signal(SIGXFSZ, SIG_DFL);
+  murv_test::ScratchDir scratch("kv_surroundings");
+  const fs::path good = scratch.dir() / "good";
+  fs::create_directories(good);
+  kv_test::write_text(good / "pbso4.pcr", short_pcr());
+  fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", good / "pbso4n.dat");
+  const Ran first = run_kv2k({good, good, {}});
+  ASSERT_EQ(first.status, 0) << first.log;
+  std::map<std::string, std::string> older;
+  for (const std::string& n : Every_Output) older[n] = read_if(good / n);
+  fs::remove(good / "run.log");
+
+  struct Job {
+    std::string what;
+    const Surrounding* c;
+    Place place;
+    std::string fault;
+  };
+  const std::vector<Surrounding_Row> rows = surrounding_rows();
+  std::vector<Job> jobs;
+  for (const Surrounding_Row& row : rows)
+    for (const Surrounding& c : row.cases) {
+      Job j{std::string(row.item) + ": " + c.what, &c, {}, {}};
+      const fs::path base = scratch.dir() / ("case" + std::to_string(jobs.size()));
+      j.place = {base / "job", base / "outside", older};
+      fs::create_directories(j.place.dir);
+      fs::create_directories(j.place.outside);
+      for (const fs::directory_entry& e : fs::directory_iterator(good))
+        if (c.earlier_run || e.path().filename() == "pbso4.pcr" || e.path().filename() == "pbso4n.dat")
+          fs::copy_file(e.path(), j.place.dir / e.path().filename());
+      jobs.push_back(std::move(j));
+    }
+  std::counting_semaphore<Parallel_Runs> slots(Parallel_Runs);
+  std::vector<std::thread> threads;
+  for (Job& j : jobs)
+    threads.emplace_back([&slots, &j] {
+      slots.acquire();
+      try {
+        j.c->arrange(j.place);
+        const Ran r = j.c->run ? j.c->run(j.place) : run_kv2k(j.place);
+        j.fault = surrounding_fault(*j.c, j.place, r);
+        if (!j.fault.empty()) j.fault += "\n" + r.log.substr(0, 6000);
+      } catch (const std::exception& e) {
+        j.fault = std::string("the case itself failed: ") + e.what();
+      }
+      slots.release();
+    });
+  for (std::thread& t : threads) t.join();
+  ::signal(SIGXFSZ, previous_xfsz);
+  for (const Job& j : jobs) EXPECT_TRUE(j.fault.empty()) << j.what << ": " << j.fault;
 }
 
 #endif

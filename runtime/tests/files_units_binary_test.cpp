@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,15 +107,161 @@ TEST_F(Dir, AtomicFileRemovesTheLeftoversOfDeadWriters) {
   EXPECT_EQ(slurp(path("job.pcr")), "new\n");
 }
 
-TEST_F(Dir, AtomicFileKeepsPermissionsAndFollowsLinks) {
-  const std::string p = path("data.txt"), link = path("link.txt");
+TEST_F(Dir, AtomicFileKeepsPermissions) {
+  const std::string p = path("data.txt");
   spit(p, "1\n");
   fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-  fs::create_symlink(p, link);
-  ASSERT_TRUE(write_file_atomic(link, "2\n").ok());
-  EXPECT_TRUE(fs::is_symlink(link));
+  ASSERT_TRUE(write_file_atomic(p, "2\n").ok());
   EXPECT_EQ(slurp(p), "2\n");
   EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Only a regular file is replaced: a link to a file is refused naming it (the file it points
+// to, in another folder, keeps its content and its inode), a FIFO is written into as it
+// stands and refused when no program reads it. Each refusal is noted with whether a file of
+// that name stands.
+TEST_F(Dir, AtomicFileReplacesOnlyRegularFiles) {
+  (void)take_write_failures();
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  spit(elsewhere / "target.txt", "theirs\n");
+  struct stat before {};
+  ASSERT_EQ(::stat((elsewhere / "target.txt").c_str(), &before), 0);
+  const std::string link = path("out.txt");
+  fs::create_symlink(elsewhere / "target.txt", link);
+  Status s = write_file_atomic(link, "mine\n");
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.message.find("Cannot open file '" + link + "': it is a symbolic link to"), std::string::npos) << s.message;
+  EXPECT_TRUE(fs::is_symlink(link));
+  struct stat after {};
+  ASSERT_EQ(::stat((elsewhere / "target.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(slurp(elsewhere / "target.txt"), "theirs\n");
+
+  const std::string fifo = path("pipe.out");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  s = write_file_atomic(fifo, "nobody reads\n");
+  EXPECT_NE(s.message.find("it is a FIFO that no program reads"), std::string::npos) << s.message;
+  const std::vector<WriteFailure> failures = take_write_failures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_TRUE(failures[0].older_file_kept && failures[1].older_file_kept);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    AtomicFile f(fifo);
+    ASSERT_TRUE(f.status().ok()) << f.status().message;
+    EXPECT_TRUE(f.in_place());
+    f.stream() << "through the FIFO\n";
+    EXPECT_TRUE(f.commit().ok());
+  }
+  char buf[64] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf - 1), 17);
+  EXPECT_STREQ(buf, "through the FIFO\n");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(entries(), 3u);  // elsewhere, the link, the FIFO: no temporary left
+}
+
+// A name of up to the system's limit is written (its hidden temporary name is shortened to
+// fit), and the hidden names of two long names that share their start differ.
+TEST_F(Dir, AtomicFileWritesNamesUpToTheLimit) {
+  const std::string name(251, 'j');
+  for (const char* ext : {".out", ".sum"}) {
+    AtomicFile f(path(name + ext));
+    ASSERT_TRUE(f.status().ok()) << f.status().message;
+    EXPECT_LE(fs::path(f.temp_path()).filename().string().size(), 255u);
+    f.stream() << ext;
+    ASSERT_TRUE(f.commit().ok());
+  }
+  EXPECT_EQ(slurp(path(name + ".sum")), ".sum");
+  EXPECT_EQ(entries(), 2u);
+  EXPECT_NE(hidden_name(dir_.string(), name + ".out", "lock"), hidden_name(dir_.string(), name + ".sum", "lock"));
+  EXPECT_EQ(fs::path(hidden_name(dir_.string(), "job", "lock")).filename(), ".job.lock");
+}
+
+// One holder at a time; the one refused learns the holder's process number; a released lock
+// leaves no file, and a lock file that no live process holds is taken over.
+TEST_F(Dir, NameLockHasOneHolder) {
+  const std::string file = path(".job.lock");
+  spit(file, "999999999\n");  // left by a process that is gone
+  NameLock first, second;
+  ASSERT_TRUE(first.acquire(file).ok());
+  EXPECT_EQ(slurp(file), std::to_string(::getpid()) + "\n");
+  const Status s = second.acquire(file);
+  EXPECT_EQ(s.code, EWOULDBLOCK) << s.message;
+  EXPECT_EQ(second.holder(), static_cast<long>(::getpid()));
+  first.release();
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(second.acquire(file).ok());
+  second.release();
+  EXPECT_EQ(entries(), 0u);
+}
+
+// A failed run puts back the older versions of the files it replaced, each only while it is
+// still the file this run wrote (one that another program replaced since stays theirs); a
+// file written outside the guard stays and is named, and no kept copy is left.
+TEST_F(Dir, RunGuardPutsBackOnlyWhatItReplaced) {
+  spit(path("job.out"), "older out\n");
+  spit(path("job.sum"), "older sum\n");
+  spit(path("job.pcr"), "older model\n");
+  run_guard::begin();
+  ASSERT_TRUE(write_file_atomic(path("job.out"), "partial out\n").ok());
+  ASSERT_TRUE(write_file_atomic(path("job.sum"), "partial sum\n").ok());
+  ASSERT_TRUE(write_file_atomic(path("job.new"), "new\n").ok());
+  AtomicFile model(path("job.pcr"));
+  model.outside_run_guard();
+  model.stream() << "new model\n";
+  ASSERT_TRUE(model.commit().ok());
+  spit(path("other.part"), "another run's sum\n");
+  fs::rename(path("other.part"), path("job.sum"));
+  EXPECT_EQ(run_guard::written_outside(), std::vector<std::string>{"job.pcr"});
+  EXPECT_EQ(run_guard::finish(false), std::vector<std::string>{"job.out"});
+  EXPECT_EQ(slurp(path("job.out")), "older out\n");
+  EXPECT_EQ(slurp(path("job.sum")), "another run's sum\n");
+  EXPECT_EQ(slurp(path("job.new")), "new\n");
+  EXPECT_EQ(slurp(path("job.pcr")), "new model\n");
+  EXPECT_EQ(entries(), 4u);
+}
+
+// SIGTERM in the middle of a guarded run: the temporary file goes, the older output comes
+// back where the run's own file still stands, and standard error names the file that already
+// holds the run's results; the program ends by the signal.
+TEST_F(Dir, TerminatingSignalCleansUpAndNamesWhatIsSaved) {
+  spit(path("job.out"), "older out\n");
+  spit(path("job.sum"), "older sum\n");
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(err[1], 2);
+    run_guard::begin();
+    (void)write_file_atomic(path("job.out"), "partial\n");
+    (void)write_file_atomic(path("job.sum"), "partial\n");
+    AtomicFile model(path("job.pcr"));
+    model.outside_run_guard();
+    model.stream() << "model\n";
+    (void)model.commit();
+    spit(path("other.part"), "theirs\n");
+    ::rename(path("other.part").c_str(), path("job.sum").c_str());
+    AtomicFile open_one(path("job.prf"));
+    open_one.stream() << "half written";
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  ::close(err[1]);
+  std::string said;
+  char buf[256];
+  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) said.append(buf, std::size_t(n));
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(slurp(path("job.out")), "older out\n");
+  EXPECT_EQ(slurp(path("job.sum")), "theirs\n");
+  EXPECT_EQ(slurp(path("job.pcr")), "model\n");
+  EXPECT_NE(said.find("job.pcr already holds the results of this run"), std::string::npos) << said;
+  EXPECT_EQ(entries(), 3u);
 }
 
 TEST_F(Dir, AtomicFileErrorsNameTheFile) {
