@@ -211,7 +211,7 @@ void read_monitor_pairs(PatternRead& r) {
     PairLine p;
     if (!fio::read_items(std::string_view(line), "(10(i2,f6.0))", p.targets()).ok()) intensity_file_error();
     if (std::abs(p.counts[0] + 1000.0f) < 0.001f) break;
-    check_point_limit(stored + 10);
+    check_point_limit(stored + 10, true);
     store_pairs(p, n, stored + 1, stored + 10);
     int32_t used = 10;
     while (used > 0 && fio::trim_view(line.size() > std::size_t(8 * (used - 1))

@@ -94,7 +94,7 @@ UxdBlock read_uxd_header(PatternRead& r, float& step_time, bool& has_step_time, 
 
 // Stores one intensity as point k + 1.
 void store_point(int32_t n, int32_t& k, float v) {
-  check_point_limit(k + 1);
+  check_point_limit(k + 1, true);
   ++k;
   arrays().Y(k, n) = v;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <ostream>
@@ -46,8 +47,11 @@ std::ostream& unit_stream(int32_t unit) {
 // A data file saved by another editor: a UTF-8 byte-order mark before its first line is
 // dropped, and lone carriage returns (the line end of an old Mac editor) end lines as line
 // feeds do. Such a file is then read from memory in that form; any other is read as it stands
-// (the file is scanned in pieces, not loaded, to tell).
+// (the file is scanned in pieces, not loaded, to tell). Only a regular file is scanned: the
+// bytes of a pipe are the reader's alone.
 void read_line_ends_as_written(fio::Unit& u) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(u.name(), ec)) return;
   std::ifstream in(u.name(), std::ios::binary);
   if (!in) return;
   constexpr std::size_t Piece = 1 << 16;
