@@ -834,9 +834,12 @@ std::vector<Surrounding_Row> surrounding_rows() {
          pid_t first = 0;
          Ran r = run_kv2k(p, {"pbso4", "pbso4n.dat"}, [&](pid_t pid) {
            if (first != 0 || !has(read_if(p.dir / "run.log"), "Writing results for cycle       2")) return;
+           // The first waits stopped while the second runs, so that it cannot end first.
            first = pid;
+           ::kill(pid, SIGSTOP);
            second = ran_of(fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, in_folder(p.dir, "second.log")),
                            p.dir / "second.log");
+           ::kill(pid, SIGCONT);
          });
          r.log += "--- the second run (status " + std::to_string(second.status) + "):\n" + second.log;
          if (second.status != 1 || !has(second.log, "is being run in this folder by process " + std::to_string(first)))
@@ -978,8 +981,11 @@ std::string surrounding_fault(const Surrounding& c, const Place& p, const Ran& r
 }
 
 TEST(Damage_Job, SurroundingsOfTheRunAreSurvived) {
-  // A file-size limit must end kv2k by its signal when the case asks for it.
-  const auto previous_xfsz = ::signal(SIGXFSZ, SIG_DFL);
+  // kv2k keeps a signal that it is started with ignored (as a job started in the background
+  // is): the cases start it with each of theirs at its default, a file-size limit included.
+  const int defaults[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ};
+  std::map<int, void (*)(int)> previous;
+  for (const int sig : defaults) previous[sig] = ::signal(sig, SIG_DFL);
   murv_test::ScratchDir scratch("kv_surroundings");
   const fs::path good = scratch.dir() / "good";
   fs::create_directories(good);
@@ -1027,7 +1033,7 @@ TEST(Damage_Job, SurroundingsOfTheRunAreSurvived) {
       slots.release();
     });
   for (std::thread& t : threads) t.join();
-  ::signal(SIGXFSZ, previous_xfsz);
+  for (const auto& [sig, handler] : previous) ::signal(sig, handler);
   for (const Job& j : jobs) EXPECT_TRUE(j.fault.empty()) << j.what << ": " << j.fault;
 }
 
