@@ -442,8 +442,8 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t s
   int32_t answer = box_answer::ok;
   if (be().scripted()) {
     answer = be().take_answer("the box \"" + to_utf8(title) + "\"").int_arg(0);
-  } else if (S.unattended) {
-    std::cerr << to_utf8(fio::trim(title)) << ' ' << to_utf8(fio::trim(text)) << '\n';
+  } else if (S.unattended || be().headless()) {
+    std::cerr << qt::unattended_box_text(to_utf8(title), to_utf8(text)) << '\n';
     throw fio::ProgramStop(to_utf8(text), 1);
   } else {
     const int32_t icon = (style & 0xF0) == box_style::stop          ? 1

@@ -215,9 +215,10 @@ inline constexpr int32_t ok = 1, cancel = 2, retry = 4, yes = 6, no = 7;
 // The button pressed, kept as the last answer.
 int32_t message_box(const std::string& text, const std::string& title, int32_t style = box_style::ok);
 int32_t last_box_answer();
-// An unattended run (a command file that no user watches): a box that would wait for a
-// click instead writes its title and text to the error output and stops the program with
-// status 1 (fio::ProgramStop). A test script still answers the boxes.
+// An unattended run (a command file that no user watches, or a run on a platform that shows
+// nothing without a script): a box that would wait for a click instead writes its title and
+// text to the error output and stops the program with status 1 (fio::ProgramStop). A test
+// script still answers the boxes.
 void set_unattended(bool on);
 bool unattended();
 

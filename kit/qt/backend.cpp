@@ -3,6 +3,7 @@
 // handler here only updates a field record or posts a message.
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "runtime/errors.h"
 #include "runtime/suite_paths.h"
 
 #include <QAbstractButton>
@@ -539,10 +540,28 @@ const ScriptStep& Backend::take_step(const std::string& verb, const std::string&
   return next_answer(script_, what, verb);
 }
 
+bool Backend::headless() const { return !scripted_ && nominal_screen(); }
+
+std::string unattended_box_text(const std::string& title, const std::string& text) {
+  auto trimmed = [](const std::string& t) {
+    const std::size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  };
+  // A box breaks its lines with a carriage return, which a terminal would write over.
+  std::string out = trimmed(title) + " " + trimmed(text);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i] == '\r') {
+      if (i + 1 < out.size() && out[i + 1] == '\n') out.erase(i, 1);
+      else out[i] = '\n';
+    }
+  return out;
+}
+
 int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_button, const std::string& text,
                              const std::string& title) {
   log_.add("box", title + " | " + text);
   if (scripted_) return take_answer("the box \"" + title + "\"").int_arg(0);
+  if (headless()) throw fio::ProgramStop(unattended_box_text(title, text), 1);
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   switch (buttons) {
     case box::ok_cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;

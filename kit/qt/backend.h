@@ -36,6 +36,10 @@ inline constexpr int32_t save = 1, prompt_on_overwrite = 2, must_exist = 4, chan
 // The print spoolers looked for on the PATH, in this order.
 inline constexpr const char* print_spoolers[] = {"lp", "lpr"};
 
+// The title and text of a box that no one can answer, as the error output shows them: the
+// two trimmed, a blank between, the box's line breaks (carriage returns) as line ends.
+std::string unattended_box_text(const std::string& title, const std::string& text);
+
 class Backend {
  public:
   static Backend& instance();
@@ -56,6 +60,10 @@ class Backend {
   // does in process.
   void take_environment_script();
   bool scripted() const { return scripted_; }
+  // A run that no person can answer: no script plays and the platform shows nothing
+  // (offscreen, minimal). A box there ends the run with status 1 (fio::ProgramStop), its
+  // title and text the stop's message, instead of waiting for a click that never comes.
+  bool headless() const;
   bool script_done() const { return script_.done(); }
   // The script's next step has this verb (a waiting window may take it instead of an answer).
   bool next_step_is(const std::string& verb) const {
