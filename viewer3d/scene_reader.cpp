@@ -6,7 +6,10 @@
 // character is "!" or "#". Runs of GENR, K, KVECT, MSYM and SKP lines are read as groups.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 #include <string>
 
 #include "murvlib/murv_math_3d.h"           // get_cart_from_spher_sp
@@ -49,6 +52,28 @@ struct Line {
   std::string field80(std::size_t from) const { return std::string(std::string_view(text).substr(from, text_width)); }
 };
 
+// The first line holding a number no scene can draw (NaN, an infinity, or beyond single
+// precision: 1e40 reads as an infinity), and the line being read now. The value readers
+// below mark it; nothing of the value is taken.
+struct Undrawable {
+  int line_now = 0;
+  const std::string* text_now = nullptr;
+  int line = 0;
+  std::string text;
+  void mark() {
+    if (line != 0 || line_now == 0) return;
+    line = line_now;
+    text = text_now ? fio::trim(*text_now) : std::string();
+  }
+};
+Undrawable undrawable;
+
+template <class T>
+bool drawable(const T& v) {
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(v);
+  else return true;
+}
+
 struct Skp_Entry {
   int32_t k_index = 0, operator_set = 0;
   std::array<float, 7> values{};  // R1, R2, R3, I1, I2, I3, phase
@@ -80,6 +105,9 @@ struct Reader {
   bool generators_allowed = true, msym_allowed = true;
   int nsym = 0, nk = 0, nset = 0, matom_lines = 0, nskp = 0;
   int lines_read = 0;
+  int cut_line = 0;      // the last line, when no line end follows it
+  int block_line = 0;    // where the magnetic block now open began
+  bool any_line = false;  // a line that is neither blank nor a comment
   // The first line whose leading keyword's values could not be read, and its text.
   int bad_line = 0;
   std::string bad_text;
@@ -108,6 +136,8 @@ bool Reader::next(Line& line) {
   if (held) {
     line = std::move(*held);
     held.reset();
+    undrawable.line_now = line.number;
+    undrawable.text_now = &line.text;
     return true;
   }
   std::string rec;
@@ -116,21 +146,34 @@ bool Reader::next(Line& line) {
   line.upper = murv::u_case(rec);
   line.text = std::move(rec);
   line.number = ++lines_read;
+  if (in.in_unterminated_last_record()) cut_line = line.number;
+  undrawable.line_now = line.number;
+  undrawable.text_now = &line.text;
   return true;
 }
 
 bool is_comment(const Line& line) { return line.text[0] == '!' || line.text[0] == '#'; }
 
+// All the values, or none of them (a number that cannot be drawn counts as not read).
 template <class... T>
 bool read_values(std::string_view text, T&... values) {
-  return fio::read_list(text, values...).ok();
+  if (!fio::read_list(text, values...).ok()) return false;
+  if ((drawable(values) && ...)) return true;
+  undrawable.mark();
+  return false;
 }
 
-// Reads up to N reals into v; the values before a failure are taken, the rest stay.
+// Reads up to N reals into v; the values before a failure are taken, the rest stay (and
+// so do those that cannot be drawn).
 template <std::size_t N>
 void read_partial(std::string_view text, std::array<float, N>& v) {
   std::array<float, N> t = v;
   (void)fio::read_list(text, t);
+  for (std::size_t i = 0; i < N; ++i)
+    if (!std::isfinite(t[i])) {
+      undrawable.mark();
+      t[i] = v[i];
+    }
   v = t;
 }
 
@@ -353,6 +396,11 @@ void take_skp_entry(Reader& r, const Line& line) {
   Skp_Entry& e = r.skp[std::size_t(r.nskp++)];
   auto& v = e.values;
   (void)fio::read_list(line.values("SKP"), e.k_index, e.operator_set, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+  for (float& x : v)
+    if (!std::isfinite(x)) {
+      undrawable.mark();
+      x = 0.0f;
+    }
   e.colour = scene_reader.current_colour;
   if (!r.spherical) return;
   const murv::Crystal_Cell* cell = r.cell ? &*r.cell : nullptr;
@@ -446,6 +494,7 @@ void read_line(Reader& r, const Line& line) {
     r.in_block = false;
     r.nsym = r.nk = r.nset = 0;
   } else if (line.has("{") || line.has("MAG_STRUCTURE")) {
+    if (!r.in_block) r.block_line = line.number;
     r.in_block = true;
   }
   if (line.has("BKG")) read_partial(line.values("BKG"), frame.background);
@@ -510,6 +559,14 @@ int binary_line(const std::string& content) {
   return 0;
 }
 
+// A scene file proper (.kvs), written by the suite's programs; a CFL file is often written by hand.
+bool is_scene_file(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".kvs";
+}
+
 }  // namespace
 
 std::string Read_Scene_File(std::string_view name, Quaternion* view) {
@@ -537,15 +594,31 @@ std::string Read_Scene_File(std::string_view name, Quaternion* view) {
   if (view) *view = identity_quaternion;
   r.view = view;
 
+  undrawable = Undrawable{};
   Line line;
   while (r.next(line))
-    if (!is_comment(line)) read_line(r, line);
+    if (!is_comment(line)) {
+      r.any_line = r.any_line || line.text.find_first_not_of(' ') != npos;
+      read_line(r, line);
+    }
+  const Undrawable found = std::exchange(undrawable, Undrawable{});
 
   if (frame.molecule_mode)
     Set_Scene_Box(r.extent_min[0], r.extent_max[0], r.extent_min[1], r.extent_max[1], r.extent_min[2],
                   r.extent_max[2]);
   // The arrow offset of this file (ARROW_DISP) reaches an arrow list made by an earlier read.
   if (shapes.moment_arrow_list != 0) Build_Moment_Arrow_List();
+  if (!r.any_line) return "The scene file " + path + " is empty: it holds nothing to draw";
+  // The suite's writers end every line, and every magnetic block with its closing line: a
+  // file without them was cut short.
+  if (r.cut_line != 0 && is_scene_file(path))
+    return path + ", line " + std::to_string(r.cut_line) + ": the scene file ends early, inside this line";
+  if (r.in_block)
+    return path + ", line " + std::to_string(r.block_line) +
+           ": the scene file ends early, inside the magnetic block that begins here";
+  if (found.line != 0 && (r.bad_line == 0 || found.line <= r.bad_line))
+    return path + ", line " + std::to_string(found.line) +
+           ": a value that cannot be drawn (NaN, Inf or beyond 3.4E+38): " + found.text;
   if (r.bad_line != 0)
     return "Error in the scene file " + path + ", line " + std::to_string(r.bad_line) + ": " + r.bad_text;
   return {};

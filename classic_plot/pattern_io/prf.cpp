@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,32 @@ bool judged(const fio::Status& s, const char* what) {
   return P().Lecture_ok;
 }
 bool at_end() { return P().ier < 0; }
+
+// Why the last layout reader refused the file, when it says more than the layout's name.
+std::string& refusal() {
+  static std::string text;
+  return text;
+}
+
+// A value no plot can draw: NaN, an infinity, or one beyond single precision (1e40 reads as
+// an infinity). The refusal names its line; the box names the file.
+bool drawable(std::size_t line, std::initializer_list<float> values) {
+  for (const float v : values)
+    if (!std::isfinite(v)) {
+      refusal() = "line " + std::to_string(line) + ": a value that cannot be drawn (NaN, Inf or beyond 3.4E+38)";
+      P().Lecture_ok = false;
+      return false;
+    }
+  return true;
+}
+// The same for the values of one curve read `per_line` to a line from the line after `before` on.
+bool drawable_curve(std::size_t before, int32_t per_line, int32_t n, int32_t curve, bool abscissa) {
+  const Tavimore_params& p = P();
+  for (int32_t i = 1; i <= n; ++i)
+    if (!drawable(before + 1 + static_cast<std::size_t>((i - 1) / per_line), {abscissa ? p.X(i, curve) : p.Y(i, curve)}))
+      return false;
+  return true;
+}
 
 bool get_targets(const char* fmt, const char* what, const fio::InTargets& targets) {
   return judged(fio::read_items(unit1(), fio::format(fmt), targets), what);
@@ -212,6 +239,7 @@ bool read_regions(const char* fmt) {
   Tavimore_params& p = P();
   for (int32_t k = 1; k <= p.nombre_de_regions_exclues; ++k) {
     if (!get(fmt, "Error reading excluded regions", p.ALOW(k), p.AHIGH(k))) return false;
+    if (!drawable(unit1().line_number(), {p.ALOW(k), p.AHIGH(k)})) return false;
     p.ALOW(k) = corrected(p.ALOW(k));
     p.AHIGH(k) = corrected(p.AHIGH(k));
   }
@@ -246,11 +274,6 @@ void phases_from_levels(int32_t reflections) {
       if (std::fabs(level[static_cast<std::size_t>(ph)] - p.Y(j, 4)) <= 0.1f) p.H_ref(j).i_phase = ph;
 }
 
-// Why the last layout reader refused the file, when it says more than the layout's name.
-std::string& refusal() {
-  static std::string text;
-  return text;
-}
 
 void layout_message(const char* which) {
   Tavimore_params& p = P();
@@ -267,7 +290,8 @@ void ends_inside(const char* what) {
 }
 bool complete(int32_t read, int32_t announced, const char* what) {
   if (read >= announced) return true;
-  refusal() = "the file ends after " + std::to_string(read) + " of its " + std::to_string(announced) + " " + what;
+  refusal() = "the file ends after " + std::to_string(read) + " of its " + std::to_string(announced) + " " + what +
+              ", at line " + std::to_string(std::max<std::size_t>(1, unit1().line_number()));
   P().Lecture_ok = false;
   return false;
 }
@@ -349,9 +373,11 @@ void lecture_fichier_prf_1() {
   float lambda1 = 0, lambda2 = 0;
   if (!get("(2F8.3,F8.6,2I8)", "Error reading: THMAX,THMIN,STEP,IVERS", p.THmax, p.THmin, p.step, version, other))
     return;
+  if (!drawable(unit1().line_number(), {p.THmax, p.THmin, p.step})) return;
   if (!get("(I3,I7,5F10.5)", "Error reading: Nphase, NPTS, Lambda1, ....", p.NPHASE, p.npts, lambda1, lambda2, p.GLB1,
            p.GLB8, p.GLB9))
     return;
+  if (!drawable(unit1().line_number(), {lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9})) return;
   if (!check_phases()) return;
   p.npts = std::max(p.npts, 0);
   if (!enlarge_points(p.npts)) return;
@@ -381,10 +407,14 @@ void lecture_fichier_prf_1() {
 
   fio::InTargets obs, calc, codes, positions;
   for (int32_t i = 1; i <= p.npts; ++i) fio::add_target(obs, p.Y(i, 1)), fio::add_target(calc, p.Y(i, 2));
+  std::size_t before = unit1().line_number();
   if (!get_targets("(8(F7.0,1X))", "Error reading observed pattern: scale factor problem ?", obs)) return;
   if (at_end()) return ends_inside("observed pattern");
+  if (!drawable_curve(before, 8, p.npts, 1, false)) return;
+  before = unit1().line_number();
   if (!get_targets("(8(F7.0,1X))", "Error reading calculated pattern: scale factor problem ?", calc)) return;
   if (at_end()) return ends_inside("calculated pattern");
+  if (!drawable_curve(before, 8, p.npts, 2, false)) return;
   for (int32_t j = 1; j <= R; ++j) fio::add_target(codes, p.H_ref(j).code);
   if (R > 0 && !get_targets("(8I10)", "Error reading reflexion codes", codes)) return;
   for (int32_t j = 1; j <= R; ++j) {
@@ -398,7 +428,9 @@ void lecture_fichier_prf_1() {
   }
   // The positions are taken as written; a failure here is not reported.
   for (int32_t j = 1; j <= R; ++j) fio::add_target(positions, p.X(j, 4));
+  before = unit1().line_number();
   if (R > 0) (void)fio::read_items(unit1(), fio::format("(10F8.3)"), positions);
+  if (!drawable_curve(before, 10, R, 4, true)) return;
 
   if (!get("(I8)", "Error reading number of excluded regions", p.nombre_de_regions_exclues)) return;
   if (at_end()) p.nombre_de_regions_exclues = 0;
@@ -457,6 +489,12 @@ void lecture_fichier_prf_3() {
   if (!get_line(title, "Error reading Title", Text::width)) return;
   p.legend_main.text = title_of(title);
   if (!get_line(line, "Error reading second line !")) return;
+  if (at_end()) {
+    refusal() = unit1().line_number() == 0 ? std::string("the file is empty")
+                                           : "the file ends at line " + std::to_string(unit1().line_number());
+    p.Lecture_ok = false;
+    return;
+  }
   int32_t words = 0;
   nombre_de_colonnes(line, words);
   if (!p.Lecture_ok) return;
@@ -465,6 +503,7 @@ void lecture_fichier_prf_3() {
     if (!judged(fio::read(line, "(I3,I7,5F12.5)", p.NPHASE, p.npts, lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9),
                 "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9"))
       return;
+    if (!drawable(unit1().line_number(), {lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9})) return;
     if (p.GLB8 <= 10.0f) only_space(true, false, false);
     else only_space(false, true, false);
   } else if (words == 8) {
@@ -472,8 +511,10 @@ void lecture_fichier_prf_3() {
     if (!judged(fio::read(line, "(I3,I7,5F12.5,I5)", p.NPHASE, p.npts, lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9, space),
                 "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code"))
       return;
+    if (!drawable(unit1().line_number(), {lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9})) return;
     if (space >= 0 && space <= 2) only_space(space == 0, space == 1, space == 2);
   } else {
+    refusal() = "line 2 holds " + std::to_string(words) + " values, not the 7 or 8 of a profile file";
     p.Lecture_ok = false;
     return;
   }
@@ -523,6 +564,7 @@ void lecture_fichier_prf_3() {
                     p.Y(i, 2), sep, unused1, sep, unused2, sep, p.X(i, 4), sep, p.Y(i, 4), sep, sep, h, k, l, sep, sep,
                     r.i_vk);
       if (s.code < 0) break;
+      if (!drawable(unit1().line_number(), {p.X(i, 1), p.Y(i, 1), p.Y(i, 2), p.X(i, 4)})) return;
       point(i);
       p.X(i, 4) = corrected(p.X(i, 4));
       label_reflection(i, h, k, l);
@@ -537,6 +579,7 @@ void lecture_fichier_prf_3() {
     const fio::Status s =
         fio::read(unit1(), "(F12.4,4(A,F8.0))", p.X(i, 1), sep, p.Y(i, 1), sep, p.Y(i, 2), sep, unused1, sep, unused2);
     if (s.code < 0) break;
+    if (!drawable(unit1().line_number(), {p.X(i, 1), p.Y(i, 1), p.Y(i, 2)})) return;
     point(i);
     points = i;
   }
@@ -548,6 +591,7 @@ void lecture_fichier_prf_3() {
       const fio::Status s = fio::read(unit1(), "(F12.4,37X,F8.0,A,A,3I3,A,A,2I3)", p.X(j, 4), p.Y(j, 4), sep, sep, h,
                                       k, l, sep, sep, r.i_vk, wave);
       if (s.code < 0) break;
+      if (!drawable(unit1().line_number(), {p.X(j, 4)})) return;
       r.i_wave = wave;
       if (wave < 2) r.wave = lambda1;
       else if (wave == 2) r.wave = lambda2;
@@ -620,6 +664,7 @@ void lecture_fichier_prf_cristal() {
       }
       return;
     }
+    if (!drawable(unit1().line_number(), {x, obs, calc})) return;
     ++n;
     if (f2) {
       p.X(n, 1) = obs;

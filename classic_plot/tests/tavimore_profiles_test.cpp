@@ -380,6 +380,40 @@ TEST_F(Profiles, CountsBeyondTheStoreAreRefusedOrMakeRoom) {
   EXPECT_FLOAT_EQ(p.X(2, 5), 7.0f);
 }
 
+// A number no plot can draw (NaN, an infinity, 1e40 beyond single precision) is refused with
+// its line, in the block layout (a curve's values eight to a line) and both column forms.
+TEST_F(Profiles, UndrawableValuesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* file;
+    int line;
+    const char* with;
+    const char* layout;
+  };
+  const Case cases[] = {
+      {"cw2_b.prf", 7, " 157.25  231.75    1e40  194.50", "(IPL2 = 1)"},                        // Yobs 11
+      {"cw2_b.prf", 9, "  42.12     Inf    5.00   74.88", "(IPL2 = 1)"},                        // Ycalc 10
+      {"cw2_b.prf", 11, "  11.200  11.230  12.700  13.900    -Inf  15.400", "(IPL2 = 1)"},   // a reflection
+      {"cw2_c.prf", 10, "     11.0000\t     NaN\t  162.88\t -293.88\t   78.00", "(IPL2=+/- 3)"},
+      {"cw2_m.prf", 9,
+       "     10.5000\t  194.50\t   93.00\t -400.00\t   76.50\t    -1.0E+40\t       0\t(  1  1  0)\t  0  2",
+       "(IPL2=+/- 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line));
+    std::ifstream in(engine_file(c.file));
+    std::string text;
+    int n = 0;
+    for (std::string l; std::getline(in, l);) text += (++n == c.line ? std::string(c.with) : l) + "\n";
+    const std::string path = file("damaged.prf", text);
+    EXPECT_FALSE(load_profile(path, 101, 2));  // the layout's refusal, then the loader's
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[b.size() - 2], "Tavimore warning! | Error reading the " + path + " PRF file " + c.layout + ": line " +
+                                   std::to_string(c.line) +
+                                   ": a value that cannot be drawn (NaN, Inf or beyond 3.4E+38) | style 0");
+  }
+}
+
 TEST_F(Profiles, OnlyTheOtherProgramsProfilesRefuseASinglePoint) {
   tvm::Tavimore_params& p = store();
   // Profiles of the other programs with one reflection, the one point of their last curve.

@@ -18,6 +18,7 @@
 #include "plot/profile_slots/pelv_profile_slots.h"
 #include "plot/state/pelv_initialize_state.h"
 #include "plot/state/pelv_io_files_state.h"
+#include "plot/state/pelv_prf_reader_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
 #include "plot/xspace/pelv_xspace.h"
 #include "runtime/errors.h"
@@ -174,7 +175,10 @@ void Open_Prf_File(std::string_view name) {
   std::string message;
   Read_PRF_File(text, s.Profiles(s.nperfiles), s.Profiles_Info(s.nperfiles), error, message);
   if (error) {
-    murv::Show_Error_Box(fio::trim(cut(message, 200)));
+    // The reader says what is wrong; the box says in which file and at which line too.
+    const int32_t line = prf_reader.failure_line;
+    murv::Show_Error_Box("ERROR Opening file: " + text + (line > 0 ? ", line " + std::to_string(line) : "") + "\r" +
+                         fio::trim(cut(message, 200)));
     --s.nperfiles;
     return;
   }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <utility>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "kit/core/os.h"
@@ -29,10 +31,24 @@ char path_separator() { return startup.Path_Sep.blank() ? '/' : startup.Path_Sep
 // The read stops at its first failure: the message is set and the caller returns.
 struct Failure {
   std::string text;
+  std::size_t line = 0;  // where the failing value stands, when not the line last read
 };
 
 void check(const fio::Status& s, const char* text) {
   if (!s.ok()) throw Failure{text};
+}
+
+// A value no plot can draw: NaN, an infinity, or one beyond single precision (1e40 reads as
+// an infinity). The failure holds the line that holds it.
+void check_drawable(std::size_t line, std::initializer_list<float> values) {
+  for (const float v : values)
+    if (!std::isfinite(v)) throw Failure{"a value that cannot be drawn (NaN, Inf or beyond 3.4E+38)", line};
+}
+
+// Values read `per_line` to a record from the record after `before` on.
+void check_drawable(std::size_t before, int32_t per_line, const fio::Array<float, 1>& a) {
+  for (int32_t i = 1; i <= a.extent(1); ++i)
+    check_drawable(before + 1 + std::size_t((i - 1) / per_line), {a(i)});
 }
 
 template <class T>
@@ -156,10 +172,12 @@ void read_fixed_column(fio::LineReader& in, murv::Diffraction_Pattern& pat, Prof
   float step = 0.0f;
   int32_t version = 0;
   check(fio::read(in, "(2f8.3,f8.5,i8)", pat.xmax, pat.xmin, step, version), "ERROR: thmax,thmin,ste,ivers");
+  check_drawable(in.line_number(), {pat.xmax, pat.xmin, step});
   int32_t n = 0, npts = 0;
   float zero = 0.0f, cos_term = 0.0f, sin_term = 0.0f;
   const char* header = "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
   check(fio::read(in, "(i3,i7,5f10.5)", n, npts, pat.lambda1, pat.lambda2, zero, cos_term, sin_term), header);
+  check_drawable(in.line_number(), {pat.lambda1, pat.lambda2, zero, cos_term, sin_term});
   check_phases(n, header);
   check_points(npts, header);
   if (npts < 1) throw Failure{"ERROR: npts <= 0"};
@@ -182,19 +200,26 @@ void read_fixed_column(fio::LineReader& in, murv::Diffraction_Pattern& pat, Prof
   allocate_reflections(info);
   const int32_t nrefl = info.nrefl;
 
+  std::size_t before = in.line_number();
   check(fio::read(in, "(8(f7.0,1x))", pat.y.flat()), "ERROR: reading Yobs values");
+  check_drawable(before, 8, pat.y);
+  before = in.line_number();
   check(fio::read(in, "(8(f7.0,1x))", pat.ycalc.flat()), "ERROR: reading Ycalc values");
+  check_drawable(before, 8, pat.ycalc);
   check(fio::read(in, "(8i10)", info.ref_code.flat()), "ERROR: loading reflection codes");
   for (int32_t j = 1; j <= nrefl; ++j) {
     const int32_t q = info.ref_code(j) / Phase_Factor;  // truncated toward zero
     info.ref_phase(j) = q >= 0 ? q : 8 - q;
   }
+  before = in.line_number();
   check(fio::read(in, "(10f8.3)", info.ref_pos.flat()), "ERROR: loading angular positions of reflections");
+  check_drawable(before, 10, info.ref_pos);
 
   check(fio::read(in, "(i8)", info.nexcl), "ERROR: reading number of excluded regions");
   check_excluded(info.nexcl, "ERROR: reading number of excluded regions");
   for (int32_t k = 1; k <= info.nexcl; ++k) {
     check(fio::read(in, "(2f8.2)", info.excl_min(k), info.excl_max(k)), "ERROR: reading excluded regions");
+    check_drawable(in.line_number(), {info.excl_min(k), info.excl_max(k)});
     info.excl_min(k) -= Peak_Shift_Correction(info.excl_min(k), zero, cos_term, sin_term);
     info.excl_max(k) -= Peak_Shift_Correction(info.excl_max(k), zero, cos_term, sin_term);
   }
@@ -235,6 +260,7 @@ void read_integrated(fio::LineReader& in, murv::Diffraction_Pattern& pat, Profil
   for (std::string rec; in.next(rec);) {
     Mono_Record r;
     if (!fio::read_list(std::string_view(rec), r.x, r.obs, r.calc, r.sigma, r.skipped, r.h, r.k, r.l).ok()) break;
+    check_drawable(in.line_number(), {r.x, r.obs, r.calc, r.sigma});
     records.push_back(r);
   }
   const int32_t n = int32_t(records.size());
@@ -321,6 +347,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
                                     : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
   if (columns == 7) check(fio::read(line2, "(i3,i7,5f12.5)", n, npts, v[0], v[1], v[2], v[3], v[4]), header);
   else check(fio::read(line2, "(i3,i7,5f12.5,i5)", n, npts, v[0], v[1], v[2], v[3], v[4], flag), header);
+  check_drawable(in.line_number(), {v[0], v[1], v[2], v[3], v[4]});
   // The x space: 2theta, time of flight (flag 1, or a seven-column line with dtt1 in the cos
   // place) or energy (any other flag). Time of flight and energy lose only their zero.
   const bool tof = columns == 7 ? v[3] > 10.0f : flag == 1;
@@ -346,6 +373,7 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
   if (total_vectors(n) != 0) read_vectors(in, info, "Error reading propagation vectors");
   for (int32_t k = 1; k <= info.nexcl; ++k) {
     check(fio::read(in, "(2f14.5)", info.excl_min(k), info.excl_max(k)), "Error reading excluded regions");
+    check_drawable(in.line_number(), {info.excl_min(k), info.excl_max(k)});
     const std::optional<bool> marker = zero_only ? std::optional<bool>(true) : std::nullopt;
     info.excl_min(k) -= Peak_Shift_Correction(info.excl_min(k), zero, cos_term, sin_term, marker);
     info.excl_max(k) -= Peak_Shift_Correction(info.excl_max(k), zero, cos_term, sin_term, marker);
@@ -357,14 +385,17 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
   const std::size_t length = prf_reader.headings.len_trim();
   float difference = 0.0f;
   if (length == 46) {
-    for (int32_t i = 1; i <= npts; ++i)
+    for (int32_t i = 1; i <= npts; ++i) {
       check(fio::read(in, "(f12.4,4(1x,f8.0))", pat.x(i), pat.y(i), pat.ycalc(i), difference, pat.background(i)),
             "Error reading profile for Prf=+3");
+      check_drawable(in.line_number(), {pat.x(i), pat.y(i), pat.ycalc(i), pat.background(i)});
+    }
     for (int32_t j = 1; j <= nrefl; ++j) {
       auto& t = hkl[std::size_t(j - 1)];
       check(fio::read(in, "(f12.4,37x,i8,2x,3i3,2x,2i3)", info.ref_pos(j), bragg[std::size_t(j - 1)], t[0], t[1],
                       t[2], info.ref_vk(j), t[3]),
             "Error reading reflections for Prf=+3");
+      check_drawable(in.line_number(), {info.ref_pos(j)});
     }
   } else if (length == 52) {
     const int32_t both = std::min(npts, nrefl);
@@ -375,10 +406,12 @@ void read_tabbed(fio::LineReader& in, std::string_view line2, murv::Diffraction_
                         difference, pat.background(i), info.ref_pos(i), bragg[std::size_t(i - 1)], t[0], t[1], t[2],
                         info.ref_vk(i), t[3]),
               "Error reading profile for Prf=-3");
+        check_drawable(in.line_number(), {info.ref_pos(i)});
       } else {
         check(fio::read(in, "(f12.4,4(1x,f8.0))", pat.x(i), pat.y(i), pat.ycalc(i), difference, pat.background(i)),
               "Error reading profile for Prf=-3");
       }
+      check_drawable(in.line_number(), {pat.x(i), pat.y(i), pat.ycalc(i), pat.background(i)});
     }
     if (nrefl > npts) keep_first_reflections(info, npts);
   } else {
@@ -458,6 +491,7 @@ void Read_PRF_File(std::string_view file_name, murv::Diffraction_Pattern& pat, P
   error = true;
   prf_reader.vk_per_phase.fill(0);
   prf_reader.refl_per_phase.fill(0);
+  prf_reader.failure_line = 0;
   const std::string path(fio::trim_view(file_name));
   if (!kit::os::file_exists(path)) {
     message = "ERROR 00: File not found";
@@ -492,6 +526,7 @@ void Read_PRF_File(std::string_view file_name, murv::Diffraction_Pattern& pat, P
     error = false;
   } catch (const Failure& f) {
     message = f.text;
+    prf_reader.failure_line = int32_t(f.line != 0 ? f.line : std::max<std::size_t>(1, in.line_number()));
   }
 }
 

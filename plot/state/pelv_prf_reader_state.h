@@ -22,6 +22,9 @@ struct Prf_Reader_State {
   One_Based<int32_t, Max_Prf_Phases> vk_per_phase;
   One_Based<int32_t, Max_Prf_Phases> bragg_offset;
   int32_t last_phase = 0;
+  // The line of the file at which the last read stopped on a failure; 0 when it read the
+  // whole file or could not open it.
+  int32_t failure_line = 0;
   void reset() { *this = Prf_Reader_State{}; }
 };
 inline Prf_Reader_State prf_reader;

@@ -117,7 +117,7 @@ TEST_F(TavimoreOpen, PrfFileAndTheOverwriteQuestion) {
   pelv::Open_Prf_File(dir_ + std::string(1, '\0') + "a.prf" + std::string(1, '\0') + "b.prf");
   profile_slots.nperfiles = pelv::Max_Profiles;
   pelv::Open_Prf_File(first);
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ERROR 00: File not found",
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ERROR Opening file: " + dir_ + "/absent.prf\rERROR 00: File not found",
                                                "Error Message | Trying to select more than one file!",
                                                "Error Message | The maximum number of profiles has been attained!"}));
   EXPECT_EQ(profile_slots.nperfiles, pelv::Max_Profiles);

@@ -395,6 +395,40 @@ TEST_F(PrfReader, EveryFailureText) {
   EXPECT_EQ(message_, "ERROR 00: File not found");
 }
 
+// A number no plot can draw (NaN, an infinity, or 1e40, beyond single precision) is refused
+// in every layout, the line that holds it kept for the opener's box; the line of a value of
+// a block of several to a line is the one it stands on.
+TEST_F(PrfReader, UndrawableValuesNameTheirLine) {
+  struct Case {
+    std::string file;
+    int at;
+    std::string with;
+  };
+  const Case cases[] = {
+      {"cw2_b.prf", 3, "  15.500     NaN 0.50000       8       0"},                     // the range
+      {"cw2_b.prf", 7, " 157.25  231.75    1e40  194.50"},                              // Yobs 11, its second line
+      {"cw2_b.prf", 9, "  42.12     Inf    5.00   74.88"},                              // Ycalc
+      {"cw2_b.prf", 11, "  11.200  11.230  12.700  13.900    -Inf  15.400"},              // a reflection
+      {"cw2_b.prf", 14, "   14.50     NaN"},                                             // an excluded region
+      {"cw2_c.prf", 10, "     11.0000\t     NaN\t  162.88\t -293.88\t   78.00"},        // +3: Yobs
+      {"cw2_c.prf", 21, "     1.0E+40\t        \t        \t        \t        \t       0\t(  1  1  0)\t  0  2"},
+      {"cw2_m.prf", 9, "     10.5000\t  194.50\t   93.00\t -400.00\t    1e40\t     11.2270\t       0\t(  1  1  0)\t  0  2"},
+      {"mono_two.prf", 4, "     0.25000         NaN        4.00        0.50       10.00   1   2   3    0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " line " + std::to_string(c.at));
+    EXPECT_FALSE(read(edited(c.file, c.at, {c.with})));
+    EXPECT_EQ(message_, "a value that cannot be drawn (NaN, Inf or beyond 3.4E+38)");
+    EXPECT_EQ(pelv::prf_reader.failure_line, c.at);
+  }
+  // A read failure stops at the line last read; a whole read leaves no line.
+  EXPECT_FALSE(read(edited("cw2_c.prf", 13, {}, 100)));
+  EXPECT_EQ(message_, "Error reading profile for Prf=+3");
+  EXPECT_EQ(pelv::prf_reader.failure_line, 12);
+  EXPECT_TRUE(read(fixture("cw2_c.prf")));
+  EXPECT_EQ(pelv::prf_reader.failure_line, 0);
+}
+
 TEST_F(PrfReader, ColumnsAndNames) {
   const std::pair<const char*, int32_t> cases[] = {
       {"", 0}, {"   ", 0}, {"a", 1}, {"  1  2 3", 3}, {"1\t2", 1}, {"  2     12     1.5   1.5   0.0   0.0   0.0    1", 8}};

@@ -308,6 +308,7 @@ TEST_F(Reader, DamagedAndBinaryFilesNameTheLine) {
     std::string text, message;  // "@" stands for the file
     std::size_t atoms;
   };
+  const std::string undrawn = "a value that cannot be drawn (NaN, Inf or beyond 3.4E+38)";
   const Case cases[] = {
       {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
        "The file @ is not a scene file: line 2 holds binary data", 1},
@@ -317,6 +318,18 @@ TEST_F(Reader, DamagedAndBinaryFilesNameTheLine) {
        "Error in the scene file @, line 2: cell a b c", 1},
       {"a keyword inside a title is no instruction", "TITLE the BOX of Pandora\nATOM O2 O 0.5 0.5 0.5\n", "", 1},
       {"a good file", "CELL 4 4 4 90 90 90\nATOM O1 O 0.1 0.2 0.3\nATOM O2 O 0.5 0.5 0.5\n", "", 2},
+      {"a NaN coordinate", "CELL 4 4 4 90 90 90\nATOM O1 O 0.1 NaN 0.3\nATOM O2 O 0.5 0.5 0.5\n",
+       "@, line 2: " + undrawn + ": ATOM O1 O 0.1 NaN 0.3", 1},
+      {"a cell edge beyond single precision", "! scene\nCELL 1e40 4 4 90 90 90\nATOM O2 O 0.5 0.5 0.5\n",
+       "@, line 2: " + undrawn + ": CELL 1e40 4 4 90 90 90", 1},
+      {"an infinite colour keeps the colour before", "ATOM O2 O 0.5 0.5 0.5 COLOR 1 -Inf 0 1\n",
+       "@, line 1: " + undrawn + ": ATOM O2 O 0.5 0.5 0.5 COLOR 1 -Inf 0 1", 1},
+      {"an empty file", "", "The scene file @ is empty: it holds nothing to draw", 0},
+      {"comments and blanks only", "! title\n\n   \n", "The scene file @ is empty: it holds nothing to draw", 0},
+      {"cut inside a line", "CELL 4 4 4 90 90 90\nATOM O2 O 0.5 0.5 0.", "@, line 2: the scene file ends early, inside this line",
+       1},
+      {"cut inside the magnetic block", "CELL 4 4 4 90 90 90\nATOM O2 O 0.5 0.5 0.5\n{\nLATTICE P\n",
+       "@, line 3: the scene file ends early, inside the magnetic block that begins here", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,6 +340,9 @@ TEST_F(Reader, DamagedAndBinaryFilesNameTheLine) {
     EXPECT_EQ(Read_Scene_File(path), want);
     EXPECT_EQ(scene.atoms.size(), c.atoms);
   }
+  // A structure file written by hand may end without a line end.
+  EXPECT_EQ(Read_Scene_File(kvs_test::scratch_file("case.cfl", "Cell 4 4 4 90 90 90\nAtom O2 O 0.5 0.5 0.5")), "");
+  EXPECT_EQ(scene.atoms.size(), 1u);
 }
 
 TEST_F(Reader, SphericalComponentsUseTheLastCell) {

@@ -84,7 +84,7 @@ grep -Fq 'SPGR:\040P\040n\040m\040a)' pbso4.EPS || fail "the PostScript title lo
 # A file that ends among its points, or among its reflections, is refused and named.
 head -n 1500 pbso4.prf >cut_points.prf
 head -n 3000 pbso4.prf >cut_reflections.prf
-for cut in "cut_points.prf|1496 of its 2920 points" "cut_reflections.prf|76 of its 210 reflections"; do
+for cut in "cut_points.prf|1496 of its 2920 points, at line 1500" "cut_reflections.prf|76 of its 210 reflections, at line 3000"; do
   file=${cut%%|*}
   run_case "$file" $'answer 1\nanswer 1\nwindows\nmenu 16385\nanswer 1' "$file"
   expect_status 0

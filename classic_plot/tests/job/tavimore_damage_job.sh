@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The classic plot program's damage table: a profile file of the refinement program (the +3
+# layout) with NaN, Inf or 1e40 in one of its numbers, cut short inside a point line, or empty,
+# loaded by a command file and named on the command line of a headless run. Each is refused
+# with status 1, the error output naming the file and its line.
+#   tavimore_damage_job.sh PATH_TO_TAVIMORE GOOD_PRF_FILE
+exe="$1"
+good="$2"
+source "$(dirname "$0")/../../../kit/tests/damage_table.sh"
+damage_start
+export TAVIMORE="$PWD"
+profile_damages "$good"
+not_drawn="a value that cannot be drawn (NaN, Inf or beyond 3.4E+38)"
+for damage in "NaN observed|nan.prf|line 10: $not_drawn" "Inf observed|inf.prf|line 11: $not_drawn" \
+  "1e40 calculated|huge.prf|line 12: $not_drawn" "-1.0E+40 reflection|position.prf|line 21: $not_drawn" \
+  "cut short|cut.prf|the file ends after 6 of its 12 points, at line 13" "empty|empty.prf|the file is empty"; do
+  IFS='|' read -r name file why <<<"$damage"
+  printf 'FILE "%s",101\nBITMAP\n' "$file" >"${file%.prf}.cmd"
+  refused "$name, by a command file" "Error reading the $file PRF file" "$why" -- "${file%.prf}.cmd"
+  refused "$name, on the command line" "Error reading the $file PRF file" "$why" -- "$file"
+done
+[ -z "$(ls ./*.BMP 2>/dev/null)" ] || { echo "a damaged profile was drawn: $(ls ./*.BMP)" >&2; failures=$((failures + 1)); }
+damage_finish
+echo "tavimore refused every damaged profile with its file and line"
