@@ -212,7 +212,9 @@ TEST_F(Profiles, AProfileOnAnEmptyPlotBooksFourNamedCurves) {
   for (int32_t k = 1; k <= p.nombre_de_points(4); ++k) {
     EXPECT_LT(p.Y(k, 4), lowest) << k;
     const auto [at, fresh] = tic_row.emplace(p.H_ref(k).i_phase, p.Y(k, 4));
-    if (!fresh) EXPECT_EQ(p.Y(k, 4), at->second) << k;
+    if (!fresh) {
+      EXPECT_EQ(p.Y(k, 4), at->second) << k;
+    }
   }
   EXPECT_EQ(tic_row.size(), 2u);
   EXPECT_NE(tic_row.begin()->second, tic_row.rbegin()->second);
