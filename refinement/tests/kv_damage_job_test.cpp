@@ -12,8 +12,9 @@
 // of the good run (.out, .prf, .sum, the control file) are left byte for byte as they were.
 //
 // Last, the table of the surroundings of a run (outputs that are links, FIFOs or folders, two
-// runs of one job, the terminating signals, long job names, a file-size limit): a row for
-// each, a few cases a row, each checked for its status, its messages, the outputs it must
+// runs of one job, the terminating signals, long job names, a file-size limit) and of what it
+// reads (control-file numbers that are not finite, data files as other programs save them,
+// the point limit, abscissae that do not rise): a row for each, a few cases a row, each checked for its status, its messages, the outputs it must
 // leave, and no temporary file or lock left behind.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -111,7 +112,6 @@ struct Mutant {
   std::map<std::string, std::string> older;
   rlim_t file_size_limit = RLIM_INFINITY;  // a disk that holds no file larger than this
   bool keep = false;                       // the folder stays after a run that behaved
-  bool normal_end = false;                 // a normal end expected, with each text of expect in the log
 };
 
 bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
@@ -141,11 +141,7 @@ std::string fault_of(const Mutant& m, const fio::ProcessResult& r, bool hung) {
   const std::string log = read_if(m.dir / "run.log");
   for (const char* crash : {"runtime error", "AddressSanitizer", "LeakSanitizer", "terminate called", "Format fault"})
     if (has(log, crash)) return std::string("crash: ") + crash + "\n" + log;
-  if (m.normal_end) {
-    if (r.exit_code != 0 || !has(log, "Normal end")) return "no normal end (status " + std::to_string(r.exit_code) + ")\n" + log;
-    for (const std::string& e : m.expect)
-      if (!has(log, e.c_str())) return "no \"" + e + "\" in the log\n" + log;
-  } else if (!m.expect.empty()) {
+  if (!m.expect.empty()) {
     if (r.exit_code != 1) return "status " + std::to_string(r.exit_code) + " for a refusal\n" + log;
     for (const std::string& e : m.expect)
       if (!has(log, e.c_str())) return "no \"" + e + "\" in the log\n" + log;
@@ -433,29 +429,21 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
       older[name] = kv_test::read_text(base / name);
     }
     const std::string at_line = "Error in data file " + f.name + " at line ";
-    // A copy of the good run's folder with these files written over it: refused with the texts
-    // of expect, the good outputs left as they were (a file written here is expected as written).
-    const auto add_files = [&](const std::string& what, const std::map<std::string, std::string>& files,
-                               std::vector<std::string> expect, rlim_t limit = RLIM_INFINITY) -> Mutant& {
+    const auto add = [&](const std::string& what, const std::string& text, std::vector<std::string> expect,
+                         rlim_t limit = RLIM_INFINITY) {
       Mutant m = good[k];
       m.dir = base.string() + "_" + std::to_string(damaged.size());
       fs::create_directories(m.dir);
       for (const fs::directory_entry& e : fs::directory_iterator(base))
         if (e.path().filename() != "run.log") fs::copy_file(e.path(), m.dir / e.path().filename());
-      m.older = older;
-      for (const auto& [name, text] : files) {
-        kv_test::write_text(m.dir / name, text);
-        if (m.older.contains(name)) m.older[name] = text;
-      }
+      kv_test::write_text(m.dir / f.name, text);
       m.what = "Ins " + std::to_string(f.ins) + ", " + what;
       m.expect = std::move(expect);
+      m.older = older;
       m.file_size_limit = limit;
       m.keep = false;
       damaged.push_back(std::move(m));
-      return damaged.back();
     };
-    const auto add = [&](const std::string& what, const std::string& text, std::vector<std::string> expect,
-                         rlim_t limit = RLIM_INFINITY) { add_files(what, {{f.name, text}}, std::move(expect), limit); };
     for (const char* value : {"NaN", "-Inf", "3.4e38", "-1e30"}) {
       const bool finite = std::isfinite(std::strtod(value, nullptr));
       std::vector<std::string> expect{at_line + std::to_string(f.line) + ": the count " + value + " is " +
@@ -478,97 +466,6 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
     for (std::size_t l = 1; l < f.line; ++l) cut = f.text.find('\n', cut) + 1;
     cut += (f.text.find('\n', cut) - cut) / 2;
     add("cut short", f.text.substr(0, cut), {at_line});
-
-    // The data file as other programs and editors save it: a byte-order mark, or lone carriage
-    // returns for line ends. Read as the file without them, to a normal end.
-    std::string lone_cr = f.text;
-    std::replace(lone_cr.begin(), lone_cr.end(), '\n', '\r');
-    for (const auto& [what, text] : {std::pair{"byte-order mark", "\xEF\xBB\xBF" + f.text}, std::pair{"lone CR line ends", lone_cr}}) {
-      Mutant& m = add_files(what, {{f.name, text}}, {});
-      m.normal_end = true;
-      m.older.clear();
-    }
-    // More points than the dimension file lets a pattern hold: the file, the count, MaxPOINT and
-    // the file that sets it are named.
-    const std::string dim = "MaxPOINT = 2000 !\nMaxREFLX = 2000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
-    std::vector<std::string> limit{"MaxPOINT = 2000", "increase MaxPOINT in korvalin.dim"};
-    if (f.ins == 0) limit.push_back(at_line + "1: the file holds 2920 points, more than MaxPOINT = 2000");
-    if (f.ins == 13) limit.push_back(at_line + "5: the file holds 2920 points, more than MaxPOINT = 2000");
-    if (f.ins == 10) limit.push_back("Data file pbso4.dat: the pattern holds more lines of points than the MaxPOINT = 2000 a "
-                                     "pattern can hold; 2000 are read, those from line 2007 on are not");
-    add_files("more points than MaxPOINT", {{"korvalin.dim", dim}}, limit);
-
-    // Points that carry their own abscissae: one that falls (two points swapped, the whole file
-    // in falling order) or a 2theta no pattern has is refused at its line; one at the abscissa of
-    // the point before is refined as it stands, and said so.
-    if (f.ins == 10 || f.ins == 13) {
-      std::vector<std::string> lines = kv_test::split_lines(f.text);
-      const std::size_t first = f.line - Point;  // the line of the first point (1-based)
-      const auto text_of = [](const std::vector<std::string>& l) { return kv_test::join(l); };
-      const auto x_text = [](std::size_t i) { return printed("%g", 10.0 + 0.05 * double(i)); };
-      std::vector<std::string> l = lines;
-      l.insert(l.begin() + std::ptrdiff_t(f.line), l[f.line - 1]);
-      Mutant& twice = add_files("a point twice", {{f.name, text_of(l)}},
-                                {"Warning: data file " + f.name + " at line " + std::to_string(f.line + 1) + ": the abscissa " +
-                                 x_text(Point) + " is that of the point before it (1 point repeats"});
-      twice.normal_end = true;
-      twice.older.clear();
-      l.clear();
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        l.push_back(lines[i]);
-        if (i + 1 >= first) l.push_back(lines[i]);
-      }
-      // (The csv file reads the 2920 points its header announces: the first half, each twice.)
-      Mutant& all = add_files("every point twice", {{f.name, text_of(l)}},
-                              {"at line " + std::to_string(first + 1) + ": the abscissa 10 is that of the point before it (" +
-                               (f.ins == 13 ? "1460" : "2920") + " points repeat"});
-      all.normal_end = true;
-      all.older.clear();
-      l = lines;
-      std::swap(l[f.line - 1], l[f.line]);
-      add("two points swapped", text_of(l),
-          {at_line + std::to_string(f.line + 1) + ": the abscissa " + x_text(Point) + " lies below the " + x_text(Point + 1) +
-           " of the point before it: the points must rise in abscissa"});
-      l = lines;
-      std::reverse(l.begin() + std::ptrdiff_t(first - 1), l.end());
-      add("falling points", text_of(l), {at_line + std::to_string(first + 1) + ": the abscissa 155.9 lies below the 155.95"});
-      add("a first angle of -1e6", with_word(f.text, first, 0, "-1000000.0", false),
-          {at_line + std::to_string(first) + ": the angle -1e+06: a 2theta pattern lies within -180 and 180 degrees"});
-    }
-
-    // Numbers of the example's control file that are not finite, where they are not read as a
-    // value of their own (a range line of a pattern that reads none, a flag beyond its
-    // columns, a comment's Chi2) or where the run replaces them (a cell angle its Laue class
-    // fixes): each is refused naming the line, the control file left as it was.
-    if (f.ins == 0) {
-      const std::string pcr = format_job(f);
-      const struct {
-        const char* what;
-        std::string from, to;
-        std::vector<std::string> expect;
-      } pcr_cases[] = {
-          {"plot range of NaN", "      10.000     155.950       1", "         NaN     155.950       1",
-           {"The plot range of pattern  1 must be finite numbers", "input file at line:     73"}},
-          {"plot range of Infinity", "      10.000     155.950       1", "      10.000    Infinity       1",
-           {"The plot range of pattern  1 must be finite numbers", "input file at line:     73"}},
-          {"pattern flag beside the count", "NPATT      1       1", "NPATT      1 Inf",
-           {"flags of the patterns on the NPATT line must be whole numbers", "input file at line:      2"}},
-          {"pattern weight of NaN", "W_PAT   1.000", "W_PAT   NaN",
-           {"(W_PAT line) must be finite numbers", "input file at line:      3"}},
-          {"cell angle the Laue class fixes", "  90.000000  90.000000  90.000000", "  90.000000      1e40  90.000000",
-           {"Number 5 of the line is out of range (not finite", "input file at line:     67"}},
-          {"Chi2 of the comment", "\nNPATT", "\n! Current global Chi2 (Bragg contrib.) =       NaN\nNPATT",
-           {"The Chi2 of the comment \"! Current global Chi2 (Bragg contrib.) =\" must be a finite number",
-            "input file at line:      2"}},
-      };
-      for (const auto& c : pcr_cases) {
-        std::string text = pcr;
-        const std::size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << c.from;
-        text.replace(at, c.from.size(), c.to);
-        add_files(c.what, {{"pbso4.pcr", text}}, c.expect);
-      }
-    }
   }
   // A disk that takes files up to a size only: each output larger than that is refused naming
   // it, and every output is left as the good run wrote it (the log of the run stays below).
@@ -600,7 +497,9 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
 // The table of what may stand around a run of the example, a row for each thing kv2k must
 // survive: outputs that are no regular files, two runs of one job, a write that fails, a
 // failure after the model is saved, the signals that end a program, names near the system's
-// limit, and the reasons the messages give. Each case has a folder of its own holding the
+// limit, the reasons the messages give; and what the run reads: control-file numbers that are
+// not finite, data files as other programs save them, points beyond the point limit or whose
+// abscissae do not rise. Each case has a folder of its own holding the
 // outputs of one good run (unless the case wants none), and another folder for what links
 // point to; it changes what stands there, runs kv2k and checks its status, its messages, the
 // outputs of the good run, the files of the other folder, and that no temporary file nor
@@ -753,6 +652,139 @@ std::string inode_of(const fs::path& p) {
 
 const std::vector<std::string> Listings = {"pbso4.out", "pbso4.sum", "pbso4.prf"};
 const std::vector<std::string> Every_Output = {"pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"};
+
+// ---- the rows of what the run reads ----
+
+// A case that writes these files into the job folder and runs kv2k on data: refused with the
+// texts of log (nothing may end normally), every output of the good run left as it was (a
+// control file written here as written).
+Surrounding refused_input(std::string what, std::map<std::string, std::string> files, std::vector<std::string> log,
+                          std::string data = "pbso4n.dat") {
+  return {std::move(what),
+          [files](Place& p) {
+            for (const auto& [name, text] : files) {
+              kv_test::write_text(p.dir / name, text);
+              if (name == "pbso4.pcr") p.older[name] = text;
+            }
+          },
+          [data](Place& p) { return run_kv2k(p, {"pbso4", data}); }, {1, 0, std::move(log), {"Normal end"}, Every_Output}};
+}
+
+// Numbers of the example's control file that are not finite, where they are not read as a
+// value of their own (a range line of a pattern that reads none, a flag beside the count of
+// the NPATT line, a comment's Chi2) or where the run replaces them (a cell angle its Laue class
+// fixes, a weight): each is refused naming the line.
+Surrounding_Row control_file_number_rows() {
+  Surrounding_Row row{"numbers of the control file that are not finite", {}};
+  const struct {
+    const char* what;
+    std::string from, to;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"plot range of NaN", "      10.000     155.950       1", "         NaN     155.950       1",
+       {"The plot range of pattern  1 must be finite numbers", "input file at line:     73"}},
+      {"plot range of Infinity", "      10.000     155.950       1", "      10.000    Infinity       1",
+       {"The plot range of pattern  1 must be finite numbers", "input file at line:     73"}},
+      {"pattern flag beside the count", "NPATT      1       1", "NPATT      1 Inf",
+       {"flags of the patterns on the NPATT line must be whole numbers", "input file at line:      2"}},
+      {"pattern weight of NaN", "W_PAT   1.000", "W_PAT   NaN", {"(W_PAT line) must be finite numbers", "input file at line:      3"}},
+      {"cell angle the Laue class fixes", "  90.000000  90.000000  90.000000", "  90.000000      1e40  90.000000",
+       {"Number 5 of the line is out of range (not finite", "input file at line:     67"}},
+      {"Chi2 of the comment", "\nNPATT", "\n! Current global Chi2 (Bragg contrib.) =       NaN\nNPATT",
+       {"The Chi2 of the comment \"! Current global Chi2 (Bragg contrib.) =\" must be a finite number",
+        "input file at line:      2"}},
+  };
+  for (const auto& c : cases) {
+    std::string pcr = short_pcr();
+    const std::size_t at = pcr.find(c.from);
+    if (at != std::string::npos) pcr.replace(at, c.from.size(), c.to);
+    row.cases.push_back(refused_input(c.what, {{"pbso4.pcr", pcr}}, c.log));
+  }
+  return row;
+}
+
+// The PbSO4 pattern in each data format (the example's control file with the format's Ins):
+// as other programs and editors save it, read to a normal end; with more points than the
+// dimension file lets a pattern hold, refused naming the count, MaxPOINT and that file.
+Surrounding_Row data_file_form_rows() {
+  Surrounding_Row row{"data files as other programs save them, and the point limit", {}};
+  const std::string dim = "MaxPOINT = 2000 !\nMaxREFLX = 2000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
+  for (const int ins : Formats) {
+    const FormatFile f = format_file(ins);
+    const std::string job = format_job(f), at_line = "Error in data file " + f.name + " at line ";
+    std::string lone_cr = f.text;
+    std::replace(lone_cr.begin(), lone_cr.end(), '\n', '\r');
+    for (const auto& [what, text] : {std::pair{"a byte-order mark", "\xEF\xBB\xBF" + f.text}, std::pair{"lone CR line ends", lone_cr}})
+      row.cases.push_back({"Ins " + std::to_string(ins) + " with " + what,
+                           [job, name = f.name, text = text](Place& p) {
+                             kv_test::write_text(p.dir / "pbso4.pcr", job);
+                             kv_test::write_text(p.dir / name, text);
+                           },
+                           [name = f.name](Place& p) { return run_kv2k(p, {"pbso4", name}); },
+                           {0, 0, {"Normal end"}, {"Error in data file"}}});
+    std::vector<std::string> limit{"MaxPOINT = 2000", "increase MaxPOINT in korvalin.dim"};
+    if (ins == 0) limit.push_back(at_line + "1: the file holds 2920 points, more than MaxPOINT = 2000");
+    if (ins == 13) limit.push_back(at_line + "5: the file holds 2920 points, more than MaxPOINT = 2000");
+    if (ins == 10)
+      limit.push_back("Data file pbso4.dat: the pattern holds more lines of points than the MaxPOINT = 2000 a pattern can "
+                      "hold; 2000 are read, those from line 2007 on are not");
+    row.cases.push_back(refused_input("Ins " + std::to_string(ins) + " with more points than MaxPOINT",
+                                      {{"pbso4.pcr", job}, {f.name, f.text}, {"korvalin.dim", dim}}, limit, f.name));
+  }
+  return row;
+}
+
+// Points that carry their own abscissae (X,Y,sigma and csv files): one that falls (two points
+// swapped, the whole file in falling order) or a 2theta no pattern has is refused at its line;
+// one at the abscissa of the point before is refined as it stands, and said so.
+Surrounding_Row abscissa_rows() {
+  Surrounding_Row row{"abscissae of the points", {}};
+  for (const int ins : {10, 13}) {
+    const FormatFile f = format_file(ins);
+    const std::string job = format_job(f), at_line = "Error in data file " + f.name + " at line ";
+    const std::string in = "Ins " + std::to_string(ins) + ", ";
+    const std::vector<std::string> lines = kv_test::split_lines(f.text);
+    const std::size_t first = f.line - Point;  // the line of the first point (1-based)
+    const auto x_text = [](std::size_t i) { return printed("%g", 10.0 + 0.05 * double(i)); };
+    const auto read_normally = [&](std::string what, const std::vector<std::string>& l, std::string warning) {
+      row.cases.push_back({in + what,
+                           [job, name = f.name, text = kv_test::join(l)](Place& p) {
+                             kv_test::write_text(p.dir / "pbso4.pcr", job);
+                             kv_test::write_text(p.dir / name, text);
+                           },
+                           [name = f.name](Place& p) { return run_kv2k(p, {"pbso4", name}); },
+                           {0, 0, {"Normal end", std::move(warning)}}});
+    };
+    const auto refused = [&](std::string what, const std::string& text, std::string message) {
+      row.cases.push_back(refused_input(in + what, {{"pbso4.pcr", job}, {f.name, text}}, {std::move(message)}, f.name));
+    };
+    std::vector<std::string> l = lines;
+    l.insert(l.begin() + std::ptrdiff_t(f.line), l[f.line - 1]);
+    read_normally("a point twice", l,
+                  "Warning: data file " + f.name + " at line " + std::to_string(f.line + 1) + ": the abscissa " +
+                      x_text(Point) + " is that of the point before it (1 point repeats");
+    l.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      l.push_back(lines[i]);
+      if (i + 1 >= first) l.push_back(lines[i]);
+    }
+    // (The csv file reads the 2920 points its header announces: the first half, each twice.)
+    read_normally("every point twice", l,
+                  "at line " + std::to_string(first + 1) + ": the abscissa 10 is that of the point before it (" +
+                      (ins == 13 ? "1460" : "2920") + " points repeat");
+    l = lines;
+    std::swap(l[f.line - 1], l[f.line]);
+    refused("two points swapped", kv_test::join(l),
+            at_line + std::to_string(f.line + 1) + ": the abscissa " + x_text(Point) + " lies below the " +
+                x_text(Point + 1) + " of the point before it: the points must rise in abscissa");
+    l = lines;
+    std::reverse(l.begin() + std::ptrdiff_t(first - 1), l.end());
+    refused("falling points", kv_test::join(l), at_line + std::to_string(first + 1) + ": the abscissa 155.9 lies below the 155.95");
+    refused("a first angle of -1e6", with_word(f.text, first, 0, "-1000000.0", false),
+            at_line + std::to_string(first) + ": the angle -1e+06: a 2theta pattern lies within -180 and 180 degrees");
+  }
+  return row;
+}
 
 std::vector<Surrounding_Row> surrounding_rows() {
   std::vector<Surrounding_Row> rows;
@@ -955,6 +987,10 @@ std::vector<Surrounding_Row> surrounding_rows() {
         {"I/O error", "left as it was"}},
        {}, false},
   }});
+  // What the run reads: the control file's numbers and the data files.
+  rows.push_back(control_file_number_rows());
+  rows.push_back(data_file_form_rows());
+  rows.push_back(abscissa_rows());
   return rows;
 }
 
