@@ -627,6 +627,8 @@ Status NameLock::acquire(const std::string& path) {
   holder_ = 0;
   install_cleanup_handler();
   for (int attempt = 0; attempt < 20; ++attempt) {
+    // A signal waits until the lock is held and entered for removal, or given up.
+    SignalBlock block;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return os_error(errno, "Cannot open the lock file '" + path + "'");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -652,7 +654,6 @@ Status NameLock::acquire(const std::string& path) {
       const ssize_t ignored = ::pwrite(fd, pid.data(), pid.size(), 0);
       (void)ignored;
     }
-    SignalBlock block;
     fd_ = fd;
     path_ = path;
     slot_ = claim_slot(path_, "", Slot_Temporary);
