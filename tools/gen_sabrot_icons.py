@@ -1,6 +1,7 @@
 """Tool-bar pictures of the direct-methods editor sabrot, drawn with Pillow (Debian's
-python3-pil), run with /usr/bin/python3: New, Open, Close, Save, Print and Manual, 24 x 24
-pixels each on a transparent ground.
+python3-pil), run with /usr/bin/python3: New, Open, Close, Save, Print, View (the output
+file), Run (the direct-methods program) and Manual, 24 x 24 pixels each on a transparent
+ground.
 Writes direct_methods_editor/resources/icons/sabrot_*.png."""
 import os
 
@@ -53,7 +54,21 @@ def manual(d):
     d.point([(12, 16), (11, 16), (12, 17), (11, 17)], fill=BLUE)
 
 
-ICONS = {"new": new, "open": open_, "close": close, "save": save, "print": print_, "manual": manual}
+def view(d):
+    page(d)
+    for y in (8, 11, 14):
+        d.line([(7, y), (13, y)], fill=INK)
+    d.ellipse([10, 11, 19, 20], fill=(200, 225, 250), outline=BLUE, width=2)
+    d.line([(18, 19), (22, 23)], fill=BLUE, width=3)
+
+
+def run(d):
+    GREEN = (30, 140, 60)
+    d.polygon([(6, 3), (20, 12), (6, 21)], fill=GREEN, outline=INK)
+
+
+ICONS = {"new": new, "open": open_, "close": close, "save": save, "print": print_, "view": view, "run": run,
+         "manual": manual}
 
 
 def main():

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "direct_methods_editor/sabrot_gui.h"
+#include "kit/qt/windows.h"  // what the tool bar and the menu bar show
 #include "kit/core/selvora_os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
@@ -157,6 +158,22 @@ TEST_F(Sabrot_Window, ToolbarButtonsFollowTheirCommands) {
   EXPECT_NE(bar.find("#40007 Close the CDR File greyed"), std::string::npos) << bar;
   EXPECT_NE(bar.find("#40002 Run Bramo Program greyed"), std::string::npos) << bar;
   EXPECT_NE(bar.find("#40005 New CDR File\n"), std::string::npos) << bar;
+}
+
+// Every button of the tool bar is a picture; View and Run, entries of the menu bar itself,
+// keep their words there.
+TEST_F(Sabrot_Window, ToolbarShowsPicturesAndTheMenuBarWords) {
+  std::vector<int32_t> colours;
+  bool menu_pictures = true;
+  run({}, "click 1081\nmenu 40011\n", [&](const kit::Message&) {
+    colours.clear();
+    for (int32_t cmd : {40005, 40006, 40007, 40008, 40010, 40003, 40002, 40012})
+      colours.push_back(kit::qt::win::toolbar_picture_colour(0, 1, cmd));
+    menu_pictures = kit::qt::win::menu_entry_shows_picture(0, 40003) || kit::qt::win::menu_entry_shows_picture(0, 40002);
+  });
+  ASSERT_EQ(colours.size(), 8u);
+  for (std::size_t i = 0; i < colours.size(); ++i) EXPECT_NE(colours[i], -1) << "button " << i + 1 << " has no picture";
+  EXPECT_FALSE(menu_pictures);
 }
 
 TEST_F(Sabrot_Window, StartWithReadableJobFillsThePages) {
