@@ -478,9 +478,33 @@ void Backend::Impl::build_grid(LoadedDialog& ld, const Control& c, QTableWidget*
   });
 }
 
+namespace {
+
+// A slider under its caption: a row of a label and a trackbar, or a trackbar with its label=.
+bool captioned_slider(const Control& c) {
+  if (c.kind == ControlKind::Trackbar) return !c.label.empty();
+  return c.kind == ControlKind::Row && c.children.size() == 2 && c.children[0].kind == ControlKind::Label &&
+         c.children[1].kind == ControlKind::Trackbar;
+}
+
+// Sliders one under the other start at one x: their captions take the widest one's width.
+void align_captions(std::vector<QLabel*>& run) {
+  if (run.size() >= 2) {
+    int widest = 0;
+    for (QLabel* l : run) widest = std::max(widest, l->sizeHint().width());
+    for (QLabel* l : run) l->setMinimumWidth(widest);
+  }
+  run.clear();
+}
+
+}  // namespace
+
 void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>& cs, QBoxLayout* layout,
                                    QWidget* parent) {
+  const bool column = dynamic_cast<QHBoxLayout*>(layout) == nullptr;
+  std::vector<QLabel*> sliders;
   for (const Control& c : cs) {
+    if (!column || !captioned_slider(c)) align_captions(sliders);
     if (c.kind == ControlKind::Row) {
       auto* row = new QHBoxLayout;
       layout->addLayout(row);
@@ -488,6 +512,8 @@ void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>&
       bool buttons = !c.children.empty() && std::all_of(c.children.begin(), c.children.end(), is_push_button);
       if (buttons) row->addStretch(1);
       build_children(ld, c.children, row, parent);
+      if (column && captioned_slider(c) && row->count() >= 1)
+        if (auto* caption = qobject_cast<QLabel*>(row->itemAt(0)->widget())) sliders.push_back(caption);
       continue;
     }
     if (c.kind == ControlKind::Group) {
@@ -507,6 +533,7 @@ void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>&
       auto* pair = new QHBoxLayout;
       auto* caption = new QLabel(qs(c.label), parent);
       if (c.id != 0) ld.labels[c.id] = caption;
+      if (column && captioned_slider(c)) sliders.push_back(caption);
       pair->addWidget(caption);
       pair->addWidget(w, 1);
       layout->addLayout(pair);
@@ -516,6 +543,7 @@ void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>&
       layout->addWidget(w);
     }
   }
+  align_captions(sliders);
 }
 
 LoadedDialog& Backend::Impl::load(int32_t id, QWidget* host) {

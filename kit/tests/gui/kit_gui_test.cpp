@@ -4,6 +4,9 @@
 // scripts that can never hang a test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QSlider>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -212,6 +215,24 @@ TEST_F(KitGui, TabPagesTreesListsAndTrackbars) {
   EXPECT_EQ(res::get_text(1701), "Fe2O3");
   res::select_dialog(601);
   EXPECT_EQ(res::get_text(1601), "si.dat");
+}
+
+// Sliders one under the other start at one x, whatever their captions' widths; a field that
+// is no slider ends the column.
+TEST_F(KitGui, SlidersUnderOneAnotherStartAtOneX) {
+  res::load_dialog(605);
+  res::show_dialog(res::Show::Modeless);
+  QWidget* dialog = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == "Colour") dialog = w;
+  ASSERT_NE(dialog, nullptr);
+  QCoreApplication::processEvents();
+  std::vector<int> x;
+  for (const QSlider* s : dialog->findChildren<QSlider*>()) x.push_back(s->mapTo(dialog, QPoint(0, 0)).x());
+  ASSERT_EQ(x.size(), 4u);
+  EXPECT_EQ(x[0], x[1]);
+  EXPECT_EQ(x[2], x[3]);
+  res::unload_dialog();
 }
 
 TEST_F(KitGui, MainWindowMenusPanesBoxesAndFileDialogs) {
