@@ -48,8 +48,13 @@ void calcul_extrema() {
       p.Ymin(k) = std::min(p.Ymin(k), p.Y(i, k));
       p.Ymax(k) = std::max(p.Ymax(k), p.Y(i, k));
     }
-    p.Xmini = std::min(p.Xmini, p.Xmin(k));
-    p.Xmaxi = std::max(p.Xmaxi, p.Xmax(k));
+    // The reflections of a profile do not widen the X range: it is the measured points', and
+    // the tics of reflections beyond them stay outside (the reflection list of a profile
+    // reaches past the data, 7951.8 us against data from 9000 us in a time-of-flight job).
+    if (!m::reflection_row(p, k)) {
+      p.Xmini = std::min(p.Xmini, p.Xmin(k));
+      p.Xmaxi = std::max(p.Xmaxi, p.Xmax(k));
+    }
     p.Ymini = std::min(p.Ymini, p.Ymin(k));
     p.Ymaxi = std::max(p.Ymaxi, p.Ymax(k));
   });

@@ -27,6 +27,13 @@ inline int32_t last_slot(const Tavimore_params& p) { return p.Npat + (p.sup ? 1 
 inline bool refinement_profile(const Tavimore_params& p) {
   return p.prof_fit_type.Korvalin || p.prof_fit_type.Rietan2000 || p.prof_fit_type.JANA2000_2006;
 }
+// Whether pattern k holds the reflections of a powder refinement profile (their positions
+// and tic heights) rather than points of a curve.
+inline bool reflection_row(const Tavimore_params& p, int32_t k) {
+  const auto& t = p.prof_fit_type;
+  return k == 4 && p.file_type.RIETVELD && !p.KV_Xtal &&
+         (refinement_profile(p) || t.CIF || (t.XND && p.XND_hkl_exist));
+}
 // The number of points of pattern k, 0 for a slot outside the store.
 inline int32_t points_of(const Tavimore_params& p, int32_t k) {
   if (k < 1 || !p.nombre_de_points.allocated() || k > p.nombre_de_points.ubound(1)) return 0;

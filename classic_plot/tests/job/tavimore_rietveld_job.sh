@@ -3,7 +3,8 @@
 # it on a real display: the picture it shows (saved from the File menu) and the one a
 # command file exports lay out a Rietveld plot, with the difference curve below the rows of
 # reflection tics and inside the frame, the highest observed point under the frame's top and
-# the title whole, with the cell and the group after the job's title; a profile file that ends
+# the title whole, with the cell and the group after the job's title, and the x range the
+# observed points', whatever the reflections' range; a profile file that ends
 # early is refused in a box naming the file; the unit-cell dialog shows its labels whole.
 #   tavimore_rietveld_job.sh PATH_TO_TAVIMORE PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
@@ -73,6 +74,12 @@ expect_log "box Tavimore message:  | Bitmap shown.BMP file has been created | st
 expect_rietveld_layout shown.BMP
 grep -Fxq "# MAIN LEGEND TEXT: $title" shown.pgf ||
   fail "the plot's title is not the whole first line of pbso4.prf: $(grep 'MAIN LEGEND TEXT' shown.pgf)"
+# The x range is the observed points' (10.13 to 156.08), not the reflections' (to 162.06).
+read -r first last <<<"$(awk '/TITLE  :/ { yobs = ($NF == "Yobs") } yobs && /^ *[0-9]/ { if (n++ == 0) f = $1; l = $1 }
+                              END { print f, l }' shown.pgf)"
+read -r xmin xmax <<<"$(grep '^# XMIN XMAX:' shown.pgf | awk '{ print $4, $5 }')"
+awk -v a="$xmin" -v b="$xmax" -v f="$first" -v l="$last" 'BEGIN { exit !(f != "" && (a - f) ^ 2 < 1e-6 && (b - l) ^ 2 < 1e-6) }' ||
+  fail "the x range is $xmin to $xmax, the observed points run from $first to $last"
 
 # The same file exported by a command file, without the window.
 printf 'FILE pbso4.prf,101\nBITMAP\nEPS\n' >job.cmd
