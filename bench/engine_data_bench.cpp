@@ -93,7 +93,7 @@ class Bench_Dir {
     char field[32];
     double tof = 32000;
     for (int i = 0; i < 4000; ++i) {
-      std::snprintf(field, sizeof field, "%8.0f%7.4f%5.4f", tof, 1.0 + (i % 97) / 100.0, 0.1);
+      std::snprintf(field, sizeof field, "%8.0f%7.4f%5.3f", tof, 1.0 + (i % 97) / 100.0, 0.1);
       f << field << (i % 4 == 3 ? "\n" : "");
       tof *= 1.0005;
     }
