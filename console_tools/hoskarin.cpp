@@ -35,6 +35,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/program_options.h"
 
 namespace hoskarin {
 
@@ -130,11 +131,13 @@ class JobReader {
     int32_t n = 0;
     if (!std::ifstream(run_.job_file)) {
       put_line(run_.con, " => Warning! ... File not found! (" + fio::trim(run_.job_file) + ")");
+      fio::note_error_message("File not found: " + fio::trim(run_.job_file));
       return false;
     }
     murv::number_lines(run_.job_file, n);
     if (n <= 0) {
       put_line(run_.con, " => The file " + fio::trim(run_.job_file) + " contains nothing");
+      fio::note_error_message("The file " + fio::trim(run_.job_file) + " contains nothing");
       return false;
     }
     lines_.assign(std::size_t(n), fio::FStr<line_width>{});
@@ -146,13 +149,19 @@ class JobReader {
   int32_t fail() {
     const std::string file = fio::trim(run_.job_file);
     bool named = false;
+    std::string reason;  // the lines as one, for the closing line on standard error
     for (const std::string& l : fault_.lines) {
       put_line(run_.con, l);
       named = named || l.find(file) != std::string::npos;
+      reason += l + '\n';
     }
     if (fault_.at_line > 0)
       put_line(run_.con, murv::check_input_line(fault_.at_line));
-    if (!named) put_line(run_.con, " => in the file: " + file);
+    if (!named) {
+      put_line(run_.con, " => in the file: " + file);
+      reason += " => in the file: " + file;
+    }
+    fio::note_error_message(reason);
     return 1;
   }
   int32_t fail_with(std::string message) {

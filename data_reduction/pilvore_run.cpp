@@ -8,6 +8,7 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/program_options.h"
 
 namespace pilvore {
 
@@ -16,7 +17,12 @@ const std::array<std::string_view, 5> banner_lines{
     "       ===============================", "          Korvalin Suite, version 0.1 (December 2026)", "       "};
 
 void stop_run(Run& run, const std::vector<std::string>& lines) {
-  for (const std::string& l : lines) fio::write(run.con, "(a)", l);
+  std::string reason;
+  for (const std::string& l : lines) {
+    fio::write(run.con, "(a)", l);
+    reason += l + '\n';
+  }
+  fio::note_error_message(reason);
   if (run.out)
     for (const std::string& l : lines) fio::write(*run.out, "(a)", l);
   throw fio::ProgramStop("", 1);

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
 
 namespace fio {
 
@@ -19,6 +20,7 @@ inline constexpr const char* out_of_memory_message =
 
 template <class Fn>
 int run_program(Fn&& body, std::ostream& err) {
+  const ConsoleLineRecord console_lines;
   return run_main(
       [&]() -> int {
         try {
@@ -28,11 +30,15 @@ int run_program(Fn&& body, std::ostream& err) {
           } else {
             return static_cast<int>(body());
           }
+        } catch (const ProgramStop& stop) {
+          note_error_message(stop.what());  // for the closing line of finish_program
+          throw;
         } catch (const std::bad_alloc&) {
           err << out_of_memory_message << '\n';
         } catch (const std::length_error&) {
           err << out_of_memory_message << '\n';
         }
+        note_error_message(out_of_memory_message);
         err.flush();
         return 1;
       },

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string_view>
 
 namespace fio {
@@ -28,9 +29,32 @@ std::optional<int> answer_program_options(int argc, const char* const* argv, con
 // The same on the standard streams.
 std::optional<int> answer_program_options(int argc, const char* const* argv, const ProgramUsage& usage);
 
+// The last error message of the process, which finish_program repeats after a failed run: the
+// error routes note the messages they give (the library's error boxes and lines, the refinement
+// engine's error boxes, a console program's stop and its own fault lines). Each line loses the
+// " => " marker of the suite's message lines and its blanks at either end, and the lines are
+// joined by blanks; a message with nothing left leaves the last one.
+void note_error_message(std::string_view message);
+std::string_view last_error_message();
+
+// While it lives, the last line written to the standard output that is not blank is kept: the
+// closing line of finish_program repeats it when no error message was noted, as for the console
+// programs that write their faults as lines of their own. run_program holds one around a run.
+class ConsoleLineRecord {
+ public:
+  ConsoleLineRecord();
+  ~ConsoleLineRecord();
+  ConsoleLineRecord(const ConsoleLineRecord&) = delete;
+  ConsoleLineRecord& operator=(const ConsoleLineRecord&) = delete;
+
+ private:
+  std::streambuf* old_;
+};
+
 // The status the program ends with, passed through. After a failure (any status but 0) one line
-// on standard error says so, also where the program's own messages went to its console or its
-// listing, so that a run whose errors alone are kept is seen to have failed.
+// on standard error says so and repeats the last error message, also where the program's own
+// messages went to its console or its listing, so that a user who keeps only the errors of a run
+// sees that it failed and why.
 int finish_program(const ProgramUsage& usage, int status, std::ostream& err);
 int finish_program(const ProgramUsage& usage, int status);
 

@@ -2,6 +2,8 @@
 // handle and open flag, the last answer) and hand the rest to the bound sink.
 #include "murvlib/murv_messages.h"
 
+#include "runtime/program_options.h"
+
 namespace murv {
 
 namespace {
@@ -78,6 +80,7 @@ void Show_Warning_Box(std::string_view message, std::ostream* iunit) {
 
 void Show_Error_Box(std::string_view message, std::ostream* iunit, std::optional<std::string_view> routine,
                     std::optional<bool> stop) {
+  fio::note_error_message(message);
   bound_messages().error_box(message, iunit, routine, stop);
 }
 

@@ -62,14 +62,34 @@ TEST(ProgramOptions, ArgumentsRunTheProgram) {
   }
 }
 
-TEST(ProgramOptions, FailedRunSaysSoOnStandardError) {
-  for (const int status : {0, 1, 2}) {
+// The closing line repeats the last error message noted (the record is the process's own, so
+// the cases run in order: before any message, then after each).
+TEST(ProgramOptions, FailedRunSaysSoAndWhyOnStandardError) {
+  const auto finish = [](int status) {
     std::ostringstream err;
     EXPECT_EQ(fio::finish_program(usage, status, err), status);
-    EXPECT_EQ(err.str(), status == 0 ? ""
-                                     : "kv2k: the run failed (exit status " + std::to_string(status) +
-                                           "); the messages before this line say why\n");
+    return err.str();
+  };
+  EXPECT_EQ(finish(0), "");
+  EXPECT_EQ(finish(2), "kv2k: the run failed (exit status 2); the messages before this line say why\n");
+  const struct {
+    const char* noted;
+    const char* line;
+  } cases[] = {
+      {" => Error reading the cell parameters  ", "kv2k: the run failed (exit status 1): Error reading the cell parameters\n"},
+      {"The file a.cfl contains nothing", "kv2k: the run failed (exit status 1): The file a.cfl contains nothing\n"},
+      {"   ", "kv2k: the run failed (exit status 1): The file a.cfl contains nothing\n"},  // a blank keeps the last
+      {" => \n", "kv2k: the run failed (exit status 1): The file a.cfl contains nothing\n"},
+      {" => Error reading the TOFTOL values\n => in the file: a.cfl\n",
+       "kv2k: the run failed (exit status 1): Error reading the TOFTOL values in the file: a.cfl\n"},
+      {"=> x = 2 > 1", "kv2k: the run failed (exit status 1): x = 2 > 1\n"},
+  };
+  for (const auto& c : cases) {
+    fio::note_error_message(c.noted);
+    EXPECT_EQ(finish(1), c.line) << c.noted;
   }
+  fio::note_error_message(" => Normal end");
+  EXPECT_EQ(finish(0), "");  // a run that ends well says nothing, whatever was noted
 }
 
 }  // namespace
