@@ -12,9 +12,11 @@
 namespace {
 
 constexpr fio::ProgramUsage usage{
-    "kiprel", "[file]",
+    "kiprel", "[folder/file]",
     "The reciprocal-space viewer: sections of the reciprocal lattice with observed or calculated\n"
-    "intensities, and a rotatable three-dimensional view of measured reflections.\n"};
+    "intensities, and a rotatable three-dimensional view of measured reflections.\n"
+    "Of the argument only its folder is used: kiprel starts in that folder, where its file\n"
+    "dialogs open. The file itself is not read: open it with File > Open.\n"};
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The plot program run as a user runs it, through its executable on a real display, on the
-# refinement program's profile of the PbSO4 example: the window takes most of the screen,
-# every toolbar button finds room, and the title is written whole inside the window, also in
-# a window of 800 x 500 pixels; a print with no file name and a refinement run that ends
-# without a profile say what is wrong and with which file; the quick view writes the title
-# whole in its window; a pattern of the calculator selvora keeps the legend of its file name
-# inside the frame.
+# The plot program run as a user runs it, through its executable in real windows (on Xvfb with
+# a window manager), on the refinement program's profile of the PbSO4 example: the window
+# takes most of the screen, every toolbar button finds room, and the title is written whole
+# inside the window, also in a window of 800 x 500 pixels; a print with no file name and a
+# refinement run that ends without a profile say what is wrong and with which file; the quick
+# view writes the title whole in its window; a pattern of the calculator selvora keeps the
+# legend of its file name inside the frame.
 #   tavimore2006_job.sh PATH_TO_TAVIMORE_2006 PATH_TO_KV2K EXAMPLE_FOLDER PATH_TO_SELVORA
 exe="$1"
 kv2k="$2"
