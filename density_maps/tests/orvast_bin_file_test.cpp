@@ -44,7 +44,8 @@ float f32(const std::string& r, std::size_t off) {
 
 TEST(FourierBin, RecordsOfASmallRun) {
   Scratch dir;
-  const std::string fou = data_path("orvast_small.fou");
+  // Copied beside the job: file names in jobs are cut at 150 characters.
+  const std::string fou = dir.file("orvast_small.fou", slurp(data_path("orvast_small.fou")));
   const std::string inp = dir.file("s.inp",
                                    "titl Small run\ncell 3.0 3.5 4.0 90 90 90\nspgr P 21 21 21\n"
                                    "atom Cu1 0.1 0.2 0.3\natom O1 0.35 0.6 0.05\n"

@@ -66,9 +66,11 @@ TEST(OrvastMaps, SynthesesAgreeWithCctbx) {
       SCOPED_TRACE(st.name + " " + kind);
       const ReferenceMap& ref = maps.at(st.name + " " + kind);
       Scratch dir;
+      // The reflections are copied beside the job: file names in jobs are cut at 150 characters.
+      const std::string fou = "orvast_" + st.name + ".fou";
+      dir.file(fou, slurp(data_path(fou)));
       dir.file("job.inp", "title " + st.name + "\ncell " + st.cell + "\nspgr " + st.group + "\n" + instruction +
-                              "\nform h k l fo fc ph si a b\nfile fou " + data_path("orvast_" + st.name + ".fou") +
-                              "\nfile bin\n");
+                              "\nform h k l fo fc ph si a b\nfile fou " + dir.path(fou) + "\nfile bin\n");
       const Outcome o = run({dir.path("job.inp")});
       ASSERT_EQ(o.status, 0) << o.console << dir.read("job.fout");
       fourier::Fourier_Bin_Map map;

@@ -272,8 +272,8 @@ TEST_F(Instrument, EveryErrorEndingFromAMinimalFile) {
     EXPECT_EQ(Current_Orient.ub, before.ub) << k.text;
   }
   Set_Default_Instrument();
-  Read_Current_Instrm(data("no_such_file.ins"));
-  EXPECT_EQ(numor_error.text(), "Error opening the file: " + data("no_such_file.ins"));
+  Read_Current_Instrm("no_such_file.ins");
+  EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins");
   EXPECT_TRUE(Instrument_Set);  // nothing changed
   EXPECT_EQ(Current_Instrument.Name, "4C-Diff");
 }
@@ -472,8 +472,8 @@ TEST_F(Instrument, UpdateChecksBeforeRewritingAnything) {
   EXPECT_EQ(slurp(f.path()), good);
   Update_Current_Instrm(f.write(""), unit, 1.0f);
   EXPECT_EQ(numor_error.text(), "Error opening the file: " + f.path() + " => ZERO lines found!");
-  Update_Current_Instrm(data("no_such_file.ins"), unit, 1.0f);
-  EXPECT_EQ(numor_error.text(), "Error opening the file: " + data("no_such_file.ins"));
+  Update_Current_Instrm("no_such_file.ins", unit, 1.0f);
+  EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins");
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST_F(Sxtal, DispatcherAndFileErrors) {
   Read_SXTAL_Numor(data("x.Z/300001"), "xx", n);
   EXPECT_EQ(numor_error.text(), " Numor file is compressed. Please uncompress the numor before to use this routine");
   EXPECT_EQ(n.numor, 7);
-  Read_SXTAL_Numor(data("no_such"), "D10", n);
-  EXPECT_EQ(numor_error.text(), " Problems trying to read the Numor for D10 Instrument in file " + data("no_such"));
+  Read_SXTAL_Numor("no_such", "D10", n);  // a short name: the message is cut at 150 characters
+  EXPECT_EQ(numor_error.text(), " Problems trying to read the Numor for D10 Instrument in file no_such");
   Read_SXTAL_Numor(data("300001"), "D16", n);
   EXPECT_EQ(numor_error.text(), "This numor does not correspond with D16 Format");
   // A missing frame block is an error naming it, and no frame array is sized past the file.
@@ -194,15 +194,17 @@ TEST_F(Sxtal, D19LayoutHeaderOnlyAndMarkers) {
   EXPECT_EQ(n.n_frames, 5);
   EXPECT_FALSE(n.counts.allocated());
 
-  // Frame 3 of the uneven file is not where the first block's length puts it.
+  // Frame 3 of the uneven file is not where the first block's length puts it. The file is read
+  // from a copy in the working folder, by a short name: the message names it and is cut at 150
+  // characters.
+  fs::copy_file(data("300011"), "300011", fs::copy_options::overwrite_existing);
   const std::vector<int32_t> first_two{1, 2};
-  Read_Numor_D19(data("300011"), n, first_two);
+  Read_Numor_D19("300011", n, first_two);
   ASSERT_FALSE(numor_error.failed) << numor_error.text();
   EXPECT_EQ(n.title, "D19 uneven");  // another file: the header is read again
   const std::vector<int32_t> third{3};
-  Read_Numor_D19(data("300011"), n, third);
-  EXPECT_EQ(numor_error.text(),
-            " Frame 3 of the numor file " + data("300011") + " does not start with its marker line");
+  Read_Numor_D19("300011", n, third);
+  EXPECT_EQ(numor_error.text(), " Frame 3 of the numor file 300011 does not start with its marker line");
 
   // A changed file is indexed and its header read again.
   const murv_test::ScratchDir scratch("l10n");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +27,14 @@ struct Read {
   Atom_Site_List atoms;
 };
 
+// Read from a copy in the test's working folder (its scratch folder), by the bare name: the
+// messages name the file and are cut at 150 characters, which the fixture's whole path may pass.
 Read read_file(const std::string& name) {
   Read r;
   const bool cif = name.substr(name.size() - 4) == ".cif";
-  Read_Structure_File(murv_test::data_path("faults/" + name), r.cell, r.group, r.atoms, cif ? "cif" : "shx");
+  std::filesystem::copy_file(murv_test::data_path("faults/" + name), name,
+                             std::filesystem::copy_options::overwrite_existing);
+  Read_Structure_File(name, r.cell, r.group, r.atoms, cif ? "cif" : "shx");
   return r;
 }
 
