@@ -702,7 +702,9 @@ TEST_F(Launching, SequentialCasesAskForTheirFile) {
     EXPECT_EQ(p.unit_cell.volume == 1000.0f, k.resets);
     // The log line before the file is asked (the window keeps it; a reset starts a new file).
     EXPECT_NE(it::text_window_contents(p.log_file_window).find(fio::trim(k.log)), std::string::npos);
-    if (!k.resets) EXPECT_EQ(slurp(dir.path("tavimore.log")).rfind(std::string(" \n ") + fio::trim(k.log) + "\n", 0), 0u);
+    if (!k.resets) {
+      EXPECT_EQ(slurp(dir.path("tavimore.log")).rfind(std::string(" \n ") + fio::trim(k.log) + "\n", 0), 0u);
+    }
   }
 }
 

@@ -193,7 +193,9 @@ TEST_F(KedloTemplate, FailedImportsFromTheDialog) {
     // A file that is not there is named, as chosen.
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].rfind(std::string("Error Message | ") + c.box, 0), 0u) << boxes()[0];
-    if (std::string(c.box).starts_with("The required")) EXPECT_NE(boxes()[0].find(c.file), std::string::npos);
+    if (std::string(c.box).starts_with("The required")) {
+      EXPECT_NE(boxes()[0].find(c.file), std::string::npos);
+    }
     EXPECT_EQ(kv::dims().npatt, 1);
     EXPECT_EQ(kv::runc().Nph, 1);
     EXPECT_EQ(kv::ph(1).Nat, 0);

@@ -213,7 +213,9 @@ TEST_F(Words, GetnumShortAndLongWordsAgreeWithStrtof) {
             ASSERT_EQ(n, line == word ? 1 : 2) << line;
             EXPECT_EQ(bits(r[0]), bits(std::strtof(word.c_str(), nullptr))) << line;
             EXPECT_EQ(iv[0], integer) << line;
-            if (n == 2) EXPECT_EQ(r[1], 7.0f) << line;
+            if (n == 2) {
+              EXPECT_EQ(r[1], 7.0f) << line;
+            }
             ++checked;
           }
         }
