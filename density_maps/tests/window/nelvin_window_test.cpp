@@ -99,7 +99,15 @@ class NelvinWindow : public ::testing::Test {
     nelvin::page_probe() = nullptr;
     res::finish();
     setenv("HOME", old_home_.c_str(), 1);
+    if (shots_here_) unsetenv("KIT_SHOT_DIR");
     scratch_.reset();
+  }
+  // The pictures go to KIT_SHOT_DIR when the run gives one (the screens run on Xvfb), else to
+  // this test's scratch folder, for this test alone: the folder goes with the test.
+  void shots_here() {
+    if (std::getenv("KIT_SHOT_DIR")) return;
+    setenv("KIT_SHOT_DIR", dir().c_str(), 1);
+    shots_here_ = true;
   }
   void restart() {
     res::finish();
@@ -127,6 +135,7 @@ class NelvinWindow : public ::testing::Test {
   fio::FixedClock clock_{fio::DateTime{2026, 3, 5, 10, 20, 30}};
   std::unique_ptr<murv_test::ScratchDir> scratch_;
   std::string old_home_;
+  bool shots_here_ = false;
 };
 
 // Commands greyed at start-up and those the menu leaves on.
@@ -1169,7 +1178,8 @@ TEST(Nelvin_Isosurface, SegmentsStayInTheirCubesAndTheWireframeIsBright) {
   nelvin::draw_isosurface_picture(g, iso, nelvin::BondOverlay{});
   // A cube's diagonal in the cell, the longest line a vertex pair of one cube can make.
   const std::array<float, 3> d = nelvin::Frac_To_Cart(map, {1.0f / n, 1.0f / n, 1.0f / n});
-  const double diagonal = std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]) * 1.05;
+  const double dx = d[0], dy = d[1], dz = d[2];
+  const double diagonal = std::sqrt(dx * dx + dy * dy + dz * dz) * 1.05;
   double longest = 0;
   std::size_t drawn = 0;
   for (const kit::gfx::Command& c : g.current().list.commands) {
@@ -1448,7 +1458,7 @@ TEST_F(NelvinWindow, ExportsAndPrint) {
 // Pictures of the isosurface view for a person to look at: the surface of a finer map with
 // a fragment's bonds over it, turned by a drag, and its level and limits dialogs.
 TEST_F(NelvinWindow, IsosurfaceScreens) {
-  if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
+  shots_here();
   const murv::Atom_Site_List atoms = three_atoms();
   write_map_cell(path("j.bin"), "j.inp", {12, 12, 12}, {6, 6, 6}, {90, 90, 90}, &atoms);
   scratch_->file("j.enl", "! fragment\n1 1 2 2 3\n2 1 1 1\n3 1 1 1\n");
@@ -1481,7 +1491,7 @@ TEST_F(NelvinWindow, IsosurfaceScreens) {
 // the atoms and peaks over a section, the plane dialog and a plane section, the layers and
 // limits dialogs, the levels dialog with its colours and style dialogs, the running and loading boxes, and the viewer.
 TEST_F(NelvinWindow, Screens) {
-  if (!std::getenv("KIT_SHOT_DIR")) setenv("KIT_SHOT_DIR", dir().c_str(), 1);
+  shots_here();
   murv::Atom_Site_List atoms;
   murv::Alloc_Atom_List(3, atoms);
   for (int32_t k = 1; k <= 3; ++k) {
