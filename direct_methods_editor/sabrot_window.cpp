@@ -211,15 +211,17 @@ std::vector<std::string> Direct_Methods_Command(std::string_view program, std::o
                                                 bool console) {
   const std::string name = fio::trim(program);
   if (name.empty()) return {};
-  std::vector<std::string> argv;
-  if (console) {
-    if (on_windows()) argv = {"cmd", "/t:0e", "/c"};
-    else argv = kit::os::terminal_prefix();
-  }
-  argv.push_back(name);
+  std::vector<std::string> argv{name};
   const std::string args = arguments ? fio::trim(fio::adjustl(*arguments)) : std::string();
   if (!args.empty()) argv.push_back(args);
-  return argv;
+  if (!console) return argv;
+  if (on_windows()) {
+    argv.insert(argv.begin(), {"cmd", "/t:0e", "/c"});
+    return argv;
+  }
+  kit::os::Terminal t = kit::os::find_terminal();
+  if (!t.found()) t.prefix = kit::os::terminal_prefix();
+  return kit::os::terminal_command(t, std::move(argv));
 }
 
 void Run_Direct_Methods(std::string_view program, int32_t /*flags: 0, a visible window, no wait*/,

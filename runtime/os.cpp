@@ -274,6 +274,12 @@ Terminal find_terminal(const std::string& configured) {
   return t;
 }
 
+std::vector<std::string> terminal_command(const Terminal& terminal, std::vector<std::string> argv) {
+  if (!argv.empty()) argv.front() = program_path(argv.front());
+  argv.insert(argv.begin(), terminal.prefix.begin(), terminal.prefix.end());
+  return argv;
+}
+
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program) {
   std::string names;
   for (std::size_t i = 0; i < terminal.looked_for.size(); ++i)
@@ -299,7 +305,7 @@ int32_t run_command(std::vector<std::string> argv, const CommandFlags& flags, in
   if (flags.in_terminal) {
     const Terminal t = find_terminal();
     if (!t.found()) return command_no_terminal;
-    argv.insert(argv.begin(), t.prefix.begin(), t.prefix.end());
+    argv = terminal_command(t, std::move(argv));
   }
   fio::ProcessOptions options;
   options.wait = flags.wait && !pump;

@@ -61,6 +61,11 @@ std::string find_program(const std::string& name) {
   return {};
 }
 
+std::string program_path(const std::string& name) {
+  std::string found = find_program(name);
+  return found.empty() ? name : found;
+}
+
 namespace {
 
 // A bare name found beside the running program, else the name itself (then PATH decides).

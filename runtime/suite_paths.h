@@ -14,6 +14,8 @@ std::string running_program_folder();
 // Where start_process finds the program: a name with a '/' as it stands, a bare name beside the
 // running program, else on PATH; empty when it is not there as an executable file.
 std::string find_program(const std::string& name);
+// What find_program finds, else the name as given (for the start to report as missing).
+std::string program_path(const std::string& name);
 
 }  // namespace fio
 
@@ -29,6 +31,11 @@ struct Terminal {
   bool found() const { return !prefix.empty(); }
 };
 Terminal find_terminal(const std::string& configured = "");
+// The words that start argv in the terminal: its prefix, then the program as find_program finds
+// it (beside the running program, then on PATH; the name as given when neither has it, so that
+// the terminal says what is missing), then the arguments. The terminal looks up no name itself:
+// a console program is found as every other start finds its program.
+std::vector<std::string> terminal_command(const Terminal& terminal, std::vector<std::string> argv);
 // The text of the box a program shows when no terminal is there to start `program` in.
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program);
 // What run_command returns for a start in a terminal (in_terminal) when find_terminal finds

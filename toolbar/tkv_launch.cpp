@@ -23,12 +23,12 @@ std::vector<std::string> program_words(const std::string& program) {
   return kit::os::split_command(p);
 }
 
-// The terminal prefix of a console start, by the suite's rule over the configured prefix; empty,
-// after a box naming the terminals looked for, when none is there.
-std::vector<std::string> terminal_for(const std::string& program) {
+// The terminal of a console start, by the suite's rule over the configured prefix; when none is
+// there, a box names the terminals looked for.
+kit::os::Terminal terminal_for(const std::string& program) {
   const kit::os::Terminal t = kit::os::find_terminal(trim(settings().prefix));
   if (!t.found() && ui().error_box) ui().error_box("Error Message", kit::os::terminal_missing_message(t, program));
-  return t.prefix;
+  return t;
 }
 
 void start(const std::vector<std::string>& argv) {
@@ -48,13 +48,13 @@ int32_t& editor_window() {
 
 void Launch_Program(const std::string& program, const std::string& argument, bool console) {
   if (trim(program).empty()) return;
-  std::vector<std::string> argv;
-  if (console) {
-    argv = terminal_for(trim(program));
-    if (argv.empty()) return;
-  }
-  for (std::string& w : program_words(program)) argv.push_back(std::move(w));
+  std::vector<std::string> argv = program_words(program);
   for (std::string& w : kit::os::split_command(trim(argument))) argv.push_back(std::move(w));
+  if (console) {
+    const kit::os::Terminal t = terminal_for(trim(program));
+    if (!t.found()) return;
+    argv = kit::os::terminal_command(t, std::move(argv));
+  }
   start(argv);
 }
 
@@ -82,10 +82,11 @@ void Run_Script_Dialog() {
   if (!ui().script_dialog) return;
   const std::optional<std::string> chosen = ui().script_dialog();
   if (!chosen) return;
-  std::vector<std::string> argv = terminal_for(trim(*chosen));
-  if (argv.empty()) return;
+  const kit::os::Terminal t = terminal_for(trim(*chosen));
+  if (!t.found()) return;
+  std::vector<std::string> argv;
   if (!trim(*chosen).empty()) argv.push_back(trim(*chosen));
-  start(argv);
+  start(kit::os::terminal_command(t, std::move(argv)));
 }
 
 }  // namespace tkv

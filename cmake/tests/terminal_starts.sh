@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The windowed programs that start a console program in a terminal, run as a user runs them
-# from an install made with `cmake --install` (the programs on PATH, no KORVALIN or TAVIMORE):
-# each starts the real terminal (xterm) on the current X display, the console program runs in
-# it and leaves its files. Run under
+# from an install made with `cmake --install`, started by their path from a folder whose bin/
+# is not on PATH (no KORVALIN or TAVIMORE either): each starts the real terminal (xterm) on the
+# current X display with the console program found beside it, which runs there and leaves its
+# files. Run under
 #   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/with-window-manager terminal_starts.sh BUILD SOURCE
 # The user's steps come from kit scripts (KIT_SCRIPT). Fails naming the program that did not
 # start its console program.
@@ -11,6 +12,9 @@ source="$2"
 . "$(dirname "$0")/installed_suite.sh" "$1"
 export QT_QPA_PLATFORM=xcb
 command -v xterm >/dev/null || { echo "xterm is not installed (scripts/install-deps installs it)" >&2; exit 1; }
+# The programs find each other beside themselves, not on PATH.
+bin="$work/prefix/bin"
+export PATH=/usr/bin:/bin
 # The platform's libraries keep caches until the process ends: not leaks of the programs.
 printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
@@ -32,15 +36,31 @@ wait_for() {
 # reading the job again, then Exit.
 mkdir "$work/kedlo" && cp "$source"/examples/pbso4/* "$work/kedlo/" && cd "$work/kedlo"
 printf 'menu 40013\nanswer 2\nanswer 2\nmenu 40012\n' >steps.txt
-KIT_SCRIPT=steps.txt timeout 300 kedlo pbso4.pcr >out.txt 2>&1 || fail "kedlo ended with status $?"
+KIT_SCRIPT=steps.txt timeout 300 "$bin/kedlo" pbso4.pcr >out.txt 2>&1 || fail "kedlo ended with status $?"
 grep -q "Rp" pbso4.sum 2>/dev/null || fail "kedlo's Run did not run kv2k in a terminal (no pbso4.sum)"
 
 # tkv with the console build as its refinement program: the job's own data file is read.
 mkdir -p "$HOME/.kvh" "$work/tkv" && cp "$source"/examples/pbso4/* "$work/tkv/" && cd "$work/tkv"
 printf '! Executable Korvalin program\n  Korvalin = kv2k\n' >"$HOME/.kvh/tkv.set"
 printf 'menu 40104\nmenu 40009\nanswer 1\n' >steps.txt
-KIT_SCRIPT=steps.txt timeout 300 tkv pbso4.pcr >out.txt 2>&1 || fail "tkv ended with status $?"
+KIT_SCRIPT=steps.txt timeout 300 "$bin/tkv" pbso4.pcr >out.txt 2>&1 || fail "tkv ended with status $?"
 wait_for pbso4.sum && grep -q "Rp" pbso4.sum || fail "tkv did not run kv2k in a terminal (no pbso4.sum)"
+
+# tkv's Hoskarin button: hoskarin on the job's .sat file in a terminal, not waited for. It ends
+# by waiting for Enter in its terminal; once its result is written the test ends it.
+mkdir "$work/hoskarin" && cd "$work/hoskarin"
+cp "$source/examples/pbso4/pbso4.pcr" h.pcr
+cp "$source/console_tools/tests/data/hoskarin_golden_short.cfl" h.sat
+printf 'menu 40118\nmenu 40009\nanswer 1\n' >steps.txt
+# The job by its whole path: tkv otherwise starts in the last working directory it saved.
+KIT_SCRIPT=steps.txt timeout 300 "$bin/tkv" "$PWD/h.pcr" >out.txt 2>&1 || fail "tkv ended with status $?"
+if wait_for h.kup; then
+  sleep 1
+  for p in $(pgrep -f "^$bin/hoskarin h.sat"); do kill "$p"; done
+  grep -q "Propagation vector" h.kup || fail "hoskarin, started by tkv, wrote no search into h.kup"
+else
+  fail "tkv's Hoskarin button did not run hoskarin in a terminal (no h.kup)"
+fi
 
 # gpilvore: Run starts pilvore on the job in a terminal, waits for it and shows its listing.
 # pilvore ends by waiting for Enter in its terminal, as for a user: once its listing is
@@ -49,7 +69,7 @@ mkdir "$work/gpilvore" && cd "$work/gpilvore"
 cp "$source/data_reduction/tests/data/pilvore_golden.col" g.col
 printf 'TITLE golden listing\nINPFIL g.col\nOUTFIL g\nSPGR P -1\nHKL_T 4\n' >g.red
 printf 'menu 40008\nclose 0\nmenu 40007\n' >steps.txt
-KIT_SCRIPT=steps.txt timeout 300 gpilvore g.red >out.txt 2>&1 &
+KIT_SCRIPT=steps.txt timeout 300 "$bin/gpilvore" g.red >out.txt 2>&1 &
 front=$!
 if wait_for g.out; then
   sleep 1
@@ -63,5 +83,5 @@ fi
 wait "$front" || fail "gpilvore ended with status $?"
 
 cd /
-[ "$failures" -eq 0 ] && echo "kedlo, tkv and gpilvore started their console programs in xterm"
+[ "$failures" -eq 0 ] && echo "kedlo, tkv and gpilvore started their console programs in xterm, found beside them"
 exit $((failures > 0))

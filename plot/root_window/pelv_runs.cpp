@@ -133,7 +133,8 @@ Refinement_Command Refinement_Command_Line(const std::string& executable, const 
     c.argv = Program_Words(prefix);
   }
   c.text += exe + " " + quoted_if_blank(code) + " " + quoted_if_blank(data);
-  c.argv.push_back(exe);
+  // In a terminal, the program as every start finds it (beside this one, then on PATH).
+  c.argv.push_back(!windowed && !prefix.empty() ? fio::program_path(exe) : exe);
   c.argv.push_back(code);
   if (!data.empty()) c.argv.push_back(data);
   // The console build waits at its end for "lprompt" as its third word; with no data argument

@@ -244,7 +244,11 @@ void Run_Question(std::string_view format, const std::string& written) {
   } else if (format == "hoskarinFormat") {
     if (run_question("Do you want to run hoskarin?", "Running Hoskarin"))
       if (const auto prefix = Console_Terminal(c.Prog_Propagation.trim()))
-        Launch_Line().setting(*prefix).program(c.Prog_Propagation.trim()).file_argument(written).start(false);
+        Launch_Line()
+            .setting(*prefix)
+            .program(fio::program_path(c.Prog_Propagation.trim()))
+            .file_argument(written)
+            .start(false);
   } else if (format == "TreorFormat") {
     if (run_question("Do you want to run TREOR90?", "Running TREOR90"))
       Launch_Line().program(c.Prog_Treor.trim()).file_argument(written).start(true, true);
@@ -283,7 +287,11 @@ bool Launch_Commands(int32_t command) {
       file = choose_input("Select hoskarin file (*.sat)|*.sat;*.cfl|", "Run HOSKARIN program");
       if (!file.empty())
         if (const auto prefix = Console_Terminal(c.Prog_Propagation.trim()))
-          Launch_Line().setting(*prefix).program(Suite_Program(c.Prog_Propagation.trim())).file_argument(file).start(false);
+          Launch_Line()
+              .setting(*prefix)
+              .program(fio::program_path(Suite_Program(c.Prog_Propagation.trim())))
+              .file_argument(file)
+              .start(false);
       break;
     case 40193:
       file = choose_input("Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -119,6 +120,23 @@ TEST_F(Commands, ProgramTableWithFilesPresentOrAbsent) {
   for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
   EXPECT_EQ(run(40111), (std::vector<Argv>{{"tavimore-2006"}}));
   EXPECT_EQ(errors_, (std::vector<std::string>{"Sorry, good file for Tavimore-2006 not found!"}));
+}
+
+// A console program goes to the terminal by the path at which a start finds it (here on PATH),
+// so that the terminal never has to look it up; a program found nowhere keeps its name.
+TEST_F(Commands, ConsoleProgramsGoToTheTerminalByTheirPath) {
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "hoskarin") << "#!/bin/sh\n";
+  fs::permissions(bin / "hoskarin", fs::perms::owner_all);
+  ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  touch("nacl.sat");
+  touch("nacl.inp");
+  const std::vector<Argv> hoskarin = run(40118), treor = run(40109);
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(hoskarin, (std::vector<Argv>{{"xterm", "-e", (bin / "hoskarin").string(), "nacl.sat"}}));
+  EXPECT_EQ(treor, (std::vector<Argv>{{"xterm", "-e", "treor90", "nacl.inp"}}));
 }
 
 TEST_F(Commands, WindowsBuildsAndTheClassicPlotProgram) {

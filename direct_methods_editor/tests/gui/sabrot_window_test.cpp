@@ -341,6 +341,8 @@ TEST_F(Sabrot_Window, RunStartsBramoByArgumentVectorWithoutSaving) {
   copy("group_p21c.cdr", "quartz.cdr");
   const std::string before = slurp("quartz.cdr");
   install_bramo();
+  // The terminal gets the program by the path at which it was found (here on PATH).
+  const std::string bramo = (fs::current_path() / "bin" / "bramo").string();
   fio::ProcessRecorder recorder;
   std::vector<std::string> status2;
   run({"quartz"}, "type 1044 \"edited\"\nmenu 40002\nmenu 40011\n", [&](const kit::Message& m) {
@@ -348,7 +350,7 @@ TEST_F(Sabrot_Window, RunStartsBramoByArgumentVectorWithoutSaving) {
   });
   ASSERT_EQ(recorder.calls().size(), 1u);
   std::vector<std::string> want = kit::os::terminal_prefix();
-  want.insert(want.end(), {"bramo", "quartz"});
+  want.insert(want.end(), {bramo, "quartz"});
   EXPECT_EQ(recorder.calls()[0].argv, want);
   EXPECT_FALSE(recorder.calls()[0].options.wait);
   EXPECT_EQ(slurp("quartz.cdr"), before);  // Run does not save the pages
