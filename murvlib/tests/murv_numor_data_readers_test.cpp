@@ -170,8 +170,9 @@ TEST(NumorReaders, DispatcherNamesAndRefusals) {
   EXPECT_FALSE(numor_error.failed);
   const std::string missing = data("no_such_numor");
   Read_Powder_Numor(missing, "D4", n);
-  EXPECT_EQ(numor_error.text(), " Problems trying to read the Numor for D4 Instrument in file " +
-                                    missing.substr(0, 150 - 62));
+  // The message keeps its first 150 characters, however long the file's path.
+  EXPECT_EQ(numor_error.text(),
+            (" Problems trying to read the Numor for D4 Instrument in file " + missing).substr(0, 150));
   Read_Powder_Numor(data("054321"), "D1B", n);
   EXPECT_EQ(numor_error.text(), "This numor does not correspond with D1B Format");
   Read_Powder_Numor(data("102577"), "D1A", n);  // census matches, instrument does not
