@@ -18,6 +18,7 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
+#include "runtime/program_options.h"
 
 namespace orvast {
 
@@ -154,8 +155,10 @@ void fail(Orvast_State& s, std::string_view text) {
 
 void fail_missing(Orvast_State& s, std::string_view text, const std::string& file) {
   fail(s, text);
-  if (text.find(file) == std::string_view::npos)
+  if (text.find(file) == std::string_view::npos) {
     to_error_units(s, [&](std::ostream& os) { murv::Print_Info_Message("File: " + file, &os); });
+    fio::note_error_message(std::string(text) + ", file: " + file);  // the closing line names it too
+  }
 }
 
 void fail_at_line(Orvast_State& s, std::string_view text, const std::string& file, int32_t line) {
