@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classic_plot/utilities/dialog_order.h"
+#include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/processing/tvm_X_space.h"
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/processing/processing_dialogs.h"
@@ -278,6 +279,29 @@ const Step s_2theta_q{need_lambda_all, do_2theta_q}, s_q_2theta{need_lambda_q, d
     s_stl_d{need_nothing, do_stl_d_d_stl}, s_q_energy{need_energy_p1, do_q_energy},
     s_energy_q{need_energy_p1, do_energy_q}, s_energy_d{need_energy_p1, do_energy_d_d_energy},
     s_d_tof{need_tof_p1, do_d_tof}, s_tof_d{need_tof_p1, do_tof_d}, s_q_tof{need_tof_roots, do_q_tof_tof_q};
+// A powder CIF profile holds the file's d-spacings beside its times of flight: between the
+// two, its points swap them, with no coefficient asked. The drawn range follows the points:
+// each end goes to the new X of the point that stood nearest to it.
+void swap_cif_columns(void (*swap)()) {
+  Tavimore_params& p = P();
+  const int32_t n = std::min(p.nombre_de_points(1), p.X.allocated() ? p.X.ubound(1) : 0);
+  std::vector<float> before(static_cast<std::size_t>(std::max(n, 0)));
+  for (int32_t i = 1; i <= n; ++i) before[static_cast<std::size_t>(i - 1)] = p.X(i, 1);
+  swap();
+  if (n < 1) return;
+  for_range(
+      [&](float x) {
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < before.size(); ++i)
+          if (std::abs(before[i] - x) < std::abs(before[at] - x)) at = i;
+        return p.X(static_cast<int32_t>(at) + 1, 1);
+      },
+      true);
+}
+const Step s_tof_d_cif{need_nothing, [] { swap_cif_columns(passage_tof_d_cif); }},
+    s_d_tof_cif{need_nothing, [] { swap_cif_columns(passage_d_tof_cif); }};
+const Step& tof_to_d() { return P().prof_fit_type.CIF ? s_tof_d_cif : s_tof_d; }
+const Step& d_to_tof() { return P().prof_fit_type.CIF ? s_d_tof_cif : s_d_tof; }
 Step times(float f) {
   return {need_nothing, [f] { do_times(f); }};
 }
@@ -309,7 +333,7 @@ using Chain = std::vector<Step>;
 Chain natural_to_q() {
   switch (data_kind()) {
     case Kind::two_theta: return {s_2theta_q};
-    case Kind::tof: return {s_tof_d, s_q_d};
+    case Kind::tof: return {tof_to_d(), s_q_d};
     case Kind::energy: return {s_energy_q};
     default: return {};
   }
@@ -317,7 +341,7 @@ Chain natural_to_q() {
 Chain q_to_natural() {
   switch (data_kind()) {
     case Kind::two_theta: return {s_q_2theta};
-    case Kind::tof: return {s_q_d, s_d_tof};
+    case Kind::tof: return {s_q_d, d_to_tof()};
     case Kind::energy: return {s_q_energy};
     default: return {};
   }
@@ -333,7 +357,7 @@ Chain chain(int32_t from, int32_t to) {
       if (to == 3) {
         switch (data_kind()) {
           case Kind::two_theta: return {s_2theta_d};
-          case Kind::tof: return {s_tof_d};
+          case Kind::tof: return {tof_to_d()};
           case Kind::energy: return {s_energy_d};
           default: return {};
         }
@@ -350,7 +374,7 @@ Chain chain(int32_t from, int32_t to) {
       if (to == 1) {
         switch (data_kind()) {
           case Kind::two_theta: return {s_d_2theta};
-          case Kind::tof: return {s_d_tof};
+          case Kind::tof: return {d_to_tof()};
           case Kind::energy: return {s_energy_d};
           default: return {};
         }

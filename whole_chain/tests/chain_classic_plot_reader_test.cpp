@@ -5,7 +5,7 @@
 // space (integrated intensities: the calculated against the observed values); the picture
 // draws the calculated profile of the file through every point; and the run ends by itself.
 // The powder CIF of a pattern shows the same points on the same scale (time of flight as
-// measured). The results file of the sequential run is opened from the window and saved as a
+// measured, turned to the file's d-spacings and back from the window). The results file of the sequential run is opened from the window and saved as a
 // plot file that holds every refined value of every run.
 #include <gtest/gtest.h>
 
@@ -140,6 +140,56 @@ void expect_sequential_results(const chain::Run& run, const std::string& code) {
   }
 }
 
+// The d-spacings and the reflection count of a time-of-flight powder CIF, as kv2k writes its
+// loops: the profile rows after "_pd_meas_time_of_flight" (d the second field), the
+// reflection rows after "_refln_d_spacing".
+struct Cif_D {
+  std::vector<float> d;
+  std::size_t reflections = 0;
+};
+Cif_D read_cif_d(const std::string& text) {
+  Cif_D c;
+  int32_t loop = 0;  // 1 the profile rows, 2 the reflection rows
+  for (const std::string& l : chain::lines_of(text)) {
+    const std::string t = fio::trim(fio::adjustl(l));
+    if (t == "_pd_meas_time_of_flight") loop = 1;
+    else if (t == "_refln_d_spacing") loop = 2;
+    else if (t.empty() || t[0] == '_' || t[0] == '#') {
+      if (loop != 0 && !t.empty()) loop = 0;
+    } else if (loop == 1) {
+      std::istringstream in(t);
+      float id = 0, d = 0;
+      if (in >> id >> d) c.d.push_back(d);
+    } else if (loop == 2) {
+      ++c.reflections;
+    }
+  }
+  return c;
+}
+
+// A time-of-flight CIF in the window, turned to d and back through the X space menu, each time
+// saved as a plot graph file: in d the points stand at the file's d-spacings with a tic for
+// every reflection; back in time of flight at the measured times, without tics.
+void expect_cif_d_space(const chain::Run& run, const std::string& cif, const chain::Profile& p) {
+  const Cif_D file = read_cif_d(run.read(cif));
+  ASSERT_EQ(file.d.size(), p.x.size());
+  ASSERT_GT(file.reflections, 0u);
+  const std::string script = "menu 504\nmenu 126\nanswer 1 \"" + run.path("d.pgf") + "\"\nanswer 1\nmenu 502\nmenu 126\n" +
+                             "answer 1 \"" + run.path("tof.pgf") + "\"\nanswer 1\nmenu 16385\nanswer 6\n";
+  ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_PATH, cif}, script, "classic_d.log"), 0) << run.read("classic_d.log");
+  const auto in_d = read_pgf(run.read("d.pgf")), in_tof = read_pgf(run.read("tof.pgf"));
+  ASSERT_TRUE(in_d.count("Yobs") && in_tof.count("Yobs"));
+  ASSERT_EQ(in_d.at("Yobs").size(), file.d.size());
+  ASSERT_EQ(in_tof.at("Yobs").size(), p.x.size());
+  for (std::size_t i = 0; i < p.x.size(); ++i) {
+    EXPECT_NEAR(in_d.at("Yobs")[i][0], file.d[i], 1e-4f) << i;
+    EXPECT_NEAR(in_tof.at("Yobs")[i][0], p.x[i], 2e-3f * std::max(1.0f, p.x[i] / 1000.0f)) << i;
+  }
+  ASSERT_TRUE(in_d.count("Bragg_position"));
+  EXPECT_EQ(in_d.at("Bragg_position").size(), file.reflections);
+  EXPECT_FALSE(in_tof.count("Bragg_position"));
+}
+
 TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
   // The x legend of each x space.
   const std::map<std::string, std::string> legends = {
@@ -195,6 +245,7 @@ TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
       EXPECT_NEAR(from_cif.x[i], want, 2e-3f * std::max(1.0f, std::fabs(want) / 1000.0f)) << i;
       EXPECT_NEAR(from_cif.y[i], y[i], 0.5f + 1e-6f * std::fabs(y[i])) << i;
     }
+    if (x_kind == "TOF") expect_cif_d_space(run, cif, p);
   }
 }
 
