@@ -93,6 +93,23 @@ void open_plot_window() {
 
 // --- the keywords -------------------------------------------------------------------------
 
+// The displayed and exported range becomes the extent of pattern f, which is the pattern on
+// screen from then on.
+void range_of_pattern(int32_t f) {
+  Tavimore_params& p = store();
+  const int32_t n = p.nombre_de_points(f);
+  p.Theta_ini = p.Theta_fin = p.X(1, f);
+  for (int32_t i = 2; i <= n; ++i) {
+    p.Theta_ini = std::min(p.Theta_ini, p.X(i, f));
+    p.Theta_fin = std::max(p.Theta_fin, p.X(i, f));
+  }
+  p.zoom_Xmin = p.Theta_ini;
+  p.zoom_Xmax = p.Theta_fin;
+  p.num_file_on_screen = f;
+  // A single point has no step.
+  p.Theta_step = n > 1 ? (p.Theta_fin - p.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+}
+
 void file_command(Command_run& run) {
   Tavimore_params& p = store();
   std::string name;
@@ -131,18 +148,8 @@ void file_command(Command_run& run) {
   // (observed, calculated, difference and reflection curves) the observed profile, so that
   // the XY file holds the pattern and the plot spans its range, not that of the reflections.
   const int32_t f = p.file_type.RIETVELD && p.Npat > before ? before + 1 : p.Npat;
-  const int32_t n = f >= 1 ? p.nombre_de_points(f) : 0;
-  if (n >= 1) {
-    p.Theta_ini = p.Theta_fin = p.X(1, f);
-    for (int32_t i = 2; i <= n; ++i) {
-      p.Theta_ini = std::min(p.Theta_ini, p.X(i, f));
-      p.Theta_fin = std::max(p.Theta_fin, p.X(i, f));
-    }
-    p.zoom_Xmin = p.Theta_ini;
-    p.zoom_Xmax = p.Theta_fin;
-    p.num_file_on_screen = f;
-    // A single point has no step.
-    p.Theta_step = n > 1 ? (p.Theta_fin - p.Theta_ini) / static_cast<float>(n - 1) : 0.0f;
+  if (f >= 1 && p.nombre_de_points(f) >= 1) {
+    range_of_pattern(f);
     p.first_file = 1;
     p.last_file = p.Npat;
     p.step_file = 1;
@@ -207,8 +214,15 @@ void add_conversions(std::map<std::string, Action>& table) {
   for (const auto& [from, from_name] : spaces) {
     for (const auto& [to, to_name] : spaces) {
       if (from == to) continue;
+      // The range of the pattern on screen goes with its abscissae, so that a later XY
+      // export or plot takes the converted points and not the range they had before.
       const Action convert = [f = from_name, t = to_name](Command_run&) {
-        if (needs_file()) transf_x_space(f, t);
+        if (!needs_file()) return;
+        transf_x_space(f, t);
+        Tavimore_params& p = store();
+        const int32_t shown = p.num_file_on_screen;
+        if (!x_space_refused() && shown >= 1 && shown <= p.nombre_de_points.ubound(1) && p.nombre_de_points(shown) >= 1)
+          range_of_pattern(shown);
       };
       table["TRANSF_" + from + "_" + to] = convert;
       if (to != "2THETA") table["TRANSF_" + from + "_TO_" + to] = convert;

@@ -352,6 +352,15 @@ TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {
          EXPECT_EQ(p.X_space, 1);
          EXPECT_FLOAT_EQ(p.X(1, 1), 5.0f);
        }},
+      // The export after a conversion takes every point in the new space: the range goes
+      // with the abscissae (10 to 11.95 degrees at 1.540598 A are 8.838 to 7.400 A).
+      {"TRANSF_2THETA_TO_D\nSAVE_AS_XY", {}, [&] {
+         const Lines xy = tvm_test::lines_of(work.read("Run One_xy.XY"));
+         ASSERT_EQ(xy.size(), 6u + 40u);
+         EXPECT_NEAR(std::stof(xy[6]), 8.8382f, 2e-4f);
+         EXPECT_NEAR(std::stof(xy.back()), 7.4000f, 2e-4f);
+         std::filesystem::remove(work.path("Run One_xy.XY"));
+       }},
       // The reset empties the store: the export after it has nothing to write.
       {"RESET\nSAVE_AS_XY", {}, [&] {
          EXPECT_EQ(p.Npat, 0);
