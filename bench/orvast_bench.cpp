@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "density_maps/fourier_fft.h"
+#include "murvlib/fourier_fft.h"
 #include "density_maps/orvast.h"
 #include "murvlib/murv_library.h"
 #include "murvlib/murv_reflections_utilities.h"

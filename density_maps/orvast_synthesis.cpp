@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "density_maps/fourier_fft.h"
+#include "murvlib/fourier_fft.h"
 #include "density_maps/orvast.h"
 #include "murvlib/murv_density_maps.h"
 #include "murvlib/murv_math_general.h"

@@ -1,8 +1,10 @@
-// Fast Fourier transforms of the Fourier-map programs: the in-place three-dimensional
-// power-of-two transform of a map's coefficient grid (radix 4 with one radix-2 pass, twiddles
-// from a quarter-wave sine table), the one-dimensional split-radix transform of power-of-two
-// length with two convolutions of profile functions built on it, and the mixed-radix
-// transform of arrays of any length and of rank 1 to 7 along all or some dimensions.
+// The suite's fast Fourier transforms: the in-place three-dimensional power-of-two transform
+// of a map's coefficient grid (radix 4 with one radix-2 pass, twiddles from a quarter-wave
+// sine table), the one-dimensional radix-2 transforms of complex and of real data, the
+// one-dimensional split-radix transform of power-of-two length with two convolutions of
+// profile functions built on it, and the mixed-radix transform of arrays of any length and of
+// rank 1 to 7 along all or some dimensions. Each is written once here: the map programs, the
+// refinement engine's background filter and classic tavimore's smoothing call them.
 //
 // Complex values are single-precision pairs, real part first, first index fastest.
 #pragma once
@@ -49,6 +51,19 @@ inline constexpr int64_t fft_max_size = 1048576;
 // In-place transform of the grid. ierr: 0 done; 1 refused (a size that is not a power of two
 // from 8 to 1048576, or a direction other than -1, 0, +1), the grid unchanged.
 void FFT_3D(ComplexGridView grid, int32_t direction, int32_t& ierr);
+
+// ==== One-dimensional radix-2 transforms ====================================================
+// In place on single-precision data; the twiddle factors follow a trigonometric recurrence in
+// double precision and are rounded to single precision where they multiply data.
+
+// data holds nn = size/2 complex values (real, imaginary), nn a power of two. isign +1 gives
+// X(k) = sum x(j) exp(+2 pi i jk/nn), isign -1 the same with exp(-2 pi i jk/nn); not scaled.
+void Complex_Fft(std::span<float> data, int32_t isign);
+// data holds n real values, n a power of two from 2 (a shorter array is left alone). isign +1
+// replaces them with their packed transform X(k) = sum x(j) exp(+2 pi i jk/n): data[0] holds
+// X(0), data[1] X(n/2), data[2k] and data[2k+1] the real and imaginary parts of X(k),
+// k = 1..n/2-1. isign -1 turns a packed transform back into the values, times n/2.
+void Real_Fft(std::span<float> data, int32_t isign);
 
 // ==== One-dimensional split-radix transform and convolutions ===============================
 

@@ -11,7 +11,7 @@
 #include <numeric>
 #include <vector>
 
-#include "density_maps/fourier_fft.h"
+#include "murvlib/fourier_fft.h"
 
 namespace fourier {
 

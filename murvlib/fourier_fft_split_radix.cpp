@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "density_maps/fourier_fft.h"
+#include "murvlib/fourier_fft.h"
 
 namespace fourier {
 

@@ -5,7 +5,8 @@ Sources, as packaged by Debian: cctbx (python3-cctbx) for the structure factors 
 maps, NumPy for the fast Fourier transforms. Run: /usr/bin/python3 tools/gen_orvast_fixtures.py
 (byte-identical on re-runs: nothing is random but the seeded choice of sampled grid points).
 
-Writes into density_maps/tests/data:
+Writes into density_maps/tests/data, but fft_numpy.txt into murvlib/tests/data (the FFT
+module's tests):
 - orvast_p21c.fou, orvast_linbo3.fou, orvast_small.fou: reflection files of a P 1 21/c 1
   structure, of LiNbO3 in R 3 c (hexagonal axes) and of a small P 21 21 21 structure (d > 1.5 A,
   the run whose binary map file is checked), one line per reflection of the asymmetric unit (cctbx's
@@ -188,7 +189,7 @@ def main():
         maps(out, name, cs, rows, np.random.default_rng(2026) if name == "rutile" else rng, KINDS.get(name, TYPES))
     with open(os.path.join(OUT, "orvast_maps_cctbx.txt"), "w") as f:
         f.write("\n".join(out) + "\n")
-    with open(os.path.join(OUT, "fft_numpy.txt"), "w") as f:
+    with open(os.path.join(HERE, "..", "murvlib", "tests", "data", "fft_numpy.txt"), "w") as f:
         f.write("\n".join(["# numpy transforms; see tools/gen_orvast_fixtures.py"] + fft_fixtures(rng)) + "\n")
 
 

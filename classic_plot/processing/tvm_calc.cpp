@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "classic_plot/utilities/dialog_order.h"
@@ -17,6 +18,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/front_items.h"
+#include "murvlib/fourier_fft.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"
 
@@ -54,91 +56,8 @@ void offset_calc(const std::string& axis, float offset, int32_t n) {
 }
 
 // --- Fourier filtering ---------------------------------------------------------------
-// d holds nn complex numbers (1-based, real and imaginary alternating); in-place radix-2
-// transform with bit reversal, trigonometric recurrence in double precision.
-void fourier(float* d1, int32_t nn, int32_t isign) {
-  float* d = d1 - 1;  // d(1) is d1[0]
-  const int32_t n = 2 * nn;
-  int32_t j = 1;
-  for (int32_t i = 1; i < n; i += 2) {
-    if (j > i) {
-      std::swap(d[j], d[i]);
-      std::swap(d[j + 1], d[i + 1]);
-    }
-    int32_t m = nn;
-    while (m >= 2 && j > m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
-  }
-  int32_t mmax = 2;
-  while (n > mmax) {
-    const int32_t istep = 2 * mmax;
-    const double theta = 6.28318530717959 / (isign * mmax);
-    const double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
-    double wr = 1.0, wi = 0.0;
-    for (int32_t m = 1; m < mmax; m += 2) {
-      const float fr = static_cast<float>(wr), fi = static_cast<float>(wi);
-      for (int32_t i = m; i <= n; i += istep) {
-        const int32_t k = i + mmax;
-        const float tr = fr * d[k] - fi * d[k + 1];
-        const float ti = fr * d[k + 1] + fi * d[k];
-        d[k] = d[i] - tr;
-        d[k + 1] = d[i + 1] - ti;
-        d[i] += tr;
-        d[i + 1] += ti;
-      }
-      const double w = wr;
-      wr = w * wpr - wi * wpi + wr;
-      wi = wi * wpr + w * wpi + wi;
-    }
-    mmax = istep;
-  }
-}
-
-// The packed transform of n real values (n a power of two): d(1) the mean term, d(2) the
-// term of frequency n/2, d(2j+1), d(2j+2) frequency j. isign -1 inverts, times n/2.
-void realft(float* d1, int32_t n, int32_t isign) {
-  float* d = d1 - 1;
-  double theta = 3.141592653589793 / static_cast<double>(n / 2);
-  const float c1 = 0.5f;
-  float c2;
-  if (isign == 1) {
-    c2 = -0.5f;
-    fourier(d1, n / 2, 1);
-  } else {
-    c2 = 0.5f;
-    theta = -theta;
-  }
-  const double wtemp = std::sin(0.5 * theta);
-  const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
-  double wr = 1.0 + wpr, wi = wpi;
-  for (int32_t i = 2; i <= n / 4; ++i) {
-    const int32_t i1 = 2 * i - 1, i2 = i1 + 1, i3 = n + 3 - i2, i4 = i3 + 1;
-    const float fr = static_cast<float>(wr), fi = static_cast<float>(wi);
-    const float h1r = c1 * (d[i1] + d[i3]), h1i = c1 * (d[i2] - d[i4]);
-    const float h2r = -c2 * (d[i2] + d[i4]), h2i = c2 * (d[i1] - d[i3]);
-    d[i1] = h1r + fr * h2r - fi * h2i;
-    d[i2] = h1i + fr * h2i + fi * h2r;
-    d[i3] = h1r - fr * h2r + fi * h2i;
-    d[i4] = -h1i + fr * h2i + fi * h2r;
-    const double w = wr;
-    wr = w * wpr - wi * wpi + wr;
-    wi = wi * wpr + w * wpi + wi;
-  }
-  const float h = d[1];
-  if (isign == 1) {
-    d[1] = h + d[2];
-    d[2] = h - d[2];
-  } else {
-    d[1] = c1 * (h + d[2]);
-    d[2] = c1 * (h - d[2]);
-    fourier(d1, n / 2, -1);
-  }
-}
-
+// The transforms are Murvlib's packed real transform: d(1) the mean term, d(2) the term of
+// frequency L/2, d(2j+1), d(2j+2) frequency j; the inverse gives the values times L/2.
 bool smooft(std::vector<float>& y, int32_t n, float pts, int32_t nmax) {
   const auto nmin = static_cast<int32_t>(static_cast<float>(n) + 2.0f * pts);
   int32_t m = 2;
@@ -153,22 +72,23 @@ bool smooft(std::vector<float>& y, int32_t n, float pts, int32_t nmax) {
   for (int32_t j = n; j < m; ++j) y[static_cast<std::size_t>(j)] = 0;
   const int32_t l = m / 2;
   const float fl = static_cast<float>(l);
-  float* d = y.data() - 1;
-  realft(y.data(), l, 1);
-  d[1] /= fl;
+  const std::span<float> values(y.data(), static_cast<std::size_t>(l));
+  auto d = [&y](int32_t i) -> float& { return y[static_cast<std::size_t>(i - 1)]; };  // d(1) is y[0]
+  fourier::Real_Fft(values, 1);
+  d(1) /= fl;
   float fac = 1.0f;
   for (int32_t j = 1; j <= l - 1; ++j) {
     const int32_t k = 2 * j + 1;
     if (std::abs(fac) > 1.0e-8f) {
       fac = std::max(0.0f, (1.0f - cnst * static_cast<float>(j) * static_cast<float>(j)) / fl);
-      d[k] *= fac;
-      d[k + 1] *= fac;
+      d(k) *= fac;
+      d(k + 1) *= fac;
     } else {
-      d[k] = d[k + 1] = 0;
+      d(k) = d(k + 1) = 0;
     }
   }
-  d[2] *= std::max(0.0f, (1.0f - 0.25f * pts * pts) / fl);
-  realft(y.data(), l, -1);
+  d(2) *= std::max(0.0f, (1.0f - 0.25f * pts * pts) / fl);
+  fourier::Real_Fft(values, -1);
   return true;
 }
 

@@ -16,12 +16,10 @@ void shift_calc(const std::string& axis, float shift);
 // Moves curve n by offset; n = 0 moves every curve 1 .. Npat + sup.
 void offset_calc(const std::string& axis, float offset, int32_t n);
 
-// Fourier filtering: the command, the low-pass filter (y(1..L) at half scale; false after
-// its message when the window is too wide), the packed real and the complex transforms.
+// Fourier filtering: the command and the low-pass filter (y(1..L) at half scale; false after
+// its message when the window is too wide).
 void calcul_fourier_filtering();
 bool smooft(std::vector<float>& y, int32_t n, float pts, int32_t nmax);
-void realft(float* data, int32_t n, int32_t isign);
-void fourier(float* data, int32_t nn, int32_t isign);
 
 // Scales every plotted curve so that its highest point becomes the rate asked.
 void data_normalization();

@@ -434,25 +434,6 @@ TEST_F(XSpace, FourierFilterMatchesTheNumpyOracle) {
   EXPECT_EQ(boxes().back(), "Tavimore message:  |  M is too big! ....m =   2048  Maximun:     80 | style 0");
 }
 
-// The packed real transform: d(1) the sum, d(2) the alternating sum, then frequency j in
-// d(2j+1), d(2j+2); the inverse gives the data times n/2.
-TEST_F(XSpace, RealTransformPackingAndInverse) {
-  std::vector<float> d = {1, 2, 0, -1, 3, 0.5f, 2, 1};
-  const std::vector<float> start = d;
-  tvm::realft(d.data(), 8, 1);
-  EXPECT_FLOAT_EQ(d[0], 8.5f);
-  EXPECT_FLOAT_EQ(d[1], 1 - 2 + 0 + 1 + 3 - 0.5f + 2 - 1);
-  double re = 0, im = 0;  // frequency 1: sum of x_k exp(+2 pi i k / 8)
-  for (int k = 0; k < 8; ++k) {
-    const double x = start[static_cast<std::size_t>(k)];
-    re += x * std::cos(2 * M_PI * k / 8), im += x * std::sin(2 * M_PI * k / 8);
-  }
-  EXPECT_NEAR(d[2], re, 1e-5);
-  EXPECT_NEAR(d[3], im, 1e-5);
-  tvm::realft(d.data(), 8, -1);
-  for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(d[k], 4.0f * start[k], 1e-5f);
-}
-
 // Each maximum becomes the rate; an empty field means 1; a curve whose maximum is not
 // positive stays, with a message.
 TEST_F(XSpace, NormalizationMapsEachMaximumToTheRate) {

@@ -1,8 +1,10 @@
-// The three transforms of the FFT module against numpy (tools/gen_orvast_fixtures.py): FFT_3D
-// in both directions on 8x16x32 and 64^3 grids, refused sizes and directions, the strided
-// view, direction 0; the split-radix transform of lengths 8 and 64 both ways, refused lengths
-// and the convolutions; the mixed-radix transform of lengths 8, 12, 16, 30, 49 and 97, one
-// dimension of a two-dimensional array, and the round trip.
+// The transforms of the FFT module against numpy (tools/gen_orvast_fixtures.py and
+// tools/gen_fourier_fft_fixtures.py): FFT_3D in both directions on 8x16x32 and 64^3 grids,
+// refused sizes and directions, the strided view, direction 0; the radix-2 complex transform
+// of lengths 8 to 256 with both signs and the packed real transform of lengths 2 to 512 both
+// ways; the split-radix transform of lengths 8 and 64 both ways, refused lengths and the
+// convolutions; the mixed-radix transform of lengths 8, 12, 16, 30, 49 and 97, one dimension
+// of a two-dimensional array, and the round trip.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "density_maps/fourier_fft.h"
+#include "murvlib/fourier_fft.h"
 #include "murvlib/tests/test_support.h"
 
 namespace {
@@ -32,10 +34,10 @@ std::vector<ComplexSp> test_input(std::size_t n) {
   return x;
 }
 
-// Groups of the fixture: header line -> the lines that follow it.
-std::map<std::string, std::vector<std::string>> fixture() {
+// Groups of a fixture file: header line -> the lines that follow it.
+std::map<std::string, std::vector<std::string>> fixture(const std::string& file = "fft_numpy.txt") {
   std::map<std::string, std::vector<std::string>> groups;
-  std::ifstream f(data_path("fft_numpy.txt"));
+  std::ifstream f(data_path(file));
   std::string line, head;
   while (std::getline(f, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -152,6 +154,75 @@ TEST(FFT3D, SpacedElementsOfALargerArray) {
     EXPECT_EQ(big[2 * i], dense[i]);
     EXPECT_EQ(big[2 * i + 1], before[2 * i + 1]);
   }
+}
+
+// One real value a line against a result, within rel of the largest magnitude.
+void expect_reals(const std::vector<std::string>& lines, const std::vector<float>& got, double rel) {
+  ASSERT_EQ(lines.size(), got.size());
+  double big = 0.0;
+  for (float v : got) big = std::max(big, double(std::fabs(v)));
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(got[i], std::stod(lines[i]), rel * big) << "element " << i;
+}
+
+std::vector<float> interleaved(const std::vector<ComplexSp>& x) {
+  std::vector<float> d;
+  for (const ComplexSp& c : x) d.push_back(c.real()), d.push_back(c.imag());
+  return d;
+}
+
+TEST(RadixTwo, ComplexTransformAgreesWithNumpyForBothSigns) {
+  const auto groups = fixture("fft_radix2_numpy.txt");
+  for (int n : {8, 64, 256})
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE(std::to_string(n) + " " + std::to_string(sign));
+      std::vector<float> d = interleaved(test_input(std::size_t(n)));
+      fourier::Complex_Fft(d, sign);
+      std::vector<ComplexSp> got;
+      for (std::size_t i = 0; i < d.size(); i += 2) got.emplace_back(d[i], d[i + 1]);
+      expect_values(groups.at("complex " + std::to_string(n) + " " + std::to_string(sign)), got, 2e-6);
+    }
+}
+
+TEST(RadixTwo, RealTransformPacksAndInvertsAsNumpy) {
+  const auto groups = fixture("fft_radix2_numpy.txt");
+  for (int n : {2, 4, 16, 512}) {
+    SCOPED_TRACE(n);
+    std::vector<float> start;
+    for (const ComplexSp& c : test_input(std::size_t(n))) start.push_back(c.real());
+    std::vector<float> d = start;
+    fourier::Real_Fft(d, 1);
+    expect_reals(groups.at("real " + std::to_string(n)), d, 2e-6);
+    // Back from the transform: the values times n/2.
+    fourier::Real_Fft(d, -1);
+    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], 0.5f * float(n) * start[i], 2e-5f * float(n)) << i;
+    // The values read as a packed transform.
+    d = start;
+    fourier::Real_Fft(d, -1);
+    expect_reals(groups.at("realinv " + std::to_string(n)), d, 2e-6);
+  }
+  // A length below 2 is left alone.
+  std::vector<float> one{3.0f};
+  fourier::Real_Fft(one, 1);
+  EXPECT_EQ(one, std::vector<float>{3.0f});
+}
+
+// The packing by hand: d(1) the sum, d(2) the alternating sum, then frequency j in d(2j+1),
+// d(2j+2); the inverse gives the data times n/2.
+TEST(RadixTwo, RealTransformPackingAndInverse) {
+  std::vector<float> d = {1, 2, 0, -1, 3, 0.5f, 2, 1};
+  const std::vector<float> start = d;
+  fourier::Real_Fft(d, 1);
+  EXPECT_FLOAT_EQ(d[0], 8.5f);
+  EXPECT_FLOAT_EQ(d[1], 1 - 2 + 0 + 1 + 3 - 0.5f + 2 - 1);
+  double re = 0, im = 0;  // frequency 1: sum of x_k exp(+2 pi i k / 8)
+  for (int k = 0; k < 8; ++k) {
+    const double x = start[static_cast<std::size_t>(k)];
+    re += x * std::cos(2 * M_PI * k / 8), im += x * std::sin(2 * M_PI * k / 8);
+  }
+  EXPECT_NEAR(d[2], re, 1e-5);
+  EXPECT_NEAR(d[3], im, 1e-5);
+  fourier::Real_Fft(d, -1);
+  for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(d[k], 4.0f * start[k], 1e-5f);
 }
 
 TEST(SplitRadix, AgreesWithNumpyAndRefusesOtherLengths) {

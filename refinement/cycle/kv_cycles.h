@@ -111,11 +111,8 @@ float Background_At_Point(int32_t i, int32_t p);
 // length of the work array (the transform must fit it, or the run stops).
 void Fourier_Filter_Background(int32_t p, int32_t L);
 // Filters a(1..l) in place: m data values followed by zeros, window w in points; l2 unused.
+// The transforms are Murvlib's radix-2 real transform (murvlib/fourier_fft.h).
 void Fft_Lowpass_Filter(float* a, int32_t m, float w, int32_t l2, int32_t l);
-// The radix-2 transforms it uses: real data a(1..n) (isign 1 forward, -1 inverse times n/2)
-// and nn complex values a(1..2 nn).
-void Real_Fft(float* a, int32_t n, int32_t isign);
-void Complex_Fft(float* a, int32_t nn, int32_t isign);
 
 // ---- restraints ---------------------------------------------------------------------------------
 

@@ -3,16 +3,17 @@
 // with a parabolic taper in frequency and added to the background column, which therefore
 // accumulates the slowly varying part of the residual over the cycles.
 //
-// The transforms are radix-2 and in place on single-precision data, with the twiddle factors
-// advanced by a recurrence in double precision. The real transform of N values packs the
-// zero-frequency term in a(1), the Nyquist term in a(2) and harmonic k in a(2k+1), a(2k+2).
+// The transforms are Murvlib's radix-2 real transform, in place on single-precision data with
+// the twiddle factors advanced by a recurrence in double precision. The real transform of N
+// values packs the zero-frequency term in a(1), the Nyquist term in a(2) and harmonic k in
+// a(2k+1), a(2k+2).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <vector>
 
+#include "murvlib/fourier_fft.h"
 #include "murvlib/murv_math_general.h"  // locate_r
 #include "refinement/cycle/kv_cycles.h"
 #include "refinement/state/kv_arrays.h"
@@ -21,89 +22,6 @@
 #include "refinement/run/kv_run.h"
 
 namespace kv {
-
-void Complex_Fft(float* a, int32_t nn, int32_t isign) {
-  // a[1 .. 2 nn]: nn complex values (real, imaginary); nn a power of two.
-  const int32_t n = 2 * nn;
-  int32_t j = 1;
-  for (int32_t i = 1; i < n; i += 2) {
-    if (j > i) {
-      std::swap(a[j], a[i]);
-      std::swap(a[j + 1], a[i + 1]);
-    }
-    int32_t m = nn;
-    while (m >= 2 && j > m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
-  }
-  int32_t mmax = 2;
-  while (n > mmax) {
-    const int32_t step = 2 * mmax;
-    const double theta = double(isign) * (6.28318530717959 / double(mmax));
-    double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
-    double wr = 1.0, wi = 0.0;
-    for (int32_t m = 1; m < mmax; m += 2) {
-      for (int32_t i = m; i <= n; i += step) {
-        const int32_t k = i + mmax;
-        const float tr = float(wr) * a[k] - float(wi) * a[k + 1];
-        const float ti = float(wr) * a[k + 1] + float(wi) * a[k];
-        a[k] = a[i] - tr;
-        a[k + 1] = a[i + 1] - ti;
-        a[i] += tr;
-        a[i + 1] += ti;
-      }
-      wtemp = wr;
-      wr = wtemp * wpr - wi * wpi + wr;
-      wi = wi * wpr + wtemp * wpi + wi;
-    }
-    mmax = step;
-  }
-}
-
-void Real_Fft(float* a, int32_t n, int32_t isign) {
-  // a[1 .. n], n a power of two (at least 4). Forward (isign 1): the spectrum of the n real
-  // values, packed; inverse (isign -1): n/2 times the real values of a packed spectrum.
-  double theta = 3.141592653589793 / double(n / 2);
-  const float c1 = 0.5f;
-  float c2;
-  if (isign == 1) {
-    c2 = -0.5f;
-    Complex_Fft(a, n / 2, 1);
-  } else {
-    c2 = 0.5f;
-    theta = -theta;
-  }
-  double wtemp = std::sin(0.5 * theta);
-  const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
-  double wr = 1.0 + wpr, wi = wpi;
-  const int32_t np3 = n + 3;
-  for (int32_t i = 2; i <= n / 4; ++i) {
-    const int32_t i1 = i + i - 1, i2 = i1 + 1, i3 = np3 - i2, i4 = i3 + 1;
-    const float h1r = c1 * (a[i1] + a[i3]), h1i = c1 * (a[i2] - a[i4]);
-    const float h2r = -c2 * (a[i2] + a[i4]), h2i = c2 * (a[i1] - a[i3]);
-    const float fr = float(wr), fi = float(wi);
-    a[i1] = h1r + fr * h2r - fi * h2i;
-    a[i2] = h1i + fr * h2i + fi * h2r;
-    a[i3] = h1r - fr * h2r + fi * h2i;
-    a[i4] = -h1i + fr * h2i + fi * h2r;
-    wtemp = wr;
-    wr = wtemp * wpr - wi * wpi + wr;
-    wi = wi * wpr + wtemp * wpi + wi;
-  }
-  if (isign == 1) {
-    const float h1r = a[1];
-    a[1] = h1r + a[2];
-    a[2] = h1r - a[2];
-  } else {
-    const float h1r = a[1];
-    a[1] = c1 * (h1r + a[2]);
-    a[2] = c1 * (h1r - a[2]);
-    Complex_Fft(a, n / 2, -1);
-  }
-}
 
 void Fft_Lowpass_Filter(float* a, int32_t m, float w, int32_t /*l2*/, int32_t l) {
   // a[1 .. l]. The transform length N: the smallest power of two with 2N >= m + 2w (from 2).
@@ -114,7 +32,8 @@ void Fft_Lowpass_Filter(float* a, int32_t m, float w, int32_t /*l2*/, int32_t l)
   for (int32_t i = m + 1; i <= e; ++i) a[i] = 0.0f;
   const int32_t N = e / 2;
   if (N < 4) return;  // nothing to filter in a pattern of one point
-  Real_Fft(a, N, 1);
+  const std::span<float> values(a + 1, std::size_t(N));
+  fourier::Real_Fft(values, 1);
   const float fn = float(N);
   a[1] /= fn;
   // Harmonic k keeps 1 - (k w / e)^2 of its amplitude (never less than 0); once that has
@@ -131,7 +50,7 @@ void Fft_Lowpass_Filter(float* a, int32_t m, float w, int32_t /*l2*/, int32_t l)
     a[2 * k + 2] *= f;
   }
   a[2] *= std::max(0.0f, 1.0f - w * w / 16.0f) / fn;
-  Real_Fft(a, N, -1);
+  fourier::Real_Fft(values, -1);
 }
 
 void Fourier_Filter_Background(int32_t p, int32_t L) {
