@@ -109,8 +109,6 @@ std::function<bool(std::string_view, int32_t, int32_t)>& dispatch_probe() {
   return p;
 }
 
-void pending() { murv::Show_Info_Box("Sorry! This option is under construction!"); }
-
 std::string atom_row_label(int32_t i) { return "Atom #" + fio::line("(i3)", i); }
 
 }  // namespace kedlo::refpage

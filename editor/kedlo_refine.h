@@ -133,9 +133,6 @@ void set_all(int32_t grid, bool refine, std::string_view format, int32_t rows = 
 // keeps the page from opening. Nothing is bound in the program.
 std::function<bool(std::string_view routine, int32_t a, int32_t b)>& dispatch_probe();
 
-// The box of a page not built yet: "Sorry! This option is under construction!".
-void pending();
-
 // "Atom #" and the number right-aligned in three characters.
 std::string atom_row_label(int32_t i);
 

@@ -101,8 +101,9 @@ void Spectrum_Lorentz_Factor(int32_t p, float lambda_a, float lambda_b, float& R
 // The scale factor a reflection's |ICOD| selects is phase slot SCALE_SLOT(|ICOD|) (kv_sxtal.h).
 
 // What the Laue intensity routines call of other modules: the single-crystal extinction
-// correction is built in, the merges are not. An empty entry is a routine this build does not
-// have: a run that needs the extinction correction stops naming it; a merge asked for is
+// correction is built in; the merges of equivalent reflections (kv_sxtal_merge.cpp) are bound
+// at start-up by the composition root (setup/kv_build_stages.cpp). An empty entry is a routine
+// that was not bound: a run that needs the extinction correction stops naming it; a merge asked for is
 // reported as not done.
 struct LaueServices {
   // Sets CORR(r, p) of the single-crystal form by phase k's extinction model (it reads FF(r, p))

@@ -29,7 +29,9 @@ namespace {
 
 constexpr int32_t Domain_Unit = 30;  // the magnetic-domain listing
 
-// The built-in routines: the single-crystal extinction correction; the merges are not built.
+// The built-in routine: the single-crystal extinction correction. The merges of equivalent
+// reflections (kv_sxtal_merge.cpp) are bound at start-up by the composition root
+// (setup/kv_build_stages.cpp).
 LaueServices built_in_services() {
   LaueServices s;
   s.Extinction_Correction = [](int32_t p, int32_t r, int32_t k, const HklReal3& H, float Stl2, float lambda) {
