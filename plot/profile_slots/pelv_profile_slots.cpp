@@ -1,4 +1,4 @@
-// The profile slots: the list's reset and the record operations every other module uses.
+// The profile slots: the record operations every other module uses.
 #include "plot/profile_slots/pelv_profile_slots.h"
 
 #include <algorithm>
@@ -10,15 +10,6 @@
 #include "runtime/errors.h"
 
 namespace pelv {
-
-void Profile_Slots::reset() {
-  Profiles.allocate({fio::Bounds{1, Max_Profiles}});
-  Profiles_Info.allocate({fio::Bounds{1, Max_Profiles}});
-  nperfiles = 0;
-  ProfilePRFactive = 0;
-  ProfilePRFloaded = false;
-  Profile_Shown.fill(true);
-}
 
 void Init_Profile(murv::Diffraction_Pattern& pat) {
   pat.title = "";

@@ -119,7 +119,14 @@ struct Profile_Slots {
 
   Profile_Slots() { reset(); }
   // Every slot empty, none loaded, all shown.
-  void reset();
+  void reset() {
+    Profiles.allocate({fio::Bounds{1, Max_Profiles}});
+    Profiles_Info.allocate({fio::Bounds{1, Max_Profiles}});
+    nperfiles = 0;
+    ProfilePRFactive = 0;
+    ProfilePRFloaded = false;
+    Profile_Shown.fill(true);
+  }
 };
 inline Profile_Slots profile_slots;
 inline const fio::Registered_State profile_slots_registration{"pelv_profile_slots", fio::State_Scope::Program,
