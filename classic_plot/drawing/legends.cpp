@@ -181,7 +181,7 @@ void display_file_name(Surface& s) {
 
 void display_reflexion_text(Surface& s) {
   Tavimore_params& p = P();
-  // 1. The wavelength of the pattern the labels belong to.
+  // The wavelength of the pattern the labels belong to.
   float lambda = 0;
   if (p.nb_pattern_to_plot == 1) {
     if (p.num_file_on_screen >= 1) lambda = p.longueur_d_onde(p.num_file_on_screen);
@@ -194,7 +194,7 @@ void display_reflexion_text(Surface& s) {
   }
   int32_t font = 0;
   use_font(font, s, p.indices_hkl.font, p.indices_hkl.rotation);
-  // 3. The reflection pattern.
+  // The reflection pattern.
   const bool profile = refinement_profile();
   int32_t ip = p.nb_pattern_to_plot + 1;
   if (p.file_type.MIC) ip = p.num_file_on_screen;
@@ -225,7 +225,7 @@ void display_reflexion_text(Surface& s) {
     const float x = p.X(j, ip);
     const double px = portion_x(x);
     if (px < double(p.cadre.gauche) || px > double(p.cadre.droite)) continue;
-    // 6. The height: above the highest neighbouring point of the curves.
+    // The height: above the highest neighbouring point of the curves.
     double height = 0;
     if (p.file_type.MIC || (p.special_pat != 0 && p.fichier_pgf_comm)) {
       height = portion_y(p.Y(j, ip));
@@ -243,7 +243,7 @@ void display_reflexion_text(Surface& s) {
       if (height < double(p.cadre.haut)) height = 1.2 * double(p.cadre.haut);
       if ((p.indices_hkl.write || p.write_position) && ip + 1 <= p.Y.extent(2)) p.Y(j, ip + 1) = top;
     }
-    // 5. The text.
+    // The text.
     std::string label;
     const bool pos_flag = phase_flag(p.write_position_reflexion, r.i_phase);
     const bool d_flag = phase_flag(p.write_d_reflexion, r.i_phase);

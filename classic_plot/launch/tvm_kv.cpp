@@ -201,7 +201,7 @@ void start_editor(const std::string& file) {
 
 void run_korvalin() {
   Tavimore_params& p = tavimore_params();
-  // 1. The working directory of the last run.
+  // The working directory of the last run.
   if (!p.korvalin_getenv) {
     show("No KORVALIN environment variable has been defined:");
   } else if (kit::os::file_exists(korvalin_dir())) {
@@ -212,7 +212,7 @@ void run_korvalin() {
   if (p.follow_tkv_folder) get_tkv_working_directory();
   const bool is_link = p.Korvalin.trim().find(".lnk") != std::string::npos;
 
-  // 2. The control file.
+  // The control file.
   std::string path;
   if (!it::get_open_file_name(path, "Select Korvalin input file", p.data_directory.trim(),
                               {{"PCR files", "*.PCR;*.NEW"}}, it::file_must_exist))
@@ -231,16 +231,16 @@ void run_korvalin() {
   const std::string code = fio::trim(dot == std::string::npos ? std::string() : chosen.substr(0, dot));
   const std::string pcr = code + ".pcr";
 
-  // 3. Job and pattern count from the file the refinement program reads.
+  // Job and pattern count from the file the refinement program reads.
   int32_t job = 0;
   if (!scan_control_file(pcr, job)) return;
 
-  // 4. The data file.
+  // The data file.
   std::string data;
   if (job != 2 && job != 3 && job != -3 && !p.multi_pattern)
     if (!data_argument(code, is_link, data)) return;
 
-  // 5. The directory file, only when it exists; then the history.
+  // The directory file, only when it exists; then the history.
   if (p.korvalin_getenv && kit::os::file_exists(korvalin_dir())) {
     if (!fio::write_file_atomic(korvalin_dir(), p.data_directory.trim() + '\n' + code + '\n', true).ok()) {
       file_error(korvalin_dir());
@@ -249,12 +249,12 @@ void run_korvalin() {
   }
   if (p.PCR_history) append_history(code, chosen);
 
-  // 6. The run, waited for, with an empty standard input.
+  // The run, waited for, with an empty standard input.
   std::vector<std::string> argv{p.Korvalin.trim(), code};
   if (!data.empty()) argv.push_back(data == " " ? data : fio::trim(data));
   launch_program(p.num_korvalin, argv, true, p.Korvalin.trim());
 
-  // 7. The profile, the editors and the viewer.
+  // The profile, the editors and the viewer.
   if (p.plot_prf) {
     if (!p.korvalin_getenv) {
       show("No KORVALIN environment variable defined : PRF file cannot be displayed !");

@@ -390,14 +390,14 @@ void lecture_fichier() {
   Tavimore_params& p = tavimore_params();
   const int32_t format = p.Num_file_format;
 
-  // 1-2. The file on unit 1 and the slot.
+  // The file on unit 1 and the slot.
   p.current_file_name = fio::adjustl(p.current_file_name.view());
   const std::string name = p.current_file_name.trim();
   Claim claim{false, p.Npat, p.nb_pattern_to_plot};
   if (!open_and_claim(name, claim)) return;
   const int32_t first = p.Npat;
 
-  // 3. The slot's record.
+  // The slot's record.
   p.file_type.multicolonnes = false;
   p.data_file(p.Npat).name = p.current_file_name;
   p.data_file(p.Npat).format = format;
@@ -408,7 +408,7 @@ void lecture_fichier() {
     p.Lecture_ok = false;
   };
 
-  // 4. The extension, for the formats whose reader it chooses.
+  // The extension, for the formats whose reader it chooses.
   if (format == p.file_format.PAN || format == p.file_format.RIGAKU || format == p.file_format.BAXS) {
     if (!extension_test(name)) {
       close_unit1();
@@ -422,7 +422,7 @@ void lecture_fichier() {
     p.BAXS_file = {};
   }
 
-  // 5. Past the comment lines.
+  // Past the comment lines.
   if (!p.PAN_file.JCP) {
     lecture_lignes_commentaires(1, name);
     if (!p.Lecture_ok) {
@@ -445,7 +445,7 @@ void lecture_fichier() {
     for (std::size_t i = 0; i < slot1_sigmas.size(); ++i) p.sigY(int32_t(i) + 1, 1) = slot1_sigmas[i];
   };
 
-  // 6-7. The reader.
+  // The reader.
   if (!p.run_Tavimore_by_command_line) create_reading_data_box("read");
   p.raw_sigma(p.Npat) = false;
   p.Lecture_ok = true;
@@ -455,7 +455,7 @@ void lecture_fichier() {
   // A reader that fills the slots from 1 and stored nothing.
   if (p.Npat < 1) p.Lecture_ok = false;
 
-  // 8-9.
+  // After a failed read the slot goes back with the format's flags.
   close_unit1();
   if (!p.Lecture_ok) {
     give_back(claim, format, counters);
@@ -469,21 +469,21 @@ void lecture_fichier() {
   }
   set_kv_format(format);
 
-  // 10-11. Titles.
+  // Titles.
   give_titles(format, first, counters);
   definition_legendes();
 
-  // 12. The deviations into the slot's own column (format 14 wrote every bank's own).
+  // The deviations into the slot's own column (format 14 wrote every bank's own).
   if (!p.file_type.D6t2 && p.sigma_arrays && format != 14 && p.Npat >= 1 && p.sigma(p.Npat) &&
       p.nombre_de_points(p.Npat) > 0 && p.Npat <= p.sigY.extent(2)) {
     for (int32_t i = 1; i <= p.nombre_de_points(p.Npat); ++i) p.sigY(i, p.Npat) = p.sigY(i, 1);
   }
-  // 13.
+  // A pattern without a wavelength takes the program's alpha1.
   if (p.Npat >= 1 && p.longueur_d_onde(p.Npat) < p.eps) p.longueur_d_onde(p.Npat) = p.alpha1;
-  // 14.
+  // The saved copy of the slot just loaded, for get_data_file_features.
   if (!p.file_type.D6t2 && p.Npat >= 1) keep_saved_copy();
   restore_slot1();
-  // 15.
+  // The processing box, unless the program runs from its command line.
   if (!p.run_Tavimore_by_command_line) create_reading_data_box("process");
 }
 

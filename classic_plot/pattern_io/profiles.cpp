@@ -33,7 +33,7 @@ std::string bare_name(const std::string& path) {
 
 void set_title(int32_t i, const char* title) { tavimore_params().data_file(i).title = title; }
 
-// 11. The curve titles by kind of file.
+// The curve titles by kind of file.
 void name_curves(int32_t format) {
   Tavimore_params& p = tavimore_params();
   const int32_t n = p.Npat;
@@ -81,7 +81,7 @@ void name_curves(int32_t format) {
   }
 }
 
-// 12. The axis legends, unless the user fixed them.
+// The axis legends, unless the user fixed them.
 void set_legends() {
   Tavimore_params& p = tavimore_params();
   if (p.change_legende) return;
@@ -199,7 +199,7 @@ void lecture_rietveld_file() {
   const std::string name = p.current_file_name.trim();
   const int32_t format = p.Num_file_format;
 
-  // 1.
+  // The file on unit 1, or the message and no reading.
   close_unit1();
   if (!open_unit1(name)) {
     p.info_text = "! ERROR OPENING THE " + name + " FILE !";
@@ -207,7 +207,7 @@ void lecture_rietveld_file() {
     p.Lecture_ok = false;
     return;
   }
-  // 2-3. The first curve. What a failed read gives back is what was booked here.
+  // The first curve. What a failed read gives back is what was booked here.
   const int32_t npat_before = p.Npat, plotted_before = p.nb_pattern_to_plot;
   if (!p.fichier_tampon) {
     book(1);
@@ -222,10 +222,10 @@ void lecture_rietveld_file() {
   p.data_file(p.Npat).name = name;
   p.data_file(p.Npat).format = format;
   p.sup = false;
-  // 4.
+  // The reading box, unless the program runs from its command line.
   if (!p.run_Tavimore_by_command_line) create_reading_data_box("read");
 
-  // 5. The format's reader.
+  // The format's reader.
   p.Lecture_ok = true;
   bool read = true;
   if (!run_profile_reader(format, name, read)) return;
@@ -234,10 +234,10 @@ void lecture_rietveld_file() {
   // A reader that booked past the store's patterns failed.
   if (p.Npat > p.MaxCourbes) p.Lecture_ok = false;
 
-  // 6.
+  // Unit 1 stays open only for a CIF file or a file of several patterns.
   if (!p.prof_fit_type.CIF && !p.multi_pattern) close_unit1();
 
-  // 7. A single point in the last curve is no profile of these formats.
+  // A single point in the last curve is no profile of these formats.
   const bool one_point_ok = format == 100 || format == 101;
   if (p.Lecture_ok && !one_point_ok && p.Npat >= 1 && p.Npat <= p.MaxCourbes && p.nombre_de_points(p.Npat) == 1) {
     p.Lecture_ok = false;
@@ -247,13 +247,13 @@ void lecture_rietveld_file() {
       write_log_file(" ");
     }
   }
-  // 8.
+  // A single-crystal file whose dialog was cancelled loads nothing more.
   if (p.KV_Xtal && !p.click_on_ok) {
     close_window(p.reading_data_box);
     close_window(p.tmp_window);
     return;
   }
-  // 9. The booked curves go back.
+  // After a failed read the booked curves go back.
   if (!p.Lecture_ok) {
     p.Npat = npat_before;
     p.nb_pattern_to_plot = plotted_before;
@@ -264,11 +264,11 @@ void lecture_rietveld_file() {
     p.info_box = it::message_box("Problem reading the data file: erroneous format ?", "Tavimore message: " + name);
     return;
   }
-  // 10-12.
+  // The file's name and directory, the curve titles and the axis legends.
   get_name_directory(p.data_file(1).name.view(), p.PRF_reduit, p.data_directory);
   name_curves(format);
   set_legends();
-  // 13.
+  // The processing box, unless the program runs from its command line.
   if (!p.run_Tavimore_by_command_line) create_reading_data_box("process");
 }
 

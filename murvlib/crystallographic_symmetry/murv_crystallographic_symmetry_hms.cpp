@@ -70,7 +70,7 @@ void powers(int last, std::span<fio::Mat3i> R, std::span<Vec3f> T) {
 void check_symbol_hm(const Hm_Directions& directions) {
   init_err_symm();
   auto at = [&](int d, int p) { return directions[std::size_t(d - 1)][std::size_t(p - 1)]; };
-  // 1. Allowed characters; no five-fold axis.
+  // Allowed characters; no five-fold axis.
   for (int d = 1; d <= 3; ++d)
     for (int p = 1; p <= 4; ++p) {
       const char c = at(d, p);
@@ -83,7 +83,7 @@ void check_symbol_hm(const Hm_Directions& directions) {
         return;
       }
     }
-  // 2. Repeated characters, axes directly followed by planes and planes by axes.
+  // Repeated characters, axes directly followed by planes and planes by axes.
   for (int d = 1; d <= 3; ++d)
     for (int p = 1; p <= 3; ++p) {
       const char c = at(d, p);
@@ -103,7 +103,7 @@ void check_symbol_hm(const Hm_Directions& directions) {
         return;
       }
     }
-  // 3. One plane per direction.
+  // One plane per direction.
   for (int d = 1; d <= 3; ++d) {
     int planes = 0;
     for (int p = 1; p <= 4; ++p)
@@ -113,7 +113,7 @@ void check_symbol_hm(const Hm_Directions& directions) {
       return;
     }
   }
-  // 4. A screw axis is written with the larger digit first.
+  // A screw axis is written with the larger digit first.
   for (int d = 1; d <= 3; ++d) {
     int digits = 0;
     for (int p = 1; p <= 4; ++p)
