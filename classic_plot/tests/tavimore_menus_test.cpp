@@ -1,7 +1,18 @@
 // The classic plot program's menu tree, toolbars and status bar: the tree as built against
-// the byte table of its labels, help texts and tooltips (tools/gen_tavimore_menu_texts.py),
-// the items built from the settings, the toolbar pictures, and the states that follow what
-// is loaded.
+// the byte table of its labels, help texts and tooltips (tests/data/menu_texts.tsv), the
+// items built from the settings, the toolbar pictures, and the states that follow what is
+// loaded.
+//
+// The byte table was transcribed from the tabulated menus and toolbars of the program's
+// design and is kept by hand: a change of a label, help text or tooltip changes its line. One
+// line a position, tab-separated, texts in the program's code page (Windows-1252: "Å" is the
+// byte 0xC5), trailing blanks kept:
+//   menu     position  kind  command  state  label    help
+//   toolbar  position  kind  command  state  picture  tooltip
+// kind is item, opens:<child>, separator or built (a text the program builds from its
+// settings) for menus, button, separator, built (the refinement-program tooltip) or by-format
+// (the profile-file tooltips) for toolbars; state is enabled, greyed, checked-by-setting or
+// blank (openers); picture is "std N" or "<set> <resource>".
 #include <algorithm>
 #include <cctype>
 #include <fstream>
