@@ -1,13 +1,17 @@
 // The rigid-body set-up: decodings of P6, P16 and labels, placement by every option, the stop
 // texts, the mass table against periodictable, TLS tensors against mmtbx and betas against
-// cctbx (tools/gen_rigid_fixtures.py), the Uij conversion of free atoms, the group listing
-// and the Z-matrix groups with their listing.
+// cctbx (tools/gen_rigid_fixtures.py), the Uij conversion of free atoms, the group listing,
+// the Z-matrix groups with their listing, and the geometric factors of the derivatives
+// against central differences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -547,6 +551,87 @@ TEST_F(RigidGroups, SatelliteListing) {
   EXPECT_EQ(line->substr(head.size() + 8, 4), " RZ:");
   // The group is not listed as a standard group.
   EXPECT_FALSE(has("==> Standard option : rigid-body group S  Nr  2"));
+}
+
+// ---- geometric factors of the derivatives ----------------------------------------------------
+
+// R . (r sin t cos f, r sin t sin f, r cos t) with R = Rz(phi) Ry(theta) Rz(chi), in double.
+std::array<double, 3> rotated_position(const std::array<double, 6>& v) {
+  const double th = v[0], ph = v[1], ch = v[2], r = v[3], t = v[4], f = v[5];
+  const double x = r * std::sin(t) * std::cos(ch + f), y = r * std::sin(t) * std::sin(ch + f), z = r * std::cos(t);
+  const double xp = std::cos(th) * x + std::sin(th) * z, zp = -std::sin(th) * x + std::cos(th) * z;
+  return {std::cos(ph) * xp - std::sin(ph) * y, std::sin(ph) * xp + std::cos(ph) * y, zp};
+}
+
+// Both forms of the position block against central differences of the rotated position: the
+// one from the angles for several orientations, the one from a group's stored matrices for a
+// KIND 0 atom of a placed group (same block).
+TEST_F(RigidGroups, PositionDerivativesAgreeWithCentralDifferences) {
+  const std::array<double, 6> points[] = {
+      {0.6, 1.9, -0.35, 1.4, 0.8, 2.2}, {-1.2, 0.3, 2.5, 2.1, 2.6, -0.9}, {0.05, -2.8, 0.0, 0.9, 1.5707963, 0.4}};
+  for (const auto& v : points) {
+    std::array<float, 18> block{};
+    kv::Group_Position_Derivatives(float(v[0]), float(v[1]), float(v[2]), float(v[3]), float(v[4]), float(v[5]), block);
+    for (int j = 0; j < 6; ++j) {
+      std::array<double, 6> up = v, down = v;
+      const double h = 1e-6;
+      up[std::size_t(j)] += h, down[std::size_t(j)] -= h;
+      const auto a = rotated_position(up), b = rotated_position(down);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(block[std::size_t(6 * c + j)], (a[std::size_t(c)] - b[std::size_t(c)]) / (2 * h), 2e-5)
+            << "component " << c << " parameter " << j << " at theta " << v[0];
+    }
+  }
+  const V3 o1{0.3f, 0.2f, 0.1f}, a1{0.6f, 1.9f, -0.35f};
+  std::vector<RigidGroupAtom> at{grp("C1", 0, {0.35f, 0.22f, 0.18f}, o1, a1), grp("C2", 0, {0.45f, 0.31f, 0.07f}, o1, a1)};
+  at[0].p6 = 1.0f, at[0].angles = a1, at[0].origin = o1;
+  phase_atoms(at);
+  ASSERT_EQ(setup(2), "");
+  for (int32_t a = 1; a <= 2; ++a) {
+    const kv::RigidState& rs = kv::rigid();
+    std::array<float, 18> from_angles{}, from_matrices{};
+    kv::Group_Position_Derivatives(a1[0], a1[1], a1[2], rs.RB_R(a), rs.RB_THETA(a), rs.RB_PHI(a), from_angles);
+    ASSERT_TRUE(kv::Group_Position_Derivatives_Tab(1, a, from_matrices));
+    for (std::size_t k = 0; k < 18; ++k) EXPECT_NEAR(from_matrices[k], from_angles[k], 2e-5f) << "atom " << a << " entry " << k;
+  }
+}
+
+// The TLS exponent E = -2 pi^2 (q T q + p L p + 2 p S q), q = N^T h, p = r x q, in double, the
+// 21 parameters in the order T11 T22 T33 T12 T13 T23, L the same, S11 S22 S33 S12 S13 S23 S21
+// S31 S32, with S22 following S11 and S33 (the trace held at zero).
+double tls_exponent(const std::array<double, 21>& w, const std::array<double, 3>& q, const std::array<double, 3>& r) {
+  const std::array<double, 3> p{r[1] * q[2] - r[2] * q[1], r[2] * q[0] - r[0] * q[2], r[0] * q[1] - r[1] * q[0]};
+  auto sym = [&](int o) {
+    return std::array<std::array<double, 3>, 3>{{{w[o], w[o + 3], w[o + 4]}, {w[o + 3], w[o + 1], w[o + 5]},
+                                                 {w[o + 4], w[o + 5], w[o + 2]}}};
+  };
+  const auto t = sym(0), l = sym(6);
+  const double s22 = -(w[12] + w[14]);
+  const double s[3][3] = {{w[12], w[15], w[16]}, {w[18], s22, w[17]}, {w[19], w[20], w[14]}};
+  double e = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) e += q[i] * t[i][j] * q[j] + p[i] * l[i][j] * p[j] + 2 * p[i] * s[i][j] * q[j];
+  return -2 * std::numbers::pi * std::numbers::pi * e;
+}
+
+TEST(Rigid_Tls, ExponentDerivativesAgreeWithCentralDifferences) {
+  const fio::Mat3f n = fio::Mat3f::from_rows({{{0.17f, 0.021f, -0.034f}, {0.0f, 0.14f, 0.012f}, {0.0f, 0.0f, 0.12f}}});
+  const std::array<float, 3> h{2.0f, -3.0f, 1.0f};
+  const float x = 0.8f, y = -1.3f, z = 2.1f;
+  std::array<float, 21> e{};
+  kv::TLS_Derivatives(h, n, x, y, z, e);
+  const fio::Vec3<float> qf = fio::Vec3<float>(h) * n;
+  const std::array<double, 3> q{qf[0], qf[1], qf[2]}, r{x, y, z};
+  std::array<double, 21> w{};
+  for (std::size_t k = 0; k < 21; ++k) w[k] = 0.01 * double(k % 7) - 0.02;
+  double big = 0;
+  for (float v : e) big = std::max(big, double(std::fabs(v)));
+  for (std::size_t k = 0; k < 21; ++k) {
+    std::array<double, 21> up = w, down = w;
+    up[k] += 1e-4, down[k] -= 1e-4;
+    EXPECT_NEAR(e[k], (tls_exponent(up, q, r) - tls_exponent(down, q, r)) / 2e-4, 1e-5 * big) << "parameter " << k;
+  }
+  EXPECT_EQ(e[13], 0.0f);  // S22 is not free
 }
 
 }  // namespace
