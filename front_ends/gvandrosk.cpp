@@ -12,13 +12,13 @@
 #include <memory>
 #include <sstream>
 
+#include "front_ends/front_end_job.h"
 #include "front_ends/front_end_loop.h"
 #include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
-#include "kit/qt/backend.h"  // file_flags
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
@@ -37,7 +37,6 @@ bool known_space_group(const std::string& symbol) {
 }
 
 namespace res = kit::res;
-namespace flags = kit::qt::file_flags;
 
 constexpr const char* smb_filter = "Vandrosk Input File|*.smb|";
 constexpr const char* chooser_title = "Vandrosk Gui Interface";
@@ -70,29 +69,9 @@ bool cell_number(int32_t grid, int32_t col, int32_t row, float& v) {
   return true;
 }
 
-std::string after_separator(const std::string& path) { return front_end::after_separator(path, front().dir_sep); }
-std::string without_extension(const std::string& path, bool whole_when_none) {
-  return front_end::without_extension(path, front().dir_sep, whole_when_none);
-}
-void set_job_path(const std::string& path) {
-  front().job_path = cut(path, 150);
-  front().job_code = after_separator(front().job_path);
-}
-
 std::string atom_label(int32_t i) { return pad("Atom #", 6) + std::to_string(i); }
 
-void show_help() {
-  const Front_End_State& f = front();
-  const std::string file = front_end::help_file(f.suite_dir, f.os_code, f.dir_sep, "vandrosk.chm", "vandrosk.html");
-  if (!file.empty()) res::show_help(cut(file, 150));
-}
-
-// The job file written safely; an error box naming it when that fails.
-bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  const bool ok = front_end::write_lines(name, lines);
-  if (!ok) murv::Show_Error_Box("The file " + name + " cannot be written");
-  return ok;
-}
+void show_help() { front_end::show_help_page(front(), "vandrosk.chm", "vandrosk.html"); }
 
 }  // namespace
 
@@ -116,22 +95,14 @@ void Smb_Job_Defaults() {
   const bool sublattices = j.explicit_sublattices;  // New keeps the box as it is
   j = Repr_Analysis_Job{};
   j.explicit_sublattices = sublattices;
-  Front_End_State& f = front();
-  f.job_path.clear();
-  f.job_code.clear();
-  f.work_dir.clear();
-  f.check_failed = false;
+  front_end::clear_job(front());
 }
 
 void Put_Smb_Job() {
   const Repr_Analysis_Job& j = job();
   Front_End_State& f = front();
   res::select_dialog(ctl::dialog);
-  res::put_text(ctl::code, f.job_code);
-  // A job opened from another folder is saved and run in its own folder, which the check
-  // of the dialog makes the working directory.
-  f.work_dir = cut(front_end::job_folder(f.job_path, f.dir_sep), 150);
-  res::put_text(ctl::work_dir, f.work_dir);
+  front_end::put_job_folder(f, ctl::code, ctl::work_dir);
   res::put_text(ctl::title, j.title);
   res::put_text(ctl::symmetry, j.symmetry);
   res::put_text(ctl::bz_label, j.bz_label);
@@ -334,14 +305,10 @@ void Read_Smb_File() {
   Put_Smb_Job();
 }
 
-bool Write_Smb_File() { return write_lines(trim(front().job_code) + ".smb", smb_file_lines(job())); }
+bool Write_Smb_File() { return front_end::write_job_file(trim(front().job_code) + ".smb", smb_file_lines(job())); }
 
 void Save_Smb_As() {
-  std::string name;
-  res::select_file(flags::save | flags::prompt_on_overwrite | flags::change_directory, smb_filter, chooser_title, name);
-  if (res::exit_button() != 1 || trim(name).empty()) return;
-  // The chooser made the file's folder the working directory: later Saves write this file.
-  set_job_path(without_extension(cut(name, 150), true));
+  if (!front_end::choose_job_file_to_save(front(), smb_filter, chooser_title)) return;
   Write_Smb_File();
   Put_Smb_Job();
 }
@@ -352,14 +319,8 @@ void Run_Repr_Analysis_Console(const std::string& program) {
   const Front_End_State& f = front();
   const std::string code = cut(trim(f.job_code).empty() ? trim(f.job_path) : trim(f.job_code), 80);
   res::set_cursor(0, res::CursorShape::Busy);
-  kit::os::CommandFlags cf;
-  cf.wait = true;
-  cf.hidden = true;
-  cf.directory = kit::os::current_directory();
-  cf.empty_input = true;
   // The file just written, so that a stale code.cfl cannot stand in for the job.
-  res::run_command({trim(program), code + ".smb"}, cf);
-  const bool failed = res::last_error() == res::command_failed;
+  const bool failed = !front_end::run_console_program(program, {code + ".smb"});
   res::set_cursor(0, res::CursorShape::Arrow);
   res::select_dialog(ctl::dialog);
   if (failed) murv::Show_Error_Box("The program " + trim(program) + " cannot be started");
@@ -373,20 +334,9 @@ void View_Repr_Analysis_File(const std::string& extension) {
 
 // ==== Start-up, window and commands ==========================================================
 
-void Read_Repr_Gui_Arguments(const std::vector<std::string>& args) {
-  Front_End_State& f = front();
-  f.job_path.clear();
-  f.job_code.clear();
-  if (args.empty()) return;
-  set_job_path(without_extension(cut(args[0], 250), false));
-}
+void Read_Repr_Gui_Arguments(const std::vector<std::string>& args) { front_end::read_job_argument(front(), args); }
 
-void Select_Smb_File() {
-  std::string name;
-  res::select_file(flags::must_exist | flags::change_directory, smb_filter, chooser_title, name);
-  if (res::exit_button() != 1 || trim(name).empty()) return;
-  set_job_path(without_extension(cut(name, 250), true));
-}
+void Select_Smb_File() { front_end::choose_job_file(front(), smb_filter, chooser_title); }
 
 void Select_Repr_Work_Directory() {
   Front_End_State& f = front();
@@ -398,8 +348,7 @@ void Select_Repr_Work_Directory() {
 
 int Repr_Analysis_Gui_Main(const std::vector<std::string>& args) {
   Front_End_State& f = front();
-  f.os_code = front_end::os_code();
-  f.dir_sep = kit::os::separator();
+  front_end::start_front_end(f);
   Smb_Job_Defaults();
   Read_Repr_Gui_Arguments(args);
   res::bind_window_messages();

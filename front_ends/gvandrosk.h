@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "front_ends/front_end_job.h"
 #include "kit/core/messages.h"
 #include "kit/core/resources.h"
 
@@ -32,15 +33,8 @@ struct Repr_Analysis_Job {
   std::array<Smb_Atom, 10> atoms{};
 };
 
-struct Front_End_State {
-  std::string os_code;  // "WIND", "LINU" or "MACO"
-  char dir_sep = '/';
-  std::string job_path;  // directory and name of the job file without its extension
-  std::string job_code;
-  std::string work_dir;
-  std::string suite_dir;  // KORVALIN
-  bool check_failed = false;
-};
+// The job's paths and the state of its check (front_ends/front_end_job.h).
+using Front_End_State = front_end::Front_End_State;
 
 Repr_Analysis_Job& job();
 Front_End_State& front();

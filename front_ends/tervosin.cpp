@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "front_ends/front_end_job.h"
 #include "front_ends/front_end_loop.h"
 #include "front_ends/front_end_text.h"
 #include "kit/core/os.h"
@@ -69,14 +70,6 @@ bool read_reals(const std::string& text, std::size_t n, std::vector<double>& out
   return out.size() == n;
 }
 
-std::string after_separator(const std::string& path) { return front_end::after_separator(path, front().dir_sep); }
-std::string without_extension(const std::string& path, bool whole_when_none) {
-  return front_end::without_extension(path, front().dir_sep, whole_when_none);
-}
-void set_job_path(const std::string& path) {
-  front().job_path = cut(path, 150);
-  front().job_code = after_separator(front().job_path);
-}
 
 std::string row_label(const char* word, int32_t i) { return std::string(word) + std::to_string(i); }
 
@@ -120,18 +113,7 @@ bool is_anisotropic(const std::string& upper_line) {
   return word == "U_IJ" || word == "B_IJ" || word == "BETA";
 }
 
-// The job file written safely; an error box naming it when that fails.
-bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
-  const bool ok = front_end::write_lines(name, lines);
-  if (!ok) murv::Show_Error_Box("The file " + name + " cannot be written");
-  return ok;
-}
-
-void show_help(const std::string& html) {
-  const Front_End_State& f = front();
-  const std::string file = front_end::help_file(f.suite_dir, f.os_code, f.dir_sep, "quendale.chm", html);
-  if (!file.empty()) res::show_help(cut(file, 150));
-}
+void show_help(const std::string& html) { front_end::show_help_page(front(), "quendale.chm", html); }
 
 }  // namespace
 
@@ -155,11 +137,7 @@ std::function<void()>& run_probe() {
 // ==== The job record and dialog 101 ==========================================================
 
 void Bond_Valence_Defaults() {
-  Front_End_State& f = front();
-  f.check_failed = false;
-  f.job_path.clear();
-  f.job_code.clear();
-  f.work_dir.clear();
+  front_end::clear_job(front());
   Bond_Valence_Gui_Job& j = job();
   j = Bond_Valence_Gui_Job{};
   j.dmax_text = default_dmax;
@@ -170,11 +148,7 @@ void Put_Bond_Valence_Job() {
   const Bond_Valence_Gui_Job& j = job();
   Front_End_State& f = front();
   res::select_dialog(ctl::dialog);
-  res::put_text(ctl::code, f.job_code);
-  // A job opened from another folder is saved and run in its own folder, which the check
-  // of the dialog makes the working directory.
-  f.work_dir = cut(front_end::job_folder(f.job_path, f.dir_sep), 150);
-  res::put_text(ctl::work_dir, f.work_dir);
+  front_end::put_job_folder(f, ctl::code, ctl::work_dir);
   res::put_text(ctl::title, j.title);
   res::put_text(ctl::space_group, j.space_group);
   res::put_text(ctl::cell, j.cell_text);
@@ -357,13 +331,12 @@ void Read_Bond_Valence_Cfl() {
   Put_Bond_Valence_Job();
 }
 
-bool Write_Bond_Valence_Cfl() { return write_lines(trim(front().job_code) + ".cfl", job_file_lines(job())); }
+bool Write_Bond_Valence_Cfl() {
+  return front_end::write_job_file(trim(front().job_code) + ".cfl", job_file_lines(job()));
+}
 
 void Save_Bond_Valence_Cfl_As() {
-  std::string name;
-  res::select_file(flags::save | flags::prompt_on_overwrite | flags::change_directory, job_filter, chooser_title, name);
-  if (res::exit_button() != 1 || trim(name).empty()) return;
-  set_job_path(without_extension(cut(name, 150), true));
+  if (!front_end::choose_job_file_to_save(front(), job_filter, chooser_title)) return;
   Write_Bond_Valence_Cfl();
   Put_Bond_Valence_Job();
 }
@@ -376,7 +349,7 @@ void Import_Cif_As_Cfl() {
     f.job_code.clear();
     return;
   }
-  set_job_path(without_extension(cut(name, 250), true));
+  front_end::set_job_path(f, front_end::without_extension(cut(name, 250), f.dir_sep, true));
   murv::Crystal_Cell cell;
   auto group = std::make_unique<murv::Space_Group>();
   murv::Atom_Site_List atoms;
@@ -397,7 +370,7 @@ void Import_Cif_As_Cfl() {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   lines.push_back("DISTANCE");
   lines.push_back("DMAX   3.200  0.000");
-  if (!write_lines(code + "_cfl.cfl", lines)) {
+  if (!front_end::write_job_file(code + "_cfl.cfl", lines)) {
     f.job_code.clear();
     return;
   }
@@ -415,13 +388,7 @@ void Run_Bond_Valence_Console(const std::string& program) {
   res::load_dialog(ctl::running_dialog);
   res::show_dialog(res::Show::Modeless);
   if (run_probe()) run_probe()();
-  kit::os::CommandFlags cf;
-  cf.wait = true;
-  cf.hidden = true;
-  cf.directory = kit::os::current_directory();
-  cf.empty_input = true;
-  res::run_command({trim(program), trim(arg)}, cf);
-  const bool failed = res::last_error() == res::command_failed;
+  const bool failed = !front_end::run_console_program(program, {trim(arg)});
   res::select_dialog(ctl::running_dialog);
   res::unload_dialog();
   res::set_cursor(0, res::CursorShape::Arrow);
@@ -442,13 +409,7 @@ void View_Bond_Valence_File(const std::string& extension, const std::string& fil
 
 // ==== Start-up, window and commands ==========================================================
 
-void Read_Bond_Valence_Gui_Arguments(const std::vector<std::string>& args) {
-  Front_End_State& f = front();
-  f.job_path.clear();
-  f.job_code.clear();
-  if (args.empty()) return;
-  set_job_path(without_extension(cut(args[0], 250), false));
-}
+void Read_Bond_Valence_Gui_Arguments(const std::vector<std::string>& args) { front_end::read_job_argument(front(), args); }
 
 void Open_Bond_Valence_Gui_Window() {
   res::open_main_window("Quendale GU-Interface", ctl::menu, 0, 0, ctl::dialog);
@@ -461,12 +422,7 @@ void Open_Bond_Valence_Gui_Window() {
   front().suite_dir = cut(kit::os::environment("KORVALIN"), 150);
 }
 
-void Select_Bond_Valence_Cfl_File() {
-  std::string name;
-  res::select_file(flags::must_exist | flags::change_directory, job_filter, chooser_title, name);
-  if (res::exit_button() != 1 || trim(name).empty()) return;
-  set_job_path(without_extension(cut(name, 250), true));
-}
+void Select_Bond_Valence_Cfl_File() { front_end::choose_job_file(front(), job_filter, chooser_title); }
 
 void Select_Bond_Valence_Work_Directory() {
   std::string dir = kit::os::current_directory();
@@ -476,9 +432,7 @@ void Select_Bond_Valence_Work_Directory() {
 }
 
 int Bond_Valence_Gui_Main(const std::vector<std::string>& args) {
-  Front_End_State& f = front();
-  f.os_code = front_end::os_code();
-  f.dir_sep = kit::os::separator();
+  front_end::start_front_end(front());
   Bond_Valence_Defaults();
   Read_Bond_Valence_Gui_Arguments(args);
   res::bind_window_messages();

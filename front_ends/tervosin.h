@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "front_ends/front_end_job.h"
 #include "kit/core/messages.h"
 #include "kit/core/resources.h"
 
@@ -38,15 +39,8 @@ struct Bond_Valence_Gui_Job {
   std::vector<std::string> other_lines;
 };
 
-struct Front_End_State {
-  std::string os_code;  // "WIND", "LINU" or "MACO"
-  char dir_sep = '/';
-  std::string job_path;   // directory and name of the job file without its extension
-  std::string job_code;   // the name part of job_path, or field 1002 after a check
-  std::string work_dir;   // field 1022 as last shown or read
-  std::string suite_dir;  // KORVALIN
-  bool check_failed = false;
-};
+// The job's paths and the state of its check (front_ends/front_end_job.h).
+using Front_End_State = front_end::Front_End_State;
 
 Bond_Valence_Gui_Job& job();
 Front_End_State& front();
