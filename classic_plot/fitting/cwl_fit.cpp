@@ -288,11 +288,7 @@ void refine(Cw_diffraction_pv& s, Cwl_fit_state& st) {
     st.scroll_lines.assign(static_cast<std::size_t>(std::max(s.c.icyc, 0) + 2), std::string(256, ' '));
     marquardt_fit_v1(model, st.xx, st.fobs, st.wf, st.fcalc, st.n_fit_points, s.c, s.vs, listing, st.fit_result_chi2,
                      std::span<std::string>(st.scroll_lines));
-    for (const std::string& l : st.scroll_lines) {
-      const std::string t = fio::FStr<256>(l).trim();
-      if (t.empty()) break;
-      it::append_line(p.pelvora_chi2_window, t);
-    }
+    show_cycle_lines(st.scroll_lines);
     if (p.npeak <= max_sub_profile_peaks) cwl_sub_profile(st.n_fit_points, st.xx, p.npeak, st.ysub);
     // A perfect fit leaves nothing to lower: it has converged.
     if (st.fit_result_chi2 < 1.0e-6f) s.c.reached = true;
@@ -302,17 +298,10 @@ void refine(Cw_diffraction_pv& s, Cwl_fit_state& st) {
         fit_log(" => Profile fitting:  Convergence Reached !");
         fit_log(" ");
       }
-      if (!p.pelvora_again && p.nb_angular_ranges < static_cast<int32_t>(p.ALOW.size())) {
-        ++p.nb_angular_ranges;
-        p.ALOW(p.nb_angular_ranges) = s.ain;
-        p.AHIGH(p.nb_angular_ranges) = s.afin;
-      }
-      p.plot_in_excluded_regions = true;
+      keep_converged_range(s.ain, s.afin);
       break;
     }
-    if (it::message_box("Continue ?", "Profile fitting", it::box_style::yes_no | it::box_style::question) !=
-        it::box_answer::yes)
-      break;
+    if (!continue_fitting()) break;
   }
   st.out.text += listing.str();
 }

@@ -27,35 +27,14 @@ namespace {
 float& pv(int32_t k) { return cw_diffraction_pv().vs.pv[static_cast<std::size_t>(k - 1)]; }
 int32_t& code(int32_t k) { return cw_diffraction_pv().vs.code[static_cast<std::size_t>(k - 1)]; }
 
-// The box's items with the positions (0-based) of its fields and check boxes in creation order.
-struct Parameter_box {
-  DialogItems items;
-  std::vector<std::size_t> fields, checks;
-  std::size_t keep = 0, radios = 0;  // the first keep box and the first output button
-  void add_field(float value, int32_t x, int32_t y, int32_t width = 50) {
-    fields.push_back(items.size());
-    items.push_back(field(value_text(value), x, y, width));
-  }
-  void add_check(bool on, int32_t x, int32_t y) {
-    checks.push_back(items.size());
-    items.push_back(check("", on, x, y, 10));
-  }
-  // A label, its value's field and, when flag >= 0, the flag's box (at x + 60, x + 115).
-  void add_value(const char* text, int32_t x, int32_t y, float value, int32_t flag = -1) {
-    items.push_back(label(text, x, y));
-    add_field(value, x + 60, y);
-    if (flag >= 0) add_check(flag != 0, x + 115, y);
-  }
-};
-
-Parameter_box build_box(int32_t npeak) {
+ParameterBox build_box(int32_t npeak) {
   Tavimore_params& p = store();
   const Cw_diffraction_pv& s = cw_diffraction_pv();
   // Each box shows its flag; before any fit of this selection the usual refinable set is
   // ticked as well.
   const bool fresh = !p.pelvora_again;
   auto flag = [&](int32_t k, bool fresh_on) { return fresh && fresh_on ? 1 : code(k); };
-  Parameter_box b;
+  ParameterBox b;
   b.items.reserve(static_cast<std::size_t>(10 * npeak + 55));
   b.add_value("Xmin:", 10, 5, s.ain);
   b.add_value("Xmax:", 145, 5, s.afin);
@@ -114,7 +93,7 @@ void move_peak(int32_t to, int32_t from) {
   picked[static_cast<std::size_t>(to - 1)] = picked[static_cast<std::size_t>(from - 1)];
 }
 
-bool read_box(Parameter_box& b, int32_t npeak) {
+bool read_box(ParameterBox& b, int32_t npeak) {
   Tavimore_params& p = store();
   Cw_diffraction_pv& s = cw_diffraction_pv();
   for (std::size_t f : b.fields) default_text(b.items[f], "0.0");
@@ -144,7 +123,7 @@ bool read_box(Parameter_box& b, int32_t npeak) {
   return true;
 }
 
-void output_choice(const Parameter_box& b) {
+void output_choice(const ParameterBox& b) {
   Tavimore_params& p = store();
   const int32_t choice = radio_code(b.items, b.radios, 3, 0);
   p.create_IRF_file = choice == 1;
@@ -181,7 +160,7 @@ void cwl_dialog_box_pelvora_parameters() {
   if (s.c.icyc == 0) s.c.icyc = 30;
   if (pv(1) < p.eps) pv(1) = p.ratio_I;
 
-  Parameter_box b = build_box(npeak);
+  ParameterBox b = build_box(npeak);
   p.nb_item = static_cast<int32_t>(b.items.size());
   it::DialogPlacement at;
   at.width = 450;

@@ -34,7 +34,6 @@ namespace it = kit::items;
 
 namespace {
 
-inline constexpr int32_t max_selected_peaks = 15;
 inline constexpr int32_t reload_item = 613;
 inline constexpr int32_t red = 255;
 
@@ -82,13 +81,10 @@ void left_click(const it::MouseEvent& e) {
   Tavimore_params& p = P();
   Cw_diffraction_pv& s = cw_diffraction_pv();
   Cwl_selection_state& st = cwl_selection_state();
-  if (p.npeak >= max_selected_peaks) {
-    p.info_box = it::message_box("!! Maximum peaks number = 15 !!", "tavimore message: Profile fitting procedure");
-    return;
-  }
   float x = 0, y = 0;
-  if (!selection_click_point(e, x, y)) return;
-  const int32_t k = ++p.pelvora_selected_point, n = p.npeak;
+  int32_t k = 0;
+  if (!take_selection_click(e, "tavimore message: Profile fitting procedure", x, y, k)) return;
+  const int32_t n = p.npeak;
   if (k == 1) {
     s.ain = x, pv(10) = y, s.bac_pos[0] = x;
     st.converted = 0;  // a new selection: none of its peaks has been converted yet

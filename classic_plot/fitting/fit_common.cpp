@@ -225,4 +225,29 @@ int32_t compact_fit_peaks(int32_t npeak, const std::function<bool(int32_t)>& kee
   return kept;
 }
 
+void show_cycle_lines(std::span<const std::string> lines) {
+  Tavimore_params& p = tavimore_params();
+  for (const std::string& l : lines) {
+    const std::string t = fio::FStr<256>(l).trim();
+    if (t.empty()) break;
+    kit::items::append_line(p.pelvora_chi2_window, t);
+  }
+}
+
+void keep_converged_range(float low, float high) {
+  Tavimore_params& p = tavimore_params();
+  if (!p.pelvora_again && p.nb_angular_ranges < static_cast<int32_t>(p.ALOW.size())) {
+    ++p.nb_angular_ranges;
+    p.ALOW(p.nb_angular_ranges) = low;
+    p.AHIGH(p.nb_angular_ranges) = high;
+  }
+  p.plot_in_excluded_regions = true;
+}
+
+bool continue_fitting() {
+  namespace it = kit::items;
+  return it::message_box("Continue ?", "Profile fitting", it::box_style::yes_no | it::box_style::question) ==
+         it::box_answer::yes;
+}
+
 }  // namespace tvm

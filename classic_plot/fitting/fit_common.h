@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "classic_plot/fitting/fit_input.h"
+#include "classic_plot/utilities/dialog_order.h"
 #include "kit/front_items/front_items.h"
 
 namespace tvm {
@@ -89,6 +92,37 @@ void dialog_box_u_v_w();
 // none) or of an input file's jobs, then the fitted profile loaded; a failed fit closes
 // its windows instead.
 void run_fit_profile_road(const Fit_profile_road& road);
+
+// A starting-parameter box of a peak fit: its items with the positions (0-based) of its
+// fields and check boxes in creation order, the first keep box and the first output button.
+struct ParameterBox {
+  kit::items::DialogItems items;
+  std::vector<std::size_t> fields, checks;
+  std::size_t keep = 0, radios = 0;
+  void add_field(float value, int32_t x, int32_t y, int32_t width = 50) {
+    fields.push_back(items.size());
+    items.push_back(dlg::field(dlg::value_text(value), x, y, width));
+  }
+  void add_check(bool on, int32_t x, int32_t y) {
+    checks.push_back(items.size());
+    items.push_back(dlg::check("", on, x, y, 10));
+  }
+  // A label, its value's field and, when flag >= 0, the flag's box (at x + 60, x + 115).
+  void add_value(const char* text, int32_t x, int32_t y, float value, int32_t flag = -1) {
+    items.push_back(dlg::label(text, x, y));
+    add_field(value, x + 60, y);
+    if (flag >= 0) add_check(flag != 0, x + 115, y);
+  }
+};
+
+// The lines a fitting cycle listed, up to the first blank one, into the chi2 window.
+void show_cycle_lines(std::span<const std::string> lines);
+// After a converged fit: the range fitted, low to high, is kept for the next fit of this
+// selection (unless the fit runs again on it, or the list is full), and the excluded regions
+// are drawn again.
+void keep_converged_range(float low, float high);
+// "Continue ?" asked after a cycle that has not converged; true for Yes.
+bool continue_fitting();
 
 // The peaks a parameter box of npeak peaks leaves: those whose keep box (items[keep + k - 1])
 // is ticked, unless none is, then of those the ones inside the fit's range, each carried

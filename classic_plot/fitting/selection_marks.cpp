@@ -62,6 +62,18 @@ bool selection_click_point(const kit::items::MouseEvent& e, float& x, float& y) 
   return !(x < p.first_X || x > p.last_X || y < p.first_y || y > p.last_y);
 }
 
+bool take_selection_click(const kit::items::MouseEvent& e, const std::string& box_title, float& x, float& y,
+                          int32_t& click) {
+  Tavimore_params& p = tavimore_params();
+  if (p.npeak >= max_selected_peaks) {
+    p.info_box = kit::items::message_box("!! Maximum peaks number = 15 !!", box_title);
+    return false;
+  }
+  if (!selection_click_point(e, x, y)) return false;
+  click = ++p.pelvora_selected_point;
+  return true;
+}
+
 void selection_prompt(const std::string& text) {
   if (kit::items::window_exists(tavimore_params().fenetre_principale)) kit::items::show_status_text(1, text);
 }

@@ -33,6 +33,16 @@ int32_t selection_mouse_proc(const kit::items::MouseEvent& e, void (*left)(const
 // range, which the selection ignores.
 bool selection_click_point(const kit::items::MouseEvent& e, float& x, float& y);
 
+// The most peaks one selection takes.
+inline constexpr int32_t max_selected_peaks = 15;
+
+// A left click of a peak selection: while the selection is not full and inside the plotted
+// range, its data point and the click's number in the selection (counted from 1); false for
+// a click outside the range, and after the message (`box_title` its title) when the
+// selection is full.
+bool take_selection_click(const kit::items::MouseEvent& e, const std::string& box_title, float& x, float& y,
+                          int32_t& click);
+
 // The selection's prompt in the first field of the main window's status bar.
 void selection_prompt(const std::string& text);
 

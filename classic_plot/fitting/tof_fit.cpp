@@ -234,11 +234,7 @@ void refine(Tof_diffraction& s) {
     s.scroll_lines.assign(static_cast<std::size_t>(std::max(s.tof_conditions.icyc, 0) + 2), std::string(256, ' '));
     murv::marquardt_fit_v1(model, s.xx, s.fobs, s.wf, s.fcalc, s.tof_n_points, s.tof_conditions, s.tof_state, listing,
                            s.tof_chi2, std::span<std::string>(s.scroll_lines));
-    for (const std::string& l : s.scroll_lines) {
-      const std::string t = fio::FStr<256>(l).trim();
-      if (t.empty()) break;
-      it::append_line(p.pelvora_chi2_window, t);
-    }
+    show_cycle_lines(s.scroll_lines);
     if (p.npeak <= max_sub_profile_peaks) tof_sub_profile_jorgensen_vondreele(s.tof_n_points, s.xx, p.npeak, s.ysub);
     // A perfect fit leaves nothing to lower: it has converged.
     if (s.tof_chi2 < 1.0e-5f) s.tof_conditions.reached = true;
@@ -247,17 +243,10 @@ void refine(Tof_diffraction& s) {
         p.info_box = it::message_box(" Convergence Reached! ", "Tavimore message: Profile fitting ");
       fit_log(" => Profile fitting:  Convergence Reached !");
       fit_log(" ");
-      if (!p.pelvora_again && p.nb_angular_ranges < static_cast<int32_t>(p.ALOW.size())) {
-        ++p.nb_angular_ranges;
-        p.ALOW(p.nb_angular_ranges) = s.TOF_init;
-        p.AHIGH(p.nb_angular_ranges) = s.TOF_fin;
-      }
-      p.plot_in_excluded_regions = true;
+      keep_converged_range(s.TOF_init, s.TOF_fin);
       break;
     }
-    if (it::message_box("Continue ?", "Profile fitting", it::box_style::yes_no | it::box_style::question) !=
-        it::box_answer::yes)
-      break;
+    if (!continue_fitting()) break;
   }
   s.out.text += listing.str();
 }

@@ -32,7 +32,6 @@ namespace {
 namespace it = kit::items;
 using namespace tvm::dlg;
 
-inline constexpr int32_t max_selected_peaks = 15;
 inline constexpr int32_t reload_item = 613;
 inline constexpr int32_t red = 255;
 
@@ -57,13 +56,10 @@ void draw_click(int32_t k, int32_t n, float x, float y) {
 void left_click(const it::MouseEvent& e) {
   Tavimore_params& p = P();
   Tof_diffraction& s = state();
-  if (p.npeak >= max_selected_peaks) {
-    p.info_box = it::message_box("!! Maximum peaks number = 15 !!", "Tavimore message: Profile fitting procedure");
-    return;
-  }
   float x = 0, y = 0;
-  if (!selection_click_point(e, x, y)) return;
-  const int32_t k = ++p.pelvora_selected_point, n = p.npeak;
+  int32_t k = 0;
+  if (!take_selection_click(e, "Tavimore message: Profile fitting procedure", x, y, k)) return;
+  const int32_t n = p.npeak;
   if (k == 1) {
     s.TOF_init = x, pv(7) = y, s.tof_bkg_pos[0] = x;
     selection_prompt("Mouse: Left : select right background / Right: cancel");
@@ -193,25 +189,6 @@ void tof_pelvora_procedure() {
 
 namespace {
 
-struct Tof_box {
-  DialogItems items;
-  std::vector<std::size_t> fields, checks;
-  std::size_t keep = 0;
-  void add_field(float value, int32_t x, int32_t y, int32_t width = 50) {
-    fields.push_back(items.size());
-    items.push_back(field(value_text(value), x, y, width));
-  }
-  void add_check(bool on, int32_t x, int32_t y) {
-    checks.push_back(items.size());
-    items.push_back(check("", on, x, y, 10));
-  }
-  void add_value(const char* text, int32_t x, int32_t y, float value, int32_t flag = -1) {
-    items.push_back(label(text, x, y));
-    add_field(value, x + 60, y);
-    if (flag >= 0) add_check(flag != 0, x + 115, y);
-  }
-};
-
 // Alpha, beta and eta at the centre of the range from the resolution file's terms.
 void resolution_defaults() {
   const Tavimore_params& p = P();
@@ -230,11 +207,11 @@ void resolution_defaults() {
   pv(6) = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
 }
 
-Tof_box build_box(int32_t npeak) {
+ParameterBox build_box(int32_t npeak) {
   Tavimore_params& p = P();
   Tof_diffraction& s = state();
   const bool fresh = !p.pelvora_again;
-  Tof_box b;
+  ParameterBox b;
   b.items.reserve(static_cast<std::size_t>(14 * npeak + 43));
   b.add_value("Xmin:", 10, 5, s.TOF_init);
   b.add_value("Xmax:", 145, 5, s.TOF_fin);
@@ -297,7 +274,7 @@ void tof_dialog_box_pelvora_parameters() {
     resolution_defaults();
     s.resolution_defaults = false;
   }
-  Tof_box b = build_box(npeak);
+  ParameterBox b = build_box(npeak);
   p.nb_item = static_cast<int32_t>(b.items.size());
   it::DialogPlacement at;
   at.width = 550;
