@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/os_services.h"
 #include "classic_plot/drawing/list_windows.h"
@@ -54,10 +55,7 @@ void close_stop_box() {
 }
 
 // The stop button's items live as long as its modeless box.
-it::DialogItems& stop_items() {
-  static it::DialogItems items;
-  return items;
-}
+it::DialogItems& stop_items() { return dialog_state().hkl_stop; }
 
 // The box stands alone at the top of the screen: a zero-width parent window would show as an
 // empty text window here.

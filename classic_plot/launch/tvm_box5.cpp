@@ -1,6 +1,7 @@
 // The status file and its boxes. The polls pause between reads and let the kit handle its
 // messages, so the boxes' buttons answer while a wait runs; a wait also ends when its box
 // was closed or its time limit passed.
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/launch/tvm_box5.h"
 
 #include <algorithm>
@@ -27,18 +28,9 @@ void write_status(const std::string& line) {
 }
 
 // A modeless box writes its items back when it closes, so they live as long as the program.
-it::DialogItems& stop_items() {
-  static it::DialogItems items;
-  return items;
-}
-it::DialogItems& question_items() {
-  static it::DialogItems items;
-  return items;
-}
-it::DialogItems& wait_items() {
-  static it::DialogItems items;
-  return items;
-}
+it::DialogItems& stop_items() { return dialog_state().run_stop; }
+it::DialogItems& question_items() { return dialog_state().run_question; }
+it::DialogItems& wait_items() { return dialog_state().run_wait; }
 
 int32_t open_box(it::DialogItems& items, const std::string& title, double x) {
   const Tavimore_params& p = tavimore_params();

@@ -17,10 +17,7 @@ using namespace dlg;
 namespace {
 
 // The reading box's record lives as long as the program: the kit fills it when the box closes.
-DialogItems& reading_box() {
-  static DialogItems box;
-  return box;
-}
+DialogItems& reading_box() { return dialog_state().reading_box; }
 
 // A question of two choices, the first ticked at the start, with OK and Cancel: `take` gets
 // whether the first is ticked after OK; cancelling clears click_on_ok and takes nothing.

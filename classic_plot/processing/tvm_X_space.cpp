@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/processing/tvm_X_space.h"
@@ -462,7 +463,7 @@ void passage_q_tof_tof_q() { single(s_q_tof); }
 // --- command 507 ----------------------------------------------------------------------
 void change_x_space_from_x1_to_x2() {
   Tavimore_params& p = P();
-  static DialogItems items;
+  DialogItems& items = dialog_state().x_space_change;
   const char* names[] = {"2theta/tof/Energy", "Q (\xC5-1)", "d (\xC5)", "SinTheta/l (\xC5-1)", "s=1/d (\xC5-1)"};
   const int32_t initial = std::clamp(p.X_space, 1, 5);
   const int32_t final_space = p.X_space + 2 > 5 ? 1 : p.X_space + 1;

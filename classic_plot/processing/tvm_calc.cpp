@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/utilities/mapping.h"
 #include "classic_plot/utilities/surface.h"
@@ -92,12 +93,9 @@ bool smooft(std::vector<float>& y, int32_t n, float pts, int32_t nmax) {
   return true;
 }
 
-namespace {
-int32_t fourier_window = 0;  // kept from one use to the next
-}
-
 void calcul_fourier_filtering() {
   Tavimore_params& p = tavimore_params();
+  int32_t& fourier_window = dialog_state().fourier_window;  // kept from one use to the next
   const int32_t src = p.num_file_on_screen, nb = p.nombre_de_points(src), m = p.Npat + 1;
   p.click_on_ok = false;
   dialog_box_enter_integer("points in window", fourier_window);
@@ -131,7 +129,7 @@ void calcul_fourier_filtering() {
 void data_normalization() {
   Tavimore_params& p = tavimore_params();
   float rate = 100.0f;
-  static kit::items::DialogItems items;
+  kit::items::DialogItems& items = dialog_state().normalization;
   dlg::Dialog d{items,
                 [&](kit::items::DialogItems& its) {
                   its = {dlg::label("Enter normalization rate: [100]:", 5, 10), dlg::field(dlg::value_text(rate), 25, 21, 50),

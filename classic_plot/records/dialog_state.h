@@ -47,6 +47,13 @@ struct Dialog_state {
   Items columns_xyn, columns_xyy;
   // The marker type of the last accepted marker dialog (kept when no button is selected).
   int32_t marker_type = 0;
+  // The reading box, the normalisation rate and the X-space change (the kit fills each when
+  // it closes); the modeless stop, question and wait boxes of the program runs and the stop
+  // box of the HKL plots, which write their items back when they close.
+  Items reading_box, normalization, x_space_change;
+  Items run_stop, run_question, run_wait, hkl_stop;
+  // The window of the last Fourier filtering, in points.
+  int32_t fourier_window = 0;
 
   void reset() { *this = Dialog_state{}; }
 };
