@@ -55,14 +55,11 @@ const std::string& prf_file() {
 void BM_Read_PRF_File(benchmark::State& state) {
   const std::string& path = prf_file();
   pelv::startup.Path_Sep = "/";
-  murv::Diffraction_Pattern pat;
-  pelv::Profile_Info info;
   for (auto _ : state) {
-    bool error = true;
-    std::string message;
-    pelv::Read_PRF_File(path, pat, info, error, message);
-    if (error || pat.npts != Points || info.nrefl != Refls) state.SkipWithError(message.c_str());
-    benchmark::DoNotOptimize(pat.ymax);
+    const pelv::Prf_Read r = pelv::Read_PRF_File(path);
+    if (r.error || r.profile.pattern.npts != Points || r.profile.info.nrefl != Refls)
+      state.SkipWithError(r.message.c_str());
+    benchmark::DoNotOptimize(r.profile.pattern.ymax);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * (Points + Refls));
 }

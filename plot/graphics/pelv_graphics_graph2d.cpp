@@ -133,10 +133,12 @@ void draw_line(gfx::Graphics& g, pg::Plot& plot, const Points& pts, int32_t styl
   g.line_width(1);
 }
 
-// The points of profile k inside its excluded regions, drawn again in the region colour.
-void draw_excluded(gfx::Graphics& g, pg::Plot& plot, int32_t k, const Profile_Style& st, float xmin, float xmax) {
-  const murv::Diffraction_Pattern& p = profile_slots.Profiles(k);
-  const Profile_Info& info = profile_slots.Profiles_Info(k);
+// The style row of slot k's profile.
+const Profile_Style& style_of_slot(int32_t k) { return plot_preferences.profile_styles((k - 1) % N_Profile_Styles + 1); }
+
+// The points of a profile inside its excluded regions, drawn again in the region colour.
+void draw_excluded(gfx::Graphics& g, pg::Plot& plot, const murv::Diffraction_Pattern& p, const Profile_Info& info,
+                   const Profile_Style& st, float xmin, float xmax) {
   const int32_t n = points_held(p, p.y);
   if (n < 2) return;
   const bool mono = info.kind == "MONO";
@@ -153,10 +155,9 @@ void draw_excluded(gfx::Graphics& g, pg::Plot& plot, int32_t k, const Profile_St
   }
 }
 
-void draw_profile(gfx::Graphics& g, pg::Plot& plot, int32_t k, float xmin, float xmax) {
-  const murv::Diffraction_Pattern& p = profile_slots.Profiles(k);
-  const Profile_Info& info = profile_slots.Profiles_Info(k);
-  const Profile_Style& st = plot_preferences.profile_styles((k - 1) % N_Profile_Styles + 1);
+// A profile's points, with its error bars for "MONO", in its style.
+void draw_profile(gfx::Graphics& g, pg::Plot& plot, const murv::Diffraction_Pattern& p, const Profile_Info& info,
+                  const Profile_Style& st, float xmin, float xmax) {
   const bool mono = info.kind == "MONO";
   const Points pts = points_of(p, 1, points_held(p, p.y), p.y);
   g.font(101);
@@ -166,7 +167,7 @@ void draw_profile(gfx::Graphics& g, pg::Plot& plot, int32_t k, float xmin, float
     plot.error_bars(pts.x, pts.y, sig.y, st.line_colour);
   }
   if (!mono) draw_line(g, plot, pts, st.line_style, st.line_pitch, st.line_colour);
-  if (plot_preferences.show_excluded) draw_excluded(g, plot, k, st, xmin, xmax);
+  if (plot_preferences.show_excluded) draw_excluded(g, plot, p, info, st, xmin, xmax);
 }
 
 // The title over the frame: several profiles the multi-profile title; one profile the
@@ -267,15 +268,11 @@ void draw_prf_curve(gfx::Graphics& g, pg::Plot& plot, const Points& pts, bool mo
   else draw_line(g, plot, pts, style, pitch, colour);
 }
 
-void draw_prf_parts(gfx::Graphics& g, pg::Plot& plot, int32_t n, float xmin, float xmax) {
-  const Profile_Slots& s = profile_slots;
+// The calculated and difference curves and the reflection ticks of the .prf profile.
+void draw_prf_parts(gfx::Graphics& g, pg::Plot& plot, const murv::Diffraction_Pattern& p, const Profile_Info& info,
+                    float xmin, float xmax) {
   const Graphics_State& gs = graphics_state;
   const Plot_Preferences& pr = plot_preferences;
-  const int32_t k = s.ProfilePRFactive;
-  if (k < 1) throw fio::ProgramStop("Fault /pelv_graphics/plot_graph2d/034");
-  if (n < k) throw fio::ProgramStop("Fault /pelv_graphics/plot_graph2d/035");
-  const murv::Diffraction_Pattern& p = s.Profiles(k);
-  const Profile_Info& info = s.Profiles_Info(k);
   const bool mono = info.kind == "MONO";
   const int32_t m = std::min(points_held(p, p.y), points_held(p, p.ycalc));
   if (gs.ShowYcalc && m > 0) {
@@ -347,7 +344,7 @@ void draw_legend(gfx::Graphics& g, int32_t n) {
   const std::size_t from = g.current().list.commands.size();
   int32_t row = 0;
   for (const int32_t k : shown) {
-    const Profile_Style& st = plot_preferences.profile_styles((k - 1) % N_Profile_Styles + 1);
+    const Profile_Style& st = style_of_slot(k);
     const double y = (0.8 - 0.02 * row++) * double(s.WinUnitsY);
     g.colour_rgb(st.line_colour);
     g.line(x, y, x + dx, y);
@@ -380,8 +377,10 @@ void Draw_Graph2D_Picture(int32_t n, float xmin, float xmax, float ymin, float y
   plot.area(s.FrameLeft, s.FrameBottom, s.FrameRight, s.FrameTop);
   plot.units(xmin, ymin, xmax, ymax);
   plot.clip(true);
-  for (int32_t k = 1; k <= std::min(n, profile_slots.nperfiles); ++k)
-    if (profile_slots.Profile_Shown(k)) draw_profile(g, plot, k, xmin, xmax);
+  const Profile_Slots& slots = profile_slots;
+  for (int32_t k = 1; k <= std::min(n, slots.nperfiles); ++k)
+    if (slots.Profile_Shown(k))
+      draw_profile(g, plot, slots.Profiles(k), slots.Profiles_Info(k), style_of_slot(k), xmin, xmax);
 
   draw_title(g, plot, n);
   draw_axis(g, plot, false, ymin);
@@ -390,7 +389,12 @@ void Draw_Graph2D_Picture(int32_t n, float xmin, float xmax, float ymin, float y
   hide_negative_numbers(g, ymin, ymax);
   draw_y_title(g, plot);
   draw_x_title(g, plot);
-  if (profile_slots.ProfilePRFloaded) draw_prf_parts(g, plot, n, xmin, xmax);
+  if (slots.ProfilePRFloaded) {
+    const int32_t k = slots.ProfilePRFactive;
+    if (k < 1) throw fio::ProgramStop("Fault /pelv_graphics/plot_graph2d/034");
+    if (n < k) throw fio::ProgramStop("Fault /pelv_graphics/plot_graph2d/035");
+    draw_prf_parts(g, plot, slots.Profiles(k), slots.Profiles_Info(k), xmin, xmax);
+  }
 
   whole_window(g);
   if (root_window.ViewTarget) draw_target(g);

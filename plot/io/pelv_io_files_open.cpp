@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/core/os.h"
@@ -170,19 +171,15 @@ void Open_Prf_File(std::string_view name) {
     murv::Show_Error_Box(Limit_Message);
     return;
   }
-  ++s.nperfiles;
-  bool error = true;
-  std::string message;
-  Read_PRF_File(text, s.Profiles(s.nperfiles), s.Profiles_Info(s.nperfiles), error, message);
-  if (error) {
+  Prf_Read read = Read_PRF_File(text);
+  if (read.error) {
     // The reader says what is wrong; the box says in which file and at which line too.
     const int32_t line = prf_reader.failure_line;
     murv::Show_Error_Box("ERROR Opening file: " + text + (line > 0 ? ", line " + std::to_string(line) : "") + "\r" +
-                         fio::trim(cut(message, 200)));
-    --s.nperfiles;
+                         fio::trim(cut(read.message, 200)));
     return;
   }
-  Set_Axis_Titles(s.Profiles(s.nperfiles).scattering_variable.trimmed());
+  Set_Axis_Titles(read.profile.pattern.scattering_variable.trimmed());
   if (s.ProfilePRFloaded) {
     if (s.ProfilePRFactive < 1) throw fio::ProgramStop("Fault /pelv_io_files/Open_Prf_File/37");
     const std::string question = cut("The main window contain a PRF profile:\r\r" +
@@ -190,13 +187,12 @@ void Open_Prf_File(std::string_view name) {
                                          "\r\rDo you want overwrite this profile?",
                                      250);
     if (yes_no(question, "Warning")) {
-      Copy_Profile(s.Profiles(s.nperfiles), s.Profiles(s.ProfilePRFactive));
-      Copy_Profile_Info(s.Profiles_Info(s.nperfiles), s.Profiles_Info(s.ProfilePRFactive));
+      s.Profiles(s.ProfilePRFactive) = std::move(read.profile.pattern);
+      s.Profiles_Info(s.ProfilePRFactive) = std::move(read.profile.info);
     }
-    --s.nperfiles;
   } else {
     // The redraw recomputes it; until then the invariant of the loaded flag holds.
-    s.ProfilePRFactive = s.nperfiles;
+    s.ProfilePRFactive = store_profile(s, std::move(read.profile));
   }
   Add_Recent_File(text);
   Update_Recent_Files();

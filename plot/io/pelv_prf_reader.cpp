@@ -484,8 +484,11 @@ std::string Prf_Reflection_Label(int32_t h, int32_t k, int32_t l, int32_t p, con
   return label;
 }
 
-void Read_PRF_File(std::string_view file_name, murv::Diffraction_Pattern& pat, Profile_Info& info, bool& error,
-                   std::string& message) {
+namespace {
+
+// The file into the two records, which are emptied first.
+void read_prf_records(std::string_view file_name, murv::Diffraction_Pattern& pat, Profile_Info& info, bool& error,
+                      std::string& message) {
   Init_Profile(pat);
   Init_Profile_Info(info);
   error = true;
@@ -528,6 +531,14 @@ void Read_PRF_File(std::string_view file_name, murv::Diffraction_Pattern& pat, P
     message = f.text;
     prf_reader.failure_line = int32_t(f.line != 0 ? f.line : std::max<std::size_t>(1, in.line_number()));
   }
+}
+
+}  // namespace
+
+Prf_Read Read_PRF_File(std::string_view file_name) {
+  Prf_Read r;
+  read_prf_records(file_name, r.profile.pattern, r.profile.info, r.error, r.message);
+  return r;
 }
 
 }  // namespace pelv

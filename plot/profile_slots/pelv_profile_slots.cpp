@@ -11,6 +11,14 @@
 
 namespace pelv {
 
+int32_t store_profile(Profile_Slots& slots, Loaded_Profile&& profile) {
+  if (slots.nperfiles >= Max_Profiles) return 0;
+  const int32_t k = ++slots.nperfiles;
+  slots.Profiles(k) = std::move(profile.pattern);
+  slots.Profiles_Info(k) = std::move(profile.info);
+  return k;
+}
+
 void Init_Profile(murv::Diffraction_Pattern& pat) {
   pat.title = "";
   pat.scattering_variable = "";

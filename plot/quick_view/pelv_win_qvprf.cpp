@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/core/pg.h"
@@ -110,10 +111,10 @@ std::string file_path(int32_t i) { return qv().QV_Dir.trim() + separator() + qv(
 
 void show_file(int32_t i) {
   QuickView_State& q = qv();
-  bool error = true;
-  std::string message;
   // Every listed file was read once when the directory was chosen: errors are not shown again.
-  Read_PRF_File(file_path(i), q.QV_Pattern, q.QV_Info, error, message);
+  Prf_Read read = Read_PRF_File(file_path(i));
+  q.QV_Pattern = std::move(read.profile.pattern);
+  q.QV_Info = std::move(read.profile.info);
   res::window_status_text(q.QV_Window, 1, q.QV_Info.file_dir.trim() + separator() + q.QV_Info.file_name.trim());
   res::window_status_text(q.QV_Window, 2, QuickView_Position_Text(i, q.QV_Count));
   const murv::Diffraction_Pattern& p = q.QV_Pattern;
@@ -135,10 +136,10 @@ void scan_names(const std::vector<std::string>& names) {
     res::select_dialog(QV_Progress_Dialog);
     res::put_value(QV_Progress_Bar, i);
     res::repaint_windows();
-    bool error = true;
-    std::string message;
-    Read_PRF_File(q.QV_Dir.trim() + separator() + q.QV_Names(i).trim(), q.QV_Pattern, q.QV_Info, error, message);
-    if (error) {
+    Prf_Read read = Read_PRF_File(q.QV_Dir.trim() + separator() + q.QV_Names(i).trim());
+    q.QV_Pattern = std::move(read.profile.pattern);
+    q.QV_Info = std::move(read.profile.info);
+    if (read.error) {
       bad += "\r" + q.QV_Names(i).trim();
     } else {
       ++q.QV_Count;
@@ -238,10 +239,8 @@ void hand_over() {
     return;
   }
   s.ProfilePRFloaded = true;
-  ++s.nperfiles;
-  Copy_Profile(pattern, s.Profiles(s.nperfiles));
-  Copy_Profile_Info(info, s.Profiles_Info(s.nperfiles));
-  s.ProfilePRFactive = s.nperfiles;  // Plot_ReMake finds it again; the loaded flag needs it meanwhile
+  // Plot_ReMake finds the active slot again; the loaded flag needs it meanwhile.
+  s.ProfilePRFactive = store_profile(s, {std::move(pattern), std::move(info)});
   Plot_ReMake();
 }
 

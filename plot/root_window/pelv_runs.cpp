@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
 #include "plot/io/pelv_prf_reader.h"
+#include "plot/profile_slots/pelv_profile_slots.h"
 #include "plot/root_window/pelv_win_root_commands.h"
 #include "plot/state/pelv_initialize_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
@@ -106,17 +108,17 @@ bool read_run_profile(const std::string& code) {
     murv::Show_Error_Box("The maximum number of profiles has been attained!");
     return false;
   }
-  ++s.nperfiles;
   std::string prf = code + ".prf";
   if (!kit::os::file_exists(prf) && kit::os::file_exists(code + "_1.prf")) prf = code + "_1.prf";
-  bool error = true;
-  std::string message;
   detector_runs.last_profile_file = prf;
-  Read_PRF_File(prf, s.Profiles(s.nperfiles), s.Profiles_Info(s.nperfiles), error, message);
-  if (!error) return true;
+  Prf_Read read = Read_PRF_File(prf);
+  if (!read.error) {
+    store_profile(s, std::move(read.profile));
+    return true;
+  }
+  const std::string& message = read.message;
   murv::Show_Error_Box(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found: " + prf
                                                          : "Unknown PRF Format: " + prf + " (" + fio::trim(message) + ")");
-  --s.nperfiles;
   return false;
 }
 

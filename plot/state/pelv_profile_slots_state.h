@@ -106,6 +106,12 @@ struct Profile_Info {
   bool is_prf() const { return kind == "PRF" || kind == "MONO"; }
 };
 
+// A profile as a reader gives it, before it is stored in a slot: the pattern and its record.
+struct Loaded_Profile {
+  murv::Diffraction_Pattern pattern;
+  Profile_Info info;
+};
+
 // The list of loaded profiles: slots 1..nperfiles in list order, each a pattern and its
 // Profile_Info. Profile_Shown belongs to the slot index, not to the profile: sorting moves the
 // records only.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include "kit/front_res/front_windows.h"
 #include "kit/tests/stand_in_spooler.h"
@@ -346,11 +347,10 @@ TEST_F(Hard_Copy_Test, WindowsPrintsAndWritesMetafilesLinuxOffersNoMetafile) {
 // The picture of a .prf file of the refinement program, for people to look at
 // (KIT_SHOT_DIR, else the working directory).
 TEST_F(Hard_Copy_Test, PictureOfAPrfFixture) {
-  bool error = true;
-  std::string message;
-  Read_PRF_File(std::string(KV_TEST_DATA) + "/prf/cw2_c.prf", profile_slots.Profiles(1), profile_slots.Profiles_Info(1),
-                error, message);
-  ASSERT_FALSE(error) << message;
+  Prf_Read read = Read_PRF_File(std::string(KV_TEST_DATA) + "/prf/cw2_c.prf");
+  ASSERT_FALSE(read.error) << read.message;
+  profile_slots.Profiles(1) = std::move(read.profile.pattern);
+  profile_slots.Profiles_Info(1) = std::move(read.profile.info);
   Plot_ReMake();
   const char* dir = std::getenv("KIT_SHOT_DIR");
   const std::string path = (fs::path(dir ? dir : ".") / "tavimore_prf_cw2_c.png").string();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "murvlib/murv_math_general.h"
@@ -59,7 +60,11 @@ class PrfReader : public ::testing::Test {
   bool read(const std::string& path) {
     error_ = false;
     message_ = "untouched";
-    pelv::Read_PRF_File(path, pat_, info_, error_, message_);
+    pelv::Prf_Read r = pelv::Read_PRF_File(path);
+    pat_ = std::move(r.profile.pattern);
+    info_ = std::move(r.profile.info);
+    error_ = r.error;
+    message_ = r.message;
     return !error_;
   }
   std::filesystem::path dir_;
