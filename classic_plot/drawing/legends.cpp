@@ -61,8 +61,7 @@ int32_t fitted_font(Surface& s, int32_t font, const std::string& title) {
   const kit::items::FontData d = kit::items::font_data(font);
   const int32_t points = std::max(6, static_cast<int32_t>(std::floor(d.points * widest / width)));
   if (points >= d.points) return font;
-  static std::map<std::pair<int32_t, int32_t>, int32_t> made;
-  int32_t& smaller = made[{font, points}];
+  int32_t& smaller = tavimore_params().narrowed_fonts[{font, points}];
   if (smaller == 0) smaller = kit::items::make_font(d.face, points, d.style, d.angle);
   return smaller;
 }

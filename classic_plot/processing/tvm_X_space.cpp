@@ -104,10 +104,10 @@ float reciprocal(float x, float c) { return std::abs(x) <= eps() ? singular : c 
 float at_least(float x, float low, float set) { return x < low ? set : x; }
 
 // --- what the steps need ----------------------------------------------------------------
-std::string refusal;  // the message of the step that could not be done
+std::string& refusal() { return tavimore_params().x_space_refusal; }
 
 bool fail(const std::string& text) {
-  if (refusal.empty()) refusal = text;
+  if (refusal().empty()) refusal() = text;
   return false;
 }
 const char* const no_wavelength = "Wavelength unknown: the X values are not converted";
@@ -308,9 +308,9 @@ Step times(float f) {
 }
 // One step on its own: its needs, then the conversion, or its message.
 void single(const Step& s) {
-  refusal.clear();
+  refusal().clear();
   if (s.need()) s.run();
-  else it::message_box(refusal, message_title);
+  else it::message_box(refusal(), message_title);
 }
 
 enum class Kind { none, two_theta, tof, energy };
@@ -406,15 +406,14 @@ const Text* title_of(int32_t space) {
     default: return &p.legend_s;
   }
 }
-bool refused_last = false;
 
 }  // namespace
 
-bool x_space_refused() { return refused_last; }
+bool x_space_refused() { return tavimore_params().x_space_refused_last; }
 
 void transf_x_space(const std::string& from, const std::string& to) {
   Tavimore_params& p = P();
-  refused_last = false;
+  tavimore_params().x_space_refused_last = false;
   const int32_t a = space_of(from), b = space_of(to);
   if (a == 0 || b == 0 || a == b) return;
   Chain steps;
@@ -424,19 +423,19 @@ void transf_x_space(const std::string& from, const std::string& to) {
   if (a == 4 && b == 1 && data_kind() == Kind::two_theta && p.prof_fit_type.Korvalin && p.KV_Xtal) {
     if (p.longueur_d_onde(1) < 0.1f) {
       select_longueurdonde(1);
-      if (!p.wl) steps.clear(), refusal = no_wavelength;
+      if (!p.wl) steps.clear(), refusal() = no_wavelength;
       else
         for (int32_t n = 2; n <= std::min<int32_t>(3, static_cast<int32_t>(p.longueur_d_onde.ubound(1))); ++n)
           p.longueur_d_onde(n) = p.longueur_d_onde(1);
     }
   }
-  refusal.clear();
+  refusal().clear();
   bool ok = true;
   for (const Step& s : steps) ok = ok && s.need();
   if (!ok || (a == 4 && b == 1 && data_kind() == Kind::two_theta && p.KV_Xtal && p.prof_fit_type.Korvalin && !p.wl)) {
-    refused_last = true;
-    if (refusal.empty()) refusal = no_wavelength;
-    it::message_box(refusal, message_title);
+    tavimore_params().x_space_refused_last = true;
+    if (refusal().empty()) refusal() = no_wavelength;
+    it::message_box(refusal(), message_title);
     return;
   }
   for (const Step& s : steps) s.run();

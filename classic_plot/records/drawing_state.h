@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,10 @@ struct Drawing_state_params {
   float coef_gr_X_PS = 0, coef_gr_Y_PS = 0;
   float X1HP = 0, X2HP = 0, Y1HP = 0, Y2HP = 0, Largeur_cadre_HP = 0, Hauteur_cadre_HP = 0;
   float coef_gr_X_HP = 0, coef_gr_Y_HP = 0;
+  // The smaller fonts made for legends too wide for the frame, by (font, points).
+  std::map<std::pair<int32_t, int32_t>, int32_t> narrowed_fonts;
+  // The Y text the I.Q**2 scale keeps from the previous read-out.
+  std::string readout_y_text = "Y = ";
 };
 
 }  // namespace tvm

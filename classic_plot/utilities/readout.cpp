@@ -20,10 +20,7 @@ namespace {
 Tavimore_params& P() { return tavimore_params(); }
 
 // The Y text the I.Q**2 scale keeps from the previous read-out.
-std::string& last_y_text() {
-  static std::string text = "Y = ";
-  return text;
-}
+std::string& last_y_text() { return P().readout_y_text; }
 
 // A number in its edit, or joined without its blanks.
 std::string number(const std::string& edited, bool joined) { return joined ? fio::trim(fio::adjustl(edited)) : edited; }

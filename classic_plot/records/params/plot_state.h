@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "classic_plot/records/tvm_records.h"
 #include "murvlib/murv_optimization_lsq.h"
@@ -57,6 +58,10 @@ struct Plot_state_params {
   int32_t back_text_color = 0;
 
   int32_t X_space = 0;  // the X space shown (1: the first)
+  // The X-space change in progress: the message of the step that could not be done, and
+  // whether the last change was refused.
+  std::string x_space_refusal;
+  bool x_space_refused_last = false;
   int32_t nb_pattern_to_plot = 0, special_pat = 0;
   fio::FStr<128> sup_comment;
   float total_shift_x = 0, total_shift_y = 0, total_offset_x = 0, total_offset_y = 0;
