@@ -33,18 +33,15 @@ Generic_Graphics_State& gg() { return generic_graphics; }
 
 bool window_open() { return gg().window_handle > 0 && res::drawing_window_open(gg().window_handle); }
 
-// The chart is being drawn into a hard copy: the target stays as it is.
-bool hard_copy_active = false;
-
 struct Hard_Copy_Scope {
   gfx::Graphics& g;
   Hard_Copy_Scope(int32_t w, int32_t h) : g(res::graphics()) {
     g.push(gfx::TargetKind::HardCopy, Hard_Copy_Target, w, h);
     g.current().list.clear();
-    hard_copy_active = true;
+    gg().hard_copy_active = true;
   }
   ~Hard_Copy_Scope() {
-    hard_copy_active = false;
+    gg().hard_copy_active = false;
     g.pop();
     g.drop_target(gfx::TargetKind::HardCopy, Hard_Copy_Target);
   }
@@ -149,8 +146,8 @@ void Reset_Generic_State() {
 }
 
 void Draw_Generic_Title() {
-  if (!hard_copy_active && !window_open()) return;
-  const bool on_window = !hard_copy_active;
+  if (!gg().hard_copy_active && !window_open()) return;
+  const bool on_window = !gg().hard_copy_active;
   if (on_window) res::select_window(gg().window_handle);
   gfx::Graphics& g = res::graphics();
   detail::whole_target(g);
@@ -171,8 +168,8 @@ void Draw_Generic_Title() {
 
 void Redraw_Generic_Plot() {
   const Generic_Graphics_State& s = gg();
-  if (!hard_copy_active && !window_open()) return;
-  const bool on_window = !hard_copy_active;
+  if (!gg().hard_copy_active && !window_open()) return;
+  const bool on_window = !gg().hard_copy_active;
   // A reading that failed after N_PLOTS may leave more curves than the arrays hold: the
   // window then shows the title screen rather than curves that were never read.
   if (!detail::curves_ready()) {

@@ -83,14 +83,13 @@ bool merge_refused(murv::Diffraction_Pattern& pat, Profile_Info& info) {
 
 void update_uniform(int32_t before) { open_files.UniformProfiles = before == 0 && profile_slots.nperfiles >= 2; }
 
-// The checks a newly read pattern in the newest slot must pass; true when it stays loaded.
-bool accept_pattern(const std::string& name, const std::string& directory, int32_t row) {
-  Profile_Slots& s = profile_slots;
-  murv::Diffraction_Pattern& pat = s.Profiles(s.nperfiles);
+// The checks a newly read pattern must pass, its record filled in on the way; true when it
+// may be stored.
+bool accept_pattern(Loaded_Profile& read, const std::string& name, const std::string& directory, int32_t row) {
+  murv::Diffraction_Pattern& pat = read.pattern;
   std::string reason;
   if (row != Multi_Bank_Row && murv::pattern_error.failed) {
     murv::Show_Error_Box("ERROR in file: " + name + "\r" + std::string(murv::pattern_error.text()));
-    --s.nperfiles;
     return false;
   }
   if (!(pat.xmin < pat.xmax)) reason = "xmin value >= xmax value";
@@ -98,22 +97,17 @@ bool accept_pattern(const std::string& name, const std::string& directory, int32
   else if (!(pat.x(1) < pat.x(pat.npts))) reason = "x(1)>=x(npts)";
   if (!reason.empty()) {
     murv::Show_Error_Box("ERROR Opening file: " + name + "\r" + reason);
-    --s.nperfiles;
     return false;
   }
   if (!pat.x.allocated() || pat.npts != pat.x.ubound(1)) Store_Pattern_In_Profile(pat);
-  Profile_Info& info = s.Profiles_Info(s.nperfiles);
+  Profile_Info& info = read.info;
   Init_Profile_Info(info);
   info.file_name = name;
   info.file_dir = directory;
   info.kind = "DATA";
   info.data_format = PatternModeWords[row - 1];
   make_reflections_empty(info);
-  if (merge_refused(pat, info)) {
-    --s.nperfiles;
-    return false;
-  }
-  return true;
+  return !merge_refused(pat, info);
 }
 
 // Names of a selection text: "directory NUL name NUL ..." or one path. The directory of a
@@ -231,9 +225,10 @@ void Open_Pattern_Files(std::string_view selection) {
     }
     const std::string path = directory + sep() + name;
     if (row != Multi_Bank_Row) {
-      ++s.nperfiles;
-      murv::Read_Pattern(path, s.Profiles(s.nperfiles), word);
-      if (accept_pattern(name, directory, row)) {
+      Loaded_Profile read;
+      murv::Read_Pattern(path, read.pattern, word);
+      if (accept_pattern(read, name, directory, row)) {
+        store_profile(s, std::move(read));
         Add_Recent_File(path);
         Update_Recent_Files();
       }
@@ -253,11 +248,11 @@ void Open_Pattern_Files(std::string_view selection) {
         full = true;
         break;
       }
-      ++s.nperfiles;
-      murv::Diffraction_Pattern& slot = s.Profiles(s.nperfiles);
-      slot = banks[std::size_t(k - 1)];
-      slot.file_name = name;
-      if (accept_pattern(name, directory, row)) {
+      Loaded_Profile read;
+      read.pattern = banks[std::size_t(k - 1)];
+      read.pattern.file_name = name;
+      if (accept_pattern(read, name, directory, row)) {
+        store_profile(s, std::move(read));
         Add_Recent_File(path);
         Update_Recent_Files();
       }
@@ -323,7 +318,6 @@ void Open_Buffer_File(std::string_view name_in) {
       murv::Show_Error_Box(Limit_Message);
       return;
     }
-    ++s.nperfiles;
     const std::size_t cut_at = line.rfind(sep());
     std::string dir_part, name_part;
     if (cut_at == std::string::npos) {
@@ -336,22 +330,22 @@ void Open_Buffer_File(std::string_view name_in) {
     // buffer's name has none).
     std::string path = fio::trim(line);
     if (fio::trim_view(dir_part).empty()) path = buffer_dir.empty() ? name_part : buffer_dir + sep() + name_part;
-    murv::Diffraction_Pattern& pat = s.Profiles(s.nperfiles);
+    Loaded_Profile read;
+    murv::Diffraction_Pattern& pat = read.pattern;
     murv::Read_Pattern(path, pat, word);
     if (murv::pattern_error.failed) {
       // Only this file is dropped: the profiles loaded before stay.
       murv::Show_Error_Box("ERROR Opening file: " + name_part + "\r" + std::string(murv::pattern_error.text()));
-      --s.nperfiles;
       continue;
     }
     murv::Release_Pattern_Arrays(pat, "DATA");
-    Profile_Info& info = s.Profiles_Info(s.nperfiles);
+    Profile_Info& info = read.info;
     Init_Profile_Info(info);
     info.file_name = name_part;
     info.file_dir = fio::trim(dir_part);
     info.kind = "DATA";
     make_reflections_empty(info);
-    if (merge_refused(pat, info)) --s.nperfiles;
+    if (!merge_refused(pat, info)) store_profile(s, std::move(read));
   }
   update_uniform(before);
 }

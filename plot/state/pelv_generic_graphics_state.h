@@ -41,6 +41,8 @@ struct Generic_Graphics_State {
   // The lists above belong to the text buffer: a reading that failed, or a generic data
   // file read since, makes the next reload of a .seq file read it afresh.
   bool seq_lists_ready = false;
+  // The chart is being drawn into a hard copy: the target stays as it is.
+  bool hard_copy_active = false;
   void reset() { *this = Generic_Graphics_State{}; }
 };
 inline Generic_Graphics_State generic_graphics;
