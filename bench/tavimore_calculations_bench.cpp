@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+#include "murvlib/fourier_fft.h"
 #include "plot/calculations/pelv_calculations.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
 #include "plot/state/pelv_profile_slots_state.h"
@@ -50,8 +51,8 @@ void BM_Peer_Transforms_Only(benchmark::State& state) {
     state.PauseTiming();
     std::vector<float> w = w0;
     state.ResumeTiming();
-    pelv::Real_FFT(w, N, 1);
-    pelv::Real_FFT(w, N, -1);
+    fourier::Real_Fft(w, 1);
+    fourier::Real_Fft(w, -1);
     benchmark::DoNotOptimize(w.data());
   }
 }

@@ -4,7 +4,8 @@
 // one-dimensional split-radix transform of power-of-two length with two convolutions of
 // profile functions built on it, and the mixed-radix transform of arrays of any length and of
 // rank 1 to 7 along all or some dimensions. Each is written once here: the map programs, the
-// refinement engine's background filter and classic tavimore's smoothing call them.
+// refinement engine's background filter and the Fourier smoothing of both plot programs call
+// them.
 //
 // Complex values are single-precision pairs, real part first, first index fastest.
 #pragma once

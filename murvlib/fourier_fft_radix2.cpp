@@ -2,8 +2,9 @@
 // with the bit-reversal permutation first and the butterflies after it, and the packed real
 // transform that runs it on half the length and then separates the two interleaved halves.
 // The twiddle factors are advanced by a trigonometric recurrence in double precision and
-// rounded to single precision where they multiply data, so every result is reproduced to the
-// last bit by the refinement engine's background filter and classic tavimore's smoothing.
+// rounded to single precision where they multiply data: the refinement engine's background
+// filter and the Fourier smoothing of both plot programs get the results of their former own
+// copies to the last bit.
 #include <cmath>
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,7 @@
-// The numeric cores of the calculations on profiles: filters, the packed real transform and
-// Fourier smoothing, the efficiency and shift/multiplier files, sums and differences, the
-// corrections and transformations of x and y, the excluded regions and the list's order.
-// Data stay in single precision; the transforms' trigonometric recurrences run in double.
+// The numeric cores of the calculations on profiles: filters and Fourier smoothing (on
+// Murvlib's packed real transform), the efficiency and shift/multiplier files, sums and
+// differences, the corrections and transformations of x and y, the excluded regions and the
+// list's order. Data stay in single precision.
 #include "plot/calculations/pelv_calculations.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "murvlib/fourier_fft.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
 #include "plot/state/pelv_calculations_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
@@ -27,18 +28,6 @@ constexpr float Huge = std::numeric_limits<float>::max();
 murv::Diffraction_Pattern& pattern(int32_t i) { return profile_slots.Profiles(i); }
 Profile_Info& info(int32_t i) { return profile_slots.Profiles_Info(i); }
 
-// The twiddle's step of the recurrences: (w_r, w_i) <- (w_r pr - w_i pi + w_r, w_i pr + w_r pi + w_i).
-struct Twiddle {
-  double pr, pi, wr, wi;
-  explicit Twiddle(double theta, double wr0, double wi0)
-      : pr(-2.0 * std::sin(0.5 * theta) * std::sin(0.5 * theta)), pi(std::sin(theta)), wr(wr0), wi(wi0) {}
-  void advance() {
-    const double t = wr;
-    wr = wr * pr - wi * pi + wr;
-    wi = wi * pr + t * pi + wi;
-  }
-};
-
 }  // namespace
 
 // ---- Smoothing ---------------------------------------------------------------------------
@@ -50,78 +39,6 @@ void LowPass_Filter(std::span<float> v, int32_t, int32_t) {
   for (std::size_t i = 2; i + 2 < n; ++i)
     w[i] = (-3.0f * v[i - 2] + 12.0f * v[i - 1] + 17.0f * v[i] + 12.0f * v[i + 1] - 3.0f * v[i + 2]) / 35.0f;
   std::copy(w.begin(), w.end(), v.begin());
-}
-
-void Complex_FFT(std::span<float> data, int32_t pairs, int32_t direction) {
-  const int64_t n = 2 * int64_t(pairs);
-  // 1-based as the transform is usually written: d(k) is data[k - 1].
-  auto d = [&](int64_t k) -> float& { return data[std::size_t(k - 1)]; };
-  int64_t j = 1;
-  for (int64_t i = 1; i <= n; i += 2) {
-    if (j > i) {
-      std::swap(d(j), d(i));
-      std::swap(d(j + 1), d(i + 1));
-    }
-    int64_t m = n / 2;
-    while (m >= 2 && j > m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
-  }
-  for (int64_t mmax = 2; n > mmax; mmax *= 2) {
-    const int64_t step = 2 * mmax;
-    Twiddle w(6.28318530717959 / double(direction * mmax), 1.0, 0.0);
-    for (int64_t m = 1; m <= mmax; m += 2) {
-      const float wr = float(w.wr), wi = float(w.wi);
-      for (int64_t i = m; i <= n; i += step) {
-        const int64_t k = i + mmax;
-        const float tr = wr * d(k) - wi * d(k + 1);
-        const float ti = wr * d(k + 1) + wi * d(k);
-        d(k) = d(i) - tr;
-        d(k + 1) = d(i + 1) - ti;
-        d(i) += tr;
-        d(i + 1) += ti;
-      }
-      w.advance();
-    }
-  }
-}
-
-void Real_FFT(std::span<float> data, int32_t n, int32_t direction) {
-  auto d = [&](int32_t k) -> float& { return data[std::size_t(k - 1)]; };
-  double theta = 3.141592653589793 / double(n / 2);
-  const float a = 0.5f;
-  float b = 0.5f;
-  if (direction == 1) {
-    b = -0.5f;
-    Complex_FFT(data, n / 2, 1);
-  } else {
-    theta = -theta;
-  }
-  Twiddle w(theta, 0.0, 0.0);
-  w.wr = 1.0 + w.pr;
-  w.wi = w.pi;
-  for (int32_t i = 2; i <= n / 4; ++i) {
-    const int32_t i1 = 2 * i - 1, i2 = 2 * i, i3 = n + 3 - 2 * i, i4 = i3 + 1;
-    const float wr = float(w.wr), wi = float(w.wi);
-    const float er = a * (d(i1) + d(i3)), ei = a * (d(i2) - d(i4));
-    const float orr = -b * (d(i2) + d(i4)), oi = b * (d(i1) - d(i3));
-    d(i1) = er + wr * orr - wi * oi;
-    d(i2) = ei + wr * oi + wi * orr;
-    d(i3) = er - wr * orr + wi * oi;
-    d(i4) = -ei + wr * oi + wi * orr;
-    w.advance();
-  }
-  const float first = d(1);
-  if (direction == 1) {
-    d(1) = first + d(2);
-    d(2) = first - d(2);
-  } else {
-    d(1) = a * (first + d(2));
-    d(2) = a * (first - d(2));
-    Complex_FFT(data, n / 2, -1);
-  }
 }
 
 Fourier_Sizes Fourier_Window_Sizes(int32_t n, float pts) {
@@ -137,7 +54,8 @@ void Fourier_Smooth_Array(std::span<float> y, int32_t n, float pts) {
   const auto [M, N] = Fourier_Window_Sizes(n, pts);
   std::vector<float> w(std::size_t(M), 0.0f);
   std::copy(y.begin(), y.begin() + n, w.begin());
-  Real_FFT(w, N, 1);
+  const std::span<float> values = std::span<float>(w).first(std::size_t(N));
+  fourier::Real_Fft(values, 1);
   const float c = (pts / float(M)) * (pts / float(M));
   const float fn = float(N);
   w[0] /= fn;
@@ -155,7 +73,7 @@ void Fourier_Smooth_Array(std::span<float> y, int32_t n, float pts) {
     }
   }
   w[1] *= std::max(0.0f, (1.0f - 0.25f * pts * pts) / fn);
-  Real_FFT(w, N, -1);
+  fourier::Real_Fft(values, -1);
   if (n < 2) return;
   for (int32_t i = 1; i < n - 1; ++i) y[std::size_t(i)] = 2.0f * w[std::size_t(i)];
   y[0] = y[1];

@@ -25,16 +25,6 @@ namespace pelv {
 // last two values keep theirs, and fewer than 5 values are left alone.
 void LowPass_Filter(std::span<float> values, int32_t passes = 1, int32_t unused = 1);
 
-// The radix-2 complex transform of `pairs` interleaved (re, im) pairs in data (2 pairs
-// values), in place and unnormalised, with exp(+2 pi i jk / pairs) for direction +1 and the
-// conjugate for -1. pairs is a power of two.
-void Complex_FFT(std::span<float> data, int32_t pairs, int32_t direction);
-// The packed transform of n real values (n a power of two, at least 2): forward (+1) leaves
-// frequency 0 in data[0], frequency n/2 in data[1] and frequency j in data[2j], data[2j+1]
-// as (Re X_j, -Im X_j) of the usual e^(-i) transform; the inverse (-1) returns n/2 times the
-// values before the forward transform.
-void Real_FFT(std::span<float> data, int32_t n, int32_t direction);
-
 // The transform sizes of Fourier smoothing n values with a window of pts points: M, the
 // smallest power of two from 2 up not below int(2 n + 2 pts) (formed in single precision),
 // and N = M / 2, the length actually transformed.
