@@ -1,11 +1,13 @@
 // The profile slots: the sort's order, stability and NaN keys with the slot-bound shown
 // flags; deep copies that keep unallocated and zero-length arrays apart; the exchange of a
-// .prf record with a data record; emptying; the trim of a freshly read pattern; the reset.
+// .prf record with a data record; emptying; the trim of a freshly read pattern; a profile
+// stored into the next slot, and refused when every slot is taken; the reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plot/io/pelv_io_files.h"
@@ -282,6 +284,24 @@ TEST_F(TavimoreSlots, StoreTrimsXYAndYcalcOnly) {
   u.npts = 3;
   pelv::Store_Pattern_In_Profile(u);
   EXPECT_FALSE(u.x.allocated() || u.y.allocated() || u.ycalc.allocated());
+}
+
+// A reader's profile goes into the slot after the last one, whole; a full list takes none
+// and stays as it was.
+TEST_F(TavimoreSlots, StoredProfileTakesTheNextSlotUntilTheListIsFull) {
+  load(2);
+  pelv::Loaded_Profile read{pattern("third", 4, 100.0f), prf_info(3)};
+  EXPECT_EQ(pelv::store_profile(profile_slots, std::move(read)), 3);
+  EXPECT_EQ(profile_slots.nperfiles, 3);
+  EXPECT_EQ(profile_slots.Profiles(3).title.trim(), "third");
+  EXPECT_EQ(profile_slots.Profiles(3).x(4), 104.0f);
+  EXPECT_EQ(profile_slots.Profiles_Info(3).nrefl, prf_info(3).nrefl);
+  EXPECT_EQ(profile_slots.Profiles(2).title.trim(), "p2") << "the slots before are untouched";
+  profile_slots.nperfiles = pelv::Max_Profiles;
+  const std::string last(profile_slots.Profiles(pelv::Max_Profiles).title.trim());
+  EXPECT_EQ(pelv::store_profile(profile_slots, {pattern("extra", 2), prf_info(1)}), 0);
+  EXPECT_EQ(profile_slots.nperfiles, pelv::Max_Profiles);
+  EXPECT_EQ(profile_slots.Profiles(pelv::Max_Profiles).title.trim(), last);
 }
 
 TEST_F(TavimoreSlots, ResetEmptiesLoadedSlotsAndShowsAllAgain) {
