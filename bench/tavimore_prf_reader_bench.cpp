@@ -56,7 +56,7 @@ void BM_Read_PRF_File(benchmark::State& state) {
   const std::string& path = prf_file();
   pelv::startup.Path_Sep = "/";
   for (auto _ : state) {
-    const pelv::Prf_Read r = pelv::Read_PRF_File(path);
+    const pelv::PrfRead r = pelv::Read_PRF_File(path);
     if (r.error || r.profile.pattern.npts != Points || r.profile.info.nrefl != Refls)
       state.SkipWithError(r.message.c_str());
     benchmark::DoNotOptimize(r.profile.pattern.ymax);

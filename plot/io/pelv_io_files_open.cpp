@@ -85,7 +85,7 @@ void update_uniform(int32_t before) { open_files.UniformProfiles = before == 0 &
 
 // The checks a newly read pattern must pass, its record filled in on the way; true when it
 // may be stored.
-bool accept_pattern(Loaded_Profile& read, const std::string& name, const std::string& directory, int32_t row) {
+bool accept_pattern(LoadedProfile& read, const std::string& name, const std::string& directory, int32_t row) {
   murv::Diffraction_Pattern& pat = read.pattern;
   std::string reason;
   if (row != Multi_Bank_Row && murv::pattern_error.failed) {
@@ -165,7 +165,7 @@ void Open_Prf_File(std::string_view name) {
     murv::Show_Error_Box(Limit_Message);
     return;
   }
-  Prf_Read read = Read_PRF_File(text);
+  PrfRead read = Read_PRF_File(text);
   if (read.error) {
     // The reader says what is wrong; the box says in which file and at which line too.
     const int32_t line = prf_reader.failure_line;
@@ -225,7 +225,7 @@ void Open_Pattern_Files(std::string_view selection) {
     }
     const std::string path = directory + sep() + name;
     if (row != Multi_Bank_Row) {
-      Loaded_Profile read;
+      LoadedProfile read;
       murv::Read_Pattern(path, read.pattern, word);
       if (accept_pattern(read, name, directory, row)) {
         store_profile(s, std::move(read));
@@ -248,7 +248,7 @@ void Open_Pattern_Files(std::string_view selection) {
         full = true;
         break;
       }
-      Loaded_Profile read;
+      LoadedProfile read;
       read.pattern = banks[std::size_t(k - 1)];
       read.pattern.file_name = name;
       if (accept_pattern(read, name, directory, row)) {
@@ -330,7 +330,7 @@ void Open_Buffer_File(std::string_view name_in) {
     // buffer's name has none).
     std::string path = fio::trim(line);
     if (fio::trim_view(dir_part).empty()) path = buffer_dir.empty() ? name_part : buffer_dir + sep() + name_part;
-    Loaded_Profile read;
+    LoadedProfile read;
     murv::Diffraction_Pattern& pat = read.pattern;
     murv::Read_Pattern(path, pat, word);
     if (murv::pattern_error.failed) {

@@ -535,8 +535,8 @@ void read_prf_records(std::string_view file_name, murv::Diffraction_Pattern& pat
 
 }  // namespace
 
-Prf_Read Read_PRF_File(std::string_view file_name) {
-  Prf_Read r;
+PrfRead Read_PRF_File(std::string_view file_name) {
+  PrfRead r;
   read_prf_records(file_name, r.profile.pattern, r.profile.info, r.error, r.message);
   return r;
 }

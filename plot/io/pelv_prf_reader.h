@@ -20,15 +20,15 @@ namespace pelv {
 // What Read_PRF_File read: the profile, and whether the whole file was read. error is false
 // only then; otherwise message holds the reason and the profile what was stored up to the
 // failure.
-struct Prf_Read {
-  Loaded_Profile profile;
+struct PrfRead {
+  LoadedProfile profile;
   bool error = true;
   std::string message;
 };
 
 // Reads the file into a profile of its own. The file is closed on every path; the slots are
 // left to the caller (store_profile, profile_slots/pelv_profile_slots.h).
-Prf_Read Read_PRF_File(std::string_view file_name);
+PrfRead Read_PRF_File(std::string_view file_name);
 
 // The abscissa shift D(x) = zero + cos_term cos(x/2) + sin_term sin(x) (degrees), the shift
 // the refinement program applies to its 2theta positions, or the zero alone for time-of-flight

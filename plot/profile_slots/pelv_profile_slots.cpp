@@ -11,7 +11,7 @@
 
 namespace pelv {
 
-int32_t store_profile(Profile_Slots& slots, Loaded_Profile&& profile) {
+int32_t store_profile(Profile_Slots& slots, LoadedProfile&& profile) {
   if (slots.nperfiles >= Max_Profiles) return 0;
   const int32_t k = ++slots.nperfiles;
   slots.Profiles(k) = std::move(profile.pattern);

@@ -13,7 +13,7 @@ namespace pelv {
 
 // Puts a profile that a reader gave into the slot after the last one; the slot's number, or
 // 0 (the slots unchanged) when every slot is taken.
-int32_t store_profile(Profile_Slots& slots, Loaded_Profile&& profile);
+int32_t store_profile(Profile_Slots& slots, LoadedProfile&& profile);
 
 // Empties a pattern record: texts blank, ranges, npts and the conversion constants 0, the
 // x, y, sigma, ycalc and background arrays released with their flags. The point status and

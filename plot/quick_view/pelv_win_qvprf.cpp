@@ -112,7 +112,7 @@ std::string file_path(int32_t i) { return qv().QV_Dir.trim() + separator() + qv(
 void show_file(int32_t i) {
   QuickView_State& q = qv();
   // Every listed file was read once when the directory was chosen: errors are not shown again.
-  Prf_Read read = Read_PRF_File(file_path(i));
+  PrfRead read = Read_PRF_File(file_path(i));
   q.QV_Pattern = std::move(read.profile.pattern);
   q.QV_Info = std::move(read.profile.info);
   res::window_status_text(q.QV_Window, 1, q.QV_Info.file_dir.trim() + separator() + q.QV_Info.file_name.trim());
@@ -136,7 +136,7 @@ void scan_names(const std::vector<std::string>& names) {
     res::select_dialog(QV_Progress_Dialog);
     res::put_value(QV_Progress_Bar, i);
     res::repaint_windows();
-    Prf_Read read = Read_PRF_File(q.QV_Dir.trim() + separator() + q.QV_Names(i).trim());
+    PrfRead read = Read_PRF_File(q.QV_Dir.trim() + separator() + q.QV_Names(i).trim());
     q.QV_Pattern = std::move(read.profile.pattern);
     q.QV_Info = std::move(read.profile.info);
     if (read.error) {

@@ -111,7 +111,7 @@ bool read_run_profile(const std::string& code) {
   std::string prf = code + ".prf";
   if (!kit::os::file_exists(prf) && kit::os::file_exists(code + "_1.prf")) prf = code + "_1.prf";
   detector_runs.last_profile_file = prf;
-  Prf_Read read = Read_PRF_File(prf);
+  PrfRead read = Read_PRF_File(prf);
   if (!read.error) {
     store_profile(s, std::move(read.profile));
     return true;

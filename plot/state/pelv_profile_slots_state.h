@@ -107,7 +107,7 @@ struct Profile_Info {
 };
 
 // A profile as a reader gives it, before it is stored in a slot: the pattern and its record.
-struct Loaded_Profile {
+struct LoadedProfile {
   murv::Diffraction_Pattern pattern;
   Profile_Info info;
 };

@@ -347,7 +347,7 @@ TEST_F(Hard_Copy_Test, WindowsPrintsAndWritesMetafilesLinuxOffersNoMetafile) {
 // The picture of a .prf file of the refinement program, for people to look at
 // (KIT_SHOT_DIR, else the working directory).
 TEST_F(Hard_Copy_Test, PictureOfAPrfFixture) {
-  Prf_Read read = Read_PRF_File(std::string(KV_TEST_DATA) + "/prf/cw2_c.prf");
+  PrfRead read = Read_PRF_File(std::string(KV_TEST_DATA) + "/prf/cw2_c.prf");
   ASSERT_FALSE(read.error) << read.message;
   profile_slots.Profiles(1) = std::move(read.profile.pattern);
   profile_slots.Profiles_Info(1) = std::move(read.profile.info);

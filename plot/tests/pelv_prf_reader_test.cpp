@@ -60,7 +60,7 @@ class PrfReader : public ::testing::Test {
   bool read(const std::string& path) {
     error_ = false;
     message_ = "untouched";
-    pelv::Prf_Read r = pelv::Read_PRF_File(path);
+    pelv::PrfRead r = pelv::Read_PRF_File(path);
     pat_ = std::move(r.profile.pattern);
     info_ = std::move(r.profile.info);
     error_ = r.error;

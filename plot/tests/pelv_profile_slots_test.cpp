@@ -290,7 +290,7 @@ TEST_F(TavimoreSlots, StoreTrimsXYAndYcalcOnly) {
 // and stays as it was.
 TEST_F(TavimoreSlots, StoredProfileTakesTheNextSlotUntilTheListIsFull) {
   load(2);
-  pelv::Loaded_Profile read{pattern("third", 4, 100.0f), prf_info(3)};
+  pelv::LoadedProfile read{pattern("third", 4, 100.0f), prf_info(3)};
   EXPECT_EQ(pelv::store_profile(profile_slots, std::move(read)), 3);
   EXPECT_EQ(profile_slots.nperfiles, 3);
   EXPECT_EQ(profile_slots.Profiles(3).title.trim(), "third");
