@@ -4,8 +4,8 @@
 # `ReflectionState` for a type's constructor). What it catches is a name that begins in lower
 # case and has a capital further on (`drawPattern`, `get_X`): camelCase, or a mix of the two.
 # The platform's own names are the platform's: kit/gl/ (the OpenGL and GLU calls) and kit/qt/
-# (Qt's virtual functions) are not read. Documented names that the documents themselves spell
-# in a mixed shape are listed in `documented` below, each in its own right.
+# (Qt's virtual functions) are not read. Inherited names that the programs they come from
+# spell in a mixed shape are listed in `inherited` below, each in its own right.
 #
 # A declaration is a line that starts with a type (keywords such as static, inline or
 # virtual first) followed by the name and "(": a return type on the line before, or a type
@@ -16,9 +16,10 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<dir> -P naming_check.cmake")
 endif()
 
-# The random deviates of the library and the viewer's convex hull, as their documents name them.
-set(documented chull3D random_Cauchy random_Poisson random_Poisson_by_product random_Poisson_normal_approx
-               random_Weibull random_von_Mises von_Mises_integral)
+# The random deviates of the library and the viewer's convex hull, as the programs they come
+# from name them.
+set(inherited chull3D random_Cauchy random_Poisson random_Poisson_by_product random_Poisson_normal_approx
+              random_Weibull random_von_Mises von_Mises_integral)
 
 # A name of the mixed shape followed by "(", anywhere on the line: the lines worth a closer look.
 set(mixed "[a-z][a-z0-9_]*[A-Z][A-Za-z0-9_]*[ \t]*\\(")
@@ -44,7 +45,7 @@ foreach(f IN LISTS files)
     set(head "${CMAKE_MATCH_0}")
     set(name "${CMAKE_MATCH_4}")
     # An assignment, a member call or a pointer's member is a use, not a declaration.
-    if(head MATCHES "[=.]|->" OR name IN_LIST documented)
+    if(head MATCHES "[=.]|->" OR name IN_LIST inherited)
       continue()
     endif()
     string(STRIP "${line}" line)
