@@ -82,7 +82,8 @@ void set_controls(bool on) {
   res::select_tab(ctl::tabs, 1);
 }
 
-// Save As steps 2 to 4: the name from the save selector, the job written under it.
+// Save As once the pages have read: a name from the save selector (its folder becomes the
+// working directory), the job file written under it and its code set to that name.
 void save_under_new_name() {
   Direct_Methods_Job& job = dm_job();
   std::string name;

@@ -299,7 +299,8 @@ bool Write_Peak_File(const std::string& path, const murv::Diffraction_Pattern& p
 
 namespace {
 
-// The window's first point and its number of points (step 2 of the search).
+// The search window: its first point (the first at or past x_lo, else point 1) and its number
+// of points up to x_hi.
 void window_of(const murv::Diffraction_Pattern& pat, float x_lo, float x_hi, int32_t& i1, int32_t& n) {
   i1 = 1;
   for (int32_t i = 1; i <= pat.npts; ++i) {
