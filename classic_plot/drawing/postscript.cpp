@@ -26,8 +26,6 @@ namespace hc = hard_copy;
 
 Tavimore_params& P() { return tavimore_params(); }
 
-std::ostream* current_output = nullptr;
-
 // The part of the page the plot may use, in the coordinates the orientation leaves.
 struct Page_box {
   float left, right, bottom, top;
@@ -124,11 +122,11 @@ std::string standard_face(const std::string& compact, bool bold, bool italic) {
 
 }  // namespace
 
-Hard_copy_output::Hard_copy_output(std::ostream& os) : previous_(current_output) { current_output = &os; }
-Hard_copy_output::~Hard_copy_output() { current_output = previous_; }
+Hard_copy_output::Hard_copy_output(std::ostream& os) : previous_(P().hard_copy_stream) { P().hard_copy_stream = &os; }
+Hard_copy_output::~Hard_copy_output() { P().hard_copy_stream = previous_; }
 
 void write_hard_copy_line(std::string_view line) {
-  if (current_output) *current_output << line << '\n';
+  if (std::ostream* out = P().hard_copy_stream) *out << line << '\n';
 }
 
 void debut_fichier_ps(const std::string& box) {

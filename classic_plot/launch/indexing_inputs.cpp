@@ -11,6 +11,7 @@
 #include "classic_plot/launch/tvm_ito.h"
 #include "classic_plot/launch/tvm_mcmy.h"
 #include "classic_plot/launch/tvm_treo.h"
+#include "classic_plot/records/dialog_state.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -25,9 +26,11 @@ Lomerine_module& lomerine_module() {
   return m;
 }
 
+static_assert(std::tuple_size_v<decltype(Dialog_state::index_boxes)> == std::size_t(Index_box::kvt_1) + 1,
+              "one input box for each Index_box");
+
 it::DialogItems& index_box_items(Index_box box) {
-  static std::array<it::DialogItems, 7> boxes;
-  return boxes[static_cast<std::size_t>(box)];
+  return dialog_state().index_boxes[static_cast<std::size_t>(box)];
 }
 
 namespace {
@@ -86,8 +89,7 @@ float& screen_wavelength() {
   Tavimore_params& p = tavimore_params();
   const int32_t k = p.num_file_on_screen;
   if (p.longueur_d_onde.allocated() && k >= 1 && k <= p.longueur_d_onde.ubound(1)) return p.longueur_d_onde(k);
-  static float spare = 0;
-  return spare;
+  return p.spare_wavelength;
 }
 
 std::string screen_title() {

@@ -109,7 +109,7 @@ void rewrite_expo_settings(const std::string& folder, bool v2004) {
 }
 
 const char* ordinal(int32_t j) {
-  static const char* names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
+  static const char* const names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
   return names[j - 1];
 }
 

@@ -29,10 +29,7 @@ constexpr int32_t max_phases = 15, max_indices = 6, max_regions = 100;
 Tavimore_params& P() { return tavimore_params(); }
 
 // The profile form of the last Jana file read (5 or 6 columns), kept for the run.
-bool& six_columns() {
-  static bool six = false;
-  return six;
-}
+bool& six_columns() { return P().jana_six_columns; }
 
 bool get_line(std::string& line, const char* what) {
   fio::LineReader& in = unit1();

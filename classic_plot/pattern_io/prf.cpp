@@ -46,10 +46,7 @@ bool judged(const fio::Status& s, const char* what) {
 bool at_end() { return P().ier < 0; }
 
 // Why the last layout reader refused the file, when it says more than the layout's name.
-std::string& refusal() {
-  static std::string text;
-  return text;
-}
+std::string& refusal() { return P().prf_refusal; }
 
 // A value no plot can draw: NaN, an infinity, or one beyond single precision (1e40 reads as
 // an infinity). The refusal names its line; the box names the file.

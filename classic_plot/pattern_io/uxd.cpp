@@ -42,10 +42,7 @@ struct Data_kind {
 };
 
 // The step time of the file being read (seconds); a scan without its own keeps it.
-float& step_time() {
-  static float t = 0;
-  return t;
-}
+float& step_time() { return tavimore_params().uxd_step_time; }
 
 void log_pair(const std::string& line) {
   if (tavimore_params().log_file) write_log_file(line), write_log_file(" ");

@@ -403,16 +403,6 @@ void enter_coef(int32_t n) {
 // --- centroid of the drawn range ---------------------------------------------------------
 namespace {
 
-// Kept from one centroid to the next: the maximum's position and the intensity at the
-// centroid, which a range without a point at or past the centroid leaves as they were.
-struct Centroid_memory {
-  float x_max = 0, intensity = 0;
-};
-Centroid_memory& centroid_memory() {
-  static Centroid_memory m;
-  return m;
-}
-
 double portion_x(float x) {
   const Tavimore_params& p = tavimore_params();
   return (x - p.first_X) * p.coef_gr_X + p.cadre.gauche;
@@ -431,7 +421,7 @@ void centroid_line(int32_t window, const std::string& line) {
 
 void calcul_centroide(Surface& paint) {
   Tavimore_params& p = tavimore_params();
-  Centroid_memory& mem = centroid_memory();
+  Centroid_memory& mem = p.centroid;
   const int32_t k_ = p.num_file_on_screen;
   auto X = [&](int32_t i) { return p.X(i, k_); };
   auto Y = [&](int32_t i) { return p.Y(i, k_); };

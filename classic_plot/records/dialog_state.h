@@ -3,6 +3,7 @@
 // the few values they remember. One struct; reset() puts it back as at start (tests).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -54,6 +55,8 @@ struct Dialog_state {
   Items run_stop, run_question, run_wait, hkl_stop;
   // The window of the last Fourier filtering, in points.
   int32_t fourier_window = 0;
+  // The indexing programs' input boxes, one for each Index_box (launch/indexing_inputs.h).
+  std::array<Items, 7> index_boxes;
 
   void reset() { *this = Dialog_state{}; }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <utility>
@@ -58,6 +59,8 @@ struct Drawing_state_params {
   float coef_gr_X_PS = 0, coef_gr_Y_PS = 0;
   float X1HP = 0, X2HP = 0, Y1HP = 0, Y2HP = 0, Largeur_cadre_HP = 0, Hauteur_cadre_HP = 0;
   float coef_gr_X_HP = 0, coef_gr_Y_HP = 0;
+  // The stream the hard-copy lines go to while an export writes (Hard_copy_output), else none.
+  std::ostream* hard_copy_stream = nullptr;
   // The smaller fonts made for legends too wide for the frame, by (font, points).
   std::map<std::pair<int32_t, int32_t>, int32_t> narrowed_fonts;
   // The Y text the I.Q**2 scale keeps from the previous read-out.

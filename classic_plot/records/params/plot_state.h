@@ -43,6 +43,12 @@ struct Anode_lines {
   float Ka1 = 0, Ka2 = 0;
 };
 
+// Kept from one centroid to the next: the maximum's position and the intensity at the
+// centroid, which a range without a point at or past the centroid leaves as they were.
+struct Centroid_memory {
+  float x_max = 0, intensity = 0;
+};
+
 struct Plot_state_params {
   float Xmini = 0, Xmaxi = 0, Ymini = 0, Ymaxi = 0;  // extremes of the data on screen
   int32_t first_file_on_screen = 0;  // the first pattern drawn
@@ -50,10 +56,13 @@ struct Plot_state_params {
   int32_t last_hkl = 0;              // reflection scans of 6T2 data
   int32_t itype = 0;                 // format of the pattern being fitted
   int32_t num_file_on_screen = 0;
+  // What screen_wavelength gives while the pattern on screen has no wavelength of its own.
+  float spare_wavelength = 0;
   int32_t BG_num = 0;                  // background points picked
   int32_t selected_points_number = 0;  // points picked
   // The point indices of the two integration limits taken last (the pattern on screen).
   int32_t integration_first_point = 0, integration_second_point = 0;
+  Centroid_memory centroid;  // the centroid of the drawn range (calcul_centroide)
   int32_t back_screen_color = 0;       // 0xBBGGRR
   int32_t back_text_color = 0;
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "classic_plot/records/tvm_records.h"
 
@@ -78,6 +79,12 @@ struct Reading_state_params {
   bool KV_Xtal = false, XND_hkl_exist = false, uxd_type = false, data_CPS = false, sort_X_values = false;
   bool multi_pattern = false, multi_prf_in_folder = false, IPC_file_exist = false;
   bool data_2theta = false, data_tof = false, data_energy = false, data_single_crystal = false;
+  // Why the refinement-profile reader last refused a file, when it says more than the
+  // layout's name; the step time of the UXD file being read (seconds: a scan without its own
+  // keeps it); the profile form of the last Jana file read (6 columns, else 5).
+  std::string prf_refusal;
+  float uxd_step_time = 0;
+  bool jana_six_columns = false;
   bool caglioti_IRF = false, NPROF7_IRF = false, load_irf_file = false, reload_PRF = false;
   bool SEQ_file_order = false;
   // Creation, access and write times of the last refinement profile read (the kit's eight
