@@ -500,10 +500,12 @@ void read_range_lines() {
   // The pattern plotted now has its range written back, though none was read for it: a range
   // line that stands in the file there (an earlier run wrote it, and Ls2 was set to 0 since) is
   // not taken, its place gets the range of this run; one that holds a value no range can have
-  // is refused all the same, rather than replaced without a word.
+  // is refused all the same, rather than replaced without a word. Only a line of the range
+  // line's three values is such a line: whatever else follows the last block (lines the
+  // reader does not take) is left as before.
   if (r.Rpa == 2) return;
   PcrLine line;
-  if (!pcr_text_line(line, PcrSkip::Bang)) return;
+  if (!pcr_text_line(line, PcrSkip::Bang) || words_of(line.view()).size() != 3) return;
   float low = 0, high = 0;
   int32_t which = 0;
   (void)range_line_values(r.Range_Pattern, line.view(), low, high, which);
