@@ -36,11 +36,7 @@ inline Direct direct_drawing(const kit::gfx::DrawList& list, int32_t w, int32_t 
   auto at = [&](kit::gfx::Pt q) { return QPointF(q.x * w, (1 - q.y) * h); };
   auto colour = [](int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
   for (const kit::gfx::Command& c : list.commands) {
-    if (c.kind == kit::gfx::CmdKind::Polyline) {
-      Direct::Line l{colour(c.style.colour), {}};
-      for (auto& p : c.pts) l.pts << at(p);
-      d.lines.push_back(l);
-    } else if (c.kind == kit::gfx::CmdKind::Polygon) {
+    if (c.kind == kit::gfx::CmdKind::Polyline || c.kind == kit::gfx::CmdKind::Polygon) {
       kit::gfx::for_each_polygon(c, [&](const kit::gfx::Pt* pts, std::size_t n) {
         Direct::Line l{colour(c.style.colour), {}};
         for (std::size_t i = 0; i < n; ++i) l.pts << at(pts[i]);

@@ -172,7 +172,10 @@ TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
       for (int32_t i = 1; i <= 200; ++i) p.sigY(i, 1) = 15;
     }
     tvm::dessin();
-    sizes.push_back(it::window_list(p.fenetre_principale).commands.size());
+    // What the picture draws: a line of the dump for each polyline or fill (a run of one
+    // pen's lines, or of equal circles, is one command of the list).
+    const std::string dump = it::window_list(p.fenetre_principale).dump();
+    sizes.push_back(std::size_t(std::count(dump.begin(), dump.end(), '\n')));
     return 1;
   };
   const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;

@@ -33,6 +33,7 @@ const char* kind_name(CmdKind k) {
     case CmdKind::Polygon: return "fill";
     case CmdKind::Marker: return "marker";
     case CmdKind::Text: return "text";
+    case CmdKind::Discs: return "discs";
   }
   return "?";
 }
@@ -110,14 +111,43 @@ void dump_line(std::string& out, const Command& c, const Pt* pts, std::size_t n)
 
 }  // namespace
 
-// A command of several polygons gives a line each, as a command each would.
+// A command of several polygons or polylines gives a line each, as a command each would.
 std::string DrawList::dump() const {
   std::string out;
   for (const Command& c : commands) {
-    if (c.kind == CmdKind::Polygon) for_each_polygon(c, [&](const Pt* pts, std::size_t n) { dump_line(out, c, pts, n); });
-    else dump_line(out, c, c.pts.data(), c.pts.size());
+    if (c.kind == CmdKind::Polygon || c.kind == CmdKind::Polyline) {
+      for_each_polygon(c, [&](const Pt* pts, std::size_t n) { dump_line(out, c, pts, n); });
+    } else if (c.kind == CmdKind::Discs) {
+      for_each_disc(c, [&](const Command& fill, const Command& outline) {
+        if (!fill.pts.empty()) dump_line(out, fill, fill.pts.data(), fill.pts.size());
+        dump_line(out, outline, outline.pts.data(), outline.pts.size());
+      });
+    } else {
+      dump_line(out, c, c.pts.data(), c.pts.size());
+    }
   }
   return out;
+}
+
+void for_each_disc(const Command& discs, const std::function<void(const Command&, const Command&)>& f) {
+  Command fill, outline;
+  fill.kind = CmdKind::Polygon;
+  fill.style.colour = discs.fill_colour & 0xFFFFFF;
+  fill.fill = FillKind::Solid;
+  outline.kind = CmdKind::Polyline;
+  outline.style = discs.style;
+  fill.pts.reserve(disc_sides);
+  outline.pts.reserve(disc_sides + 1);
+  for (const Pt& c : discs.pts) {
+    outline.pts.clear();
+    for (int i = 0; i < disc_sides; ++i) {
+      const double a = 2 * pi * i / disc_sides;
+      outline.pts.push_back({c.x + discs.radius_x * std::cos(a), 1 - (c.y - discs.radius_y * std::sin(a))});
+    }
+    if (discs.fill_colour >= 0) fill.pts = outline.pts;
+    outline.pts.push_back(outline.pts.front());
+    f(fill, outline);
+  }
 }
 
 Shape marker_shape(const Command& m, double aspect) {

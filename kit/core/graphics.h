@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,14 +38,21 @@ struct Style {
   bool operator==(const Style&) const = default;
 };
 
-enum class CmdKind { Clear, Polyline, Polygon, Marker, Text };
+// Discs: ellipses of one size, drawn one after the other, each a polygon of `disc_sides`
+// sides filled in `fill_colour` (not filled when negative), then outlined in the style. pts
+// holds their centres as the drawing gave them, x across and y DOWN from the top: point i of
+// a disc is (x + rx cos a, 1 - (y - ry sin a)), the very numbers of the outline it stands
+// for. A plot's markers are such a run, one command however many they are.
+enum class CmdKind { Clear, Polyline, Polygon, Marker, Text, Discs };
+inline constexpr int disc_sides = 72;
 
 struct Command {
   CmdKind kind = CmdKind::Polyline;
   Style style;
-  std::vector<Pt> pts;            // Polyline/Polygon points; Marker and Text: one anchor
-  // Solid fills only: when not empty, pts holds several polygons of the one style, drawn
-  // one after the other, polygon k being pts[ends[k - 1], ends[k]) (the first from 0).
+  std::vector<Pt> pts;            // Polyline/Polygon points; Marker and Text: one anchor; Discs: centres
+  // Polylines and solid fills: when not empty, pts holds several polylines or polygons of
+  // the one style, drawn one after the other, piece k being pts[ends[k - 1], ends[k]) (the
+  // first from 0).
   std::vector<std::size_t> ends;
   // Polygons
   FillKind fill = FillKind::Solid;
@@ -59,9 +67,18 @@ struct Command {
   Justify justify = Justify::Left;
   double rotation = 0;            // degrees anticlockwise
   int32_t font_style = 0;         // text_style bits
+  // Discs
+  double radius_x = 0, radius_y = 0;  // fractions of the target width and height
+  int32_t fill_colour = -1;
 };
 
-// Calls f(points, count) for each polygon of a polygon command, in order.
+// Calls f(fill, outline) for each disc of a discs command, in order: the filled polygon (a
+// Polygon command; its pts empty when the discs are not filled) and the closed outline (a
+// Polyline command), as separate commands would draw them.
+void for_each_disc(const Command& discs, const std::function<void(const Command&, const Command&)>& f);
+
+// Calls f(points, count) for each polygon of a polygon command (each polyline of a polyline
+// command), in order.
 template <class F>
 void for_each_polygon(const Command& c, F f) {
   if (c.ends.empty()) {

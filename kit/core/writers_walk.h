@@ -15,7 +15,10 @@ void walk(const DrawList& list, Line line, Fill fill, Text text) {
   for (const Command& c : list.commands) {
     switch (c.kind) {
       case CmdKind::Clear: fill(c.style, std::vector<Pt>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}); break;
-      case CmdKind::Polyline: line(c.style, c.pts); break;
+      case CmdKind::Polyline:
+        if (c.ends.empty()) line(c.style, c.pts);
+        else for_each_polygon(c, [&](const Pt* pts, std::size_t n) { line(c.style, std::vector<Pt>(pts, pts + n)); });
+        break;
       case CmdKind::Polygon:
         if (c.fill == FillKind::Hatched) {
           Style s = c.style;
@@ -34,6 +37,12 @@ void walk(const DrawList& list, Line line, Fill fill, Text text) {
         break;
       }
       case CmdKind::Text: text(c); break;
+      case CmdKind::Discs:
+        for_each_disc(c, [&](const Command& f, const Command& o) {
+          if (!f.pts.empty()) fill(f.style, f.pts);
+          line(o.style, o.pts);
+        });
+        break;
     }
   }
 }

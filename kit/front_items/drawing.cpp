@@ -454,8 +454,21 @@ void set_font(Surface s, int32_t font) {
 
 // --- primitives --------------------------------------------------------------------------
 
+// Lines of one pen drawn one after the other (a curve drawn segment by segment, the arms of
+// its markers) are one command of several polylines: two points a line, not a command.
 void line(Surface s, double x1, double y1, std::optional<double> x2, std::optional<double> y2) {
-  add_stroke(surface(s), {at(x1, y1), at(x2.value_or(x1), y2.value_or(y1))});
+  SurfaceState& st = surface(s);
+  const gfx::Style style = pen_style_of(st.tools->pen);
+  std::vector<gfx::Command>& cs = st.list->commands;
+  gfx::Command* run = cs.empty() ? nullptr : &cs.back();
+  if (run && (run->kind != gfx::CmdKind::Polyline || !(run->style == style) ||
+              (run->ends.empty() && run->pts.size() != 2)))
+    run = nullptr;
+  if (!run) return add_stroke(st, {at(x1, y1), at(x2.value_or(x1), y2.value_or(y1))});
+  if (run->ends.empty()) run->ends.push_back(run->pts.size());
+  run->pts.push_back(at(x1, y1));
+  run->pts.push_back(at(x2.value_or(x1), y2.value_or(y1)));
+  run->ends.push_back(run->pts.size());
 }
 
 void rectangle(Surface s, double x1, double y1, std::optional<double> x2, double y2) {
@@ -465,16 +478,25 @@ void rectangle(Surface s, double x1, double y1, std::optional<double> x2, double
   add_shape(st, {at(x1, y1), at(xb, y1), at(xb, y2), at(x1, y2)});
 }
 
+// A circle is a disc of the list: a run of circles of one size, brush and pen (a curve's
+// markers) is one command that keeps their centres, not their outlines.
 void circle(Surface s, double x, double y, double radius) {
   SurfaceState& st = surface(s);
   const double ry = radius, rx = radius * st.height / std::max(1, st.width);
-  std::vector<gfx::Pt> pts;
-  const int n = 72;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * pi * i / n;
-    pts.push_back(at(x + rx * std::cos(a), y - ry * std::sin(a)));
+  const int32_t fill = st.tools->brush < 0 ? -1 : st.tools->brush & 0xFFFFFF;
+  const gfx::Style edge = pen_style_of(st.tools->pen);
+  std::vector<gfx::Command>& cs = st.list->commands;
+  if (cs.empty() || cs.back().kind != gfx::CmdKind::Discs || cs.back().radius_x != rx || cs.back().radius_y != ry ||
+      cs.back().fill_colour != fill || !(cs.back().style == edge)) {
+    gfx::Command c;
+    c.kind = gfx::CmdKind::Discs;
+    c.style = edge;
+    c.radius_x = rx;
+    c.radius_y = ry;
+    c.fill_colour = fill;
+    cs.push_back(std::move(c));
   }
-  add_shape(st, std::move(pts));
+  cs.back().pts.push_back({x, y});  // y down: the outline's points are those it always was
 }
 
 namespace {

@@ -86,7 +86,9 @@ class Replayer {
           mode_now_ = -1;
           p_.fillRect(QRectF(0, 0, w_, h_), colour_of(c.style.colour));
           break;
-        case gfx::CmdKind::Polyline: stroke(c.style, c.pts); break;
+        case gfx::CmdKind::Polyline:
+          gfx::for_each_polygon(c, [&](const gfx::Pt* pts, std::size_t n) { stroke(c.style, pts, n); });
+          break;
         case gfx::CmdKind::Polygon:
           if (c.fill == gfx::FillKind::Hatched) {
             gfx::Style s = c.style;
@@ -98,6 +100,12 @@ class Replayer {
           break;
         case gfx::CmdKind::Marker: marker(c); break;
         case gfx::CmdKind::Text: text(c); break;
+        case gfx::CmdKind::Discs:
+          gfx::for_each_disc(c, [&](const gfx::Command& f, const gfx::Command& o) {
+            if (!f.pts.empty()) fill(f.style, f.pts.data(), f.pts.size());
+            stroke(o.style, o.pts);
+          });
+          break;
       }
     }
     flush();
@@ -194,10 +202,11 @@ class Replayer {
     draw_poly();
   }
 
-  void stroke(const gfx::Style& s, const std::vector<gfx::Pt>& pts) {
+  void stroke(const gfx::Style& s, const std::vector<gfx::Pt>& pts) { stroke(s, pts.data(), pts.size()); }
+  void stroke(const gfx::Style& s, const gfx::Pt* pts, std::size_t n) {
     set_style(s);
     poly_.clear();
-    for (const auto& q : pts) poly_ << at(q);
+    for (std::size_t i = 0; i < n; ++i) poly_ << at(pts[i]);
     draw_poly();
   }
 

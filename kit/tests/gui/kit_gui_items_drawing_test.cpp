@@ -3,6 +3,7 @@
 // printed page, the clipboard and files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,9 +12,11 @@
 #include <unistd.h>  // getpid: a folder of this run's own
 
 #include "kit/core/os.h"
+#include "kit/core/writers.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "kit/qt/item_windows.h"
+#include "kit/qt/painter.h"
 #include "kit/tests/golden.h"
 #include "runtime/errors.h"
 #include "runtime/process.h"
@@ -89,6 +92,67 @@ TEST_F(KitItemsDrawing, ThePaintersListMatchesItsGolden) {
   // Widths in portions scale with the surface, widths in pixels do not.
   EXPECT_NE(list.dump().find("lt=2 w=5.0000 "), std::string::npos);
   EXPECT_NE(list.dump().find("lt=1 w=3.0000px "), std::string::npos);
+}
+
+// A curve's markers and segments stay a few commands however many points it has: a run of
+// circles of one size, brush and pen is one command of their centres, a run of lines of one
+// pen one command of several polylines. The picture, its dump and its files are those of a
+// command a circle's fill, a command its outline and a command a line, as they once were.
+TEST_F(KitItemsDrawing, RunsOfCirclesAndLinesAreOneCommandDrawnAsMany) {
+  constexpr int32_t width = 400, height = 300;
+  const it::Window w = open_window(width, height);
+  const it::Surface s = it::begin_picture(w);
+  using K = kit::gfx::CmdKind;
+  kit::gfx::DrawList separate;  // the same picture, a command a fill, an outline or a line
+  separate.commands.push_back(it::window_list(w).commands.at(0));
+  auto add = [&](K kind, int32_t colour, std::vector<kit::gfx::Pt> pts) {
+    kit::gfx::Command c;
+    c.kind = kind;
+    c.style.colour = colour;
+    c.style.pixel_width = kind == K::Polyline;  // a pen of one pixel
+    c.pts = std::move(pts);
+    separate.commands.push_back(std::move(c));
+  };
+  auto circle = [&](double x, double y, double r, int32_t brush) {
+    it::circle(s, x, y, r);
+    std::vector<kit::gfx::Pt> pts;
+    for (int i = 0; i < 72; ++i) {
+      const double a = 2 * 3.14159265358979323846 * i / 72;
+      pts.push_back({x + r * height / width * std::cos(a), 1 - (y - r * std::sin(a))});
+    }
+    if (brush >= 0) add(K::Polygon, brush, pts);
+    pts.push_back(pts.front());
+    add(K::Polyline, 0x0000FF, std::move(pts));
+  };
+  auto line = [&](double x1, double y1, double x2, double y2, int32_t pen) {
+    it::line(s, x1, y1, x2, y2);
+    add(K::Polyline, pen, {{x1, 1 - y1}, {x2, 1 - y2}});
+  };
+  it::set_pen(s, 0x0000FF);
+  it::set_brush(s, 0xFFFFFF);
+  for (int i = 0; i < 40; ++i) circle(0.1 + 0.02 * i, 0.5 + 0.1 * std::sin(i), 0.03, 0xFFFFFF);  // overlapping
+  it::set_brush(s, -1);
+  circle(0.5, 0.2, 0.05, -1);  // another brush: a run of its own
+  for (int i = 0; i < 40; ++i) line(0.1 + 0.02 * i, 0.8, 0.12 + 0.02 * i, 0.85 + 0.05 * std::cos(i), 0x0000FF);
+  it::set_pen(s, 0x00FF00);
+  line(0.1, 0.9, 0.9, 0.9, 0x00FF00);
+  it::end_picture(s);
+  const kit::gfx::DrawList& list = it::window_list(w);
+  separate.aspect = list.aspect;
+  std::vector<K> kinds;
+  for (const auto& c : list.commands) kinds.push_back(c.kind);
+  EXPECT_EQ(kinds, (std::vector<K>{K::Clear, K::Discs, K::Discs, K::Polyline, K::Polyline}));
+  EXPECT_EQ(list.commands[1].pts.size(), 40u);
+  EXPECT_EQ(list.commands[3].ends.size(), 40u);
+
+  EXPECT_EQ(list.dump(), separate.dump());
+  kit::gfx::Rgba runs, one_by_one;
+  kit::qt::replay(list, runs, width, height);
+  kit::qt::replay(separate, one_by_one, width, height);
+  EXPECT_EQ(runs.pixels, one_by_one.pixels);
+  EXPECT_EQ(kit::gfx::write_svg(list, width, height), kit::gfx::write_svg(separate, width, height));
+  EXPECT_EQ(kit::gfx::write_postscript(list, false), kit::gfx::write_postscript(separate, false));
+  EXPECT_EQ(kit::gfx::write_emf(list, width, height), kit::gfx::write_emf(separate, width, height));
 }
 
 TEST_F(KitItemsDrawing, ASquareIsSquareInPixelsOnEveryShape) {
