@@ -311,12 +311,11 @@ std::string chosen_path(Tavimore_params& p, const std::string& mode, bool& templ
   return p.current_file_name.trim();
 }
 
-}  // namespace
-
-std::string pgf_text(bool template_mode) {
+// The file's text into o: a plot of millions of points is streamed to its file, never held
+// whole in memory.
+void write_pgf(std::ostream& o, bool template_mode) {
   Tavimore_params& p = tavimore_params();
   const float lambda = label_wavelength(p);
-  std::ostringstream o;
   write_header(o, p, template_mode);
   const bool labels = p.indices_hkl.write || p.write_position;
   const int32_t n = p.Npat + (labels ? 1 : 0);
@@ -337,6 +336,13 @@ std::string pgf_text(bool template_mode) {
   p.data_directory = directory;
   p.current_file = current;
   o << "# END OF FILE\n";
+}
+
+}  // namespace
+
+std::string pgf_text(bool template_mode) {
+  std::ostringstream o;
+  write_pgf(o, template_mode);
   return o.str();
 }
 
@@ -345,7 +351,13 @@ void save_as_pgf(const std::string& mode) {
   bool template_mode = false;
   const std::string path = chosen_path(p, mode, template_mode);
   if (path.empty()) return;
-  if (!fio::write_file_atomic(path, pgf_text(template_mode)).ok()) {
+  fio::AtomicFile file;
+  bool written = file.open(path).ok();
+  if (written) {
+    write_pgf(file.stream(), template_mode);
+    written = file.stream().good() && file.commit().ok();
+  }
+  if (!written) {
     p.ier = 1;
     gestion_des_erreurs(path);
     return;
