@@ -87,6 +87,9 @@ TEST_F(Mouse, PressAndReleaseRebuildTheSharedListsCoarseThenFineUnderTheirNames)
 }
 
 TEST_F(Mouse, RotationComposesDragAfterViewAndStaysUnit) {
+  // The drawing field's size as the drag will meet it: the resize and expose of the window's
+  // showing are served first (on a loaded machine they can still be queued after the start).
+  ASSERT_TRUE(act(""));
   const auto [w, h] = kvs::frame.area_size;
   ASSERT_GT(w, 0);
   // The drag's quaternion times the view quaternion, step by step.
@@ -101,6 +104,8 @@ TEST_F(Mouse, RotationComposesDragAfterViewAndStaysUnit) {
     script += "move " + std::to_string(x) + "," + std::to_string(y) + " left\n";
   }
   ASSERT_TRUE(act(script));
+  ASSERT_EQ(kvs::frame.area_size[0], w) << "the field was resized during the drag";
+  ASSERT_EQ(kvs::frame.area_size[1], h) << "the field was resized during the drag";
   const kvs::Quaternion q = kvs::mouse.view;
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(q[i], expected[i], 1e-5f) << i;
   EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-6f);
