@@ -38,6 +38,11 @@ namespace {
 
 namespace res = kit::res;
 
+// How far a centred box or dialog may stand from its window's centre, in pixels. The window
+// manager's frame and its moves arrive late on a loaded machine (7 pixels off were seen); a
+// box placed by its inside instead of its frame stands a title bar (about 20 pixels) off.
+constexpr int centre_slack = 10;
+
 struct Seen {
   std::string title;
   QRect frame;
@@ -197,8 +202,8 @@ TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   // Frame against frame: a box whose inside went where its frame belongs stood a title bar
   // higher than the middle.
   const QRect owner = kit::qt::Backend::instance().impl().main->frameGeometry();
-  EXPECT_LE(std::abs(box.center().x() - owner.center().x()), 6) << box.center().x() << " " << owner.center().x();
-  EXPECT_LE(std::abs(box.center().y() - owner.center().y()), 6) << box.center().y() << " " << owner.center().y();
+  EXPECT_LE(std::abs(box.center().x() - owner.center().x()), centre_slack) << box.center().x() << " " << owner.center().x();
+  EXPECT_LE(std::abs(box.center().y() - owner.center().y()), centre_slack) << box.center().y() << " " << owner.center().y();
 }
 
 // A label shows the ground the program gives it, as an edit does; the dialog is wide enough
@@ -242,8 +247,8 @@ TEST_F(KitScreen, ALongGridScrollsAndTheDialogKeepsItsPlace) {
   EXPECT_LT(first.height(), avail.height() * 6 / 10) << first.height();
   EXPECT_GT(first.top(), avail.top()) << "the title bar lies on the screen's edge or above it";
   const QRect owner = kit::qt::Backend::instance().impl().main->frameGeometry();
-  EXPECT_LE(std::abs(first.center().x() - owner.center().x()), 6) << first.center().x() << " " << owner.center().x();
-  EXPECT_LE(std::abs(first.center().y() - owner.center().y()), 6) << first.center().y() << " " << owner.center().y();
+  EXPECT_LE(std::abs(first.center().x() - owner.center().x()), centre_slack) << first.center().x() << " " << owner.center().x();
+  EXPECT_LE(std::abs(first.center().y() - owner.center().y()), centre_slack) << first.center().y() << " " << owner.center().y();
   res::hide_dialog();
   res::show_dialog(res::Show::Modeless);
   report();
