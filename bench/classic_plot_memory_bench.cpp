@@ -19,6 +19,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/shell/start.h"
 #include "kit/front_items/front_items.h"
+#include "synthetic_prf.h"
 
 namespace {
 
@@ -30,19 +31,7 @@ constexpr int points = 2000000, reflections = 20000;
 const std::string& profile_file() {
   static const std::string path = [] {
     const std::string p = (std::filesystem::temp_directory_path() / "classic_plot_bench_2000000.prf").string();
-    std::FILE* f = std::fopen(p.c_str(), "w");
-    std::fprintf(f, "Large profile    CELL:    5.00000   6.00000   7.00000\n");
-    std::fprintf(f, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 1, points, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
-    std::fprintf(f, "%6d%6d%6d\n", reflections, 0, 0);
-    std::fprintf(f, " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n");
-    for (int i = 0; i < points; ++i) {
-      const double x = 5.0 + 0.00007 * i, y = 1000.0 + 500.0 * std::sin(i * 0.001);
-      std::fprintf(f, "%12.4f\t%8.2f\t%8.2f\t%8.2f\t%8.2f\n", x, y, y - 3.0, 3.0, 100.0);
-    }
-    for (int j = 0; j < reflections; ++j)
-      std::fprintf(f, "%12.4f\t        \t        \t        \t        \t%8.0f\t(%3d%3d%3d)\t  0  1\n", 5.0 + 0.007 * j,
-                   0.0, j % 10, (j / 10) % 10, (j / 100) % 10);
-    std::fclose(f);
+    bench_prf::write(p, {"Large profile", 1, points, 0.00007, 0.001, reflections, 0.007});
     return p;
   }();
   return path;
