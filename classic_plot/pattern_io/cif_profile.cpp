@@ -112,7 +112,9 @@ void profile_loop() {
     if (!get_line(line, "Error reading CIF file")) return;
     if (at_end() || !starts(line, "_pd_")) break;
     ++column;
-    if (starts(line, "_pd_proc_2theta_corrected") || starts(line, "_pd_meas_time_of_flight")) x = column;
+    if (starts(line, "_pd_proc_2theta_corrected") || starts(line, "_pd_meas_time_of_flight") ||
+        starts(line, "_pd_proc_energy_incident"))
+      x = column;
     if (starts(line, "_pd_proc_d_spacing")) d = column;
     if (starts(line, "_pd_calc_intensity_total")) calc = column;
     if (starts(line, "_pd_proc_intensity_total") || starts(line, "_pd_meas_intensity_total")) obs = column;
@@ -132,7 +134,8 @@ void profile_loop() {
     if (std::any_of(f.begin(), f.end(), [](const std::string& s) { return s == "."; })) continue;
     if (n == p.MaxPoints) return reading::too_many_points(n + 1);
     ++n;
-    p.X(n, 1) = p.X(n, 2) = p.X(n, 3) = number(f, x);
+    // Energies are given in eV; the program shows them in keV, as a profile file holds them.
+    p.X(n, 1) = p.X(n, 2) = p.X(n, 3) = p.data_energy ? number(f, x) / 1000.0f : number(f, x);
     if (d > 0 && p.tmp_X.allocated() && n <= p.tmp_X.extent(1)) p.tmp_X(n) = number(f, d);
     p.Y(n, 1) = number(f, obs, true);
     p.Y(n, 2) = number(f, calc);
@@ -185,7 +188,7 @@ void reflection_loop() {
     r.F2_obs = number(f, f2obs);
     r.F2_calc = number(f, f2calc);
     r.F_phase = number(f, angle);
-    if (p.data_tof) {
+    if (p.data_tof || p.data_energy) {
       p.X(n, 4) = dist;
     } else {
       if (!p.wl) {
@@ -199,10 +202,11 @@ void reflection_loop() {
   }
   p.nombre_de_points(4) = n;
   p.NPHASE = phases;
-  if (p.data_tof) {
-    p.tmp_npts = n;
-    p.nombre_de_points(4) = 0;
-  }
+  // Without a detector angle in the file, an energy-dispersive profile's reflections have
+  // no place on its scale: they are not shown, as those of time of flight until the pattern
+  // is turned to d.
+  if (p.data_tof) p.tmp_npts = n;
+  if (p.data_tof || p.data_energy) p.nombre_de_points(4) = 0;
 }
 
 // Swaps the X values with the d-spacings kept aside.
@@ -290,6 +294,11 @@ void lecture_fichier_cif_profile() {
       p.data_tof = true;
       p.data_2theta = p.data_energy = false;
       p.legend_X.text = p.legend_tof;
+      p.X_space = 1;
+    } else if (word == "_pd_proc_energy_incident") {
+      p.data_energy = true;
+      p.data_2theta = p.data_tof = false;
+      p.legend_X.text = p.legend_energy;
       p.X_space = 1;
     } else if (word == "_pd_calc_intensity_total") {
       profile_loop();

@@ -230,7 +230,7 @@ TEST(WholeChain, ClassicPlotProgramExportsEveryProfileOfACommandFile) {
     // The powder CIF of the pattern (format 105), where the reader knows its x: the same
     // points on the scale of the profile file, time of flight as measured.
     const std::string x_kind = job.x_kind;
-    if (!job.cif || (x_kind != "2theta" && x_kind != "TOF")) continue;
+    if (!job.cif || (x_kind != "2theta" && x_kind != "TOF" && x_kind != "Energy")) continue;
     const std::string data = job.args[1].substr(0, job.args[1].rfind('.')), cif = data + "_prof.cif";
     SCOPED_TRACE(cif);
     ASSERT_TRUE(run.has(cif));
