@@ -1043,7 +1043,9 @@ int32_t search_job(std::ostream& con, std::istream& in, const FileNames& names) 
   const float start = float(fio::processor_seconds());
   fio::AtomicFile result;
   if (!result.open(names.result).ok()) {
-    put_line(con, " => The result file " + names.result + " cannot be created: " + result.status().message);
+    const std::string reason = "The result file " + names.result + " cannot be created: " + result.status().message;
+    put_line(con, " => " + reason);
+    fio::note_error_message(reason);  // the closing line repeats it, not the prompt for Enter
     return 1;
   }
   Run run{con, in, result.stream(), names.job, names.result};
@@ -1058,7 +1060,9 @@ int32_t search_job(std::ostream& con, std::istream& in, const FileNames& names) 
   cpu_time_block(con, seconds);
   cpu_time_block(result.stream(), seconds);
   if (const fio::Status st = result.commit(); !st.ok()) {
-    put_line(con, " => The result file " + names.result + " cannot be written: " + st.message);
+    const std::string reason = "The result file " + names.result + " cannot be written: " + st.message;
+    put_line(con, " => " + reason);
+    fio::note_error_message(reason);
     return 1;
   }
   return 0;

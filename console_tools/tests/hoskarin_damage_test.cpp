@@ -29,6 +29,10 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"peak 1e30", "mono.cfl", replacing("9.8650", "1e30"), "mono.cfl, line 8: the peak position (1e+30) is beyond +-1e+07"},
           {"cut short", "mono.cfl", cut_short, ""},
           {"empty", "mono.cfl", emptied, ""},
+          // The closing line on standard error repeats the reason, not the prompt for Enter.
+          {"a folder where the result goes", "mono.cfl", [](const std::string& t) { return t; },
+           "hoskarin: the run failed (exit status 1): The result file mono.kup cannot be created",
+           [](const ScratchDir& d) { d.file("mono.kup/", ""); }},
       });
 }
 #endif

@@ -49,7 +49,7 @@ struct RunOutcome {
   std::string console;
 };
 
-RunOutcome run_limited(const DamageTable& t, const ScratchDir& dir) {
+RunOutcome run_limited(const DamageTable& t, const DamageCase* c, const ScratchDir& dir) {
   fio::ProcessOptions o;
   o.wait = false;
   o.working_directory = dir.dir().string();
@@ -58,7 +58,8 @@ RunOutcome run_limited(const DamageTable& t, const ScratchDir& dir) {
   if (t.console_input.empty()) o.empty_stdin = true;
   else o.stdin_path = dir.file("typed.txt", t.console_input);
   std::vector<std::string> argv{t.program};
-  argv.insert(argv.end(), t.args.begin(), t.args.end());
+  const std::vector<std::string>& args = c && !c->args.empty() ? c->args : t.args;
+  argv.insert(argv.end(), args.begin(), args.end());
   const fio::ProcessResult started = fio::start_process(argv, o);
   RunOutcome r;
   if (!started.status.ok()) {
@@ -88,7 +89,8 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
   const auto run_case = [&](const DamageCase* c) {
     ScratchDir dir("damage");
     for (const auto& [name, text] : t.inputs) dir.file(name, c && name == c->file ? c->damage(text) : text);
-    const RunOutcome r = run_limited(t, dir);
+    if (c && c->surroundings) c->surroundings(dir);
+    const RunOutcome r = run_limited(t, c, dir);
     const std::string shown = "console:\n" + r.console;
     ASSERT_FALSE(r.hung) << "still running after " << t.seconds << " s\n" << shown;
     ASSERT_EQ(r.signal, 0) << shown;

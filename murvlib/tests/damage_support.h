@@ -11,6 +11,8 @@
 
 namespace murv_test {
 
+class ScratchDir;
+
 // The first occurrence of `from` in text replaced by `to` (a test failure when there is none,
 // so a table entry cannot go stale without notice).
 std::string replaced(const std::string& text, const std::string& from, const std::string& to);
@@ -32,6 +34,10 @@ struct DamageCase {
   // What the console must show: the refusal (its exit status 1). Empty: the run may refuse
   // (status 1, naming the file) or end normally (status 0, finite outputs).
   std::string refusal;
+  // The surroundings of the run, set after the inputs are written (a folder where an output
+  // goes, the job under another name), and the arguments of this run when not empty.
+  std::function<void(const ScratchDir&)> surroundings = {};
+  std::vector<std::string> args = {};
 };
 
 struct DamageTable {
