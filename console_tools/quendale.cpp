@@ -32,6 +32,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/program_options.h"
 
 namespace quendale {
 
@@ -580,15 +581,18 @@ bool read_structure(Run& r) {
     put_line(r.con, refused);
     put_line(r.con, "");
     put_line(r.con, failure_line);
+    fio::note_error_message(refused);
     return false;
   }
   std::string message = murv::err_strfile.failed ? std::string(murv::err_strfile.text()) : structure_fault(r);
   if (message.empty()) return true;
   put_line(r.con, message);
   const int32_t at = r.job.from_cif ? 0 : fault_line(message, r.lines);
-  put_line(r.con, " => in the file: " + r.job.name + (at > 0 ? ", line " + std::to_string(at) : std::string()));
+  const std::string where = " => in the file: " + r.job.name + (at > 0 ? ", line " + std::to_string(at) : std::string());
+  put_line(r.con, where);
   put_line(r.con, "");
   put_line(r.con, failure_line);
+  fio::note_error_message(at == 0 && message.find(r.job.name) != std::string::npos ? message : message + '\n' + where);
   return false;
 }
 
@@ -618,6 +622,12 @@ bool input_section(Run& r) {
 void fail_lines(Run& r, std::initializer_list<std::string_view> lines) {
   for (std::ostream* os : {&r.con, &r.lst()})
     for (std::string_view l : lines) put_line(*os, l);
+  // The closing line on standard error repeats the reason, not the line that ends in error.
+  std::string reason;
+  for (std::string_view l : lines)
+    if (l != failure_line) reason += std::string(l) + '\n';
+  if (reason.find(r.job.name) == std::string::npos) reason += " => in the file: " + r.job.name;
+  fio::note_error_message(reason);
 }
 
 // The bond-valence atom list and its species; false after the species failure lines.
@@ -773,7 +783,9 @@ int32_t run_job(std::ostream& con, const std::string& code) {
   if (!read_structure(r)) return 1;
   const std::string listing_name = r.job.code + ".bvs";
   if (const fio::Status st = r.listing.open(listing_name); !st.ok()) {
-    put_line(con, " => The listing " + listing_name + " cannot be created: " + st.message);
+    const std::string reason = "The listing " + listing_name + " cannot be created: " + st.message;
+    put_line(con, " => " + reason);
+    fio::note_error_message(reason);
     return 1;
   }
   const Outcome outcome = listing_steps(r);

@@ -30,6 +30,14 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"), "rutile.cfl, line 5: a DMAX value" + not_finite},
           {"cut short", "rutile.cfl", cut_short, ""},
           {"empty", "rutile.cfl", emptied, ""},
+          // The closing line on standard error repeats the reason, not the line that ends in error.
+          {"empty, the closing line", "rutile.cfl", emptied,
+           "quendale: the run failed (exit status 1): The file rutile.cfl contains nothing\n"},
+          {"DMAX NaN, the closing line", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"),
+           "quendale: the run failed (exit status 1): rutile.cfl, line 5: a DMAX value" + not_finite},
+          {"BVPAR of an ion not in the list", "rutile.cfl", replacing("DISTANCE", "DISTANCE\nBVPAR Zr O 1.9"),
+           "quendale: the run failed (exit status 1): Setting Table: The given Cation or Anion cannot be found in the "
+           "atom list in the file: rutile.cfl"},
       });
 }
 #endif
