@@ -33,6 +33,7 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
+#include "runtime/program_options.h"
 
 namespace hadrixon {
 
@@ -78,7 +79,7 @@ std::string ask(std::ostream& con, std::istream& in, std::string_view prompt) {
   std::string answer;
   if (!std::getline(in, answer)) answer.clear();
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  return answer.substr(0, std::min(answer.size(), name_width));
+  return answer;
 }
 
 void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostream& con, std::istream& in) {
@@ -86,20 +87,31 @@ void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostre
     s.Names_Error = true;
     return;
   }
+  std::string input, output;
   if (args.empty()) {
-    s.Input_File_Name = fio::trim(fio::adjustl(ask(con, in, " =>  Input Data File (.cfl ): ")));
-    s.Output_File_Name = fio::trim(fio::adjustl(ask(con, in, " => Output Data File (.tpcr): ")));
+    input = fio::trim(fio::adjustl(ask(con, in, " =>  Input Data File (.cfl ): ")));
+    output = fio::trim(fio::adjustl(ask(con, in, " => Output Data File (.tpcr): ")));
   } else {
-    s.Input_File_Name = args[0];
-    if (args.size() == 2) s.Output_File_Name = args[1];
+    input = fio::trim(args[0]);
+    if (args.size() == 2) output = fio::trim(args[1]);
   }
-  if (s.Input_File_Name.blank()) {
+  if (input.empty()) {
     s.Names_Error = true;
     return;
   }
-  s.Input_File_Name = completed_input(s.Input_File_Name.view());
-  if (s.Output_File_Name.blank()) s.Output_File_Name = s.Input_File_Name;
-  s.Output_File_Name = completed_output(s.Output_File_Name.view());
+  input = completed_input(input);
+  output = completed_output(output.empty() ? input : output);
+  // A longer name would be cut to the name fields and then name another file.
+  for (const std::string* name : {&input, &output})
+    if (name->size() > name_width) {
+      const std::string reason = "The file name " + *name + " is longer than " + std::to_string(name_width) + " characters";
+      put_line(con, " => " + reason);
+      fio::note_error_message(reason);
+      s.Names_Error = s.Name_Too_Long = true;
+      return;
+    }
+  s.Input_File_Name = input;
+  s.Output_File_Name = output;
 }
 
 // ==== Reading the input ======================================================================
@@ -668,7 +680,7 @@ int32_t Rigid_Body_Conversion_Main(std::span<const std::string> args, std::ostre
   s.reset();
   file_names(s, args, con, in);
   if (s.Names_Error) {
-    fio::write_list(con, no_molecule);
+    if (!s.Name_Too_Long) fio::write_list(con, no_molecule);
     return 1;
   }
   return convert_file(s, con);

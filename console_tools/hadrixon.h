@@ -40,6 +40,7 @@ struct Hadrixon_State {
   fio::FStr<name_width> Input_File_Name;
   fio::FStr<name_width> Output_File_Name;
   bool Names_Error = false;
+  bool Name_Too_Long = false;  // a file name (completed) beyond name_width: refused, not cut
   std::array<Molecule_Record, max_molecules> molecules_;
   int32_t N_Molecules = 0;
   std::array<bool, max_molecules> xyz_given_{};
@@ -64,7 +65,8 @@ struct Hadrixon_State {
 };
 
 // Fills the file names from the arguments or the two prompts; Names_Error for more than two
-// arguments or a blank input name.
+// arguments, a blank input name or a name longer than name_width once completed (refused with
+// its message, Name_Too_Long).
 void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostream& con, std::istream& in);
 
 // The rigid-body sections of the current molecule (the four working records), leaving out

@@ -28,6 +28,16 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "water.cfl, line 6: a number of the line" + not_finite},
           {"cut short", "water.cfl", cut_short, ""},
           {"empty", "water.cfl", emptied, ""},
+          // A name beyond the 150 characters of the name fields is refused, not cut into the
+          // name of another file.
+          {"a job name of 210 characters", "water.cfl", [](const std::string& t) { return t; },
+           "hadrixon: the run failed (exit status 1): The file name " + std::string(210, 'w') +
+               ".cfl is longer than 150 characters",
+           [](const ScratchDir& d) { d.file(std::string(210, 'w') + ".cfl", slurp(d.path("water.cfl"))); },
+           {std::string(210, 'w')}},
+          {"an output name of 150 characters once completed", "water.cfl", [](const std::string& t) { return t; },
+           "The file name " + std::string(146, 'o') + ".tpcr is longer than 150 characters",
+           {}, {"water", std::string(146, 'o')}},
       });
 }
 #endif
