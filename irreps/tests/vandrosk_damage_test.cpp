@@ -40,6 +40,13 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                        {"x 1e30", "mnf2.cfl", in_atom("1e30"), atom_line + "(1e+30) is beyond +-1000"},
                        {"cut short", "mnf2.cfl", cut_short, ""},
                        {"empty", "mnf2.cfl", emptied, ""},
+                       // A code beyond the 132 characters it is read into is refused, not cut
+                       // into the code of another job.
+                       {"a code of 210 characters", "mnf2.cfl", [](const std::string& t) { return t; },
+                        "vandrosk: the run failed (exit status 1): The code " + std::string(210, 'm') +
+                            " is longer than 132 characters",
+                        [](const ScratchDir& d) { d.file(std::string(210, 'm') + ".cfl", slurp(d.path("mnf2.cfl"))); },
+                        {std::string(210, 'm')}},
                    });
 }
 #endif
