@@ -1,6 +1,7 @@
 // Reading the reflection file by data kind: the record layouts, the index rules (integral or
 // transformed indices, satellites kept with real indices), the ordering key from the cell and
 // the floors under intensities and sigmas. Kind 7 copies its header into the intensity file.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -10,6 +11,7 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_reflections_utilities.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -350,9 +352,15 @@ void read_reflections(Run& run, fio::LineReader& file) {
   KindReader(run, file).read();
   const int32_t n = int32_t(run.reading.refl.size());
   fio::write(run.con, "(a,i6)", " => Total number of reflections read: ", n);
-  if (n < 3)
-    stop_run(run, {" => The number of reflections is TOO LOW! ... there is a problem!",
-                   " => Last read line: " + fio::trim(run.reading.last_line)});
+  if (n < 3) {
+    // The last line is shown only when it is text: bytes of another kind of file would reach
+    // the terminal as they stand.
+    std::string last = fio::trim(run.reading.last_line);
+    std::replace(last.begin(), last.end(), '\t', ' ');
+    if (!murv::printable_name(last)) last = "(the line holds characters that cannot be shown)";
+    stop_run(run, {" => The number of reflections is TOO LOW! ... there is a problem!", " => Last read line: " + last,
+                   " => in the file: " + run.job.input_file});
+  }
 }
 
 }  // namespace pilvore

@@ -34,6 +34,12 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"job empty", "p21c.red", emptied, ""},
           {"reflections cut short", "p21c.hkl", cut_short, ""},
           {"reflections empty", "p21c.hkl", emptied, ""},
+          // Too few reflections: the closing line names the file, and bytes that are no text
+          // are not echoed to the terminal.
+          {"reflections of binary noise", "p21c.hkl",
+           [](const std::string&) { return std::string("\x1b[2J\x01\xfe\xff\x9b\x07 noise\n\x1b]0;x\x07\n"); },
+           "pilvore: the run failed (exit status 1): The number of reflections is TOO LOW! ... there is a problem! "
+           "Last read line: (the line holds characters that cannot be shown) in the file: p21c.hkl"},
       });
 }
 #endif
