@@ -605,6 +605,8 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
     if (st.int_arg(0) != 1) return false;
     return chosen(st.text_arg(1));
   }
+  // Headless, a file dialog would wait for ever, as a box would: the run ends naming it.
+  if (headless()) throw fio::ProgramStop("no one can answer the file dialog \"" + title + "\" here", 1);
   // A starting name "dir/*.pcr" opens in dir; a pattern is no name to propose.
   auto [dir, start] = os::split_start_name(name);
   if (start.find_first_of("*?") != std::string::npos) start.clear();

@@ -2,7 +2,7 @@
 # The windowed refinement program run as a user runs it, through its executable on a real
 # display: Edit PCR before any job says that there is none yet, and the window stands wholly
 # on the screen; a control file that is not there is named in one box, with no data-file
-# dialog before it.
+# dialog before it; headless, a job that names no data file ends at the data-file dialog.
 #   wkv2k_job.sh PATH_TO_WKV2K
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
@@ -18,5 +18,14 @@ run_case "missing control file" "answer 1" nosuch
 [ "$(log_count "box ")" -eq 1 ] || fail "not one box: $(grep '^box ' log.txt | tr '\n' ';')"
 grep -q "^box Stop/Warning Box |  => Error opening file: nosuch.pcr" log.txt || fail "the box does not name nosuch.pcr"
 expect_no_log "file "
+# Headless with no one to answer, a control file that names no data file ends the run at the
+# data-file dialog, instead of waiting for ever.
+: >blank.pcr
+QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+  timeout 60 "$exe" blank >out.txt 2>&1 </dev/null
+status=$?
+case_name="headless data-file dialog"
+expect_status 1
+grep -Fq 'the file dialog "Select data file"' out.txt || fail "the error output does not name the dialog"
 finish_work
 echo "wkv2k said there was no job to edit"
