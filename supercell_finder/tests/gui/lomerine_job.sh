@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The finder run as a user runs it, through its executable on a real display: a job named
 # with its extension, the window's close box as the last confirmation (the plotting
-# programs' directory file is still rewritten), and a missing job named in the window. The
-# window must lie wholly on the screen.
+# programs' directory file is still rewritten), a missing job named in the window, and a
+# script that ends while the window waits. The window must lie wholly on the screen.
 #   lomerine_job.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
@@ -36,5 +36,13 @@ run_case "missing job" $'windows\nclose' nosuch
 expect_status 1
 expect_log "shows Lomerine |  => Warning! ... File not found! (nosuch.sat)"
 [ -f nosuch.sup ] && fail "a listing was written for a missing job"
+
+# A script that ends while the window waits for its confirmation ends the run with the
+# script's status and says so, instead of aborting.
+run_case "script ends at the confirmation" "windows" doubled_cell
+expect_status 3
+grep -Fq 'test script exhausted while the text window "Lomerine" waits for an answer' "$work/out.txt" ||
+  fail "the error output does not say why the run ended"
+grep -Fq "terminate called" "$work/out.txt" && fail "the run aborted"
 finish_work
 echo "lomerine ran its jobs as a user does"
