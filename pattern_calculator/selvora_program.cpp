@@ -19,6 +19,13 @@ constexpr fio::ProgramUsage usage{
 
 int main(int argc, char** argv) {
   if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
+  // The calculator opens its jobs with File > Open: a file named on the command line would be
+  // ignored, and the user would face an empty form without a word.
+  if (argc > 1) {
+    std::cerr << usage.name << ": takes no argument, not " << argv[1] << "; open a job with File > Open (" << usage.name
+              << " --help tells more)\n";
+    return 2;
+  }
   kit::res::start(selvora::selvora_resources(), argc, argv);
   selvora::Selvora_State state;
   return fio::finish_program(usage, fio::run_main([&] { return selvora::Selvora_Main(state); }, std::cerr));
