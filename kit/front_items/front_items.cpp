@@ -19,6 +19,7 @@
 #include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/program_options.h"
 
 namespace kit::items {
 
@@ -571,6 +572,21 @@ bool read_line(Window window, std::string& line) {
     qi::text_window_append(window, typed);
     line = from_utf8(typed);
     return true;
+  }
+  if (S.unattended || be().headless()) {
+    // No one can type in the window, as no one can answer a box: the run ends with status 1
+    // and the window's last line, which says what the program stopped at.
+    const std::string shown = qi::text_window_contents(window);
+    std::string last;
+    for (std::size_t end = shown.size(); end > 0 && last.empty();) {
+      const std::size_t start = shown.rfind('\n', end - 1);
+      const std::size_t from = start == std::string::npos ? 0 : start + 1;
+      last = fio::trim(shown.substr(from, end - from));
+      end = start == std::string::npos ? 0 : start;
+    }
+    std::cerr << caption << ": no one can answer the text window here" << (last.empty() ? "" : ": ") << last << '\n';
+    fio::note_error_message(last);
+    throw fio::ProgramStop("", 1);
   }
   qi::text_window_accept_input(window, true);
   std::string got;

@@ -2,7 +2,8 @@
 # The finder run as a user runs it, through its executable on a real display: a job named
 # with its extension, the window's close box as the last confirmation (the plotting
 # programs' directory file is still rewritten), a missing job named in the window, and a
-# script that ends while the window waits. The window must lie wholly on the screen.
+# script that ends while the window waits, or a headless run that no one can answer. The
+# window must lie wholly on the screen.
 #   lomerine_job.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
@@ -44,5 +45,14 @@ expect_status 3
 grep -Fq 'test script exhausted while the text window "Lomerine" waits for an answer' "$work/out.txt" ||
   fail "the error output does not say why the run ended"
 grep -Fq "terminate called" "$work/out.txt" && fail "the run aborted"
+
+# Headless with no one to answer, a missing job ends the run at the window's confirmation,
+# the error output naming the file, instead of waiting for ever.
+QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+  timeout 60 "$exe" nosuch >"$work/out.txt" 2>&1 </dev/null
+status=$?
+case_name="headless missing job"
+expect_status 1
+grep -Fq "File not found! (nosuch.sat)" "$work/out.txt" || fail "the error output does not name nosuch.sat"
 finish_work
 echo "lomerine ran its jobs as a user does"
