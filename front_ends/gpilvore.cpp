@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -334,7 +335,18 @@ std::string read_red_lines(const std::vector<std::string>& lines, Data_Reduction
     const std::size_t blank = line.find(' ');
     return blank == std::string::npos ? std::string() : rtrim(ltrim(line.substr(blank + 1)));
   };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  // A number that reads but is not finite (NaN, Inf, or beyond the single precision the job
+  // keeps, as 1e40 is) would be shown and run as such: the first such line is the fault.
+  std::string not_finite;
+  std::size_t i = 0;
+  const auto reals = [&](const std::string& text, std::size_t n, float* out) {
+    if (!read_reals(text, n, out)) return false;
+    if (not_finite.empty() && !std::all_of(out, out + n, [](float x) { return std::isfinite(x); }))
+      not_finite = "line " + std::to_string(i + 1) + ": " + trim(lines[i]);
+    return true;
+  };
+  for (; i < lines.size(); ++i) {
+    if (!not_finite.empty()) return not_finite;
     std::string line = ltrim(cut(lines[i], 132));
     if (trim(line).empty() || line[0] == '!') continue;
     std::string padded = line;
@@ -345,27 +357,27 @@ std::string read_red_lines(const std::vector<std::string>& lines, Data_Reduction
     else if (key == "INPFI") j.input_file = cut(value_after_blank(line), 256);
     else if (key == "OUTFI") j.output_code = cut(value_after_blank(line), 256);
     else if (key == "KVEC ") {
-      if (!read_reals(from_column(line, 6), 3, v)) return "Error reading the propagation vector!";
+      if (!reals(from_column(line, 6), 3, v)) return "Error reading the propagation vector!";
       std::copy(v, v + 3, j.kvec.begin());
       j.kvec_given = true;
     } else if (key == "TRANS") {
-      if (read_reals(value_after_blank(line), 9, v)) {
+      if (reals(value_after_blank(line), 9, v)) {
         std::copy(v, v + 9, j.trans.begin());
         j.trans_given = true;
       }
     } else if (key == "SCALE") {
-      if (read_reals(from_column(line, 7), 1, v)) j.scale = v[0], j.scale_given = true;
+      if (reals(from_column(line, 7), 1, v)) j.scale = v[0], j.scale_given = true;
     } else if (key == "SPGR ") j.space_group = cut(trim(from_column(line, 6)), 60);
     else if (key == "EPSIL") {
-      if (read_reals(from_column(line, 7), 1, v)) j.epsil = v[0], j.epsil_given = true;
+      if (reals(from_column(line, 7), 1, v)) j.epsil = v[0], j.epsil_given = true;
     } else if (key == "NFRDL") j.friedel = false;
     else if (key == "CELL ") {
-      if (read_reals(from_column(line, 6), 6, v)) {
+      if (reals(from_column(line, 6), 6, v)) {
         std::copy(v, v + 6, j.cell.begin());
         j.cell_given = true;
       }
     } else if (key == "WAVE ") {
-      if (read_reals(from_column(line, 6), 1, v)) j.wave = v[0], j.wave_given = true;
+      if (reals(from_column(line, 6), 1, v)) j.wave = v[0], j.wave_given = true;
     } else if (key == "HKL_T") {
       int32_t k = 0;
       if (read_integer(from_column(line, 6), k)) j.format_code = k;
@@ -387,13 +399,13 @@ std::string read_red_lines(const std::vector<std::string>& lines, Data_Reduction
           if (j.twin_type < 1 || j.twin_type > 3) return "Illegal TWIN_typ: It should be 1,2 or 3!";
         } else if (word == "TWIN_trf") {
           j.twin_trf_given = true;
-          if (!read_reals(value, 9, j.twin_trf.data())) return item;
+          if (!reals(value, 9, j.twin_trf.data())) return item;
         } else if (word == "TWIN_mat") {
           if (j.domain_count >= 24) continue;  // the record holds 24 domains
-          if (!read_reals(value, 9, j.domains[std::size_t(j.domain_count++)].data())) return item;
+          if (!reals(value, 9, j.domains[std::size_t(j.domain_count++)].data())) return item;
         } else if (word == "TWIN_ubm") {
           j.ub_given = true;
-          if (!read_reals(value, 9, j.ub.data())) return item;
+          if (!reals(value, 9, j.ub.data())) return item;
         } else if (word == "TWIN_mac") j.twin_mac = cut(ltrim(value), 20);
         else if (word == "TWIN_spg") {
           j.twin_spg_given = true;
@@ -405,7 +417,7 @@ std::string read_red_lines(const std::vector<std::string>& lines, Data_Reduction
       j.other_lines.push_back(rtrim(lines[i]));
     }
   }
-  return {};
+  return not_finite;
 }
 
 std::vector<std::string> red_file_lines(const Data_Reduction_Gui_Job& j) {
@@ -464,7 +476,8 @@ bool Read_Red_File() {
   j.other_lines.clear();
   const std::string fault = read_red_lines(lines, j);
   if (!fault.empty()) {
-    murv::Show_Error_Box(fault);
+    // A line named by its number is one that holds a number no job means.
+    murv::Show_Error_Box(fault.compare(0, 5, "line ") == 0 ? "The file " + name + " cannot be read at " + fault : fault);
     return false;
   }
   job() = std::move(j);

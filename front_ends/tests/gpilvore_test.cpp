@@ -337,6 +337,11 @@ TEST(GpilvoreFile, ReaderCases) {
          EXPECT_EQ(j.title, "kept");
          EXPECT_FALSE(j.cell_given);  // reading ended at the fault
        }},
+      {"Inf in the cell", {"TITLE kept", "CELL   Inf 9.1 10.4 90 104.5 90", "WAVE 0.71"},
+       "line 2: CELL   Inf 9.1 10.4 90 104.5 90", [](const auto& j) { EXPECT_FALSE(j.wave_given); }},
+      {"1e40 beyond single precision", {"WAVE   1e40"}, "line 1: WAVE   1e40", [](const auto&) {}},
+      {"NaN in a twin matrix", {"TWIN", "TWIN_mat 1 0 0 0 NaN 0 0 0 1", "TWIN_end"}, "line 2: TWIN_mat 1 0 0 0 NaN 0 0 0 1",
+       [](const auto&) {}},
       {"lines after the block", {"TWIN", "TWIN_typ 3", "TWIN_spg  F m -3 m", "TWIN_end", "WAVE 0.71", "EPSIL 0.01", "NFRDL"}, "",
        [](const auto& j) {
          EXPECT_EQ(j.twin_type, 3);
