@@ -24,8 +24,7 @@ constexpr float Tiny = 1.0e-5f;
 
 [[noreturn]] void interrupted(std::string_view message) {
   Write_Message_Line(message);
-  Stop_Warning_Box(" Program interrupted", 1);
-  throw fio::ProgramStop("", 1);
+  Stop_Interrupted(message);
 }
 
 // The next record cut to 132 characters; false at the end of the file.

@@ -477,23 +477,33 @@ void intensity_file_error() {
   throw fio::ProgramStop("", 1);  // not reached: the box stops
 }
 
-void profile_line_error() {
-  Write_Message_Line(" Error reading a profile DATA file:");
-  if (reading_now().read != nullptr) Write_Message_Line(" => Data file: " + data_file_name(reading_now().read->n));
+// The heading of a profile reading error and the data file; the lines as one reason.
+static std::string profile_error_heading() {
+  std::string reason = " Error reading a profile DATA file:";
+  Write_Message_Line(reason);
+  if (reading_now().read != nullptr) {
+    const std::string file = " => Data file: " + data_file_name(reading_now().read->n);
+    Write_Message_Line(file);
+    reason += "\n" + file;
+  }
   reading_now().named = true;
-  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i)
+  return reason;
+}
+
+void profile_line_error() {
+  std::string reason = profile_error_heading();
+  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i) {
     Write_Message_Line(murv::findfmt_messages.txt[std::size_t(i)].view());
-  Stop_Warning_Box(" Program interrupted", 1);
-  throw fio::ProgramStop("", 1);
+    reason += "\n" + std::string(murv::findfmt_messages.txt[std::size_t(i)].view());
+  }
+  Stop_Interrupted(reason);
 }
 
 void profile_read_error(int32_t line) {
-  Write_Message_Line(" Error reading a profile DATA file:");
-  if (reading_now().read != nullptr) Write_Message_Line(" => Data file: " + data_file_name(reading_now().read->n));
-  reading_now().named = true;
-  Write_Message_Line(fio::line("(a,i6)", " => Please check the data file at line: ", line));
-  Stop_Warning_Box(" Program interrupted", 1);
-  throw fio::ProgramStop("", 1);
+  std::string reason = profile_error_heading();
+  const std::string at = fio::line("(a,i6)", " => Please check the data file at line: ", line);
+  Write_Message_Line(at);
+  Stop_Interrupted(reason + "\n" + at);
 }
 
 }  // namespace kv

@@ -85,6 +85,16 @@ void Stop_Warning_Box(std::string_view msg, int32_t stop) {
   }
 }
 
+void Stop_Interrupted(std::string_view reason) {
+  sink().stop_warning(fio::trim_view(" Program interrupted"));
+  // The lines may quote a damaged file: its control characters do not reach the closing line.
+  std::string text(reason);
+  for (char& c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f') c = '?';
+  fio::note_error_message(text);
+  throw fio::ProgramStop("", 1);
+}
+
 void Error_Message_Box(std::string_view msg, std::optional<std::string_view> title) {
   std::string t = "Error Message";
   if (title) t = fio::trim(title->substr(0, 80));

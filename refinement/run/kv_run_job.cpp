@@ -63,11 +63,16 @@ void stop_if_run_failed() {
 
 // The reader's or the set-up's error: the heading, the error lines, the stopping box.
 void stop_with_error_lines(std::string_view heading) {
-  Write_Message_Line(" => Control file: " + std::string(front().Job_Code()) + ".pcr");
+  std::string reason = " => Control file: " + std::string(front().Job_Code()) + ".pcr";
+  Write_Message_Line(reason);
   Write_Message_Line(heading);
+  reason += "\n" + std::string(heading);
   const murv::Format_Error_Text& t = murv::findfmt_messages;
-  for (int32_t i = 0; i < t.nlines && i < 5; ++i) Write_Message_Line(t.txt[i].view());
-  Stop_Warning_Box(" Program interrupted", 1);
+  for (int32_t i = 0; i < t.nlines && i < 5; ++i) {
+    Write_Message_Line(t.txt[i].view());
+    reason += "\n" + std::string(t.txt[i].view());
+  }
+  Stop_Interrupted(reason);
 }
 
 // dd/mm/yyyy and hh:mm:ss.sss of the last Date_Time_String.

@@ -988,6 +988,17 @@ std::vector<Surrounding_Row> surrounding_rows() {
         {"I/O error", "left as it was"}},
        {}, false},
   }});
+  // The closing line on standard error repeats the lines that say why the run stopped, not
+  // the bare "Program interrupted" after them.
+  rows.push_back({"the closing line of a stopped run", {
+      refused_input("an empty control file", {{"pbso4.pcr", ""}},
+                    {"kv2k: the run failed (exit status 1): Control file: pbso4.pcr Error reading the PCR file: Error "
+                     "reading the *.PCR at the first line Please check your input file at line:      1 !"}),
+      {"the data file gone", [](Place& p) { fs::remove(p.dir / "pbso4n.dat"); }, [](Place& p) { return run_kv2k(p); },
+       {1, 0, {"kv2k: the run failed (exit status 1): Control file: pbso4.pcr Error reading the PCR file: The data file: "
+               "pbso4n.dat does not exist! -> Pattern#  1 Please check your input file at line:"},
+        {"Normal end"}, Every_Output}},
+  }});
   // What the run reads: the control file's numbers and the data files.
   rows.push_back(control_file_number_rows());
   rows.push_back(data_file_form_rows());
