@@ -116,9 +116,13 @@ void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostre
 
 // ==== Reading the input ======================================================================
 
-// A line as the program's own scans see it: cut to 132 characters, leading blanks removed.
+// A line as the program's own scans see it: cut to 132 characters, leading blanks removed,
+// and without the UTF-8 byte-order mark an editor may put before the first line (else a CELL
+// line there goes unseen and the run goes on without a cell).
 std::string scan_line(const std::string& rec) {
-  return fio::trim(fio::adjustl(std::string_view(rec).substr(0, std::min(rec.size(), scan_width))));
+  std::string_view r(rec);
+  if (r.starts_with("\xEF\xBB\xBF")) r.remove_prefix(3);
+  return fio::trim(fio::adjustl(r.substr(0, std::min(r.size(), scan_width))));
 }
 
 std::string where(const Hadrixon_State& s, const fio::LineReader& file) {

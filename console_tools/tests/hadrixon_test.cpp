@@ -105,6 +105,16 @@ TEST(HadrixonNames, Rules) {
 
 // ---- two molecules, one with a frame --------------------------------------------------------
 
+// A file an editor saved with a byte-order mark before its CELL line: the cell is read.
+TEST(HadrixonOutput, ByteOrderMarkBeforeTheCell) {
+  Workdir w;
+  w.file("water.cfl", "\xEF\xBB\xBF" + slurp(KV_SOURCE_DIR + std::string("/examples/water/water.cfl")));
+  const Outcome o = run_program({"water"});
+  ASSERT_EQ(o.status, 0) << o.console;
+  EXPECT_EQ(count_of(o.console, "ERROR"), 0u) << o.console;
+  EXPECT_EQ(count_of(w.read("water.tpcr"), "        Metric information:"), 1u);
+}
+
 TEST(HadrixonOutput, TwoMoleculesOneWithAFrame) {
   Workdir w;
   w.file("two.cfl", slurp(data_path("hadrixon_two.cfl")));
