@@ -70,6 +70,8 @@ class InstructionReader {
         break;
       }
       if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+      // The UTF-8 byte-order mark an editor may put before the first line is no part of it.
+      if (r.line_number() == 1 && rec.starts_with("\xEF\xBB\xBF")) rec.erase(0, 3);
       if (rec.size() > instruction_width) rec.resize(instruction_width);
       Line line{without_leading_blanks(rec), {}, int32_t(r.line_number())};
       if (fio::len_trim(line.raw) == 0 || line.raw[0] == '!') continue;

@@ -28,7 +28,8 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "water.cfl, line 6: a number of the line" + not_finite},
           {"cut short", "water.cfl", cut_short, ""},
           {"empty", "water.cfl", emptied, ""},
-          {"a byte-order mark before CELL", "water.cfl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, ""},
+          {"a byte-order mark before CELL", "water.cfl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
+           {}, {}, true},
           // A name beyond the 150 characters of the name fields is refused, not cut into the
           // name of another file.
           {"a job name of 210 characters", "water.cfl", [](const std::string& t) { return t; },

@@ -33,6 +33,9 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"reflections empty", "rutile.fou", emptied, ""},
           {"control cut short", "rutile.inp", cut_short, ""},
           {"control empty", "rutile.inp", emptied, ""},
+          // An editor's byte-order mark before the first instruction: the job runs as it is.
+          {"control with a byte-order mark", "rutile.inp", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
+           {}, {}, true},
       });
 }
 #endif

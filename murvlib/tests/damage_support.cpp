@@ -94,8 +94,8 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
     const std::string shown = "console:\n" + r.console;
     ASSERT_FALSE(r.hung) << "still running after " << t.seconds << " s\n" << shown;
     ASSERT_EQ(r.signal, 0) << shown;
-    if (c == nullptr) {
-      ASSERT_EQ(r.exit_code, 0) << "the good job\n" << shown;
+    if (c == nullptr || c->ends_normally) {
+      ASSERT_EQ(r.exit_code, 0) << (c ? "a job that must run" : "the good job") << "\n" << shown;
     } else if (!c->refusal.empty()) {
       EXPECT_EQ(r.exit_code, 1) << shown;
       EXPECT_NE(r.console.find(c->refusal), std::string::npos) << "no \"" << c->refusal << "\"\n" << shown;

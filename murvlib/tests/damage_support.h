@@ -38,6 +38,7 @@ struct DamageCase {
   // goes, the job under another name), and the arguments of this run when not empty.
   std::function<void(const ScratchDir&)> surroundings = {};
   std::vector<std::string> args = {};
+  bool ends_normally = false;  // the run must end with status 0 (the damage is one a job may hold)
 };
 
 struct DamageTable {
