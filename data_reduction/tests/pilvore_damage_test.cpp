@@ -34,6 +34,8 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"job empty", "p21c.red", emptied, ""},
           {"reflections cut short", "p21c.hkl", cut_short, ""},
           {"reflections empty", "p21c.hkl", emptied, ""},
+          {"reflections with a byte-order mark", "p21c.hkl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
+           {}, {}, true},
           // Too few reflections: the closing line names the file, and bytes that are no text
           // are not echoed to the terminal.
           {"reflections of binary noise", "p21c.hkl",
