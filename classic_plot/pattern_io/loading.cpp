@@ -3,6 +3,8 @@
 #include "classic_plot/pattern_io/pattern_dialogs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "classic_plot/pattern_io/readers.h"
@@ -386,6 +388,23 @@ bool open_and_claim(const std::string& name, Claim& claim) {
 
 // ---- the dispatcher ---------------------------------------------------------------------
 
+// A pattern whose abscissa no plot can place (NaN, an infinity, or beyond single precision:
+// 1e40 reads as an infinity) is refused in a box naming the file and the point; an ordinate
+// that is not a number stays an undefined value, which the drawing leaves out.
+void refuse_undrawable_abscissae(const std::string& name, int32_t from) {
+  Tavimore_params& p = tavimore_params();
+  const int32_t last = std::min({p.Npat, p.nombre_de_points.ubound(1), p.X.ubound(2)});
+  for (int32_t s = std::max(1, from); s <= last; ++s)
+    for (int32_t i = 1; i <= std::min(p.nombre_de_points(s), p.X.ubound(1)); ++i)
+      if (!std::isfinite(p.X(i, s))) {
+        p.info_box = it::message_box("Error reading the " + name + " file: point " + std::to_string(i) +
+                                         " has an abscissa that cannot be drawn (NaN, Inf or beyond 3.4E+38)",
+                                     "Tavimore warning!");
+        p.Lecture_ok = false;
+        return;
+      }
+}
+
 void lecture_fichier() {
   Tavimore_params& p = tavimore_params();
   const int32_t format = p.Num_file_format;
@@ -454,6 +473,7 @@ void lecture_fichier() {
   if (!ran) refuse_incompatible();
   // A reader that fills the slots from 1 and stored nothing.
   if (p.Npat < 1) p.Lecture_ok = false;
+  if (p.Lecture_ok) refuse_undrawable_abscissae(name, format == 51 ? 1 : first);
 
   // After a failed read the slot goes back with the format's flags.
   close_unit1();

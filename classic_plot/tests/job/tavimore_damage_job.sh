@@ -19,6 +19,17 @@ for damage in "NaN observed|nan.prf|line 10: $not_drawn" "Inf observed|inf.prf|l
   refused "$name, by a command file" "Error reading the $file PRF file" "$why" -- "${file%.prf}.cmd"
   refused "$name, on the command line" "Error reading the $file PRF file" "$why" -- "$file"
 done
+# A two-column pattern whose abscissa is not a number, an infinity or beyond single precision.
+xy_good="$(dirname "$0")/../data/patterns/fmt1.xy"
+with_value nan.xy "$xy_good" 4 "10.050" "   NaN"
+with_value inf.xy "$xy_good" 3 "10.000" "   Inf"
+with_value huge.xy "$xy_good" 5 "10.100" "  1e40"
+for damage in "NaN abscissa|nan.xy|point 2" "Inf abscissa|inf.xy|point 1" "1e40 abscissa|huge.xy|point 3"; do
+  IFS='|' read -r name file point <<<"$damage"
+  printf 'FILE "%s",1\nBITMAP\n' "$file" >"${file%.xy}_xy.cmd"
+  refused "$name, by a command file" "Error reading the $file file: $point has an abscissa that cannot be drawn" \
+    -- "${file%.xy}_xy.cmd"
+done
 [ -z "$(ls ./*.BMP 2>/dev/null)" ] || { echo "a damaged profile was drawn: $(ls ./*.BMP)" >&2; failures=$((failures + 1)); }
 damage_finish
 echo "tavimore refused every damaged profile with its file and line"
