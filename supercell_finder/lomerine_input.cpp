@@ -4,6 +4,7 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/program_options.h"
 #include "runtime/state_registry.h"
 #include "supercell_finder/lomerine_var.h"
 
@@ -17,8 +18,11 @@ constexpr float deg = 3.14159265f / 180.0f;
 
 void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\n'; }
 
+// The refusal in the window, and noted as the run's error for the line that ends a failed run
+// on standard error.
 [[noreturn]] void stop(Finder_Io& io, const std::string& message) {
   mess(io, message);
+  fio::note_error_message(message);
   throw Finder_Stop{message};
 }
 
@@ -54,10 +58,18 @@ struct JobFile {
   }
 };
 
-// A list-directed read of a data line whose unreadable or missing numbers stay zero.
+// A list-directed read of a data line whose missing numbers stay zero (a blank line is a data
+// line without values); a number that cannot be read refuses the line with its message.
 template <class... T>
-void read_lenient(const std::string& line, T&... values) {
-  (void)fio::read_list(line, values...);
+void read_lenient(const std::string& line, const JobFile& f, const char* message, T&... values) {
+  const fio::Status read = fio::read_list(line, values...);
+  if (!read.ok() && !read.end_of_file()) f.refuse(message);
+}
+
+// The next data line, read leniently: its end-of-file message is its read-failure message.
+template <class... T>
+void read_data_line(const JobFile& f, const char* message, T&... values) {
+  read_lenient(f.data_line(message), f, message, values...);
 }
 
 // A list-directed read of a data line that must hold every value.
@@ -67,14 +79,13 @@ void read_strict(const std::string& line, const JobFile& f, const char* message,
 }
 
 void read_counts_cell_positions(const JobFile& f, Job& j) {
-  read_lenient(f.data_line(" => Error reading NOBS, Nsol, Idat, Ind & Kvt"), j.NOBS, j.TOL, j.NSOL, j.IDAT, j.IND,
-               j.KVT);
+  read_data_line(f, " => Error reading NOBS, Nsol, Idat, Ind & Kvt", j.NOBS, j.TOL, j.NSOL, j.IDAT, j.IND, j.KVT);
   if (j.NOBS > max_obs) f.refuse(fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
   if (j.NOBS < 1) f.refuse(" => The number of observed lines must be at least 1!");
   if (j.IDAT != 1 && j.IDAT != 2) f.refuse(" => Idat must be 1 (2theta) or 2 (1/d)!");
   f.sane({j.TOL}, "the tolerance", max_job_value);
-  read_lenient(f.data_line(" => Error reading cell parameters & Wavelength"), j.cell[0], j.cell[1], j.cell[2],
-               j.cell[3], j.cell[4], j.cell[5], j.lambda);
+  read_data_line(f, " => Error reading cell parameters & Wavelength", j.cell[0], j.cell[1], j.cell[2], j.cell[3],
+                 j.cell[4], j.cell[5], j.lambda);
   f.sane({j.cell[0], j.cell[1], j.cell[2], j.cell[3], j.cell[4], j.cell[5]}, "a cell parameter", max_job_value);
   f.sane({j.lambda}, "the wavelength", max_job_value);
   if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse(" => Cell lengths must be positive!");
@@ -82,13 +93,13 @@ void read_counts_cell_positions(const JobFile& f, Job& j) {
   for (int32_t i = 0; i < j.NOBS; ++i) {
     float& obs = j.obs[static_cast<std::size_t>(i)];
     obs = 0;
-    read_lenient(f.data_line(" => Error reading list of input data (2theta/ d*)"), obs);
+    read_data_line(f, " => Error reading list of input data (2theta/ d*)", obs);
     f.sane({obs}, "the observed position", max_job_value);
   }
 }
 
 void read_supercell_lines(const JobFile& f, Job& j) {
-  read_lenient(f.data_line(" => IaMax, IbMax & IcMax"), j.IaMax, j.IbMax, j.IcMax);
+  read_data_line(f, " => IaMax, IbMax & IcMax", j.IaMax, j.IbMax, j.IcMax);
   std::string line;
   bool complete = lomerine_get_texte(f.in, line) && fio::read_list(line, j.NTRIALS, j.CSYSTEM).ok();
   complete = complete && lomerine_get_texte(f.in, line) &&

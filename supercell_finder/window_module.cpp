@@ -12,6 +12,7 @@
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/program_options.h"
 #include "runtime/state_registry.h"
 
 namespace lomerine {
@@ -74,6 +75,16 @@ std::pair<std::string, std::string> job_files(const std::string& name) {
     if (ext == ".sat" || ext == ".pic") return {name, name.substr(0, dot) + ".sup"};
   }
   return {name + ".sat", name + ".sup"};
+}
+
+// A listing that could not be written: the file, then the system's reason, in the window, and
+// noted for the line on standard error that ends the failed run.
+void listing_not_written(Finder_Io& io, const std::string& output, const fio::Status& why) {
+  const std::string file = " => Warning! ... The file " + output + " cannot be written!";
+  const std::string reason = " => " + why.message;
+  mess(io, file);
+  mess(io, reason);
+  fio::note_error_message(file + "\n" + reason);
 }
 
 }  // namespace
@@ -143,7 +154,8 @@ int lomerine_main(const std::string& arguments) {
   }
   fio::AtomicFile sup(output);
   if (!sup.is_open()) {
-    mess(io, " => Warning! ... The file " + output + " cannot be written!");
+    listing_not_written(io, output, sup.status());
+    wait_for_user();
     return 1;
   }
   io.listing = &sup.stream();
@@ -162,13 +174,21 @@ int lomerine_main(const std::string& arguments) {
     }
   } catch (const Finder_Stop& stop) {
     // A search that ended early keeps its listing; a job that could not be read leaves an
-    // older listing of the same name as it was.
-    if (header) (void)sup.commit();
-    if (!stop.waited) wait_for_user();
-    return stop.status;
+    // older listing of the same name as it was. A listing that cannot be put in place fails
+    // the run, and the user, who may have confirmed already, is shown why.
+    const fio::Status put = header ? sup.commit() : fio::Status{};
+    if (!put.ok()) listing_not_written(io, output, put);
+    if (!stop.waited || !put.ok()) wait_for_user();
+    return put.ok() ? stop.status : 1;
   }
   cpu_report(io, fio::processor_seconds() - start);
-  if (!sup.commit().ok()) mess(io, " => Warning! ... The file " + output + " cannot be written!");
+  if (const fio::Status put = sup.commit(); !put.ok()) {
+    // Never "Results stored" for a listing that is not there: the run fails and the
+    // directory file is left as it was.
+    listing_not_written(io, output, put);
+    wait_for_user();
+    return 1;
+  }
   mess(io, " ==> Results stored in the " + fio::trim(output) + " file");
   wait_for_user();
   if (kit::os::file_exists(dir.path)) (void)fio::write_file_atomic(dir.path, fio::trim(dir.last) + "\n");

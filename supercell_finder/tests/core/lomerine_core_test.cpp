@@ -95,6 +95,11 @@ TEST(LomerineReader, GrammarAndDerivedValues) {
   EXPECT_NEAR(j.tol[0], 0.0010943f, 5e-8f);
   EXPECT_EQ(j.NTRIALS, 1);
 
+  // Numbers missing at the end of a line stay zero.
+  ASSERT_EQ(read_job("T\n 1 0.01 5 2 3 0\n 4 4 4 90 90 90\n 0.2\n 2\n", r), "");
+  EXPECT_EQ(j.lambda, 0.0f);
+  EXPECT_EQ(j.IaMax, 2);
+  EXPECT_EQ(j.IbMax, 0);
   // A blank data line is a line of zeros: NOBS 0 is refused.
   EXPECT_NE(read_job("T\n\n 4 4 4 90 90 90 1.5\n", r), "");
   // Forty lines are accepted, forty-one are not.
@@ -124,6 +129,13 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
       {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n",
        " => Error reading list of input data (2theta/ d*) (job.sat ends at line 4)"},
       {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n", " => IaMax, IbMax & IcMax (job.sat ends at line 4)"},
+      // A number that cannot be read ends the run as a missing line does (a missing number
+      // stays zero).
+      {"T\n 1 0.1 five 2 3 0\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt (job.sat, line 2)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 x 90 90 90 1.5\n", " => Error reading cell parameters & Wavelength (job.sat, line 3)"},
+      {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n xxxx\n",
+       " => Error reading list of input data (2theta/ d*) (job.sat, line 5)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n 2 two 2\n", " => IaMax, IbMax & IcMax (job.sat, line 5)"},
       {head, " => Error reading lattice and harmonic index (job.sat ends at line 4)"},
       {head + " x 0\n", " => Error reading lattice and harmonic index (job.sat, line 5)"},
       {head + " 1 0\n", " => Error reading conditions on k-vector search (job.sat ends at line 5)"},

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The finder's own executable on damaged copies of a supercell job: numbers that are not
-# finite or that no job means, and the file cut short or empty. Each run ends in time (the
-# helper's limit); each refusal is shown in the window naming the .sat file and its line, the
-# run ends with status 1 and no listing is written.
+# finite, that no job means or that cannot be read, and the file cut short or empty. Each run
+# ends in time (the helper's limit); each refusal is shown in the window naming the .sat file
+# and its line, the run ends with status 1 and no listing is written. Then a good job whose
+# listing cannot be created or put in place: the window says so with the system's reason, never
+# "Results stored", the run ends with status 1 and standard error repeats why, and no
+# temporary file is left.
 #   lomerine_damage.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
@@ -33,5 +36,38 @@ damage "wavelength 1e30" '3s/1.54060/1e30/' " => bad.sat, line 3: the wavelength
 damage "cut short" '6,$d' " => Error reading list of input data (2theta/ d*) (bad.sat ends at line 5)"
 damage "no observed line" '2s/^    6/    0/' " => The number of observed lines must be at least 1! (bad.sat, line 2)"
 damage "empty" 'd' " => Error reading the title: the job file is empty (bad.sat)"
+damage "counts unreadable" '2s/^    6/  six/' " => Error reading NOBS, Nsol, Idat, Ind & Kvt (bad.sat, line 2)"
+damage "cell unreadable" '3s/ 90.00000 / ninety /' " => Error reading cell parameters & Wavelength (bad.sat, line 3)"
+damage "position unreadable" '6s/.*/xxxx/' " => Error reading list of input data (2theta/ d*) (bad.sat, line 6)"
+damage "maximum cell unreadable" '10s/ 2 / two /' " => IaMax, IbMax & IcMax (bad.sat, line 10)"
+
+# unwritten NAME REASON [immutable]: the good job run as bad, whose bad.sup the case has made
+# unusable (immutable: marked so, and unmarked as soon as the run has ended).
+unwritten() {
+  cp "$job" bad.sat
+  run_case "$1" $'windows\nanswer ""' bad
+  [ "${3:-}" = immutable ] && chattr -i bad.sup
+  expect_status 1
+  expect_log "shows Lomerine |  => Warning! ... The file bad.sup cannot be written!"
+  expect_log "shows Lomerine |  => $2"
+  expect_no_log "Results stored"
+  grep -Fxq "lomerine: the run failed (exit status 1): Warning! ... The file bad.sup cannot be written! $2" out.txt ||
+    fail "standard error does not say why the run failed"
+  [ -z "$(find . -name '.bad.sup*')" ] || fail "a temporary file was left: $(find . -name '.bad.sup*')"
+  return 0
+}
+mkdir bad.sup
+unwritten "listing a folder" "Cannot open file 'bad.sup': Is a directory"
+rmdir bad.sup || fail "the folder bad.sup was written into"
+ln -s /dev/full bad.sup
+unwritten "listing on a full device" "Cannot write file 'bad.sup': No space left on device"
+rm bad.sup
+# An older listing made immutable stays as it was (where the file system can mark it so).
+printf 'older listing\n' >bad.sup
+if chattr +i bad.sup 2>/dev/null; then
+  trap 'chattr -i "$work/bad.sup" 2>/dev/null' EXIT
+  unwritten "listing immutable" "Cannot replace file 'bad.sup': Operation not permitted" immutable
+  [ "$(cat bad.sup)" = "older listing" ] || fail "the older listing was changed"
+fi
 finish_work
 echo "lomerine refused each damaged job naming its file"
