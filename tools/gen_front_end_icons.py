@@ -3,10 +3,16 @@ the reciprocal-space viewer kiprel (24 x 24), drawn with Pillow (Debian's python
 with /usr/bin/python3. A strip holds one square picture per button of its tool bar, left to
 right in button order (separators take none), as the resource files' `toolbar N bitmap=B`
 say. Writes front_ends/resources/icons/{tervosin,gvandrosk,gpilvore}_toolbar.png and
-reciprocal_viewer/resources/icons/kiprel_{30101,30102,30103}.png."""
+reciprocal_viewer/resources/icons/kiprel_{30101,30102,30103}.png.
+
+Also gvandrosk's picture across the top of its dialog 101 (bitmap 1024),
+front_ends/resources/icons/gvandrosk_banner.png: the program's name beside a row of atoms
+whose moments turn from one cell to the next, as a propagation vector makes them, over a band
+of teal. The name is set in DejaVu Sans Bold (Debian's fonts-dejavu-core)."""
+import math
 import os
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
 
 import gen_nelvin_icons as nelvin
 
@@ -190,7 +196,48 @@ def write_strip(path, side, draws):
     strip.save(full, optimize=False)
 
 
+BANNER_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+GVANDROSK_BANNER = "front_ends/resources/icons/gvandrosk_banner.png"
+# The picture's size: the width of the dialog's fields (as tervosin's 400 x 40 banner over
+# its wider dialog), 40 pixels high.
+BANNER_SIZE = (376, 40)
+
+
+def write_gvandrosk_banner(path):
+    width, height = BANNER_SIZE
+    img = Image.new("RGB", BANNER_SIZE)
+    d = ImageDraw.Draw(img)
+    for y in range(height):  # teal, darker towards the bottom
+        t = y / (height - 1)
+        d.line([(0, y), (width - 1, y)], fill=(int(20 + 20 * (1 - t)), int(110 - 50 * t), int(120 - 40 * t)))
+    font = ImageFont.truetype(BANNER_FONT, 22)
+    name = "GVandrosk"
+    left, top, right, bottom = d.textbbox((0, 0), name, font=font)
+    d.text((12 - left, (height - (bottom - top)) // 2 - top + 1), name, font=font, fill=(20, 30, 40))
+    d.text((10 - left, (height - (bottom - top)) // 2 - top - 1), name, font=font, fill=(250, 250, 235))
+    # Atoms along a chain and their moments: each turned by a quarter turn more than the one
+    # before it (a propagation vector of 1/4), as arrows from the atom.
+    x0 = 12 + (right - left) + 22
+    step = (width - 14 - x0) / 9
+    mid = height // 2
+    d.line([(x0 - 8, mid), (width - 6, mid)], fill=(150, 200, 200), width=1)
+    for i in range(10):
+        x = x0 + i * step
+        angle = math.pi / 2 - i * math.pi / 4
+        dx, dy = 15 * math.cos(angle), -15 * math.sin(angle)
+        tip = (x + dx, mid + dy)
+        d.line([(x - dx * 0.3, mid - dy * 0.3), tip], fill=(255, 200, 60), width=2)
+        ux, uy = dx / 15, dy / 15
+        d.polygon([tip, (tip[0] - 5 * ux - 3 * uy, tip[1] - 5 * uy + 3 * ux),
+                   (tip[0] - 5 * ux + 3 * uy, tip[1] - 5 * uy - 3 * ux)], fill=(255, 200, 60))
+        d.ellipse([x - 4, mid - 4, x + 4, mid + 4], fill=(200, 60, 50), outline=(60, 20, 20))
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    img.save(full, optimize=False)
+
+
 def main():
+    write_gvandrosk_banner(GVANDROSK_BANNER)
     for path, (side, names) in STRIPS.items():
         write_strip(path, side, [FRONT[n] for n in names])
     for path, names in KIPREL_STRIPS.items():

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "front_ends/gvandrosk.h"
+#include "kit/core/picture_compare.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
@@ -318,6 +319,21 @@ TEST_F(Gvandrosk, OpenBrowseAndHelp) {
   EXPECT_EQ(fs::current_path(), scratch_->dir() / "v.2");
   EXPECT_TRUE(res::log().of("help").empty());  // KORVALIN unset: Help does nothing
   EXPECT_EQ(boxes(), std::vector<std::string>{});
+}
+
+// The program's picture heads the main window: the dialog's first control shows bitmap 1024, a
+// PNG the resource compiler embedded, as wide as the dialog's fields and one band high.
+TEST(GvandroskResources, PictureAcrossTheTop) {
+  const kit::ResourceSet& set = gvandrosk::gvandrosk_resources();
+  const kit::DialogRes& main = set.dialogs.at(101);
+  ASSERT_FALSE(main.controls.empty());
+  EXPECT_EQ(main.controls.front().kind, kit::ControlKind::Picture);
+  EXPECT_EQ(main.controls.front().id, 1024);
+  EXPECT_EQ(main.controls.front().image, 1024);
+  ASSERT_EQ(set.bitmaps.count(1024), 1u);
+  const kit::gfx::Rgba banner = kit::gfx::read_png(set.bitmaps.at(1024).bytes);
+  EXPECT_EQ(banner.width, 376);
+  EXPECT_EQ(banner.height, 40);
 }
 
 TEST_F(Gvandrosk, ViewersAndScreens) {
