@@ -9,7 +9,7 @@ exe="$1"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
 start_work
 
-# The pixels of the program's picture in the top 120 rows of a window whose frame is
+# The pixels of the program's picture in the top 200 rows of a window whose frame is
 # "X,Y,W,H" on a bottom-up 24-bit BMP screen shot: "TEAL YELLOW".
 picture_pixels() {
   local file="$1" width height bits
@@ -20,7 +20,7 @@ picture_pixels() {
   od -An -v -tu1 -j54 -w$(((width * 3 + 3) / 4 * 4)) "$file" | awk -v h="$height" -v frame="$2" '
     BEGIN { split(frame, f, ",") }
     { y = h - NR
-      if (y < f[2] || y > f[2] + 120) next
+      if (y < f[2] || y > f[2] + 200) next
       for (x = f[1]; x < f[1] + f[3]; ++x) {
         b = $(3 * x + 1); g = $(3 * x + 2); r = $(3 * x + 3)
         if (r < 60 && g - r > 25 && b - r > 35) ++teal
@@ -32,11 +32,13 @@ picture_pixels() {
 
 printf 'TITLE mn\nSPGR  P 21/c\nKVEC   0.5000  0.0000  0.0000 Y \nBASIR\nATOM Mn1  Mn1   0.10000  0.20000  0.30000\n' >mn.smb
 printf 'listing\n' >mn.bsr
-run_case "listing window" $'windows\nshot gvandrosk_main.bmp\ntoolbar 40012\nwindows\nshot gvandrosk_listing\nclose 0\nmenu 40004' "$work/mn.smb"
+steps=$'windows\nshot gvandrosk_main.bmp\ntoolbar 40012\nwindows\nshot gvandrosk_listing\nclose 0\nmenu 40004'
+run_case "listing window" "$steps" "$work/mn.smb"
 expect_status 0
 expect_windows_on_screen
 # The first look sees the main window, the second the main and the text window.
-[ "$(log_count "geometry ")" -eq 3 ] || fail "not the main and the text window: $(grep '^geometry ' log.txt | tr '\n' ';')"
+[ "$(log_count "geometry ")" -eq 3 ] ||
+  fail "not the main and the text window: $(grep '^geometry ' log.txt | tr '\n' ';')"
 expect_log "shows Vandrosk Text Editor | listing"
 frame=$(grep '^geometry Vandrosk Gui Interface | frame ' log.txt | head -1 | sed 's/.* | frame //; s/ | screen .*//')
 [ -n "$frame" ] || fail "no main window was seen: $(grep '^geometry ' log.txt | tr '\n' ';')"
