@@ -198,9 +198,10 @@ def write_strip(path, side, draws):
 
 BANNER_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 GVANDROSK_BANNER = "front_ends/resources/icons/gvandrosk_banner.png"
-# The picture's size: the width of the dialog's fields (as tervosin's 400 x 40 banner over
-# its wider dialog), 40 pixels high.
-BANNER_SIZE = (376, 40)
+# The picture's size: as wide as the fields of dialog 101 as the kit lays them out (the
+# working-directory line, 690 pixels), 40 pixels high as tervosin's banner.
+BANNER_SIZE = (690, 40)
+ATOMS = 18
 
 
 def write_gvandrosk_banner(path):
@@ -218,10 +219,10 @@ def write_gvandrosk_banner(path):
     # Atoms along a chain and their moments: each turned by a quarter turn more than the one
     # before it (a propagation vector of 1/4), as arrows from the atom.
     x0 = 12 + (right - left) + 22
-    step = (width - 14 - x0) / 9
+    step = (width - 14 - x0) / (ATOMS - 1)
     mid = height // 2
     d.line([(x0 - 8, mid), (width - 6, mid)], fill=(150, 200, 200), width=1)
-    for i in range(10):
+    for i in range(ATOMS):
         x = x0 + i * step
         angle = math.pi / 2 - i * math.pi / 4
         dx, dy = 15 * math.cos(angle), -15 * math.sin(angle)

@@ -332,7 +332,7 @@ TEST(GvandroskResources, PictureAcrossTheTop) {
   EXPECT_EQ(main.controls.front().image, 1024);
   ASSERT_EQ(set.bitmaps.count(1024), 1u);
   const kit::gfx::Rgba banner = kit::gfx::read_png(set.bitmaps.at(1024).bytes);
-  EXPECT_EQ(banner.width, 376);
+  EXPECT_EQ(banner.width, 690);
   EXPECT_EQ(banner.height, 40);
 }
 

@@ -70,4 +70,4 @@ if chattr +i bad.sup 2>/dev/null; then
   [ "$(cat bad.sup)" = "older listing" ] || fail "the older listing was changed"
 fi
 finish_work
-echo "lomerine refused each damaged job naming its file"
+echo "lomerine refused each damaged job naming its file, and failed on each listing it could not write"
