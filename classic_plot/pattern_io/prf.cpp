@@ -473,72 +473,73 @@ bool free_counts_3(Counts& c) {
   return true;
 }
 
-}  // namespace
-
-void lecture_fichier_prf_3() {
+// Lines 1 and 2 of the current layout: the title, then the phase and point counts, the two
+// wavelengths, the three coefficients and (with eight values) the space code; the point arrays
+// made ready and the wavelength or the time-of-flight coefficients set. false after a read
+// error or a refusal.
+bool header_3(float& lambda1, float& lambda2) {
   Tavimore_params& p = P();
   close_unit1();
   if (!open_unit1(reading::file_name())) {
     p.Lecture_ok = false;
-    return;
+    return false;
   }
   std::string title, line;
-  if (!get_line(title, "Error reading Title", Text::width)) return;
+  if (!get_line(title, "Error reading Title", Text::width)) return false;
   p.legend_main.text = title_of(title);
-  if (!get_line(line, "Error reading second line !")) return;
+  if (!get_line(line, "Error reading second line !")) return false;
   if (at_end()) {
     refusal() = unit1().line_number() == 0 ? std::string("the file is empty")
                                            : "the file ends at line " + std::to_string(unit1().line_number());
     p.Lecture_ok = false;
-    return;
+    return false;
   }
   int32_t words = 0;
   nombre_de_colonnes(line, words);
-  if (!p.Lecture_ok) return;
-  float lambda1 = 0, lambda2 = 0;
+  if (!p.Lecture_ok) return false;
   if (words == 7) {
     if (!judged(fio::read(line, "(I3,I7,5F12.5)", p.NPHASE, p.npts, lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9),
                 "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9"))
-      return;
-    if (!drawable(unit1().line_number(), {lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9})) return;
+      return false;
+    if (!drawable(unit1().line_number(), {lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9})) return false;
     if (p.GLB8 <= 10.0f) only_space(true, false, false);
     else only_space(false, true, false);
   } else if (words == 8) {
     int32_t space = -1;
     if (!judged(fio::read(line, "(I3,I7,5F12.5,I5)", p.NPHASE, p.npts, lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9, space),
                 "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code"))
-      return;
-    if (!drawable(unit1().line_number(), {lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9})) return;
+      return false;
+    if (!drawable(unit1().line_number(), {lambda1, lambda2, p.GLB1, p.GLB8, p.GLB9})) return false;
     if (space >= 0 && space <= 2) only_space(space == 0, space == 1, space == 2);
   } else {
     refusal() = "line 2 holds " + std::to_string(words) + " values, not the 7 or 8 of a profile file";
     p.Lecture_ok = false;
-    return;
+    return false;
   }
-  if (!check_phases()) return;
+  if (!check_phases()) return false;
   p.npts = std::max(p.npts, 0);
-  if (!enlarge_points(p.npts)) return;
+  if (!enlarge_points(p.npts)) return false;
   if (p.data_2theta) {
     set_wavelength(lambda1);
   } else {
     for (int32_t i = 1; i <= std::min(4, p.p1.extent(1)); ++i) p.p1(i) = p.GLB8, p.p2(i) = p.GLB9;
     p.coef_p1 = true;
   }
+  return true;
+}
 
-  Counts c;
-  if (!free_counts_3(c)) return;
-  if (!check_counts(c) || !check_regions()) return;
-  const int32_t R = c.reflections;
-  if (c.vectors != 0 && !read_vectors(c)) return;
-  if (!read_regions("(2F14.5)")) return;
-
+// The tabbed lines after the regions: the column header (or, without one, the first data
+// line), then the points. Form 52 holds a reflection beside each of the first points, form 46
+// lists the R reflections after the points. false after a read error or a short file.
+bool points_and_reflections_3(int32_t R, float lambda1, float lambda2) {
+  Tavimore_params& p = P();
   std::string header;
-  if (!get_line(header, "Error reading comment line !")) return;
+  if (!get_line(header, "Error reading comment line !")) return false;
   std::size_t form = fio::len_trim(header);
   if (form != 46 && form != 52) {
     // No column header (the profile of another X variable): the line is the first data line,
     // and it holds a reflection too when it has more than the five point fields.
-    if (at_end()) return;
+    if (at_end()) return false;
     form = std::count(header.begin(), header.end(), '\t') > 4 ? 52 : 46;
     unit1().backspace();
   }
@@ -561,7 +562,7 @@ void lecture_fichier_prf_3() {
                     p.Y(i, 2), sep, unused1, sep, unused2, sep, p.X(i, 4), sep, p.Y(i, 4), sep, sep, h, k, l, sep, sep,
                     r.i_vk);
       if (s.code < 0) break;
-      if (!drawable(unit1().line_number(), {p.X(i, 1), p.Y(i, 1), p.Y(i, 2), p.X(i, 4)})) return;
+      if (!drawable(unit1().line_number(), {p.X(i, 1), p.Y(i, 1), p.Y(i, 2), p.X(i, 4)})) return false;
       point(i);
       p.X(i, 4) = corrected(p.X(i, 4));
       label_reflection(i, h, k, l);
@@ -576,11 +577,11 @@ void lecture_fichier_prf_3() {
     const fio::Status s =
         fio::read(unit1(), "(F12.4,4(A,F8.0))", p.X(i, 1), sep, p.Y(i, 1), sep, p.Y(i, 2), sep, unused1, sep, unused2);
     if (s.code < 0) break;
-    if (!drawable(unit1().line_number(), {p.X(i, 1), p.Y(i, 1), p.Y(i, 2)})) return;
+    if (!drawable(unit1().line_number(), {p.X(i, 1), p.Y(i, 1), p.Y(i, 2)})) return false;
     point(i);
     points = i;
   }
-  if (!complete(points, p.npts, "points")) return;
+  if (!complete(points, p.npts, "points")) return false;
   if (form == 46) {
     for (int32_t j = 1; j <= R; ++j) {
       Reflection& r = p.H_ref(j);
@@ -588,7 +589,7 @@ void lecture_fichier_prf_3() {
       const fio::Status s = fio::read(unit1(), "(F12.4,37X,F8.0,A,A,3I3,A,A,2I3)", p.X(j, 4), p.Y(j, 4), sep, sep, h,
                                       k, l, sep, sep, r.i_vk, wave);
       if (s.code < 0) break;
-      if (!drawable(unit1().line_number(), {p.X(j, 4)})) return;
+      if (!drawable(unit1().line_number(), {p.X(j, 4)})) return false;
       r.i_wave = wave;
       if (wave < 2) r.wave = lambda1;
       else if (wave == 2) r.wave = lambda2;
@@ -596,9 +597,24 @@ void lecture_fichier_prf_3() {
       label_reflection(j, h, k, l);
       stored = j;
     }
-    if (!complete(stored, R, "reflections")) return;
+    if (!complete(stored, R, "reflections")) return false;
     p.nombre_de_points(4) = R;
   }
+  return true;
+}
+
+}  // namespace
+
+void lecture_fichier_prf_3() {
+  Tavimore_params& p = P();
+  float lambda1 = 0, lambda2 = 0;
+  if (!header_3(lambda1, lambda2)) return;
+  Counts c;
+  if (!free_counts_3(c)) return;
+  if (!check_counts(c) || !check_regions()) return;
+  if (c.vectors != 0 && !read_vectors(c)) return;
+  if (!read_regions("(2F14.5)")) return;
+  if (!points_and_reflections_3(c.reflections, lambda1, lambda2)) return;
   p.Lecture_ok = true;
   for (int32_t n = 1; n <= 3; ++n) p.nombre_de_points(n) = p.npts;
   phases_from_levels(p.nombre_de_points(4));

@@ -1,10 +1,10 @@
 // The calculated-profile file reader of the plot program: a .prf file of the refinement
 // program, in its fixed-column layout (line 2 "3111"), its tabbed layout in the two forms
 // with reflections after the points or beside them, or its integrated-intensity layout (line
-// 2 " Sin"), into one profile slot: the points and ranges into the pattern record, the
-// phases, reflections, propagation vectors and excluded regions into the profile record.
-// The working state, with the phase carried from one file to the next, is in state/pelv_prf_reader_state.h
-// (Prf_Reader_State).
+// 2 " Sin"), returned as a profile of its own: the points and ranges in its pattern record,
+// the phases, reflections, propagation vectors and excluded regions in its profile record.
+// The caller stores it into a slot. The working state, with the phase carried from one file
+// to the next, is in state/pelv_prf_reader_state.h (Prf_Reader_State).
 #pragma once
 
 #include <cstdint>

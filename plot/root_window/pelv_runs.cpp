@@ -101,7 +101,8 @@ bool choose_data_argument(const std::string& job_path, std::string& data) {
   return true;
 }
 
-// The run's calculated profile read into the next slot; false (slot given back) on failure.
+// The run's calculated profile read, then stored into the next slot; false, with the slots
+// unchanged and the reason in an error box, when every slot is taken or the file is not read.
 bool read_run_profile(const std::string& code) {
   Profile_Slots& s = profile_slots;
   if (s.nperfiles >= Max_Profiles) {
