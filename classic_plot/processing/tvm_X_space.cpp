@@ -1,8 +1,7 @@
 // X-space conversion. Every step rewrites the X values of the plotted curves in place,
 // then the excluded regions and the drawn range (copied into Xmini, Xmaxi). The router
-// first asks for everything its chain needs (wavelengths, p1, the time-of-flight roots):
-// a chain that cannot be done as a whole changes nothing, so the data never end up in a
-// space the program does not know.
+// first asks for everything its chain needs (wavelengths, p1): a chain that cannot be done
+// as a whole changes nothing, so the data never end up in a space the program does not know.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -156,17 +155,6 @@ bool need_tof_p1() {
   return std::abs(region_p1()) >= eps() || fail(no_p1);
 }
 bool need_nothing() { return true; }
-bool need_tof_roots() {
-  if (!need_tof_p1()) return false;
-  Tavimore_params& p = P();
-  float t = 0, d = 0;
-  for (int32_t n = 1; n <= last_curve(); ++n) {
-    if (!plotted(n)) continue;
-    for (int32_t i = 1; i <= p.nombre_de_points(n); ++i)
-      if (!solve_tof(p.X(i, n), t, d)) return fail("No d value for a time of flight: the X values are not converted");
-  }
-  return true;
-}
 
 // --- the conversions ------------------------------------------------------------------
 void do_2theta_q() {
@@ -253,17 +241,8 @@ void do_tof_d() {
   for_regions([c1](float x) { return x / c1; }, false);
   for_range([cr](float x) { return x / cr; }, false);
 }
-void do_q_tof_tof_q() {
-  for_points([](float x, int32_t) {
-    float t = 0, d = 0;
-    solve_tof(x, t, d);
-    return reciprocal(d, two_pi);
-  });
-  const float c = region_p1();
-  for_regions([c](float x) { return reciprocal(x / c, two_pi); }, true);
-  for_range([c](float x) { return reciprocal(x / c, two_pi); }, true);
-}
-void do_times(float f) {
+// X times f (the steps between sin(theta)/lambda and s = 1/d).
+void multiplication_x(float f) {
   auto g = [f](float x) { return f * x; };
   for_points([g](float x, int32_t) { return g(x); });
   for_regions(g, false);
@@ -274,12 +253,16 @@ struct Step {
   bool (*need)();
   std::function<void()> run;
 };
-const Step s_2theta_q{need_lambda_all, do_2theta_q}, s_q_2theta{need_lambda_q, do_q_2theta},
-    s_2theta_d{need_lambda_all, do_2theta_d}, s_d_2theta{need_lambda_all, do_d_2theta},
-    s_q_d{need_nothing, do_d_q_q_d}, s_q_stl{need_nothing, do_q_stl}, s_stl_q{need_nothing, do_stl_q},
-    s_stl_d{need_nothing, do_stl_d_d_stl}, s_q_energy{need_energy_p1, do_q_energy},
-    s_energy_q{need_energy_p1, do_energy_q}, s_energy_d{need_energy_p1, do_energy_d_d_energy},
-    s_d_tof{need_tof_p1, do_d_tof}, s_tof_d{need_tof_p1, do_tof_d}, s_q_tof{need_tof_roots, do_q_tof_tof_q};
+// The elementary steps that the router chains (Q to d and d to Q are one step, so are
+// sin(theta)/lambda and d, and energy and d). There is no step from time of flight to Q by
+// the quadratic relation: no command would call it.
+const Step passage_2theta_q{need_lambda_all, do_2theta_q}, passage_q_2theta{need_lambda_q, do_q_2theta},
+    passage_2theta_d{need_lambda_all, do_2theta_d}, passage_d_2theta{need_lambda_all, do_d_2theta},
+    passage_d_q_q_d{need_nothing, do_d_q_q_d}, passage_q_stl{need_nothing, do_q_stl},
+    passage_stl_q{need_nothing, do_stl_q}, passage_stl_d_d_stl{need_nothing, do_stl_d_d_stl},
+    passage_q_energy{need_energy_p1, do_q_energy}, passage_energy_q{need_energy_p1, do_energy_q},
+    passage_energy_d_d_energy{need_energy_p1, do_energy_d_d_energy}, passage_d_tof{need_tof_p1, do_d_tof},
+    passage_tof_d{need_tof_p1, do_tof_d};
 // A powder CIF profile holds the file's d-spacings beside its times of flight: between the
 // two, its points swap them, with no coefficient asked. The drawn range follows the points:
 // each end goes to the new X of the point that stood nearest to it.
@@ -301,16 +284,10 @@ void swap_cif_columns(void (*swap)()) {
 }
 const Step s_tof_d_cif{need_nothing, [] { swap_cif_columns(passage_tof_d_cif); }},
     s_d_tof_cif{need_nothing, [] { swap_cif_columns(passage_d_tof_cif); }};
-const Step& tof_to_d() { return P().prof_fit_type.CIF ? s_tof_d_cif : s_tof_d; }
-const Step& d_to_tof() { return P().prof_fit_type.CIF ? s_d_tof_cif : s_d_tof; }
+const Step& tof_to_d() { return P().prof_fit_type.CIF ? s_tof_d_cif : passage_tof_d; }
+const Step& d_to_tof() { return P().prof_fit_type.CIF ? s_d_tof_cif : passage_d_tof; }
 Step times(float f) {
-  return {need_nothing, [f] { do_times(f); }};
-}
-// One step on its own: its needs, then the conversion, or its message.
-void single(const Step& s) {
-  refusal().clear();
-  if (s.need()) s.run();
-  else it::message_box(refusal(), message_title);
+  return {need_nothing, [f] { multiplication_x(f); }};
 }
 
 enum class Kind { none, two_theta, tof, energy };
@@ -333,17 +310,17 @@ int32_t space_of(const std::string& code) {
 using Chain = std::vector<Step>;
 Chain natural_to_q() {
   switch (data_kind()) {
-    case Kind::two_theta: return {s_2theta_q};
-    case Kind::tof: return {tof_to_d(), s_q_d};
-    case Kind::energy: return {s_energy_q};
+    case Kind::two_theta: return {passage_2theta_q};
+    case Kind::tof: return {tof_to_d(), passage_d_q_q_d};
+    case Kind::energy: return {passage_energy_q};
     default: return {};
   }
 }
 Chain q_to_natural() {
   switch (data_kind()) {
-    case Kind::two_theta: return {s_q_2theta};
-    case Kind::tof: return {s_q_d, d_to_tof()};
-    case Kind::energy: return {s_q_energy};
+    case Kind::two_theta: return {passage_q_2theta};
+    case Kind::tof: return {passage_d_q_q_d, d_to_tof()};
+    case Kind::energy: return {passage_q_energy};
     default: return {};
   }
 }
@@ -357,36 +334,36 @@ Chain chain(int32_t from, int32_t to) {
     case 1:
       if (to == 3) {
         switch (data_kind()) {
-          case Kind::two_theta: return {s_2theta_d};
+          case Kind::two_theta: return {passage_2theta_d};
           case Kind::tof: return {tof_to_d()};
-          case Kind::energy: return {s_energy_d};
+          case Kind::energy: return {passage_energy_d_d_energy};
           default: return {};
         }
       }
       if (to == 2) return natural_to_q();
-      if (to == 4) return append(natural_to_q(), {s_q_stl});
-      return append(natural_to_q(), {s_q_stl, times(2.0f)});
+      if (to == 4) return append(natural_to_q(), {passage_q_stl});
+      return append(natural_to_q(), {passage_q_stl, times(2.0f)});
     case 2:
       if (to == 1) return q_to_natural();
-      if (to == 3) return {s_q_d};
-      if (to == 4) return {s_q_stl};
-      return {s_q_stl, times(2.0f)};
+      if (to == 3) return {passage_d_q_q_d};
+      if (to == 4) return {passage_q_stl};
+      return {passage_q_stl, times(2.0f)};
     case 3:
       if (to == 1) {
         switch (data_kind()) {
-          case Kind::two_theta: return {s_d_2theta};
+          case Kind::two_theta: return {passage_d_2theta};
           case Kind::tof: return {d_to_tof()};
-          case Kind::energy: return {s_energy_d};
+          case Kind::energy: return {passage_energy_d_d_energy};
           default: return {};
         }
       }
-      if (to == 2) return {s_q_d};
-      if (to == 4) return {s_stl_d};
-      return {s_stl_d, times(2.0f)};
+      if (to == 2) return {passage_d_q_q_d};
+      if (to == 4) return {passage_stl_d_d_stl};
+      return {passage_stl_d_d_stl, times(2.0f)};
     default:  // 4
-      if (to == 1) return append({s_stl_q}, q_to_natural());
-      if (to == 2) return {s_stl_q};
-      if (to == 3) return {s_stl_d};
+      if (to == 1) return append({passage_stl_q}, q_to_natural());
+      if (to == 2) return {passage_stl_q};
+      if (to == 3) return {passage_stl_d_d_stl};
       return {times(2.0f)};
   }
 }
@@ -441,23 +418,6 @@ void transf_x_space(const std::string& from, const std::string& to) {
   for (const Step& s : steps) s.run();
   if (const Text* t = title_of(b)) p.legend_X.text = *t;
 }
-
-void multiplication_x(float f) { do_times(f); }
-
-void passage_2theta_q() { single(s_2theta_q); }
-void passage_q_2theta() { single(s_q_2theta); }
-void passage_2theta_d() { single(s_2theta_d); }
-void passage_d_2theta() { single(s_d_2theta); }
-void passage_d_q_q_d() { single(s_q_d); }
-void passage_q_stl() { single(s_q_stl); }
-void passage_stl_q() { single(s_stl_q); }
-void passage_stl_d_d_stl() { single(s_stl_d); }
-void passage_q_energy() { single(s_q_energy); }
-void passage_energy_q() { single(s_energy_q); }
-void passage_energy_d_d_energy() { single(s_energy_d); }
-void passage_d_tof() { single(s_d_tof); }
-void passage_tof_d() { single(s_tof_d); }
-void passage_q_tof_tof_q() { single(s_q_tof); }
 
 // --- command 507 ----------------------------------------------------------------------
 void change_x_space_from_x1_to_x2() {
