@@ -9,7 +9,6 @@
 #include <limits>
 #include <utility>
 
-#include "murvlib/fourier_fft.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
 #include "plot/state/pelv_calculations_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
@@ -55,7 +54,7 @@ void Fourier_Smooth_Array(std::span<float> y, int32_t n, float pts) {
   std::vector<float> w(std::size_t(M), 0.0f);
   std::copy(y.begin(), y.begin() + n, w.begin());
   const std::span<float> values = std::span<float>(w).first(std::size_t(N));
-  fourier::Real_Fft(values, 1);
+  Real_FFT(values, 1);
   const float c = (pts / float(M)) * (pts / float(M));
   const float fn = float(N);
   w[0] /= fn;
@@ -73,7 +72,7 @@ void Fourier_Smooth_Array(std::span<float> y, int32_t n, float pts) {
     }
   }
   w[1] *= std::max(0.0f, (1.0f - 0.25f * pts * pts) / fn);
-  fourier::Real_Fft(values, -1);
+  Real_FFT(values, -1);
   if (n < 2) return;
   for (int32_t i = 1; i < n - 1; ++i) y[std::size_t(i)] = 2.0f * w[std::size_t(i)];
   y[0] = y[1];

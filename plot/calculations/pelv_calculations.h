@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/fourier_fft.h"
 #include "murvlib/murv_pattern_files.h"
 
 namespace fio {
@@ -32,6 +33,12 @@ struct Fourier_Sizes {
   int32_t M = 0, N = 0;
 };
 Fourier_Sizes Fourier_Window_Sizes(int32_t n, float pts);
+// The transforms of Fourier smoothing under the plot program's names: Murvlib's packed
+// transform of a power-of-two count of real values, and its radix-2 transform of interleaved
+// complex pairs through which the packed one runs (the span's length gives the count). They
+// are the library's routines, not copies.
+inline constexpr auto& Real_FFT = fourier::Real_Fft;
+inline constexpr auto& Complex_FFT = fourier::Complex_Fft;
 // Low-pass Fourier smoothing of values[0 .. n-1] in place: the zero-padded transform of
 // length N, each frequency j damped by max(0, (1 - (pts/M)^2 j^2)) / N, the highest one by
 // max(0, 1 - pts^2/4) / N, transformed back; the two end values then copy their neighbours.

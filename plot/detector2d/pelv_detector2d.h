@@ -85,8 +85,9 @@ void Apply_Intensity_Scale(std::span<float> values, int32_t scale);
 // of it go to `out`.
 void Build_Reciprocal_Grid(std::ostream& out);
 void Build_Reciprocal_Grid();
-// The same from any source of h, k, l: pixel a (1..nv, vertical) and b (1..nw, horizontal)
-// of frame f lies at hkl_of(a, b, f); its count is counts((b - 1) nv + a, f).
+// The grid from any source of h, k, l (Build_Reciprocal_Grid gives the numor's geometry):
+// pixel a (1..nv, vertical) and b (1..nw, horizontal) of frame f lies at hkl_of(a, b, f); its
+// count is counts((b - 1) nv + a, f). Without a source, or with no pixel, nothing changes.
 struct Grid_Input {
   int32_t nv = 0, nw = 0, nf = 0;
   std::array<float, 3> hkl_min{}, hkl_max{};

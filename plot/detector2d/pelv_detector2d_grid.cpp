@@ -40,9 +40,10 @@ Vec3f reciprocal_lengths() {
   return len;
 }
 
+// The source of h, k, l of a pixel and frame (Grid_Input::hkl_of).
+using Hkl_Source = decltype(Grid_Input::hkl_of);
 
-template <class Hkl>
-void find_limits(const Grid_Input& d, const Hkl& hkl_of) {
+void find_limits(const Grid_Input& d, const Hkl_Source& hkl_of) {
   Detector_Viewer_State& v = detector_viewer;
   for (std::size_t c = 0; c < 3; ++c) v.grid_min[c] = d.hkl_min[c], v.grid_max[c] = d.hkl_max[c];
   for (const int32_t a : {1, d.nv})
@@ -59,8 +60,7 @@ void find_limits(const Grid_Input& d, const Hkl& hkl_of) {
 
 // Steps from the centre pixel and its neighbours along the three directions. The centre of a
 // direction with one pixel or frame is that pixel, whose neighbour is itself.
-template <class Hkl>
-void find_steps(const Grid_Input& d, const Hkl& hkl_of) {
+void find_steps(const Grid_Input& d, const Hkl_Source& hkl_of) {
   Detector_Viewer_State& v = detector_viewer;
   const int32_t ca = std::max(d.nv / 2, 1), cb = std::max(d.nw / 2, 1), cf = std::max(d.nf / 2, 1);
   Vec3f centre{};
@@ -121,8 +121,7 @@ void allocate_grid() {
 
 // Every pixel of every frame into its cell nint((hkl - min) / step); the cells' sums into
 // hkl_grid and their counts into `count` (same layout).
-template <class Hkl>
-void bin_pixels(const Grid_Input& d, const Hkl& hkl_of, std::vector<int32_t>& count) {
+void bin_pixels(const Grid_Input& d, const Hkl_Source& hkl_of, std::vector<int32_t>& count) {
   Detector_Viewer_State& v = detector_viewer;
   const std::array<int32_t, 3> div = v.grid_divisions;
   const std::size_t sk = std::size_t(div[0]), sl = std::size_t(div[0]) * std::size_t(div[1]);
@@ -167,16 +166,11 @@ void Fill_Grid_Gaps() {
       }
 }
 
-namespace {
-
-// The grid from the source of h, k, l (a template, so that the numor's geometry is called
-// directly in the loop over every pixel and frame).
-template <class Hkl>
-void build_grid(const Grid_Input& d, const Hkl& hkl_of, std::ostream& out) {
+void Build_Grid_From_Hkl(const Grid_Input& d, std::ostream& out) {
   Detector_Viewer_State& v = detector_viewer;
-  if (d.nv < 1 || d.nw < 1 || d.nf < 1 || !d.counts.allocated()) return;
-  find_limits(d, hkl_of);
-  find_steps(d, hkl_of);
+  if (d.nv < 1 || d.nw < 1 || d.nf < 1 || !d.counts.allocated() || !d.hkl_of) return;
+  find_limits(d, d.hkl_of);
+  find_steps(d, d.hkl_of);
   for (std::size_t c = 0; c < 3; ++c) {
     v.grid_range[c] = v.grid_max[c] - v.grid_min[c];
     v.grid_divisions[c] = divisions(v.grid_range[c], v.grid_step[c]);
@@ -185,17 +179,15 @@ void build_grid(const Grid_Input& d, const Hkl& hkl_of, std::ostream& out) {
   rescale(d);
   allocate_grid();
   std::vector<int32_t> count(v.hkl_grid.size(), 0);
-  bin_pixels(d, hkl_of, count);
+  bin_pixels(d, d.hkl_of, count);
   float* g = v.hkl_grid.data();
   for (std::size_t i = 0; i < count.size(); ++i)
     if (count[i] != 0) g[i] /= float(count[i]);
   Fill_Grid_Gaps();
 }
 
-}  // namespace
-
-void Build_Grid_From_Hkl(const Grid_Input& d, std::ostream& out) { build_grid(d, d.hkl_of, out); }
-
+// The numor's geometry is the source: each pixel's scattering vector through the inverse of
+// the UB matrix in force. Its trigonometry outweighs the call through Grid_Input::hkl_of.
 void Build_Reciprocal_Grid(std::ostream& out) {
   const murv::SXTAL_Numor* n = Current_Detector_Numor();
   if (n == nullptr) return;
@@ -205,8 +197,8 @@ void Build_Reciprocal_Grid(std::ostream& out) {
     hkl = murv::Current_UB_Inv * z;
     return true;
   };
-  build_grid({murv::Detector_Frame.nz, murv::Detector_Frame.nx, n->n_frames, n->hkl_min, n->hkl_max, n->counts, {}},
-             hkl_of, out);
+  Build_Grid_From_Hkl(
+      {murv::Detector_Frame.nz, murv::Detector_Frame.nx, n->n_frames, n->hkl_min, n->hkl_max, n->counts, hkl_of}, out);
 }
 
 void Build_Reciprocal_Grid() { Build_Reciprocal_Grid(std::cout); }

@@ -22,6 +22,7 @@
 #include "plot/state/pelv_win_root_state.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
+#include "runtime/state_registry.h"
 
 namespace pelv {
 namespace {
@@ -164,14 +165,20 @@ std::string Command_Line_Kind(std::string_view name) {
   return "";
 }
 
+namespace {
+Loop_Handlers program_handlers() {
+  return {ihand_winroot, ihand_winqvprf, Handle_Child_Close, Handle_Modeless_Dialog, HKL_Gen_Handler};
+}
+}  // namespace
+
 Loop_Handlers& loop_handlers() {
-  static Loop_Handlers h{ihand_winroot, ihand_winqvprf, Handle_Child_Close, Handle_Modeless_Dialog, HKL_Gen_Handler};
+  static Loop_Handlers h = program_handlers();
   return h;
 }
 
-void Reset_Loop_Handlers() {
-  loop_handlers() = {ihand_winroot, ihand_winqvprf, Handle_Child_Close, Handle_Modeless_Dialog, HKL_Gen_Handler};
-}
+// A reset of the program's states puts the program's own handlers back.
+const fio::Registered_State loop_handlers_registration{"pelv_loop_handlers", fio::State_Scope::Program,
+                                                       [] { loop_handlers() = program_handlers(); }};
 
 void Dispatch_Message() {
   const Loop_Handlers& h = loop_handlers();

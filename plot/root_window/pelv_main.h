@@ -36,12 +36,11 @@ std::string Command_Line_Kind(std::string_view name);
 // HKL Gen dialog 156, with msg_window read again after each handler.
 void Dispatch_Message();
 
-// The handlers the loop calls; tests replace them to watch the dispatch.
+// The handlers the loop calls; tests replace them to watch the dispatch, and
+// fio::reset_states(fio::State_Scope::Program) puts the program's own back.
 struct Loop_Handlers {
   std::function<void()> root, quick_view, editor, clipboard, hkl_gen;
 };
 Loop_Handlers& loop_handlers();
-// The program's own handlers back in place.
-void Reset_Loop_Handlers();
 
 }  // namespace pelv

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "murvlib/fourier_fft.h"
 #include "murvlib/tests/scratch_support.h"
 #include "plot/calculations/pelv_calculations.h"
 #include "plot/state/pelv_profile_slots_state.h"
@@ -116,14 +115,14 @@ TEST(Transform, RealFftAgreesWithNumpyRfftAndInverts) {
     for (float v : x) scale += std::fabs(double(v));
     const double tol = 2e-6 * scale;
     std::vector<float> d = x;
-    fourier::Real_Fft(d, 1);
+    Real_FFT(d, 1);
     EXPECT_NEAR(d[0], re[0], tol);
     EXPECT_NEAR(d[1], re[std::size_t(n / 2)], tol);
     for (int32_t j = 1; j < n / 2; ++j) {
       EXPECT_NEAR(d[std::size_t(2 * j)], re[std::size_t(j)], tol) << j;
       EXPECT_NEAR(d[std::size_t(2 * j + 1)], -im[std::size_t(j)], tol) << j;
     }
-    fourier::Real_Fft(d, -1);
+    Real_FFT(d, -1);
     for (int32_t k = 0; k < n; ++k) EXPECT_NEAR(d[std::size_t(k)], float(n / 2) * x[std::size_t(k)], tol) << k;
   }
 }

@@ -223,9 +223,13 @@ TEST(Tavimore_Loop, DispatchByWindow) {
   main_loop.msg_window = 0;
   pelv::Dispatch_Message();
   EXPECT_EQ(calls, (std::vector<std::string>{"root", "clipboard"}));
-  // Closed windows name none: a root message never reaches them.
-  pelv::Reset_Loop_Handlers();
+  // The reset puts the program's own handlers back: none of the test's is left behind.
   fio::reset_states(fio::State_Scope::Program);
+  using Handler = void (*)();
+  ASSERT_NE(h.root.target<Handler>(), nullptr);
+  EXPECT_EQ(*h.root.target<Handler>(), &pelv::ihand_winroot);
+  ASSERT_NE(h.hkl_gen.target<Handler>(), nullptr);
+  // Closed windows name none: a root message never reaches them.
   EXPECT_NE(pelv::quickview.QV_Window, 0);
   EXPECT_NE(pelv::root_window.Editor_Window, 0);
 }

@@ -43,7 +43,6 @@ class Program_Test : public ::testing::Test {
  protected:
   void SetUp() override {
     fio::reset_states(fio::State_Scope::Program);
-    pelv::Reset_Loop_Handlers();
     kit::res::start(pelv::tavimore_resources());
     scratch_ = std::make_unique<murv_test::ScratchDir>("pelv_program");
     home_ = scratch_->dir() / "home";
@@ -61,7 +60,6 @@ class Program_Test : public ::testing::Test {
       if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
       else unsetenv(name.c_str());
     }
-    pelv::Reset_Loop_Handlers();
     fio::reset_states(fio::State_Scope::Program);
     scratch_.reset();
   }

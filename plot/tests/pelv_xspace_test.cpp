@@ -518,17 +518,27 @@ TEST_F(TavimoreXspace, WavelengthDialogBeforeTheCommand) {
   std::string message;
   pelv::Convert_Xspace("q-space", status, message);
   EXPECT_EQ(status, 0);
-  fio::reset_states(fio::State_Scope::Program);
-  load({profile({1000, 2000}, "TOF", 0.0f), profile({1000, 2000}, "TOF", 5000.0f)});
-  pelv::Set_Axis_Titles("TOF");
+  const auto two_tof = [](float dtt1) {
+    fio::reset_states(fio::State_Scope::Program);
+    pelv::root_window.window_open = true;
+    load({profile({1000, 2000}, "TOF", dtt1, 1.0f), profile({1000, 2000}, "TOF", 5000.0f)});
+    pelv::Set_Axis_Titles("TOF");
+  };
+  two_tof(0.0f);
   play("");
-  pelv::Set_Dtt_Dialog(status, message);
+  pelv::Convert_Xspace("d-space", status, message);
+  EXPECT_TRUE(res::script_finished());
   EXPECT_EQ(status, 0);
-  load({profile({1000}, "TOF", -1.0f), profile({1000}, "TOF", 5000.0f)});
+  EXPECT_EQ(xspace.PresentXspace, "d-space");
+  // A negative dtt1 opens the time-of-flight dialog; OK leaves it invalid and stops.
+  two_tof(-1.0f);
   play("click 1\n");
-  pelv::Set_Dtt_Dialog(status, message);
+  pelv::Convert_Xspace("d-space", status, message);
+  EXPECT_TRUE(res::script_finished());
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Invalid values of ddt1/dtt2 found for:\rp1.dat\r");
+  EXPECT_EQ(xspace.PresentXspace, "TOF");
+  EXPECT_EQ(profile_slots.Profiles(2).x(1), 1000.0f);
 }
 
 TEST_F(TavimoreXspace, ChangeCommandsStoreTheConstantsOnly) {

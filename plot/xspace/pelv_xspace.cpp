@@ -413,7 +413,8 @@ void Convert_Xspace(std::string_view target_word, int32_t& status, std::string& 
   if (plan.ask != 0) {
     int32_t asked = 0;
     std::string reason;
-    set_constants_dialog(plan.ask == 2, asked, reason);
+    if (plan.ask == 2) Set_Dtt_Dialog(asked, reason);
+    else Set_Lambda_Dialog(asked, reason);
     if (asked != 0) {
       message = reason;
       return;
