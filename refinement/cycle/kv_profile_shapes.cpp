@@ -41,6 +41,7 @@ double digamma(double x) {
          f * (1.0 / 12.0 - f * (1.0 / 120.0 - f * (1.0 / 252.0 - f * (1.0 / 240.0 - f / 132.0))));
 }
 
+// R(m) = Gamma(m)/Gamma(m - 1/2) and R'(m) at m = 0.60, 0.62, ..., 1.62.
 struct GammaRatioTable {
   std::array<float, 52> R{}, Rp{};
   GammaRatioTable() {
@@ -213,9 +214,6 @@ void Pv_To_Voigt_Breadths(float h, float eta, float& hg, float& hl) {
 }
 
 // ---- Pearson VII --------------------------------------------------------------------------------
-
-const std::array<float, 52>& pvii_gamma_ratio() { return gamma_ratio().R; }
-const std::array<float, 52>& pvii_gamma_ratio_deriv() { return gamma_ratio().Rp; }
 
 void pearson_vii_constants(int32_t ph, int32_t p, float m) {
   if (!(m >= 0.6f)) {

@@ -57,9 +57,6 @@ inline float Profile_Value(int32_t p, int32_t npr, float t, float x_peak) { retu
 void Pearson_VII(int32_t p);
 // The same for an explicit phase and exponent (the profile routines that set m per reflection).
 void pearson_vii_constants(int32_t ph, int32_t p, float m);
-// R(m) = Gamma(m)/Gamma(m - 1/2) and R'(m) at m = 0.60, 0.62, ..., 1.62.
-const std::array<float, 52>& pvii_gamma_ratio();
-const std::array<float, 52>& pvii_gamma_ratio_deriv();
 
 // The asymmetry functions of the peak-asymmetry correction: Fa = 2z exp(-z^2), Fb = Fa (4z^2 - 3).
 struct HermiteAsymTerms {

@@ -48,8 +48,6 @@ constexpr std::array<ExtensionFormat, 19> Ins13_Formats{{
 
 }  // namespace
 
-std::span<const PatternFormat> pattern_formats() { return Formats; }
-
 const PatternFormat* find_pattern_format(int32_t instr) {
   const auto it = std::find_if(Formats.begin(), Formats.end(), [&](const PatternFormat& f) { return f.instr == instr; });
   return it == Formats.end() ? nullptr : &*it;

@@ -41,7 +41,6 @@ struct PatternFormat {
   FormatReader read;  // null: a valid code whose reader this build does not have
   bool common_datt;
 };
-std::span<const PatternFormat> pattern_formats();
 // The row of an Ins code, or null when the code is not valid.
 const PatternFormat* find_pattern_format(int32_t instr);
 

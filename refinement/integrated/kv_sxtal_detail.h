@@ -31,8 +31,6 @@ struct Block {
 Block PhaseBlock(int32_t ipatt, int32_t iph);
 // The phase's x-Lambda/2 is active: refined, or above 1e-4.
 bool half_lambda_active(int32_t ipatt, int32_t iph);
-// Reflection `row` of the phase has a half-wavelength companion.
-bool has_companion(int32_t ipatt, int32_t iph, int32_t row);
 // Companions of the phases before iph (the counter a phase starts from).
 int32_t companions_before(int32_t ipatt, int32_t iph);
 // The row of the c-th companion of the pattern: MaxREFLX - S - c. A row that reaches the

@@ -48,10 +48,6 @@ bool half_lambda_active(int32_t ipatt, int32_t iph) {
          params().Phase_Values(iph, PS_Half_Lambda, ipatt) > 1.0e-4f;
 }
 
-bool has_companion(int32_t ipatt, int32_t iph, int32_t row) {
-  return arrays().IWW(row, ipatt) != 0 && half_lambda_active(ipatt, iph);
-}
-
 int32_t companions_before(int32_t ipatt, int32_t iph) {
   int32_t c = 0;
   for (int32_t k = 1; k < iph; ++k) {

@@ -222,9 +222,8 @@ TEST_F(ProfileShapesTest, WidthFunctions) {
   EXPECT_FLOAT_EQ(kv::Pv_Peak_Eta_Deriv(0.0f), 0.0f);
 }
 
-// Pearson VII: the gamma ratio, C(m) = 2/pi at m = 1, the stops.
+// Pearson VII: C(m) = 2/pi at m = 1 (the gamma ratio 1/sqrt(pi)), d ln C / dm, the stops.
 TEST_F(ProfileShapesTest, PearsonViiConstantsAndStops) {
-  EXPECT_NEAR(kv::pvii_gamma_ratio()[20], 0.5641896f, 1e-6);  // m = 1: 1/sqrt(pi)
   kv::pearson_vii_constants(1, 1, 1.0f);
   EXPECT_NEAR(kv::cycle().Pvii_Const(1, 1, 1), 1.0f, 1e-6);
   EXPECT_NEAR(kv::cycle().Pvii_Const(2, 1, 1), 4.0f, 1e-5);
