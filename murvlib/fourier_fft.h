@@ -3,9 +3,11 @@
 // sine table), the one-dimensional radix-2 transforms of complex and of real data, the
 // one-dimensional split-radix transform of power-of-two length with two convolutions of
 // profile functions built on it, and the mixed-radix transform of arrays of any length and of
-// rank 1 to 7 along all or some dimensions. Each is written once here: the map programs, the
-// refinement engine's background filter and the Fourier smoothing of both plot programs call
-// them.
+// rank 1 to 7 along all or some dimensions. Each is written once here. The map programs call
+// the three-dimensional transform; the refinement engine's background filter and the Fourier
+// smoothing of both plot programs call the packed real one, which runs through the complex
+// one. The split-radix transform with its convolutions and the mixed-radix transform are
+// library routines that no program of the suite calls yet.
 //
 // Complex values are single-precision pairs, real part first, first index fastest.
 #pragma once
