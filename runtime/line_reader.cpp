@@ -68,7 +68,9 @@ std::pair<std::uint64_t, bool> line_end(int fd, FileWindow& w, std::uint64_t fro
 }  // namespace
 
 LineReader::LineReader(std::vector<std::string> records, std::string name)
-    : recs_(std::move(records)), name_(std::move(name)) {}
+    : recs_(std::move(records)), name_(std::move(name)) {
+  if (!recs_.empty()) recs_[0].erase(0, recs_[0].size() - without_byte_order_mark(recs_[0]).size());
+}
 
 LineReader::LineReader(std::istream& in, std::string name) : name_(std::move(name)) {
   // istream::read turns a failing read of the stream's buffer (a directory opened as a file)
@@ -101,6 +103,7 @@ bool LineReader::pull() {
     return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (recs_.empty()) line.erase(0, line.size() - without_byte_order_mark(line).size());
   recs_.push_back(std::move(line));
   unterminated_ = live_->eof();
   return true;
@@ -119,16 +122,79 @@ bool LineReader::at_end() {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The whole content of an open FIFO, read until its writers close it; false on a read error.
+bool read_stream(int fd, std::string& text) {
+  char buf[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got == 0) return true;
+    if (got > 0) text.append(buf, static_cast<std::size_t>(got));
+    else if (errno != EINTR) return false;
+  }
+}
+
+// errno for a file of a kind that is not read: a folder, or a device or socket.
+int refused_kind_error(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
+
+}  // namespace
+
+std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
+bool is_text_source(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+std::string unreadable_reason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  if (S_ISFIFO(st.st_mode)) return {};
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return {};
+}
+
+std::string unreadable_cause(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
+  std::string reason = unreadable_reason(path);
+  if (reason.empty()) return {};
+  return path + (reason.starts_with("is ") ? " " : " cannot be opened: ") + reason;
+}
+
 bool LineReader::open(const std::string& path) {
   *this = LineReader({}, path);
   errno = 0;
+  // The kind first: a device is not opened at all (opening one may act on it).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    errno = refused_kind_error(st.st_mode);
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   detail::FileDescriptor file(fd);
-  struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
+  if (S_ISFIFO(st.st_mode)) {
+    // Its bytes come once: they are kept, for backspace and rewind.
+    std::string text;
+    if (!read_stream(fd, text)) return false;
+    split(text);
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    errno = refused_kind_error(st.st_mode);
     return false;
   }
   // The first window now: a file that cannot be read is refused here, as a whole read was.
@@ -138,11 +204,14 @@ bool LineReader::open(const std::string& path) {
     errno = err;
     return false;
   }
+  if (std::string_view(win_.bytes.data(), win_.len).starts_with(kByteOrderMark)) start_off_ = kByteOrderMark.size();
+  next_off_ = start_off_;
   fd_ = std::move(file);
   return true;
 }
 
 void LineReader::split(std::string_view text) {
+  text = without_byte_order_mark(text);
   unterminated_ = !text.empty() && text.back() != '\n';
   std::size_t start = 0;
   while (start < text.size()) {
@@ -211,7 +280,7 @@ bool LineReader::scan_record() {
 // The start of the record that ends at offset off (off - 1 is its line end, or its last
 // character when it is the file's unterminated last record): after the line end before it.
 std::uint64_t LineReader::start_before(std::uint64_t off) const {
-  if (off == 0) return 0;
+  if (off <= start_off_) return start_off_;
   std::uint64_t end = off - 1;  // the search stops before this offset
   while (end > 0) {
     const std::uint64_t lo = end > kWindow ? end - kWindow : 0;
@@ -222,20 +291,20 @@ std::uint64_t LineReader::start_before(std::uint64_t off) const {
       w.off = lo;
       w.len = n > 0 ? static_cast<std::size_t>(n) : 0;
       w.at_eof = false;
-      if (w.len < end - lo) return 0;  // the file shrank under the reader
+      if (w.len < end - lo) return start_off_;  // the file shrank under the reader
     }
     const char* b = w.bytes.data() + (lo - w.off);
     if (const void* nl = ::memrchr(b, '\n', static_cast<std::size_t>(end - lo)))
-      return lo + static_cast<std::size_t>(static_cast<const char*>(nl) - b) + 1;
+      return std::max(start_off_, lo + static_cast<std::size_t>(static_cast<const char*>(nl) - b) + 1);
     end = lo;
   }
-  return 0;
+  return start_off_;
 }
 
 // The start of record i, walked to from the nearest record before it whose start is known.
 std::uint64_t LineReader::locate(std::size_t i) const {
   std::size_t n = 1;
-  std::uint64_t off = 0;
+  std::uint64_t off = start_off_;
   auto consider = [&](std::size_t m, std::uint64_t at) {
     if (m <= i && m > n) {
       n = m;
@@ -377,7 +446,7 @@ void LineReader::rewind() {
   pos_ = 0;
   past_end_ = false;
   resume_ = piece_ = npos_;
-  next_off_ = 0;
+  next_off_ = start_off_;
   cur_valid_ = false;
 }
 

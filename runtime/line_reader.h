@@ -1,6 +1,7 @@
 // Records of a text source, read one at a time: CR before LF is dropped, a last line without
 // a line end is still a record, and a record can be given back (backspace) or the source
-// rewound. List-directed reads pull further records through it.
+// rewound. List-directed reads pull further records through it. A UTF-8 byte-order mark that
+// an editor put before the first line is no part of it: every source drops it there.
 //
 // A file opened with open() is read through a window of the file (64 KiB, or the longest
 // record when that is longer), not loaded whole: the memory a reader takes does not grow
@@ -97,9 +98,11 @@ class LineReader {
   static LineReader streaming(std::istream& in, std::string name = {});
   static LineReader from_text(std::string_view text, std::string name = {});
 
-  // Opens a file for reading; false when it cannot be read (the reader is then empty). A
-  // directory, or a file whose first bytes cannot be read, is refused here; a read error
-  // later on ends the file there.
+  // Opens a file for reading; false when it cannot be read (the reader is then empty, errno
+  // holds the system's reason and unreadable_reason(path) says it in words). A folder, a
+  // device or a socket, or a file whose first bytes cannot be read, is refused here; a read
+  // error later on ends the file there. A FIFO is read whole at once, as it comes (opening
+  // it waits for a writer, as cat does).
   bool open(const std::string& path);
 
   // The next record; false at end of file (rec is then left empty).
@@ -165,6 +168,7 @@ class LineReader {
   // record pos_ while it is at hand in the window (not after a backspace).
   detail::FileDescriptor fd_;
   detail::FileWindow win_;
+  std::uint64_t start_off_ = 0;  // where the first record starts (after a byte-order mark)
   std::uint64_t next_off_ = 0;
   std::uint64_t cur_off_ = 0;
   std::size_t cur_len_ = 0;
@@ -178,5 +182,23 @@ class LineReader {
   mutable std::string probe_text_;
   mutable std::size_t count_ = npos_;
 };
+
+// The path names what open() reads: a regular file or a FIFO (a folder, a device or nothing
+// gives false).
+bool is_text_source(const std::string& path);
+
+// The text without the UTF-8 byte-order mark it may begin with.
+std::string_view without_byte_order_mark(std::string_view text);
+
+// Why the file at path cannot be opened for reading, as the end of a message: empty when it
+// can be (a regular file that opens, or a FIFO, which is not opened here since that waits for
+// a writer); "is a folder"; "is not a regular file" (a device, a socket); else the system's
+// reason ("No such file or directory", "Permission denied", "Too many open files").
+std::string unreadable_reason(const std::string& path);
+// What a program's own message for a file it cannot find or open is followed by: "<path> is
+// a folder", "<path> is not a regular file" or "<path> cannot be opened: <the system's
+// reason>". Empty when the file can be read, and when nothing stands under the name (the
+// program's own message says so).
+std::string unreadable_cause(const std::string& path);
 
 }  // namespace fio

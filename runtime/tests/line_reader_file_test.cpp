@@ -4,6 +4,9 @@
 // texts include an empty one, records longer than the window and many records, so that the
 // window moves, grows and is read again.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +14,9 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/line_reader.h"
@@ -51,6 +56,8 @@ std::vector<std::pair<std::string, std::string>> texts() {
       {"one_line_end", "\n"},
       {"crlf", "one\r\ntwo\n\nlast"},
       {"lone_cr", "a\rb\r\nlast\r"},
+      {"byte_order_mark_only", "\xEF\xBB\xBF"},
+      {"byte_order_mark", "\xEF\xBB\xBFtitle\r\nsecond\n\xEF\xBB\xBFkept\nlast"},
       {"many", many_records(rng, 3000, true)},
       {"many_unterminated", many_records(rng, 3000, false)},
   };
@@ -156,6 +163,96 @@ TEST(LineReaderFile, ListReadsAcrossTheWindowAndRefusals) {
   EXPECT_EQ(bad.record_count(), 0u);
   std::string s;
   EXPECT_FALSE(bad.next(s));
+  EXPECT_EQ(fio::unreadable_reason(path), "No such file or directory");
+  EXPECT_EQ(fio::unreadable_reason(testing::TempDir()), "is a folder");
+  // A device is refused without being opened.
+  EXPECT_FALSE(bad.open("/dev/null"));
+  EXPECT_EQ(fio::unreadable_reason("/dev/null"), "is not a regular file");
+}
+
+// With every descriptor in use the file is refused with the system's reason. The descriptors
+// are taken up to the process's limit, lowered for the test, and given back before anything
+// is checked (the checks themselves may need one).
+TEST(LineReaderFile, NoDescriptorLeftGivesTheSystemsReason) {
+  const std::string path = write_temp("descriptors.txt", "one\n");
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const int taking_failed = errno;
+  LineReader r;
+  const bool opened = r.open(path);
+  const int err = errno;
+  const std::string reason = fio::unreadable_reason(path), cause = fio::unreadable_cause(path);
+  for (const int fd : taken) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  ASSERT_EQ(taking_failed, EMFILE);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(err, EMFILE);
+  EXPECT_EQ(reason, "Too many open files");
+  EXPECT_EQ(cause, path + " cannot be opened: Too many open files");
+  EXPECT_EQ(fio::unreadable_cause(path), "");  // readable again
+  EXPECT_EQ(fio::unreadable_cause(path + ".none"), "");  // nothing there: the program's own message says so
+  std::filesystem::remove(path);
+}
+
+// An editor's byte-order mark before the first line is dropped by every kind of source, and
+// only there; backspace and rewind over the first record keep it dropped.
+TEST(LineReaderFile, ByteOrderMarkBeforeTheFirstLineIsDropped) {
+  const std::string text = "\xEF\xBB\xBFtitle\n\xEF\xBB\xBFsecond\n";
+  const std::string path = write_temp("bom.txt", text);
+  std::istringstream whole(text), lines(text);
+  std::vector<std::pair<std::string, LineReader>> sources;
+  sources.emplace_back("text", LineReader::from_text(text));
+  sources.emplace_back("stream", LineReader(whole));
+  sources.emplace_back("streaming", LineReader::streaming(lines));
+  sources.emplace_back("records", LineReader(std::vector<std::string>{"\xEF\xBB\xBFtitle", "\xEF\xBB\xBFsecond"}));
+  sources.emplace_back("file", LineReader());
+  ASSERT_TRUE(sources.back().second.open(path));
+  for (auto& [kind, r] : sources) {
+    SCOPED_TRACE(kind);
+    std::string rec;
+    ASSERT_TRUE(r.next(rec));
+    EXPECT_EQ(rec, "title");
+    ASSERT_TRUE(r.next(rec));
+    EXPECT_EQ(rec, "\xEF\xBB\xBFsecond");
+    r.backspace();
+    r.backspace();
+    ASSERT_TRUE(r.next(rec));
+    EXPECT_EQ(rec, "title");
+    EXPECT_EQ(r.record(1), "title");
+    r.rewind();
+    ASSERT_TRUE(r.next(rec));
+    EXPECT_EQ(rec, "title");
+  }
+  std::filesystem::remove(path);
+}
+
+// A FIFO is read as a file is: opening it waits for its writer, and its records are kept for
+// backspace and rewind.
+TEST(LineReaderFile, FifoIsReadWhole) {
+  const std::string path = write_temp("fifo", "");
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(fio::unreadable_reason(path), "");
+  std::thread writer([&] { std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBFone\r\ntwo"; });
+  LineReader r;
+  const bool opened = r.open(path);
+  writer.join();
+  ASSERT_TRUE(opened);
+  std::string rec;
+  ASSERT_TRUE(r.next(rec));
+  EXPECT_EQ(rec, "one");
+  ASSERT_TRUE(r.next(rec));
+  EXPECT_EQ(rec, "two");
+  EXPECT_FALSE(r.next(rec));
+  r.rewind();
+  ASSERT_TRUE(r.next(rec));
+  EXPECT_EQ(rec, "one");
+  std::filesystem::remove(path);
 }
 
 }  // namespace
