@@ -116,12 +116,9 @@ void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostre
 
 // ==== Reading the input ======================================================================
 
-// A line as the program's own scans see it: cut to 132 characters, leading blanks removed,
-// and without the UTF-8 byte-order mark an editor may put before the first line (else a CELL
-// line there goes unseen and the run goes on without a cell).
+// A line as the program's own scans see it: cut to 132 characters, leading blanks removed.
 std::string scan_line(const std::string& rec) {
   std::string_view r(rec);
-  if (r.starts_with("\xEF\xBB\xBF")) r.remove_prefix(3);
   return fio::trim(fio::adjustl(r.substr(0, std::min(r.size(), scan_width))));
 }
 
@@ -540,12 +537,10 @@ class BlockCheck {
  public:
   BlockCheck(const Hadrixon_State& s, std::ostream& con) : name_(s.Input_File_Name.trim()), con_(con) {}
 
-  bool run() {
-    std::ifstream f(name_);
-    for (std::string l; std::getline(f, l);) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
-      lines_.push_back(l);
-    }
+  // The lines of the input file, which is then rewound for the reading proper.
+  bool run(fio::LineReader& file) {
+    for (std::string l; file.next(l);) lines_.push_back(l);
+    file.rewind();
     for (pos_ = 0; pos_ < lines_.size(); ++pos_) {
       const std::string low = murv::l_case(scan_line(lines_[pos_]));
       const std::size_t values = low.starts_with("xyz_frame") ? 9 : low.starts_with("cel") ? 4 : 0;
@@ -640,7 +635,9 @@ class BlockCheck {
   }
 };
 
-bool check_molecule_blocks(const Hadrixon_State& s, std::ostream& con) { return BlockCheck(s, con).run(); }
+bool check_molecule_blocks(const Hadrixon_State& s, fio::LineReader& file, std::ostream& con) {
+  return BlockCheck(s, con).run(file);
+}
 
 constexpr std::string_view no_molecule = " => No molecule is loaded!... program interrupted!";
 
@@ -648,9 +645,13 @@ constexpr std::string_view no_molecule = " => No molecule is loaded!... program 
 int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
   const std::string input = s.Input_File_Name.trim(), output = s.Output_File_Name.trim();
   fio::LineReader file;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(input, ec) || !file.open(input)) {
+  if (!file.open(input)) {
     put_line(con, " => The input file " + input + " cannot be opened");
+    // A name that stands says what it is or the system's reason, also on the closing line.
+    if (const std::string cause = fio::unreadable_cause(input); !cause.empty()) {
+      put_line(con, " => " + cause);
+      fio::note_error_message(cause);
+    }
     return 1;
   }
   fio::AtomicFile out;
@@ -658,7 +659,7 @@ int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
     put_line(con, " => The output file " + output + " cannot be created: " + st.message);
     return 1;
   }
-  if (!check_molecule_blocks(s, con)) return 1;
+  if (!check_molecule_blocks(s, file, con)) return 1;
   read_molecules(s, file, con);
   read_cell(s, file, con);
   if (s.N_Molecules == 0) {

@@ -35,6 +35,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/line_reader.h"
 #include "runtime/program_options.h"
 
 namespace hoskarin {
@@ -127,21 +128,26 @@ class JobReader {
   std::vector<float> raw_;  // the list as read, converted at the end
   ReadFault fault_;
 
+  // The job file's lines, read in one pass (a FIFO gives its lines once). A name that stands
+  // but cannot be read is said so after the missing file's warning: a folder, a device, or
+  // the system's reason ("Too many open files").
   bool load_lines() {
-    int32_t n = 0;
-    if (!std::ifstream(run_.job_file)) {
-      put_line(run_.con, " => Warning! ... File not found! (" + fio::trim(run_.job_file) + ")");
-      fio::note_error_message("File not found: " + fio::trim(run_.job_file));
+    const std::string file = fio::trim(run_.job_file);
+    fio::LineReader in;
+    if (!in.open(file)) {
+      const std::string cause = fio::unreadable_cause(file);
+      put_line(run_.con, " => Warning! ... File not found! (" + file + ")");
+      if (!cause.empty()) put_line(run_.con, " => " + cause);
+      fio::note_error_message(cause.empty() ? "File not found: " + file : cause);
       return false;
     }
-    murv::number_lines(run_.job_file, n);
-    if (n <= 0) {
-      put_line(run_.con, " => The file " + fio::trim(run_.job_file) + " contains nothing");
-      fio::note_error_message("The file " + fio::trim(run_.job_file) + " contains nothing");
+    lines_.clear();
+    for (std::string rec; in.next(rec);) lines_.emplace_back() = rec;
+    if (lines_.empty()) {
+      put_line(run_.con, " => The file " + file + " contains nothing");
+      fio::note_error_message("The file " + file + " contains nothing");
       return false;
     }
-    lines_.assign(std::size_t(n), fio::FStr<line_width>{});
-    murv::reading_lines(run_.job_file, n, murv::Text_List(lines_));
     return true;
   }
 

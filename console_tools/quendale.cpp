@@ -31,6 +31,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/line_reader.h"
 #include "runtime/list.h"
 #include "runtime/program_options.h"
 
@@ -416,9 +417,17 @@ struct JobFile {
   bool from_cif = false;
 };
 
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
+// A file the structure is read from: a regular file or a FIFO.
+bool exists(const std::string& name) { return fio::is_text_source(name); }
+
+// After the line that no job file exists: each name that stands but cannot be read, with what
+// it is or the system's reason, also for the closing line.
+void say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
+  for (const std::string& name : names)
+    if (const std::string cause = fio::unreadable_cause(name); !cause.empty()) {
+      put_line(con, " => " + cause);
+      fio::note_error_message(cause);
+    }
 }
 
 std::string lower_extension(const std::string& s) {
@@ -432,11 +441,13 @@ std::optional<JobFile> find_job_file(const std::string& code, std::ostream& con)
     JobFile j{code.substr(0, code.size() - 4), code, ext == ".cif"};
     if (exists(code)) return j;
     put_line(con, " File: " + code + " does'nt exist!");
+    say_unreadable({code}, con);
     return std::nullopt;
   }
   if (exists(code + ".cfl")) return JobFile{code, code + ".cfl", false};
   if (exists(code + ".cif")) return JobFile{code, code + ".cif", true};
   put_line(con, " File: " + code + ".cfl (or .cif) does'nt exist!");
+  say_unreadable({code + ".cfl", code + ".cif"}, con);
   return std::nullopt;
 }
 

@@ -134,9 +134,6 @@ class KindReader {
 
   bool record(std::string& rec) {
     if (!file_.next(rec)) return false;
-    // The UTF-8 byte-order mark an editor may put before the first line is no part of it (in
-    // the fixed columns of a record it would move every field).
-    if (file_.line_number() == 1 && rec.starts_with("\xEF\xBB\xBF")) rec.erase(0, 3);
     rd_.last_line = rec;
     return true;
   }

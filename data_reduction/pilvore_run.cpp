@@ -47,9 +47,17 @@ std::string job_code(std::string_view arg) {
   return a.substr(0, a.find(' '));
 }
 
+// A file that did not open: not found, or standing but unreadable (a folder, a device, the
+// system's reason), which the line after says.
+[[noreturn]] void stop_not_opened(Run& run, const std::string& name) {
+  std::vector<std::string> lines{" => File: " + name + " not found!"};
+  if (const std::string cause = fio::unreadable_cause(name); !cause.empty()) lines.push_back(" => " + cause);
+  stop_run(run, lines);
+}
+
 void open_job(Run& run, std::string_view arg, fio::LineReader& file) {
   run.job_file = job_code(arg) + ".red";
-  if (!file.open(run.job_file)) stop_run(run, {" => File: " + run.job_file + " not found!"});
+  if (!file.open(run.job_file)) stop_not_opened(run, run.job_file);
   std::string title;
   if (!file.next(title))
     stop_run(run, {" => The job file " + run.job_file + " is empty: line 1 holds the title, line 2 the reflection "
@@ -113,7 +121,7 @@ void reduce(Run& run, std::span<const std::string> args, Outputs& outputs) {
   else read_job_file(run, job_file);
   set_tolerance(run);
   fio::LineReader reflections;
-  if (!reflections.open(run.job.input_file)) stop_run(run, {" => File: " + run.job.input_file + " not found!"});
+  if (!reflections.open(run.job.input_file)) stop_not_opened(run, run.job.input_file);
   create_outputs(run, outputs);
   read_reflections(run, reflections);
   order_reflections(run);

@@ -18,6 +18,7 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
+#include "runtime/line_reader.h"
 #include "runtime/program_options.h"
 
 namespace orvast {
@@ -174,6 +175,13 @@ void error_at_line(Orvast_State& s, int32_t line) {
   to_error_units(s, [&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
 }
 
+void say_unreadable(Orvast_State& s, const std::string& file) {
+  const std::string cause = fio::unreadable_cause(file);
+  if (cause.empty()) return;
+  error_info(s, cause);
+  fio::note_error_message(cause);
+}
+
 void notice(Orvast_State& s, std::string_view text) { murv::Print_Info_Message(text, &message_unit(s)); }
 
 bool file_exists(const std::string& name) {
@@ -272,12 +280,22 @@ void Open_Fourier_Files(Orvast_State& s) {
     fail_missing(s, "Input Control File does not exist", input);
     return;
   }
-  std::ifstream control(input, std::ios::binary);
-  if (!s.control.reader.open(input) || !control) {
+  if (!s.control.reader.open(input)) {
     fail_missing(s, "Opening the Input Control File: " + input, input);
+    say_unreadable(s, input);
     return;
   }
-  Load_Control_Lines(s.control, control, input);
+  // A regular file is read again as a stream, which tells a failed read from the end of the
+  // file; a FIFO's lines came once and are the reader's.
+  std::error_code ec;
+  if (!std::filesystem::is_fifo(input, ec)) {
+    std::ifstream control(input, std::ios::binary);
+    if (!control) {
+      fail_missing(s, "Opening the Input Control File: " + input, input);
+      return;
+    }
+    Load_Control_Lines(s.control, control, input);
+  }
   s.control.name = input;
   s.control.open = true;
   const std::string output = s.ins.Output_File.trim();

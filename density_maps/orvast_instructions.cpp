@@ -70,8 +70,6 @@ class InstructionReader {
         break;
       }
       if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-      // The UTF-8 byte-order mark an editor may put before the first line is no part of it.
-      if (r.line_number() == 1 && rec.starts_with("\xEF\xBB\xBF")) rec.erase(0, 3);
       if (rec.size() > instruction_width) rec.resize(instruction_width);
       Line line{without_leading_blanks(rec), {}, int32_t(r.line_number())};
       if (fio::len_trim(line.raw) == 0 || line.raw[0] == '!') continue;
@@ -339,7 +337,11 @@ class InstructionReader {
 
   bool open_input(InputUnit& unit, const std::string& name, std::string_view message, const Line& line) {
     unit.close();
-    if (!file_exists(name) || !unit.reader.open(name)) return error(std::string(message) + name, line), false;
+    if (!file_exists(name) || !unit.reader.open(name)) {
+      error(std::string(message) + name, line);
+      say_unreadable(s_, name);
+      return false;
+    }
     unit.name = name;
     unit.open = true;
     return true;

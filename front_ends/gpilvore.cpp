@@ -22,6 +22,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/clock.h"
+#include "runtime/line_reader.h"
 #include "runtime/suite_paths.h"
 
 namespace gpilvore {
@@ -461,16 +462,14 @@ bool Read_Red_File() {
     murv::Show_Error_Box("Cannot Found the Input Pilvore File!");
     return false;
   }
-  std::ifstream in(name);
-  if (!in) {
+  // The shared line reader: CR before LF and an editor's byte-order mark are no part of a line.
+  fio::LineReader in;
+  if (!in.open(name)) {
     murv::Show_Error_Box("Open procedure was impossible for the Input Pilvore File!");
     return false;
   }
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
+  for (std::string l; in.next(l);) lines.push_back(std::move(l));
   // Read into a copy, so that a damaged file leaves the job shown as it was.
   Data_Reduction_Gui_Job j = job();
   j.other_lines.clear();

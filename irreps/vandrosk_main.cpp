@@ -2,6 +2,7 @@
 // file (.kv), the steps in order, the general-information block of each site and the end.
 // Both output files are written whole through atomic files: a stop still commits what was
 // written, with the error lines, and the program then exits with status 1.
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_general.h"
 #include "runtime/files.h"
+#include "runtime/line_reader.h"
 #include "runtime/os.h"
 #include "runtime/program_options.h"
 
@@ -54,23 +56,28 @@ bool choose_input(std::string& code, std::string& input, std::vector<std::string
     tried = {input};
   } else {
     tried = {code + ".cfl", code + ".smb"};
-    input = fio::file_exists(tried[0]) ? tried[0] : tried[1];
+    input = fio::is_text_source(tried[0]) ? tried[0] : tried[1];
   }
-  return fio::file_exists(input);
+  return fio::is_text_source(input);
 }
 
-std::vector<std::string> split_lines(const std::string& content) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string l = content.substr(start, end - start);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-    start = end + 1;
-  }
-  return lines;
+// The input file's lines, read in one pass (a FIFO gives its lines once); false with errno
+// set when it cannot be opened.
+bool read_lines(const std::string& input, std::vector<std::string>& lines) {
+  fio::LineReader in;
+  if (!in.open(input)) return false;
+  for (std::string rec; in.next(rec);) lines.push_back(std::move(rec));
+  return true;
+}
+
+// After the refusal of the input file: each name tried that stands but cannot be read, with
+// what it is or the system's reason, also for the closing line.
+void say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
+  for (const std::string& t : names)
+    if (const std::string cause = fio::unreadable_cause(t); !cause.empty()) {
+      con << "  => " << cause << '\n';
+      fio::note_error_message(cause);
+    }
 }
 
 void write_kv_header(std::ostream& kv) {
@@ -224,13 +231,14 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
     std::string names;
     for (const std::string& t : tried) names += " " + t;
     con << "  => Files tried:" << names << '\n';
+    say_unreadable(tried, con);
     return 1;
   }
-  std::string content;
-  const fio::Status rs = fio::read_file(input, content);
-  if (!rs.ok()) {
-    con << "  IER: " << rs.code << '\n';
+  std::vector<std::string> lines;
+  if (!read_lines(input, lines)) {
+    con << "  IER: " << (errno != 0 ? errno : EIO) << '\n';
     fio::write(con, "(a,a)", " => Error opening the input file of code: ", code);
+    say_unreadable({input}, con);
     return 1;
   }
   vs.code = code;
@@ -246,7 +254,7 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
   vs.kv = &kv.stream();
   write_kv_header(kv.stream());
   try {
-    Irreps_Driver(vs, split_lines(content));
+    Irreps_Driver(vs, std::move(lines));
     const Repr_Analysis_Job& j = vs.job;
     if (!j.kvec_given) {
       message_both(vs, " => Calculation of IRreps omitted ... no KVEC keyword given! (" + vs.input_name + ")");

@@ -149,6 +149,7 @@ int lomerine_main(const std::string& arguments) {
   fio::LineReader in;
   if (input.empty() || !in.open(input)) {
     mess(io, " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")"));
+    if (const std::string cause = fio::unreadable_cause(input); !cause.empty()) mess(io, " => " + cause);
     wait_for_user();  // the window stays readable until the user confirms
     return 1;
   }

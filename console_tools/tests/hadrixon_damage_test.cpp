@@ -40,6 +40,11 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"an output name of 150 characters once completed", "water.cfl", [](const std::string& t) { return t; },
            "The file name " + std::string(146, 'o') + ".tpcr is longer than 150 characters",
            {}, {"water", std::string(146, 'o')}},
+          // An input file that stands but cannot be read says what it is or the system's reason.
+          {"the input a folder", "water.cfl", unchanged, "hadrixon: the run failed (exit status 1): water.cfl is a folder",
+           folder_in_place_of("water.cfl")},
+          {"the input a device", "water.cfl", unchanged,
+           "hadrixon: the run failed (exit status 1): water.cfl is not a regular file", device_in_place_of("water.cfl")},
       });
 }
 #endif

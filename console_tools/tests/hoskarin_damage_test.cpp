@@ -33,6 +33,13 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"a folder where the result goes", "mono.cfl", [](const std::string& t) { return t; },
            "hoskarin: the run failed (exit status 1): The result file mono.kup cannot be created",
            [](const ScratchDir& d) { d.file("mono.kup/", ""); }},
+          // An editor's byte-order mark before the title: the title is read as written.
+          {"a byte-order mark before the title", "mono.cfl", with_byte_order_mark, "", {}, {}, true, "A MONOCLINIC CELL"},
+          // A job file that stands but cannot be read says what it is or the system's reason.
+          {"the job file a folder", "mono.cfl", unchanged, "hoskarin: the run failed (exit status 1): mono.cfl is a folder",
+           folder_in_place_of("mono.cfl")},
+          {"the job file a device", "mono.cfl", unchanged,
+           "hoskarin: the run failed (exit status 1): mono.cfl is not a regular file", device_in_place_of("mono.cfl")},
       });
 }
 #endif

@@ -38,6 +38,12 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"BVPAR of an ion not in the list", "rutile.cfl", replacing("DISTANCE", "DISTANCE\nBVPAR Zr O 1.9"),
            "quendale: the run failed (exit status 1): Setting Table: The given Cation or Anion cannot be found in the "
            "atom list in the file: rutile.cfl"},
+          {"a byte-order mark before the cell", "rutile.cfl", with_byte_order_mark, "", {}, {}, true},
+          // A job file that stands but cannot be read says what it is or the system's reason.
+          {"the job file a folder", "rutile.cfl", unchanged,
+           "quendale: the run failed (exit status 1): rutile.cfl is a folder", folder_in_place_of("rutile.cfl")},
+          {"the job file a device", "rutile.cfl", unchanged,
+           "quendale: the run failed (exit status 1): rutile.cfl is not a regular file", device_in_place_of("rutile.cfl")},
       });
 }
 #endif

@@ -42,6 +42,13 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
            [](const std::string&) { return std::string("\x1b[2J\x01\xfe\xff\x9b\x07 noise\n\x1b]0;x\x07\n"); },
            "pilvore: the run failed (exit status 1): The number of reflections is TOO LOW! ... there is a problem! "
            "Last read line: (the line holds characters that cannot be shown) in the file: p21c.hkl"},
+          {"job with a byte-order mark", "p21c.red", with_byte_order_mark, "", {}, {}, true},
+          // A file that stands but cannot be read: the missing file's line, then what it is or
+          // the system's reason.
+          {"job a folder", "p21c.red", unchanged, " => File: p21c.red not found!\n => p21c.red is a folder",
+           folder_in_place_of("p21c.red")},
+          {"reflections a device", "p21c.hkl", unchanged, " => File: p21c.hkl not found!\n => p21c.hkl is not a regular file",
+           device_in_place_of("p21c.hkl")},
       });
 }
 #endif

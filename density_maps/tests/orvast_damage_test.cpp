@@ -36,6 +36,11 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
           // An editor's byte-order mark before the first instruction: the job runs as it is.
           {"control with a byte-order mark", "rutile.inp", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
            {}, {}, true},
+          // A file that stands but cannot be read says what it is or the system's reason.
+          {"control a folder", "rutile.inp", unchanged, "orvast: the run failed (exit status 1): rutile.inp is a folder",
+           folder_in_place_of("rutile.inp")},
+          {"reflections a device", "rutile.fou", unchanged,
+           "orvast: the run failed (exit status 1): rutile.fou is not a regular file", device_in_place_of("rutile.fou")},
       });
 }
 #endif

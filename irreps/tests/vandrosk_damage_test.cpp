@@ -47,6 +47,15 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                             " is longer than 132 characters",
                         [](const ScratchDir& d) { d.file(std::string(210, 'm') + ".cfl", slurp(d.path("mnf2.cfl"))); },
                         {std::string(210, 'm')}},
+                       // An editor's byte-order mark before the title hides no keyword.
+                       {"a byte-order mark before the title", "mnf2.cfl", with_byte_order_mark, "", {}, {}, true,
+                        "MnF2 at the zone centre"},
+                       // A job file that stands but cannot be read says what it is.
+                       {"the job file a folder", "mnf2.cfl", unchanged,
+                        "vandrosk: the run failed (exit status 1): mnf2.cfl is a folder", folder_in_place_of("mnf2.cfl")},
+                       {"the job file a device", "mnf2.cfl", unchanged,
+                        "vandrosk: the run failed (exit status 1): mnf2.cfl is not a regular file",
+                        device_in_place_of("mnf2.cfl")},
                    });
 }
 #endif

@@ -5,6 +5,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_molecules.h"
 #include "murvlib/murv_structure_files.h"
+#include "runtime/line_reader.h"
 
 namespace murv {
 
@@ -20,18 +21,22 @@ Format format_of(std::string_view mode) {
   return Format::cfl;
 }
 
-// The file's lines (cut to 132 characters), also into flines when given; false with the
-// error set when the file holds nothing.
+// The file's lines (cut to 132 characters), read in one pass (a FIFO gives its lines once),
+// also into flines when given; false with the error set when the file holds nothing or
+// stands but cannot be read (a folder, a device, the system's reason).
 bool load_lines(std::string_view filename, std::vector<fio::FStr<132>>& lines, File_Lines* flines) {
   const std::string name = fio::trim(filename);
-  int32_t n = 0;
-  number_lines(name, n);
-  if (n <= 0) {
-    err_strfile.set("The file " + name + " contains nothing");
+  lines.clear();
+  init_err_string();  // as the line loader it replaces did
+  fio::LineReader in;
+  if (!name.empty() && in.open(name))
+    for (std::string rec; in.next(rec);) lines.emplace_back() = rec;
+  if (lines.empty()) {
+    const std::string cause = name.empty() ? std::string() : fio::unreadable_cause(name);
+    err_strfile.set(cause.empty() ? "The file " + name + " contains nothing" : cause);
     return false;
   }
-  lines.assign(static_cast<std::size_t>(n), fio::FStr<132>());
-  reading_lines(name, n, Text_List(lines));
+  const int32_t n = static_cast<int32_t>(lines.size());
   if (flines) {
     flines->nlines = n;
     flines->line.allocate_extents({n});

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "murvlib/tests/scratch_support.h"
@@ -28,6 +29,24 @@ std::function<std::string(const std::string&)> replacing(const std::string& from
 std::string cut_short(const std::string& text) { return text.substr(0, text.size() / 2); }
 
 std::string emptied(const std::string&) { return {}; }
+
+std::string unchanged(const std::string& text) { return text; }
+
+std::string with_byte_order_mark(const std::string& text) { return "\xEF\xBB\xBF" + text; }
+
+std::function<void(const ScratchDir&)> folder_in_place_of(const std::string& name) {
+  return [name](const ScratchDir& d) {
+    std::filesystem::remove(d.path(name));
+    std::filesystem::create_directory(d.path(name));
+  };
+}
+
+std::function<void(const ScratchDir&)> device_in_place_of(const std::string& name) {
+  return [name](const ScratchDir& d) {
+    std::filesystem::remove(d.path(name));
+    std::filesystem::create_symlink("/dev/null", d.path(name));
+  };
+}
 
 bool holds_non_finite(const std::string& text) {
   auto letter = [&](std::size_t i) { return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); };
@@ -102,6 +121,11 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
     } else if (r.exit_code != 0) {
       EXPECT_EQ(r.exit_code, 1) << shown;
       EXPECT_NE(r.console.find(c->file), std::string::npos) << "the refusal names no " << c->file << "\n" << shown;
+    }
+    if (c && !c->shown.empty()) {
+      std::string all = r.console;
+      for (const std::string& out : t.outputs) all += dir.has(out) ? dir.read(out) : std::string();
+      EXPECT_NE(all.find(c->shown), std::string::npos) << "no \"" << c->shown << "\" in the console or outputs\n" << shown;
     }
     if (r.exit_code == 0) {
       for (const std::string& out : t.outputs) {

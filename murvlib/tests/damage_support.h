@@ -22,6 +22,15 @@ std::function<std::string(const std::string&)> replacing(const std::string& from
 std::string cut_short(const std::string& text);
 // The empty file.
 std::string emptied(const std::string& text);
+// The text as it is (for a case whose damage stands around the file), and the text after the
+// UTF-8 byte-order mark an editor may put before the first line.
+std::string unchanged(const std::string& text);
+std::string with_byte_order_mark(const std::string& text);
+
+// Surroundings that put in place of the input file a folder, or a link to a device (the null
+// device, which is never read).
+std::function<void(const ScratchDir&)> folder_in_place_of(const std::string& name);
+std::function<void(const ScratchDir&)> device_in_place_of(const std::string& name);
 
 // Whether a text holds a number that is not finite as the suite's writers show one: a word
 // "NaN" or "Inf"/"Infinity" (any case, with or without a sign).
@@ -39,6 +48,9 @@ struct DamageCase {
   std::function<void(const ScratchDir&)> surroundings = {};
   std::vector<std::string> args = {};
   bool ends_normally = false;  // the run must end with status 0 (the damage is one a job may hold)
+  // A text that the console or an output must hold however the run ends (the title of a job
+  // read as written).
+  std::string shown = {};
 };
 
 struct DamageTable {

@@ -25,6 +25,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/line_reader.h"
 
 namespace pelv {
 
@@ -304,14 +305,14 @@ void Open_Buffer_File(std::string_view name_in) {
   const std::size_t at = name.rfind(sep());
   const std::string buffer_dir = at == std::string::npos ? std::string() : name.substr(0, at);
 
-  std::ifstream in(name);
-  if (!in || kit::os::directory_exists(name)) {
+  // The shared line reader: CR before LF and an editor's byte-order mark are no part of a name.
+  fio::LineReader in;
+  if (!in.open(name)) {
     murv::Show_Error_Box("Unable to read buffer file ");
     return;
   }
   const int32_t before = s.nperfiles;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string line; in.next(line);) {
     line = cut(line, 200);
     if (fio::trim_view(line).empty()) break;
     if (s.nperfiles >= Max_Profiles) {
