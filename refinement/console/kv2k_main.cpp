@@ -11,6 +11,7 @@
 #include "refinement/console/kv2k_state.h"
 #include "refinement/state/kv_arrays.h"  // npatt
 #include "refinement/run/kv_run.h"
+#include "runtime/program_options.h"  // note_error_message
 
 namespace kv {
 
@@ -82,7 +83,7 @@ bool store_job(const JobWords& w) {
     name.resize(dot - 1);
   }
   if (ext.size() > fio::FStr<6>().size()) {
-    console_line("  ==> Extension of the data file longer than 6 characters: " + name + ext);
+    console_error_line("  ==> Extension of the data file longer than 6 characters: " + name + ext);
     return false;
   }
   f.File_Code(0) = w.code;
@@ -106,8 +107,9 @@ bool open_console_log(const std::string& log_name) {
   Write_Message_Line_Console("                       PCR file: " + f.File_Code(0).trim() + ".pcr");
   Write_Message_Line_Console("                       DAT file: " + f.File_Code(1).trim() + (ext.empty() ? ".dat" : ext));
   Write_Message_Line_Console("    Korvalin log-output in file: " + c.Log_Name);
-  if (!f.Units.open(Console_Log_Unit, c.Log_Name, fio::OpenMode::Replace).ok()) {
+  if (const fio::Status st = f.Units.open(Console_Log_Unit, c.Log_Name, fio::OpenMode::Replace); !st.ok()) {
     console_line("  ==> The log file cannot be created: " + c.Log_Name);
+    fio::note_error_message("The log file cannot be created: " + st.message);
     return false;
   }
   f.Message_Unit = Console_Log_Unit;

@@ -370,9 +370,9 @@ namespace {
 
 const fio::Registered_Record<PcrTextForm> text_form_record{"kv::pcr_text_form", fio::State_Scope::Program};
 
-// The records of a control file whose text needs more than the line reader does: a UTF-8
-// byte-order mark before the title is dropped, and lone carriage returns (the line end of an
-// old Mac editor) end lines as line feeds do. Empty when the file reads as it stands.
+// The records of a control file whose text needs more than the line reader does: lone
+// carriage returns (the line end of an old Mac editor) end lines as line feeds do. Empty when
+// the file reads as it stands (the reader drops a byte-order mark before the title itself).
 fio::LineReader& normalized_control_file() {
   static fio::LineReader reader;
   return reader;
@@ -393,10 +393,10 @@ fio::LineReader* control_file_records(fio::Unit* in) {
   }
   if (lone_cr > crlf + lone_lf) form.line_end = "\r";
   else if (crlf > lone_lf) form.line_end = "\r\n";
-  if (!form.bom && lone_cr == 0) return &in->in();
+  if (lone_cr == 0) return &in->in();
   std::string text;
   text.reserve(bytes.size());
-  for (std::size_t i = form.bom ? 3 : 0; i < bytes.size(); ++i) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\r') text += bytes[i];
     else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += '\n';
   }

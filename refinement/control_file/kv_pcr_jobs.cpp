@@ -19,6 +19,7 @@
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/control_file/kv_pcr_reader_detail.h"
 #include "refinement/run/kv_run.h"
+#include "runtime/line_reader.h"
 #include "runtime/list.h"
 
 namespace kv {
@@ -221,13 +222,9 @@ bool read_data_file_name(int32_t p) {
   // saved in the multi layout writes its data file so.)
   if (ext.blank()) return true;
   const std::string file = name + std::string(ext.trimmed());
-  if (pcr::file_exists(file)) return true;
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
-    pcr_error({" The data file: " + file + " is a folder, not a file! -> Pattern#" + pcr::i3(p)});
-    return false;
-  }
-  pcr_error({" The data file: " + file + " does not exist! -> Pattern#" + pcr::i3(p)});
+  const std::string fault = pcr::named_file_fault(file);
+  if (fault.empty()) return true;
+  pcr_error({" The data file: " + file + fault + " -> Pattern#" + pcr::i3(p)});
   return false;
 }
 
@@ -267,8 +264,8 @@ bool read_resolution_file_names() {
     }
     run().Irf_File_Name(p) = line.view();
     const std::string name(line.trimmed());
-    if (!pcr::file_exists(name)) {
-      pcr_error({" The IRF file: " + name + " does not exist! -> Pattern#" + pcr::i3(p)});
+    if (const std::string fault = pcr::named_file_fault(name); !fault.empty()) {
+      pcr_error({" The IRF file: " + name + fault + " -> Pattern#" + pcr::i3(p)});
       return false;
     }
   }
@@ -397,3 +394,15 @@ bool read_pcr_header(std::optional<int32_t> mode) {
 }
 
 }  // namespace kv
+
+namespace kv::pcr {
+
+std::string named_file_fault(const std::string& name) {
+  if (fio::is_text_source(name)) return {};
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(name, ec);
+  if (!std::filesystem::exists(st)) return " does not exist!";
+  return std::filesystem::is_directory(st) ? " is a folder, not a file!" : " is not a regular file!";
+}
+
+}  // namespace kv::pcr

@@ -73,8 +73,8 @@ bool read_reflection_file_names(int32_t p) {
     const std::string name(line.trimmed());
     ensure_name_rows(s);
     program().Laue_File_Name(s, p) = name;
-    if (!pcr::file_exists(name)) {
-      pcr_error({" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + pcr::i3(p)});
+    if (const std::string fault = pcr::named_file_fault(name); !fault.empty()) {
+      pcr_error({" The LAUE reflection file: " + name + fault + " -> Pattern#" + pcr::i3(p)});
       return false;
     }
   }
@@ -94,8 +94,9 @@ bool read_histogram_file_name(int32_t p) {
     Pattern_Controls& c = pat(p);
     c.Histogram_File_Name = fio::adjustl(line.view().substr(at + 11));
     const std::string name(c.Histogram_File_Name.trimmed());
-    if (pcr::file_exists(name)) return true;
-    pcr_error({" The F(L) histogram file: " + name + " does not exist! -> Pattern#" + pcr::i3(p)});
+    const std::string fault = pcr::named_file_fault(name);
+    if (fault.empty()) return true;
+    pcr_error({" The F(L) histogram file: " + name + fault + " -> Pattern#" + pcr::i3(p)});
     return false;
   }
 }

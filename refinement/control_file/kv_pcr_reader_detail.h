@@ -50,4 +50,9 @@ ReadingState& reading();
 
 using fio::file_exists;  // a regular file of that name exists
 
+// What the refusal of a file that the control file names says after the name: empty when the
+// file can be read (a regular file or a FIFO), " does not exist!" when nothing stands under
+// the name, " is a folder, not a file!" or " is not a regular file!" (a device, a socket).
+std::string named_file_fault(const std::string& name);
+
 }  // namespace kv::pcr

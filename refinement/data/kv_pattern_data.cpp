@@ -44,11 +44,11 @@ std::ostream& unit_stream(int32_t unit) {
   return u && u->writable() ? u->out() : discarding_stream();
 }
 
-// A data file saved by another editor: a UTF-8 byte-order mark before its first line is
-// dropped, and lone carriage returns (the line end of an old Mac editor) end lines as line
-// feeds do. Such a file is then read from memory in that form; any other is read as it stands
-// (the file is scanned in pieces, not loaded, to tell). Only a regular file is scanned: the
-// bytes of a pipe are the reader's alone.
+// A data file saved by an old Mac editor: lone carriage returns end lines as line feeds do
+// (the reader drops a byte-order mark before the first line itself). Such a file is then read
+// from memory in that form; any other is read as it stands (the file is scanned in pieces,
+// not loaded, to tell). Only a regular file is scanned: the bytes of a pipe are the reader's
+// alone.
 void read_line_ends_as_written(fio::Unit& u) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(u.name(), ec)) return;
@@ -56,25 +56,23 @@ void read_line_ends_as_written(fio::Unit& u) {
   if (!in) return;
   constexpr std::size_t Piece = 1 << 16;
   std::string piece(Piece, '\0');
-  bool bom = false, lone_cr = false, first = true, cr_before = false;
+  bool lone_cr = false, cr_before = false;
   while (!lone_cr && in) {
     in.read(piece.data(), std::streamsize(Piece));
     const std::size_t got = std::size_t(in.gcount());
     if (got == 0) break;
-    if (first) bom = std::string_view(piece.data(), got).starts_with("\xEF\xBB\xBF");
-    first = false;
     for (std::size_t i = 0; i < got && !lone_cr; ++i) {
       lone_cr = cr_before && piece[i] != '\n';
       cr_before = piece[i] == '\r';
     }
   }
   lone_cr = lone_cr || cr_before;  // a carriage return ends the file
-  if (!bom && !lone_cr) return;
+  if (!lone_cr) return;
   std::string bytes;
   if (!fio::read_file(u.name(), bytes).ok()) return;
   std::string text;
   text.reserve(bytes.size());
-  for (std::size_t i = bom ? 3 : 0; i < bytes.size(); ++i) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\r') text += bytes[i];
     else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += '\n';
   }

@@ -11,6 +11,7 @@
 #include "refinement/run/kv_run.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/line_reader.h"
 #include "runtime/os.h"
 
 namespace kv {
@@ -291,7 +292,11 @@ void close_run_units() {
 }
 
 void Open_File_Error(int32_t unit) {
-  fail(" => Error opening file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + unit_text(unit),
+  // A name that stands but cannot be opened says what it is (a folder, a device) or the
+  // system's reason ("Too many open files").
+  const std::string name(run().Run_File_Name.trimmed());
+  const std::string cause = fio::unreadable_cause(name);
+  fail(" => Error opening file: " + name + " Unit:" + unit_text(unit) + (cause.empty() ? "" : " (" + cause + ")"),
        Long_Message);
 }
 

@@ -786,6 +786,39 @@ Surrounding_Row abscissa_rows() {
   return row;
 }
 
+// A file read that stands but cannot be read says what it is or the system's reason; and the
+// failures whose lines go to standard output only repeat them on the closing line.
+Surrounding_Row unreadable_file_rows() {
+  const std::string closing = "kv2k: the run failed (exit status 1): ";
+  const auto in_place_of = [](const char* name, bool folder) {
+    return [=](Place& p) {
+      fs::remove(p.dir / name);
+      if (folder) fs::create_directory(p.dir / name);
+      else fs::create_symlink("/dev/null", p.dir / name);
+    };
+  };
+  const auto with = [](std::vector<std::string> args) { return [=](Place& p) { return run_kv2k(p, args); }; };
+  const auto nothing = [](Place&) {};
+  return {"files that cannot be read, and the closing line", {
+      {"the control file a folder", in_place_of("pbso4.pcr", true), {},
+       {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is a folder)"}, {"Normal end"}, Listings}},
+      {"the control file a device", in_place_of("pbso4.pcr", false), {},
+       {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
+        Listings}},
+      {"the data file a device", in_place_of("pbso4n.dat", false), {},
+       {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat is not a "
+               "regular file! -> Pattern#  1"}, {"Normal end"}, Every_Output}},
+      {"a log that cannot be created", nothing, with({"pbso4", "pbso4n.dat", "nodir/x"}),
+       {1, 0, {closing + "The log file cannot be created: Cannot open file 'nodir/x.log': No such file or directory"},
+        {"messages before this line"}, Every_Output}},
+      {"a series that found no file", nothing, with({"seq", "pbso4", "nosuch", "1", "3"}),
+       {1, 0, {closing + "Abnormal end... Illegal format of names of data files!"}, {"messages before this line"},
+        Every_Output}},
+      {"a series command line in error", nothing, with({"seq", "pbso4"}),
+       {1, 0, {closing + "Error in command line! cmd_line=pbso4"}, {"messages before this line"}, Every_Output}},
+  }};
+}
+
 std::vector<Surrounding_Row> surrounding_rows() {
   std::vector<Surrounding_Row> rows;
   // Only a regular file is replaced; a device or FIFO is written into, a folder and a link
@@ -999,6 +1032,7 @@ std::vector<Surrounding_Row> surrounding_rows() {
                "pbso4n.dat does not exist! -> Pattern#  1 Please check your input file at line:"},
         {"Normal end"}, Every_Output}},
   }});
+  rows.push_back(unreadable_file_rows());
   // What the run reads: the control file's numbers and the data files.
   rows.push_back(control_file_number_rows());
   rows.push_back(data_file_form_rows());

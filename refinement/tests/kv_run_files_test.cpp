@@ -103,7 +103,7 @@ TEST_F(RunFiles, ListingAndSummaryAndTheResolutionFile) {
 
 struct PatternFailureCase {
   int32_t nopf, n, ph;
-  std::vector<const char*> dirs;  // names that exist as directories (so they cannot be opened)
+  std::vector<const char*> dirs;  // names that exist as directories (so they cannot be opened, which is said)
   const char* message;
 };
 
@@ -111,9 +111,9 @@ TEST_F(RunFiles, FailuresLeaveTheirMessages) {
   kv::run().Irf_File_Name(1) = "res.irf";
   const PatternFailureCase cases[] = {
       {1, 1, 1, {}, " => Error opening file: abc.pcr Unit: 1"},
-      {3, 1, 1, {"abc.sym"}, " => Error opening file: abc.sym Unit: 3"},
-      {2, 1, 1, {"abc.out"}, " => Error opening file: abc.out Unit: 7"},
-      {2, 1, 1, {"abc.sum"}, " => Error opening file: abc.sum Unit: 8"},
+      {3, 1, 1, {"abc.sym"}, " => Error opening file: abc.sym Unit: 3 (abc.sym is a folder)"},
+      {2, 1, 1, {"abc.out"}, " => Error opening file: abc.out Unit: 7 (abc.out is a folder)"},
+      {2, 1, 1, {"abc.sum"}, " => Error opening file: abc.sum Unit: 8 (abc.sum is a folder)"},
       {5, 1, 1, {}, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=d1 Unit: 4"},
       {6, 1, 2, {}, " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,d1.int Unit:15"},
       {12, 1, 1, {}, " => Error opening a BAC-file: abc.bac   - or - d1.bac"},
