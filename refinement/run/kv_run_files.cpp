@@ -178,6 +178,9 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
   r.Run_File_Unit = unit;
   if (access == Access::Existing_Old && !fio::file_exists(name)) return false;
   if (name.empty()) return false;
+  // The control file is read more than once and replaced by its new version: a FIFO would
+  // give its lines once and then leave the run waiting for another writer.
+  if (unit == Unit_Control && !fio::file_exists(name) && fio::is_text_source(name)) return false;
   const fio::Status st = front().Units.open(unit, name, open_mode(access));
   if (!st.ok()) {
     front().Units.close(unit);
@@ -295,7 +298,8 @@ void Open_File_Error(int32_t unit) {
   // A name that stands but cannot be opened says what it is (a folder, a device) or the
   // system's reason ("Too many open files").
   const std::string name(run().Run_File_Name.trimmed());
-  const std::string cause = fio::unreadable_cause(name);
+  std::string cause = fio::unreadable_cause(name);
+  if (cause.empty() && !fio::file_exists(name) && fio::is_text_source(name)) cause = name + " is not a regular file";
   fail(" => Error opening file: " + name + " Unit:" + unit_text(unit) + (cause.empty() ? "" : " (" + cause + ")"),
        Long_Message);
 }

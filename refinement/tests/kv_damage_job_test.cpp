@@ -805,6 +805,15 @@ Surrounding_Row unreadable_file_rows() {
       {"the control file a device", in_place_of("pbso4.pcr", false), {},
        {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
         Listings}},
+      // Read twice and replaced by its new version, the control file must be a regular file:
+      // a FIFO is refused before it is opened, and no run waits for a writer.
+      {"the control file a FIFO",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.pcr");
+         ::mkfifo((p.dir / "pbso4.pcr").c_str(), 0644);
+       },
+       {}, {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
+            Listings}},
       {"the data file a device", in_place_of("pbso4n.dat", false), {},
        {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat is not a "
                "regular file! -> Pattern#  1"}, {"Normal end"}, Every_Output}},
