@@ -222,7 +222,7 @@ bool read_data_file_name(int32_t p) {
   // saved in the multi layout writes its data file so.)
   if (ext.blank()) return true;
   const std::string file = name + std::string(ext.trimmed());
-  const std::string fault = pcr::named_file_fault(file);
+  const std::string fault = pcr::named_file_fault(file, true);
   if (fault.empty()) return true;
   pcr_error({" The data file: " + file + fault + " -> Pattern#" + pcr::i3(p)});
   return false;
@@ -397,8 +397,8 @@ bool read_pcr_header(std::optional<int32_t> mode) {
 
 namespace kv::pcr {
 
-std::string named_file_fault(const std::string& name) {
-  if (fio::is_text_source(name)) return {};
+std::string named_file_fault(const std::string& name, bool fifo_too) {
+  if (fio::file_exists(name) || (fifo_too && fio::is_text_source(name))) return {};
   std::error_code ec;
   const std::filesystem::file_status st = std::filesystem::status(name, ec);
   if (!std::filesystem::exists(st)) return " does not exist!";
