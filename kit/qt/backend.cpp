@@ -141,15 +141,11 @@ QRect available_screen(const QWidget* w) {
 }  // namespace
 
 void Backend::Impl::wait_until_managed(QWidget* w) {
-  if (nominal_screen()) return;
-  QElapsedTimer t;
-  t.start();
-  // Shown first; then the frame, which does not come where no window manager runs.
-  while (t.elapsed() < 1000 && !(w->windowHandle() && w->windowHandle()->isExposed()))
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  t.restart();
-  while (t.elapsed() < 300 && w->frameGeometry() == w->geometry())
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  // Shown, framed and placed; user input waits meanwhile, as it would for a modal box.
+  SettleOptions o;
+  o.only = w;
+  o.user_input = false;
+  settle_windows(o);
 }
 
 namespace {
@@ -235,7 +231,7 @@ QStatusBar* own_status_bar(QMainWindow* w) {
 QMargins Backend::Impl::frame_margins(bool* seen) const {
   for (QWidget* t : QApplication::topLevelWidgets()) {
     if (!t->isVisible()) continue;
-    const QRect f = t->frameGeometry(), g = t->geometry();
+    const QRect f = frame_geometry(t), g = t->geometry();
     if (f == g) continue;
     if (seen) *seen = true;
     return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
@@ -264,7 +260,7 @@ void Backend::Impl::keep_on_screen(QWidget* w, QPoint at) {
 }
 
 void Backend::Impl::centre_over(QWidget* w, QWidget* parent) {
-  const QRect area = parent && parent->isVisible() ? parent->frameGeometry() : available_screen(parent ? parent : w);
+  const QRect area = parent && parent->isVisible() ? frame_geometry(parent) : available_screen(parent ? parent : w);
   const QMargins m = frame_margins();
   const int fw = w->width() + m.left() + m.right(), fh = w->height() + m.top() + m.bottom();
   keep_on_screen(w, QPoint(area.left() + (area.width() - fw) / 2, area.top() + (area.height() - fh) / 2));
@@ -274,7 +270,7 @@ QPoint Backend::Impl::next_child_place() const {
   int open = 0;  // the child windows shown: every window but the main one, dialogs and menus
   for (const QWidget* w : QApplication::topLevelWidgets())
     if (w != main && w->isVisible() && !qobject_cast<const QDialog*>(w) && !qobject_cast<const QMenu*>(w)) ++open;
-  const QPoint corner = main && main->isVisible() ? main->frameGeometry().topLeft() : available_screen(main).topLeft();
+  const QPoint corner = main && main->isVisible() ? frame_geometry(main).topLeft() : available_screen(main).topLeft();
   return corner + QPoint(40 + 30 * (open % 8), 60 + 30 * (open % 8));
 }
 

@@ -152,8 +152,8 @@ struct Backend::Impl {
   // `at` is where its frame's top-left corner is wanted. The offscreen platform's screen is
   // only nominal: there windows are moved but never cut to it.
   void keep_on_screen(QWidget* w, QPoint at);
-  // Waits (at most a second) until the window is shown in a frame of the window manager;
-  // at once where there is none to wait for.
+  // Waits until the window is shown in a frame of the window manager and stands still
+  // (see settle_windows); at once where there is nothing to wait for.
   void wait_until_managed(QWidget* w);
   // Menu help: an entry of a drop-down menu under the pointer shows `help` in the first
   // status part; anything else (an entry of the bar itself) gives the part back to the
@@ -171,6 +171,28 @@ struct Backend::Impl {
   // of the main window's corner, one step further for each window open.
   QPoint next_child_place() const;
 };
+
+// A top-level window's frame on the screen, title bar included: the window's place with the
+// borders its window manager tells on it. Qt's own frame geometry may lag behind (it learns
+// the frame only with a later move or resize) or be caught while the manager is still making
+// the frame; it serves only where the manager tells nothing.
+QRect frame_geometry(const QWidget* w);
+
+// What settle_windows waits for, and how long at most.
+struct SettleOptions {
+  QWidget* only = nullptr;  // this window alone; every window shown when null
+  bool pictures = false;    // also until the screen's picture stays the same (all painted)
+  bool user_input = true;   // user input is taken meanwhile, as by the event loop
+  // Long enough for a window manager on a machine whose every core is busy.
+  int deadline_ms = 30000;
+};
+// Takes the window system's events until every window shown (or `only`) is on the screen, in
+// the window manager's frame where one frames windows, and unchanged in place and size (and
+// with `pictures` in the screen's pixels) between two successive reads. Returns at once on
+// the offscreen platform once the queued events are taken; false when the deadline passed.
+bool settle_windows(const SettleOptions& options = {});
+// Takes the window system's events until `done` holds, at most `deadline_ms`; whether it held.
+bool wait_until(const std::function<bool()>& done, int deadline_ms = SettleOptions{}.deadline_ms);
 
 // A part of a status bar, `width` in 1/10000 of the bar's width: a box showing a text.
 QLabel* add_status_part(QStatusBar* bar, int32_t width);

@@ -251,8 +251,7 @@ void Backend::place_main_window(int32_t left, int32_t top, bool on_top) {
   // (left, top) is the frame's corner, title bar included. On X11 a move places the client
   // there (the title bar then lies above the top of the screen) until the window manager
   // has framed the window and told its frame's size: the window is made again when its flag
-  // changes, shown, and once the frame is known (at most half a second) its client goes
-  // inside the frame's corner.
+  // changes, shown, and once it stands in its frame its client goes inside the frame's corner.
   if (!w->testAttribute(Qt::WA_WState_Created) || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != on_top) {
     w->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
     w->show();  // changing a flag hides the window
@@ -260,26 +259,19 @@ void Backend::place_main_window(int32_t left, int32_t top, bool on_top) {
   w->move(left, top);
   QWindow* handle = w->windowHandle();
   if (QGuiApplication::platformName() != "xcb" || !handle) return;
-  QElapsedTimer waited;
-  waited.start();
-  while (handle->frameMargins().isNull() && waited.elapsed() < 500) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  const QMargins frame = handle->frameMargins();
-  handle->setPosition(left + frame.left(), top + frame.top());
-  // Until the window manager has moved it (at most half a second): a box or dialog centred
-  // over the window right after would be centred over its old place.
-  waited.restart();
-  while (w->frameGeometry().topLeft() != QPoint(left, top) && waited.elapsed() < 500) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
+  SettleOptions settle;
+  settle.only = w;
+  settle_windows(settle);
+  const QRect frame = frame_geometry(w), inside = w->geometry();
+  handle->setPosition(left + inside.left() - frame.left(), top + inside.top() - frame.top());
+  // Until the window manager has moved it: a box or dialog centred over the window right
+  // after would be centred over its old place.
+  wait_until([&] { return frame_geometry(w).topLeft() == QPoint(left, top); });
 }
 
 std::pair<int32_t, int32_t> Backend::main_window_position() const {
   if (!impl_->main) usage_error("the main window is not open");
-  const QPoint p = impl_->main->frameGeometry().topLeft();
+  const QPoint p = frame_geometry(impl_->main).topLeft();
   return {p.x(), p.y()};
 }
 

@@ -233,7 +233,7 @@ void log_windows(KitLog& log) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || top->windowType() == Qt::ToolTip || top->windowType() == Qt::Popup) continue;
     const std::string title = top->windowTitle().toStdString();
-    log.add("geometry", title + " | frame " + rect_text(top->frameGeometry()) + " | screen " + rect_text(area));
+    log.add("geometry", title + " | frame " + rect_text(frame_geometry(top)) + " | screen " + rect_text(area));
     // A main window's status-bar texts, part by part.
     if (QStatusBar* bar = own_status_bar(qobject_cast<QMainWindow*>(top))) {
       int part = 0;
@@ -246,30 +246,6 @@ void log_windows(KitLog& log) {
     for (QWidget* w : top->findChildren<QWidget*>())
       if (w->isVisibleTo(top))
         if (const std::string cut = cut_text(w); !cut.empty()) log.add("cut", title + " | " + cut);
-  }
-}
-
-// Lets the window system map, place and paint the windows (a window manager answers in its
-// own time): about a quarter of a second of events.
-void settle_windows() {
-  QElapsedTimer t;
-  t.start();
-  // Every window shown is on the screen first: a window manager maps a new window only once
-  // it has framed it, and until then the screen shows what lies behind.
-  auto all_exposed = [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && !(w->windowHandle() && w->windowHandle()->isExposed())) return false;
-    return true;
-  };
-  const bool managed = QGuiApplication::platformName() != QLatin1String("offscreen");
-  while (managed && t.elapsed() < 3000 && !all_exposed()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-  t.restart();
-  while (t.elapsed() < 250) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
   }
 }
 
@@ -294,7 +270,7 @@ std::string screen_report() {
   const QImage shown = screen->grabWindow(0).toImage();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || qobject_cast<QMenu*>(w)) continue;
-    const QRect f = w->frameGeometry(), g = w->geometry();
+    const QRect f = frame_geometry(w), g = w->geometry();
     const QImage own = w->grab().toImage();
     const QPoint mid(g.width() / 2, g.height() / 2);
     const bool front = own.valid(mid) && shown.valid(g.topLeft() + mid) &&
@@ -557,7 +533,9 @@ void Backend::play_step() {
     // read, NAME.txt (see screen_report).
     impl.flush_panes();
     impl.flush_grids();
-    settle_windows();
+    SettleOptions settle;
+    settle.pictures = true;
+    settle_windows(settle);
     const char* dir = std::getenv("KIT_SHOT_DIR");
     const std::string name = st.text_arg(0);
     const bool bmp = v == "shot" && name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;

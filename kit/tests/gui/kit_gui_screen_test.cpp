@@ -192,7 +192,7 @@ TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   QTimer::singleShot(700, [&box] {
     QWidget* w = QApplication::activeModalWidget();
     if (!w) return;
-    box = w->frameGeometry();
+    box = kit::qt::frame_geometry(w);
     static_cast<QMessageBox*>(w)->done(QMessageBox::Ok);
   });
   res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_info, 1, "The data file was not found.", "Error Message");
@@ -201,7 +201,7 @@ TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   play_all();
   // Frame against frame: a box whose inside went where its frame belongs stood a title bar
   // higher than the middle.
-  const QRect owner = kit::qt::Backend::instance().impl().main->frameGeometry();
+  const QRect owner = kit::qt::frame_geometry(kit::qt::Backend::instance().impl().main);
   EXPECT_LE(std::abs(box.center().x() - owner.center().x()), centre_slack) << box.center().x() << " " << owner.center().x();
   EXPECT_LE(std::abs(box.center().y() - owner.center().y()), centre_slack) << box.center().y() << " " << owner.center().y();
 }
@@ -226,7 +226,7 @@ TEST_F(KitScreen, FieldGroundsAndWholeTitles) {
   bold.setBold(true);
   EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 60);
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_TRUE(avail.contains(d->frameGeometry()));
+  EXPECT_TRUE(avail.contains(kit::qt::frame_geometry(d)));
 }
 
 // A dialog whose grid the program fills with many rows scrolls them: its frame fits the
@@ -242,17 +242,17 @@ TEST_F(KitScreen, ALongGridScrollsAndTheDialogKeepsItsPlace) {
   auto& dialogs = kit::qt::Backend::instance().impl().dialogs;
   QWidget* d = dialogs.at(175).window;
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-  const QRect first = d->frameGeometry();
+  const QRect first = kit::qt::frame_geometry(d);
   EXPECT_TRUE(avail.contains(first));
   EXPECT_LT(first.height(), avail.height() * 6 / 10) << first.height();
   EXPECT_GT(first.top(), avail.top()) << "the title bar lies on the screen's edge or above it";
-  const QRect owner = kit::qt::Backend::instance().impl().main->frameGeometry();
+  const QRect owner = kit::qt::frame_geometry(kit::qt::Backend::instance().impl().main);
   EXPECT_LE(std::abs(first.center().x() - owner.center().x()), centre_slack) << first.center().x() << " " << owner.center().x();
   EXPECT_LE(std::abs(first.center().y() - owner.center().y()), centre_slack) << first.center().y() << " " << owner.center().y();
   res::hide_dialog();
   res::show_dialog(res::Show::Modeless);
   report();
-  EXPECT_EQ(d->frameGeometry(), first);
+  EXPECT_EQ(kit::qt::frame_geometry(d), first);
 }
 
 }  // namespace
