@@ -251,12 +251,15 @@ void Backend::Impl::keep_on_screen(QWidget* w, QPoint at) {
   const int fw = w->width() + m.left() + m.right(), fh = w->height() + m.top() + m.bottom();
   const QPoint corner(std::max(s.left(), std::min(at.x(), s.left() + s.width() - fw)),
                       std::max(s.top(), std::min(at.y(), s.top() + s.height() - fh)));
-  // A move puts the frame's corner there while the window is not made yet (the window manager
-  // places the frame) and once its frame is known. In between (made for its transient
-  // parent, or just shown) the inside goes there and the title bar would stand above it, so
-  // the inside goes inside the frame that is to come.
-  const bool inside_only = framed && w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry() == w->geometry();
-  w->move(inside_only ? corner + QPoint(m.left(), m.top()) : corner);
+  if (!w->testAttribute(Qt::WA_WState_Created)) return w->move(corner);  // the window manager places the frame
+  // A made window's inside goes inside the frame it has or is to get: the frame the window
+  // manager tells, else Qt's (when it lies around the window), else the allowance. Qt moves
+  // the inside by its own idea of the frame, which lags behind the manager on a busy machine
+  // (none yet, or one caught half made), so that idea is taken back out.
+  const QRect told = frame_geometry(w), inside = w->geometry();
+  const QPoint border = told != inside ? inside.topLeft() - told.topLeft() : framed ? QPoint(m.left(), m.top()) : QPoint();
+  const QPoint qt_border = inside.topLeft() - w->frameGeometry().topLeft();
+  w->move(corner + border - qt_border);
 }
 
 void Backend::Impl::centre_over(QWidget* w, QWidget* parent) {
@@ -439,7 +442,8 @@ void Backend::show_dialog(int32_t id, bool modal) {
     if (ld.placed) impl_->keep_on_screen(ld.window, ld.window->pos());
     else impl_->centre_over(ld.window, ld.screen_centre ? nullptr : impl_->top_window(id));
   } else {
-    impl_->keep_on_screen(ld.window, ld.window->pos());
+    // Back where its frame stood when it was hidden.
+    impl_->keep_on_screen(ld.window, ld.hidden_at.value_or(ld.window->pos()));
   }
   ld.window->show();
   ld.visible = true;
@@ -453,7 +457,10 @@ void Backend::show_dialog(int32_t id, bool modal) {
 
 void Backend::hide_dialog(int32_t id) {
   LoadedDialog& ld = impl_->loaded(id);
-  if (ld.own_window) ld.window->hide();
+  if (ld.own_window && ld.window->isVisible()) {
+    ld.hidden_at = frame_geometry(ld.window).topLeft();
+    ld.window->hide();
+  }
   ld.visible = false;
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "kit/qt/backend.h"
 #include "kit/qt/qt_text.h"
@@ -49,6 +50,7 @@ struct LoadedDialog {
   int32_t parent = -1;             // the window it stays above: a dialog's number, 0 the main window
   bool placed = false;             // the program gave its place on the screen
   bool screen_centre = false;      // shown centred on the screen, not over its window
+  std::optional<QPoint> hidden_at;  // where its frame's corner stood when it was last hidden
 };
 
 

@@ -385,6 +385,7 @@ void place_dialog(int32_t dialog, double x, double y) {
   const QRect s = screen_rect();
   it->second.window->move(s.x() + static_cast<int>(x * s.width()), s.y() + static_cast<int>(y * s.height()));
   it->second.placed = true;
+  it->second.hidden_at.reset();
 }
 
 void forget_main_window() {
