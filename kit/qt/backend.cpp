@@ -439,8 +439,14 @@ void Backend::show_dialog(int32_t id, bool modal) {
     if (ld.window->width() < title) ld.window->resize(title, ld.window->height());
     // Centred over the window it belongs to (or on the screen, when the program asked for
     // that), unless the program placed it.
+    // Over its window once the window manager has framed and placed that (a window shown just
+    // before, at start-up, is not there yet on a busy machine).
+    QWidget* owner = ld.screen_centre ? nullptr : impl_->top_window(id);
     if (ld.placed) impl_->keep_on_screen(ld.window, ld.window->pos());
-    else impl_->centre_over(ld.window, ld.screen_centre ? nullptr : impl_->top_window(id));
+    else {
+      if (owner && owner->isVisible()) impl_->wait_until_managed(owner);
+      impl_->centre_over(ld.window, owner);
+    }
   } else {
     // Back where its frame stood when it was hidden.
     impl_->keep_on_screen(ld.window, ld.hidden_at.value_or(ld.window->pos()));
