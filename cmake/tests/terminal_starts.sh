@@ -31,6 +31,14 @@ wait_for() {
   done
   return 1
 }
+# Waits until the file holds the text (a program still writing it), at most two minutes.
+wait_for_text() {
+  for _ in $(seq 240); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  return 1
+}
 
 # kedlo: Run starts kv2k on the job in a terminal and waits for it; No to the question of
 # reading the job again, then Exit.
@@ -55,9 +63,8 @@ printf 'menu 40118\nmenu 40009\nanswer 1\n' >steps.txt
 # The job by its whole path: tkv otherwise starts in the last working directory it saved.
 KIT_SCRIPT=steps.txt timeout 300 "$bin/tkv" "$PWD/h.pcr" >out.txt 2>&1 || fail "tkv ended with status $?"
 if wait_for h.kup; then
-  sleep 1
+  wait_for_text h.kup "Propagation vector" || fail "hoskarin, started by tkv, wrote no search into h.kup"
   for p in $(pgrep -f "^$bin/hoskarin h.sat"); do kill "$p"; done
-  grep -q "Propagation vector" h.kup || fail "hoskarin, started by tkv, wrote no search into h.kup"
 else
   fail "tkv's Hoskarin button did not run hoskarin in a terminal (no h.kup)"
 fi

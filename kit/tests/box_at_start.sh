@@ -36,15 +36,17 @@ place_of() {
     awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
          /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { if (w) print x, y, w, h }'
 }
-for _ in $(seq 200); do
+# Up to a minute: a sanitizer build on a busy machine starts slowly.
+for _ in $(seq 600); do
   [ -n "$(place_of "Error Message")" ] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended without a box"
   sleep 0.1
 done
-[ -n "$(place_of "Error Message")" ] || fail "no box came up in 20 s"
-# Until the box stands still (the kit centres it once the window manager placed both).
+[ -n "$(place_of "Error Message")" ] || fail "no box came up in 60 s"
+# Until the box stands still (the kit centres it once the window manager placed both), up
+# to half a minute.
 last=""
-for _ in $(seq 30); do
+for _ in $(seq 150); do
   now=$(place_of "Error Message")
   [ "$now" = "$last" ] && break
   last="$now"

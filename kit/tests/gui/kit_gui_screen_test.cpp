@@ -188,13 +188,21 @@ TEST_F(KitScreen, FirstShotShowsTheNewWindow) {
 TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   res::open_main_window("Owner", 30001, 1200, 700);
   res::place_main_window(15, 15);
+  // The box is read once it is up and the window system is done with it (framed, placed,
+  // centred), however long that takes on a busy machine.
   QRect box;
-  QTimer::singleShot(700, [&box] {
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&box, &look] {
     QWidget* w = QApplication::activeModalWidget();
     if (!w) return;
+    look.stop();
+    kit::qt::SettleOptions o;
+    o.only = w;
+    kit::qt::settle_windows(o);
     box = kit::qt::frame_geometry(w);
     static_cast<QMessageBox*>(w)->done(QMessageBox::Ok);
   });
+  look.start(20);
   res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_info, 1, "The data file was not found.", "Error Message");
   ASSERT_FALSE(box.isNull()) << "no box came up";
   res::play_script("wait\n");  // lets the window manager's moves arrive

@@ -19,7 +19,8 @@ fi
 "$exe" >"$work/out.txt" 2>&1 &
 pid=$!
 found=1
-for _ in $(seq 200); do
+# Up to a minute: a sanitizer build on a busy machine starts slowly.
+for _ in $(seq 600); do
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "selvora ended before showing its window:" >&2
     cat "$work/out.txt" >&2
