@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMessageBox>
@@ -188,20 +189,31 @@ TEST_F(KitScreen, FirstShotShowsTheNewWindow) {
 TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   res::open_main_window("Owner", 30001, 1200, 700);
   res::place_main_window(15, 15);
-  // The box is read once it is up and the window system is done with it (framed, placed,
-  // centred), however long that takes on a busy machine.
+  // The box is read once it is up, the window system is done with it (framed, placed) and it
+  // stands centred, however long that takes on a busy machine (half a minute at most; then
+  // it is read where it stands).
   QRect box;
   QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&box, &look] {
+  QElapsedTimer waited;
+  bool looking = false;
+  QObject::connect(&look, &QTimer::timeout, [&] {
     QWidget* w = QApplication::activeModalWidget();
-    if (!w) return;
-    look.stop();
+    if (!w || looking) return;
+    looking = true;
     kit::qt::SettleOptions o;
     o.only = w;
     kit::qt::settle_windows(o);
     box = kit::qt::frame_geometry(w);
-    static_cast<QMessageBox*>(w)->done(QMessageBox::Ok);
+    const QPoint owner = kit::qt::frame_geometry(kit::qt::Backend::instance().impl().main).center();
+    const bool centred = std::abs(box.center().x() - owner.x()) <= centre_slack &&
+                         std::abs(box.center().y() - owner.y()) <= centre_slack;
+    if (centred || waited.elapsed() > 30000) {
+      look.stop();
+      static_cast<QMessageBox*>(w)->done(QMessageBox::Ok);
+    }
+    looking = false;
   });
+  waited.start();
   look.start(20);
   res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_info, 1, "The data file was not found.", "Error Message");
   ASSERT_FALSE(box.isNull()) << "no box came up";
