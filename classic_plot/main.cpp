@@ -6,6 +6,7 @@
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 
 namespace {
@@ -19,11 +20,12 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  kit::items::start(argc, argv);
-  tvm::set_redraw_hook(tvm::dessin);
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = tvm::tavimore_main(arguments);
-  kit::items::finish();
-  return fio::finish_program(usage, status);
+  return fio::program_entry(usage, argc, argv, [&] {
+    kit::items::start(argc, argv);
+    tvm::set_redraw_hook(tvm::dessin);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = tvm::tavimore_main(arguments);
+    kit::items::finish();
+    return fio::finish_program(usage, status);
+  });
 }

@@ -19,10 +19,11 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  murv::ConsoleMessages console_messages;
-  murv::ScopedMessageBinding messages(console_messages);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::finish_program(usage, fio::run_program([&] { return quendale::Bond_Valence_Main(args, std::cout, std::cin); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    murv::ConsoleMessages console_messages;
+    murv::ScopedMessageBinding messages(console_messages);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return fio::finish_program(usage, fio::run_program([&] { return quendale::Bond_Valence_Main(args, std::cout, std::cin); }, std::cerr));
+  });
 }

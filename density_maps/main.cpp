@@ -19,8 +19,9 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::finish_program(usage, fio::run_program([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return fio::finish_program(usage, fio::run_program([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); }, std::cerr));
+  });
 }

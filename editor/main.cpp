@@ -7,6 +7,7 @@
 #include "editor/kedlo_refine.h"
 #include "editor/kedlo_state.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 
 namespace {
@@ -19,13 +20,14 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  kedlo::bind_general_dialogs();
-  kedlo::bind_code_dialogs();
-  kedlo::bind_refinement_dialog();
-  kedlo::bind_import_commands();
-  kedlo::bind_program_starts();
-  // A stop of the kit (a test script that ends while a box waits) or of the engine ends the
-  // editor with its status and message, not with an uncaught exception.
-  return fio::finish_program(usage, fio::run_main([&] { return kedlo::Editor_Main(argc, argv); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    kedlo::bind_general_dialogs();
+    kedlo::bind_code_dialogs();
+    kedlo::bind_refinement_dialog();
+    kedlo::bind_import_commands();
+    kedlo::bind_program_starts();
+    // A stop of the kit (a test script that ends while a box waits) or of the engine ends the
+    // editor with its status and message, not with an uncaught exception.
+    return fio::finish_program(usage, fio::run_main([&] { return kedlo::Editor_Main(argc, argv); }, std::cerr));
+  });
 }

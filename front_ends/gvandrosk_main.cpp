@@ -7,6 +7,7 @@
 #include "front_ends/gvandrosk.h"
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 
 namespace {
@@ -19,9 +20,10 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  kit::res::start(gvandrosk::gvandrosk_resources(), argc, argv);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::finish_program(usage, fio::run_main([&] { return gvandrosk::Repr_Analysis_Gui_Main(args); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    kit::res::start(gvandrosk::gvandrosk_resources(), argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return fio::finish_program(usage, fio::run_main([&] { return gvandrosk::Repr_Analysis_Gui_Main(args); }, std::cerr));
+  });
 }

@@ -6,6 +6,7 @@
 #include "kit/front_res/front_res.h"
 #include "pattern_calculator/selvora_window.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 
 namespace {
@@ -18,15 +19,16 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  // The calculator opens its jobs with File > Open: a file named on the command line would be
-  // ignored, and the user would face an empty form without a word.
-  if (argc > 1) {
-    std::cerr << usage.name << ": takes no argument, not " << argv[1] << "; open a job with File > Open (" << usage.name
-              << " --help tells more)\n";
-    return 2;
-  }
-  kit::res::start(selvora::selvora_resources(), argc, argv);
-  selvora::Selvora_State state;
-  return fio::finish_program(usage, fio::run_main([&] { return selvora::Selvora_Main(state); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    // The calculator opens its jobs with File > Open: a file named on the command line would be
+    // ignored, and the user would face an empty form without a word.
+    if (argc > 1) {
+      std::cerr << usage.name << ": takes no argument, not " << argv[1] << "; open a job with File > Open (" << usage.name
+                << " --help tells more)\n";
+      return 2;
+    }
+    kit::res::start(selvora::selvora_resources(), argc, argv);
+    selvora::Selvora_State state;
+    return fio::finish_program(usage, fio::run_main([&] { return selvora::Selvora_Main(state); }, std::cerr));
+  });
 }

@@ -16,6 +16,7 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  return fio::finish_program(usage, fio::run_program([&] { pelv::Tavimore2006_Main(argc, argv); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    return fio::finish_program(usage, fio::run_program([&] { pelv::Tavimore2006_Main(argc, argv); }, std::cerr));
+  });
 }

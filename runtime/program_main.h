@@ -1,4 +1,7 @@
-// The body of a console program's main: what run_main does (a program stop ends the run with
+// The start of every program (program_entry) and the body of a console program's run
+// (run_program).
+//
+// run_program: what run_main does (a program stop ends the run with
 // its message and status), and a failed allocation anywhere in the run (std::bad_alloc, or
 // std::length_error for a size no container can hold) becomes the same error stop with
 // out_of_memory_message and status 1, never an abort. Files being written are atomic files,
@@ -6,8 +9,10 @@
 #pragma once
 
 #include <new>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 
 #include "runtime/errors.h"
@@ -43,6 +48,34 @@ int run_program(Fn&& body, std::ostream& err) {
         return 1;
       },
       err);
+}
+
+// Each of the standard descriptors 0, 1 and 2 that is closed is opened on /dev/null (input for
+// 0, output for 1 and 2), so that the first file the program opens cannot take one of their
+// numbers and receive its console text. Done before any static object of the program is made,
+// and again by program_entry.
+void open_closed_standard_descriptors() noexcept;
+
+// The end of a program that ran out of memory outside the run's own handler: "<name>: not enough
+// memory" and the closing line of finish_program with that reason, on standard error, written
+// without allocating anything. Returns the status, 1.
+int end_out_of_memory(std::string_view name) noexcept;
+
+// The whole of a program's main: the standard descriptors made sure of, the options answered,
+// then start(), which makes the program's start-up records, runs it and returns its status
+// through finish_program. A failed allocation anywhere in it, start-up included, ends the
+// program with status 1 and end_out_of_memory's lines, after the objects of start() are
+// destroyed (files being written are removed, the older ones stay).
+template <class Fn>
+int program_entry(const ProgramUsage& usage, int argc, char** argv, Fn&& start) {
+  open_closed_standard_descriptors();
+  try {
+    if (const std::optional<int> answered = answer_program_options(argc, argv, usage)) return *answered;
+    return static_cast<int>(start());
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return end_out_of_memory(usage.name);
 }
 
 }  // namespace fio

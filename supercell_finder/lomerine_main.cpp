@@ -5,6 +5,7 @@
 
 #include "kit/front_items/front_items.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 #include "supercell_finder/window_module.h"
 
@@ -18,13 +19,14 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  kit::items::start(argc, argv);
-  std::string arguments;
-  for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
-  // A stop (a script that ends while the window waits, say) ends the run with its status and
-  // its text, instead of escaping main.
-  const int status = fio::run_main([&] { return lomerine::lomerine_main(arguments); }, std::cerr);
-  kit::items::finish();
-  return fio::finish_program(usage, status);
+  return fio::program_entry(usage, argc, argv, [&] {
+    kit::items::start(argc, argv);
+    std::string arguments;
+    for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+    // A stop (a script that ends while the window waits, say) ends the run with its status and
+    // its text, instead of escaping main.
+    const int status = fio::run_main([&] { return lomerine::lomerine_main(arguments); }, std::cerr);
+    kit::items::finish();
+    return fio::finish_program(usage, status);
+  });
 }

@@ -4,6 +4,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 #include "symmetry_tools/symcalc.h"
 
@@ -17,7 +18,8 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  kit::res::start(symcalc::symcalc_resources(), argc, argv);
-  return fio::finish_program(usage, fio::run_main([] { return symcalc::Symcalc_Main(); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    kit::res::start(symcalc::symcalc_resources(), argc, argv);
+    return fio::finish_program(usage, fio::run_main([] { return symcalc::Symcalc_Main(); }, std::cerr));
+  });
 }

@@ -5,6 +5,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 #include "toolbar/tkv_window.h"
 
@@ -17,9 +18,10 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  kit::res::start(tkv::tkv_resources(), argc, argv);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return fio::finish_program(usage, fio::run_main([&] { return tkv::Toolbar_Main(args); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    kit::res::start(tkv::tkv_resources(), argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return fio::finish_program(usage, fio::run_main([&] { return tkv::Toolbar_Main(args); }, std::cerr));
+  });
 }

@@ -7,6 +7,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 #include "viewer3d/kv_studio.h"
 
@@ -20,8 +21,9 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  kit::res::start(kvs::kv_studio_resources(), argc, argv);
-  return fio::finish_program(usage, fio::run_main([&] { return kvs::Structure_Viewer_Main(args); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    kit::res::start(kvs::kv_studio_resources(), argc, argv);
+    return fio::finish_program(usage, fio::run_main([&] { return kvs::Structure_Viewer_Main(args); }, std::cerr));
+  });
 }

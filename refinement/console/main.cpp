@@ -28,20 +28,21 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  // A console write that fails (a pipe whose reader has gone) is an error of the run, not a
-  // signal that ends the program before its temporary files are removed.
-  ::signal(SIGPIPE, SIG_IGN);
-  kv::reset_program_state();
-  kv::bind_engine_stages();
-  int status = fio::run_program([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
-  // The last lines still buffered: a console that refuses them fails the run too.
-  fio::console().flush();
-  std::cout.flush();
-  if ((!fio::console() || !std::cout || std::fflush(stdout) != 0) && status == 0) {
-    std::cerr << " => The messages cannot be written to the standard output (" << std::strerror(errno) << ")\n";
-    status = 1;
-  }
-  return fio::finish_program(usage, status);
+  return fio::program_entry(usage, argc, argv, [&] {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // A console write that fails (a pipe whose reader has gone) is an error of the run, not a
+    // signal that ends the program before its temporary files are removed.
+    ::signal(SIGPIPE, SIG_IGN);
+    kv::reset_program_state();
+    kv::bind_engine_stages();
+    int status = fio::run_program([&] { return kv::Refinement_Console_Main(args, fio::console_in()); }, std::cerr);
+    // The last lines still buffered: a console that refuses them fails the run too.
+    fio::console().flush();
+    std::cout.flush();
+    if ((!fio::console() || !std::cout || std::fflush(stdout) != 0) && status == 0) {
+      std::cerr << " => The messages cannot be written to the standard output (" << std::strerror(errno) << ")\n";
+      status = 1;
+    }
+    return fio::finish_program(usage, status);
+  });
 }

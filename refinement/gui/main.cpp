@@ -8,6 +8,7 @@
 #include "refinement/setup/kv_build_stages.h"
 #include "refinement/state/kv_state.h"
 #include "runtime/errors.h"
+#include "runtime/program_main.h"
 #include "runtime/program_options.h"
 
 namespace {
@@ -20,11 +21,12 @@ constexpr fio::ProgramUsage usage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answered = fio::answer_program_options(argc, argv, usage)) return *answered;
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  kv::reset_program_state();
-  kv::bind_engine_stages();
-  kit::res::start(wkv2k::wkv2k_resources(), argc, argv);
-  wkv2k::bind_gui_parts();
-  return fio::finish_program(usage, fio::run_main([&] { return wkv2k::Refinement_Gui_Main(args); }, std::cerr));
+  return fio::program_entry(usage, argc, argv, [&] {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    kv::reset_program_state();
+    kv::bind_engine_stages();
+    kit::res::start(wkv2k::wkv2k_resources(), argc, argv);
+    wkv2k::bind_gui_parts();
+    return fio::finish_program(usage, fio::run_main([&] { return wkv2k::Refinement_Gui_Main(args); }, std::cerr));
+  });
 }

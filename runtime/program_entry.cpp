@@ -1,0 +1,106 @@
+// The start of every program: the standard descriptors, and a lack of memory that no handler of
+// the run can catch (a static object made before main, a worker thread).
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+
+#include "runtime/program_main.h"
+
+namespace fio {
+
+namespace {
+
+// Appends text to a fixed buffer, cut where it is full.
+struct FixedLine {
+  char text[640];
+  std::size_t used = 0;
+  void add(std::string_view s) {
+    const std::size_t n = std::min(s.size(), sizeof text - used);
+    std::memcpy(text + used, s.data(), n);
+    used += n;
+  }
+};
+
+void write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::write(fd, p, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    p += got;
+    n -= std::size_t(got);
+  }
+}
+
+// The name is cut so that both lines fit, whatever the program was called.
+void write_out_of_memory_lines(std::string_view name) noexcept {
+  if (name.size() > 200) name = name.substr(0, 200);
+  FixedLine line;
+  line.add(name);
+  line.add(": not enough memory\n");
+  line.add(name);
+  line.add(": the run failed (exit status 1): not enough memory\n");
+  write_all(STDERR_FILENO, line.text, line.used);
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+// A std::bad_alloc (or a size no container can hold) that reached no handler ends the program
+// like any lack of memory: its lines and status 1, what stdio holds written first. The run's
+// own handlers catch what the run throws; this is for what escapes them, from a static object
+// made before main or from a thread. Any other exception goes on to the usual handler.
+[[noreturn]] void terminate_on_lack_of_memory() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      std::fflush(nullptr);
+      write_out_of_memory_lines(program_invocation_short_name);
+      ::_exit(1);
+    } catch (const std::length_error&) {
+      std::fflush(nullptr);
+      write_out_of_memory_lines(program_invocation_short_name);
+      ::_exit(1);
+    } catch (...) {
+    }
+  }
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+// Before the program's own static objects are made (their constructors may allocate or open
+// files): the lowest priority number a program may use.
+__attribute__((constructor(101))) void prepare_program_start() {
+  open_closed_standard_descriptors();
+  previous_terminate = std::set_terminate(terminate_on_lack_of_memory);
+}
+
+}  // namespace
+
+void open_closed_standard_descriptors() noexcept {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is fd itself, the ones below it being open.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+int end_out_of_memory(std::string_view name) noexcept {
+  std::fflush(nullptr);
+  write_out_of_memory_lines(name);
+  return 1;
+}
+
+}  // namespace fio
