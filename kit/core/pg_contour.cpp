@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace kit::pg {
@@ -262,8 +263,8 @@ void cut_rows(const Grid& g, const std::vector<double>& t, std::size_t j0, std::
   }
 }
 
-// Runs f(0) .. f(n - 1) at once, f(0) on this thread; the first exception thrown is thrown
-// again once all have ended.
+// Runs f(0) .. f(n - 1) at once, f(0) on this thread (and those no thread could be started
+// for); the first exception thrown is thrown again once all have ended.
 template <class F>
 void at_once(std::size_t n, F f) {
   std::vector<std::exception_ptr> errors(n);
@@ -275,8 +276,16 @@ void at_once(std::size_t n, F f) {
     }
   };
   std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < n; ++k) threads.emplace_back(run, k);
+  threads.reserve(n);
+  std::size_t started = 1;
+  try {
+    for (; started < n; ++started) threads.emplace_back(run, started);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on memory or processes): the blocks left run on this one,
+    // and the threads already started are still joined.
+  }
   run(0);
+  for (std::size_t k = started; k < n; ++k) run(k);
   for (std::thread& th : threads) th.join();
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
