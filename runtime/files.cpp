@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <streambuf>
+#include <string_view>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -82,23 +85,24 @@ std::string hidden_prefix(const fs::path& dir, const std::string& name) {
 
 // Removes the temporary files "<prefix><pid>-....tmp" beside the target that a process no
 // longer running left behind (a write killed before its rename). Files of a live process,
-// this one included, and names of any other form are left alone.
+// this one included, and names of any other form are left alone. The folder is read with
+// readdir, which allocates nothing per entry: the directory iterator of the standard library
+// makes each entry's path inside a noexcept step, so that a lack of memory there would end
+// the program instead of throwing.
 void remove_stale_temporaries(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
   const std::string prefix = hidden_prefix(dir, name);
-  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (entry.size() <= prefix.size() + 4 || entry.compare(0, prefix.size(), prefix) != 0 ||
-        entry.compare(entry.size() - 4, 4, ".tmp") != 0)
-      continue;
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+  if (!folder) return;
+  while (const dirent* e = ::readdir(folder.get())) {
+    const std::string_view entry(e->d_name);
+    if (entry.size() <= prefix.size() + 4 || !entry.starts_with(prefix) || !entry.ends_with(".tmp")) continue;
     long long pid = 0;
     const char* first = entry.data() + prefix.size();
     const auto r = std::from_chars(first, entry.data() + entry.size(), pid);
     if (r.ec != std::errc() || r.ptr == first || *r.ptr != '-' || pid <= 0) continue;
     if (pid == static_cast<long long>(::getpid())) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
-    std::error_code rm;
-    fs::remove(it->path(), rm);
+    ::unlinkat(::dirfd(folder.get()), e->d_name, 0);
   }
 }
 
@@ -524,7 +528,7 @@ Status AtomicFile::open(const std::string& path, bool /*binary*/) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     in_place_ = true;
-    sink_ = std::make_unique<Sink>(fd);
+    attach_sink(fd);
     return status_;
   }
   const fs::path dir = fs::path(path).parent_path();
@@ -534,22 +538,36 @@ Status AtomicFile::open(const std::string& path, bool /*binary*/) {
   // created exclusively so that no existing file is ever overwritten.
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    const std::string t = hidden_name(dir.string(), name, unique_suffix() + ".tmp");
+    std::string t = hidden_name(dir.string(), name, unique_suffix() + ".tmp");
     int err = 0;
     {
       SignalBlock block;
       fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       err = errno;
       if (fd >= 0) {
-        temp_ = t;
+        temp_ = std::move(t);  // a move: nothing to allocate once the file stands
         slot_ = claim_slot(temp_, "", Slot_Temporary);
       }
     }
     if (fd < 0 && err != EEXIST) return fail_open(err);
   }
   if (fd < 0) return fail_open(EEXIST, "no free temporary name beside it");
-  sink_ = std::make_unique<Sink>(fd);
+  attach_sink(fd);
   return status_;
+}
+
+// The stream over the open descriptor. When it cannot be made (no memory left), the descriptor
+// is closed and the temporary removed before the exception goes on: an open that fails
+// leaves nothing behind, the constructor's included, whose object never gets its destructor.
+void AtomicFile::attach_sink(int fd) {
+  try {
+    sink_ = std::make_unique<Sink>(fd);
+  } catch (...) {
+    ::close(fd);
+    in_place_ = false;
+    discard();
+    throw;
+  }
 }
 
 Status AtomicFile::commit() {

@@ -68,6 +68,7 @@ class AtomicFile {
  private:
   struct Sink;
   Status fail_open(int err, const std::string& reason = {});
+  void attach_sink(int fd);
   std::unique_ptr<Sink> sink_;  // the open file and its stream
   std::string path_;            // as given, for messages
   std::string temp_;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <ctime>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,13 +164,16 @@ bool wildcard_match(const char* p, const char* s) {
 
 }  // namespace
 
+// Read with readdir: the standard library's directory iterator makes each entry's path in a
+// noexcept step, where a lack of memory would end the program instead of throwing.
 std::vector<std::string> list_files(const std::string& dir, const std::string& pattern) {
   std::vector<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    std::string name = it->path().filename().string();
-    if (wildcard_match(pattern.c_str(), name.c_str())) out.push_back(name);
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+  if (!folder) return out;
+  while (const dirent* e = ::readdir(folder.get())) {
+    struct stat st {};
+    if (::fstatat(::dirfd(folder.get()), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (wildcard_match(pattern.c_str(), e->d_name)) out.emplace_back(e->d_name);
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -287,7 +287,16 @@ bool Unit::backspace() {
 
 UnitTable::UnitTable() { preconnect(); }
 
-UnitTable::~UnitTable() { close_all(); }
+// Where closing fails by an exception (no memory left to name a file, say), the units are
+// dropped instead: a file being written is then left as it was, its temporary removed, and
+// nothing escapes the destructor.
+UnitTable::~UnitTable() {
+  try {
+    close_all();
+  } catch (...) {
+    units_.clear();
+  }
+}
 
 void UnitTable::preconnect() {
   units_[0] = std::unique_ptr<Unit>(new Unit(0, Unit::Kind::Stderr));

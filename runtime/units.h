@@ -144,7 +144,8 @@ class Unit {
 class UnitTable {
  public:
   UnitTable();
-  // Closes every unit, keeping what was written (as at the end of a program).
+  // Closes every unit, keeping what was written (as at the end of a program); when closing
+  // fails by an exception, the files being written are left as they were.
   ~UnitTable();
 
   // Connects unit n to the file; whatever was connected to n is closed first. A file can be
