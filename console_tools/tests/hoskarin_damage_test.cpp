@@ -40,6 +40,10 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
            folder_in_place_of("mono.cfl")},
           {"the job file a device", "mono.cfl", unchanged,
            "hoskarin: the run failed (exit status 1): mono.cfl is not a regular file", device_in_place_of("mono.cfl")},
+          // Standard descriptors closed at the start are opened on /dev/null: mono.kup holds its
+          // own text only.
+          {"standard input, output and error closed", "mono.cfl", [](const std::string& t) { return t; }, "", {}, {},
+           true, {}, "0<&- 1>&- 2>&-"},
       });
 }
 #endif

@@ -44,6 +44,12 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "quendale: the run failed (exit status 1): rutile.cfl is a folder", folder_in_place_of("rutile.cfl")},
           {"the job file a device", "rutile.cfl", unchanged,
            "quendale: the run failed (exit status 1): rutile.cfl is not a regular file", device_in_place_of("rutile.cfl")},
+          // Standard descriptors closed at the start are opened on /dev/null: the outputs hold
+          // their own text only, and a closed standard output keeps the closing line on error.
+          {"standard input, output and error closed", "rutile.cfl", [](const std::string& t) { return t; }, "", {}, {},
+           true, {}, "0<&- 1>&- 2>&-"},
+          {"empty, standard output closed", "rutile.cfl", emptied,
+           "quendale: the run failed (exit status 1): The file rutile.cfl contains nothing\n", {}, {}, false, {}, "1>&-"},
       });
 }
 #endif

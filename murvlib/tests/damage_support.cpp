@@ -77,6 +77,7 @@ RunOutcome run_limited(const DamageTable& t, const DamageCase* c, const ScratchD
   if (t.console_input.empty()) o.empty_stdin = true;
   else o.stdin_path = dir.file("typed.txt", t.console_input);
   std::vector<std::string> argv{t.program};
+  if (c && c->closing) argv = {"/bin/sh", "-c", std::string("exec \"$@\" ") + c->closing, "sh", t.program};
   const std::vector<std::string>& args = c && !c->args.empty() ? c->args : t.args;
   argv.insert(argv.end(), args.begin(), args.end());
   const fio::ProcessResult started = fio::start_process(argv, o);
@@ -105,6 +106,7 @@ RunOutcome run_limited(const DamageTable& t, const DamageCase* c, const ScratchD
 }  // namespace
 
 void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases) {
+  std::map<std::string, std::string> good_outputs;
   const auto run_case = [&](const DamageCase* c) {
     ScratchDir dir("damage");
     for (const auto& [name, text] : t.inputs) dir.file(name, c && name == c->file ? c->damage(text) : text);
@@ -130,6 +132,8 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
     if (r.exit_code == 0) {
       for (const std::string& out : t.outputs) {
         EXPECT_FALSE(holds_non_finite(dir.read(out))) << out << " holds a value that is not finite\n" << shown;
+        if (c == nullptr) good_outputs[out] = dir.read(out);
+        else if (c->closing) EXPECT_EQ(dir.read(out), good_outputs[out]) << out << " is not the good job's\n" << shown;
       }
     }
   };

@@ -51,6 +51,9 @@ struct DamageCase {
   // A text that the console or an output must hold however the run ends (the title of a job
   // read as written).
   std::string shown = {};
+  // Standard descriptors closed at the program's start, as the shell writes it ("1>&- 2>&-"):
+  // a normal end must leave the outputs of the good job byte for byte (no console text in them).
+  const char* closing = nullptr;
 };
 
 struct DamageTable {

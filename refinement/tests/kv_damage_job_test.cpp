@@ -653,6 +653,75 @@ std::string inode_of(const fs::path& p) {
 const std::vector<std::string> Listings = {"pbso4.out", "pbso4.sum", "pbso4.prf"};
 const std::vector<std::string> Every_Output = {"pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"};
 
+// ---- the row of the standard descriptors ----
+
+bool has_temporary(const fs::path& dir) {
+  for (const fs::directory_entry& f : fs::directory_iterator(dir))
+    if (f.path().filename().string().ends_with(".tmp")) return true;
+  return false;
+}
+
+// kv2k started by bash with these of its standard descriptors closed ("1>&-", say), in the job
+// folder; pump, when given, is called while it runs.
+Ran run_kv2k_closing(const Place& p, const char* closing, const std::function<void(pid_t)>& pump = {}) {
+  fio::ProcessOptions o = in_folder(p.dir);
+  o.wait = false;
+  const fio::ProcessResult started =
+      fio::start_process({"/bin/bash", "-c", std::string("exec \"$0\" pbso4 pbso4n.dat ") + closing, KV2K_PATH}, o);
+  if (!started.status.ok()) return {};
+  return ran_of(fio::wait_process(started.pid, [&] { if (pump) pump(started.pid); }, 5), p.dir / "run.log");
+}
+
+// A standard descriptor closed at the start is opened on /dev/null: no file of the run takes its
+// number, so the lock file holds the process number alone (a second run names the first) and
+// the listing holds the listing alone, the console text going nowhere.
+Surrounding_Row closed_descriptor_rows() {
+  return {"standard descriptors closed at the start", {
+      {"standard output closed, a second run while the first goes on",
+       long_run,
+       [](Place& p) {
+         Ran second;
+         std::string lock;
+         pid_t first = 0;
+         Ran r = run_kv2k_closing(p, "1>&-", [&](pid_t pid) {
+           if (first != 0) return;
+           lock = read_if(p.dir / ".pbso4.lock");
+           // Once an output is being written (its temporary file is there), the console text
+           // of the start has been written too.
+           if (lock.empty() || !has_temporary(p.dir)) return;
+           first = pid;
+           ::kill(pid, SIGSTOP);
+           second = ran_of(fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, in_folder(p.dir, "second.log")),
+                           p.dir / "second.log");
+           ::kill(pid, SIGCONT);
+         });
+         r.log += "--- the second run (status " + std::to_string(second.status) + "):\n" + second.log;
+         if (lock != std::to_string(first) + "\n") r.log = "the lock file held \"" + lock.substr(0, 400) + "\"\n" + r.log;
+         if (second.status != 1 || !has(second.log, "is being run in this folder by process " + std::to_string(first)))
+           r.log = "the second run did not name the first\n" + r.log;
+         return r;
+       },
+       {0, 0, {}, {"the lock file held", "the second run did not name the first"}},
+       [](const Place& p, const Ran&) -> std::string {
+         if (!has(read_if(p.dir / "pbso4.out"), "Chi2")) return "no listing in pbso4.out";
+         return "";
+       }},
+      {"standard input, output and error closed",
+       [](Place&) {},
+       [](Place& p) { return run_kv2k_closing(p, "0<&- 1>&- 2>&-"); },
+       {0, 0, {}, {}},
+       [](const Place& p, const Ran& r) -> std::string {
+         if (!r.log.empty()) return "the run wrote where no descriptor was: " + r.log.substr(0, 400);
+         const std::string out = read_if(p.dir / "pbso4.out");
+         if (!has(out, "Chi2")) return "no listing in pbso4.out";
+         for (const char* console : {"Normal end", "Writing results for cycle"})
+           if (has(out, console)) return std::string("console text in pbso4.out: ") + console;
+         return "";
+       },
+       false},
+  }};
+}
+
 // ---- the rows of what the run reads ----
 
 // A case that writes these files into the job folder and runs kv2k on data: refused with the
@@ -1042,6 +1111,7 @@ std::vector<Surrounding_Row> surrounding_rows() {
         {"Normal end"}, Every_Output}},
   }});
   rows.push_back(unreadable_file_rows());
+  rows.push_back(closed_descriptor_rows());
   // What the run reads: the control file's numbers and the data files.
   rows.push_back(control_file_number_rows());
   rows.push_back(data_file_form_rows());
