@@ -4,6 +4,7 @@
 #include "supercell_finder/window_module.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
@@ -146,6 +147,14 @@ int lomerine_main(const std::string& arguments) {
     }
   }
 
+  // A device (a link to /dev/zero, say) is no job file: its one line would be read without end.
+  std::error_code kind_error;
+  const std::filesystem::file_type kind = std::filesystem::status(input, kind_error).type();
+  if (kind == std::filesystem::file_type::character || kind == std::filesystem::file_type::block) {
+    mess(io, " => Warning! ... The file " + input + " is a device, not a job file!");
+    wait_for_user();
+    return 1;
+  }
   fio::LineReader in;
   if (input.empty() || !in.open(input)) {
     mess(io, " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")"));

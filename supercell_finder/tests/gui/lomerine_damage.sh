@@ -69,5 +69,13 @@ if chattr +i bad.sup 2>/dev/null; then
   unwritten "listing immutable" "Cannot replace file 'bad.sup': Operation not permitted" immutable
   [ "$(cat bad.sup)" = "older listing" ] || fail "the older listing was changed"
 fi
+
+# A job file that is a device would be read without end: refused by its kind, before any read.
+ln -s /dev/zero zero.sat
+run_case "a link to /dev/zero" $'windows\nanswer ""' zero
+expect_status 1
+expect_log "shows Lomerine |  => Warning! ... The file zero.sat is a device, not a job file!"
+[ -f zero.sup ] && fail "a listing was written for a device"
+ls ./*.tmp >/dev/null 2>&1 && fail "a temporary file was left"
 finish_work
 echo "lomerine refused each damaged job naming its file, and failed on each listing it could not write"
