@@ -51,6 +51,14 @@ void write_out_of_memory_lines(std::string_view name) noexcept {
   write_all(STDERR_FILENO, line.text, line.used);
 }
 
+// Memory set aside at the start and given back at the first allocation that fails, which then
+// throws std::bad_alloc as it would have: the exception object and the handlers find room
+// even in an address space so small that the standard library could not make its own
+// emergency pool for exceptions (it then ends the program without one).
+constexpr std::size_t reserve_bytes = 256 * 1024;
+void* reserve = nullptr;
+bool reserve_refused = false;  // not even the reserve could be had: no memory from the start
+
 std::terminate_handler previous_terminate = nullptr;
 
 // A std::bad_alloc (or a size no container can hold) that reached no handler ends the program
@@ -71,17 +79,40 @@ std::terminate_handler previous_terminate = nullptr;
       ::_exit(1);
     } catch (...) {
     }
+  } else if (reserve_refused) {
+    // No exception: the standard library could not even make the exception object of a
+    // failed allocation, the memory being gone from the start.
+    std::fflush(nullptr);
+    write_out_of_memory_lines(program_invocation_short_name);
+    ::_exit(1);
   }
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
 }
 
-// Before the program's own static objects are made (their constructors may allocate or open
-// files): the lowest priority number a program may use.
-__attribute__((constructor(101))) void prepare_program_start() {
+void give_back_the_reserve() {
+  std::free(reserve);
+  reserve = nullptr;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+void prepare_program_start() {
   open_closed_standard_descriptors();
   previous_terminate = std::set_terminate(terminate_on_lack_of_memory);
+  reserve = std::malloc(reserve_bytes);
+  reserve_refused = reserve == nullptr;
+  if (reserve != nullptr) {
+    std::memset(reserve, 0, reserve_bytes);  // touched, so that it is really there
+    std::set_new_handler(give_back_the_reserve);
+  }
 }
+
+// Called before any static object is made, those of the shared libraries included (Qt
+// registers its resources, allocating, before the program's own constructors run): the
+// program's pre-initialisation array runs first of all. The suite links this file into
+// executables only.
+[[gnu::used, gnu::section(".preinit_array")]] void (*const prepare_program_start_first)() = prepare_program_start;
 
 }  // namespace
 
