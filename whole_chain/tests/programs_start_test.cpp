@@ -6,6 +6,7 @@
 // (new_budget.cpp, loaded first), elsewhere by a limit on the address space.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -115,7 +116,8 @@ std::string memory_fault(const ConsoleProgram& p, const Ran& r) {
 // from below what the dynamic loader needs up to a whole job.
 std::vector<long long> limits_for(const ConsoleProgram& p) {
   if (address_space_limited)
-    return {2000, 4000, 6000, 8000, 10000, 12000, 16000, 24000, 32000, 40000, 50000, 64000, 96000, 160000, 400000};
+    return {2000,  3000,  4000,  5000,  6000,  7000,  8000,  10000,  12000,  14000, 16000,
+            20000, 24000, 32000, 40000, 48000, 56000, 64000, 96000, 160000, 400000, 1000000};
   long long whole = 0;
   const Ran r = run_limited(p, -1, &whole);
   EXPECT_EQ(r.status, 0) << p.name << " without a limit:\n" << r.log.substr(0, 4000);
@@ -126,16 +128,22 @@ std::vector<long long> limits_for(const ConsoleProgram& p) {
 
 TEST(ProgramStart, ALackOfMemoryEndsEveryConsoleProgramWithItsMessage) {
   for (const ConsoleProgram& p : console_programs()) {
-    bool refused = false;
+    bool refused = false, started = false;
     for (const long long limit : limits_for(p)) {
       const Ran r = run_limited(p, limit);
+      // Below what the kernel needs to map the executable, execve itself ends the process
+      // by SIGSEGV before any of its code runs (the smallest limits of the sweep only).
+      if (address_space_limited && !started && r.signal == SIGSEGV && r.log.empty()) continue;
+      started = true;
       const std::string fault = memory_fault(p, r);
       EXPECT_EQ(fault, "") << p.name << " under a limit of " << limit << ":\n" << r.log.substr(0, 4000);
-      if (r.status == 1 && has(r.log, std::string(p.name) + ": not enough memory\n") &&
-          has(r.log, std::string(p.name) + ": the run failed (exit status 1): not enough memory\n"))
+      // With a budget, none at all leaves the program without its start-up records; under a
+      // limit of the address space, the step above the loader's may give it those and fail later.
+      if (r.status == 1 && fault.empty() &&
+          (address_space_limited || (has(r.log, std::string(p.name) + ": not enough memory\n") &&
+                                     has(r.log, std::string(p.name) + ": the run failed (exit status 1): not enough memory\n"))))
         refused = true;
     }
-    // Some limit let the program start but not make its start-up records.
     EXPECT_TRUE(refused) << p.name << " never said that it had not enough memory";
   }
 }
