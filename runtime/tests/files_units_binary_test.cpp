@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "runtime/binary.h"
 #include "runtime/files.h"
 #include "runtime/list.h"
+#include "runtime/os.h"
 #include "runtime/units.h"
 
 namespace {
@@ -277,6 +279,18 @@ TEST_F(Dir, AtomicFileErrorsNameTheFile) {
 }
 
 // ---- the hold-back writer and the console ---------------------------------------------------------
+
+// The regular files of a folder whose names match, sorted: a link to a file counts, a folder
+// or a dangling link does not; a folder that cannot be read gives none.
+TEST_F(Dir, ListFilesGivesTheMatchingRegularFilesSorted) {
+  for (const char* name : {"b.prf", "a.prf", "c.dat"}) std::ofstream(path(name)) << "x\n";
+  fs::create_directory(path("d.prf"));
+  fs::create_symlink(path("a.prf"), path("e.prf"));
+  fs::create_symlink(path("nowhere"), path("f.prf"));
+  EXPECT_EQ(fio::os::list_files(dir_.string(), "*.prf"), (std::vector<std::string>{"a.prf", "b.prf", "e.prf"}));
+  EXPECT_EQ(fio::os::list_files(dir_.string(), "?.dat"), std::vector<std::string>{"c.dat"});
+  EXPECT_TRUE(fio::os::list_files(path("nosuch"), "*").empty());
+}
 
 TEST(RecordWriter, BackspaceDropsTheLastRecord) {
   std::ostringstream sink;
