@@ -39,7 +39,7 @@ inline constexpr int32_t control = 0, binary_map = 1, ascii_map = 2, map_grid = 
 struct Fourier_Gui_State {
   fio::FStr<4> system_word{"UNIX"};
   char separator = '/';
-  Name150 suite_directory;    // KORVALIN
+  std::string suite_directory;  // KORVALIN, kept whole
   Name150 working_directory;
   Name150 code;               // the current file's name without its extension
   Name150 input_file;         // the control file (with extension, without directory)
@@ -94,7 +94,7 @@ struct Fourier_Gui_Settings {
   std::array<Rgb, levels> user{};
   std::array<Level_Style, levels> styles{};
   Name150 browser;
-  Name150 settings_path;
+  std::string settings_path;  // under HOME or the suite folder, kept whole
   std::array<std::optional<int32_t>, 217> palette{};
 };
 

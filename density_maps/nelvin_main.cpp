@@ -125,7 +125,7 @@ void exit_fourier_gui() {
   if (is_set(p.gs.settings_changed)) {
     murv::Show_Question_Box("Do you want to save the present settings?");
     if (res::last_answer() == 1 && !Write_Fourier_Gui_Settings(p.settings, p.env))
-      murv::Show_Error_Box("The settings file " + std::string(p.settings.settings_path.trimmed()) + " cannot be written");
+      murv::Show_Error_Box("The settings file " + p.settings.settings_path + " cannot be written");
   }
   Read_Fourier_Gui_Directory(p.gs, p.env, "write");
 }

@@ -67,7 +67,7 @@ NelvinEnv NelvinEnv::from_process() {
 
 void Reset_Fourier_Gui_State(Fourier_Gui_State& gs, Fourier_Job& job, const NelvinEnv& env) {
   // The suite directory and the viewer window outlive a new file.
-  const Name150 suite = gs.suite_directory;
+  const std::string suite = gs.suite_directory;
   const int32_t viewer = gs.viewer;
   gs = Fourier_Gui_State{};
   gs.suite_directory = suite;
@@ -104,7 +104,7 @@ void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, 
   st.settings_path = fourier_settings_path(env);
   fio::LineReader in;
   std::error_code ec;
-  const std::string path(st.settings_path.trimmed());
+  const std::string path = st.settings_path;
   if (!std::filesystem::is_regular_file(path, ec) || !in.open(path)) return;
 
   std::string rec;

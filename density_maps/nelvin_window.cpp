@@ -165,15 +165,15 @@ void Show_Fourier_About() {
 
 std::string fourier_help_path(const Fourier_Gui_State& gs) {
   const std::string s(1, gs.separator);
-  const std::string base = std::string(fio::trim_view(gs.suite_directory.view())) + s;
+  const std::string base = std::string(fio::trim_view(gs.suite_directory)) + s;
   const std::string path = gs.system_word.trimmed() == "WIND" ? base + "Help" + s + "orvast.chm"
                                                               : base + "Html" + s + "orvast.html";
-  return path.substr(0, 512);
+  return path;
 }
 
 void Show_Fourier_Help() {
   const Fourier_Gui_State& gs = program().gs;
-  if (fio::trim_view(gs.suite_directory.view()).empty()) return;
+  if (fio::trim_view(gs.suite_directory).empty()) return;
   res::show_help(fourier_help_path(gs));
 }
 

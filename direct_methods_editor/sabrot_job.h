@@ -106,7 +106,7 @@ struct Direct_Methods_Job {
 
 // The start-up location and settings.
 struct Settings {
-  fio::FStr<255> suite_directory;   // KORVALIN with its separator; blank when unset
+  std::string suite_directory;      // KORVALIN with its separator, kept whole; empty when unset
   fio::FStr<255> last_directory;    // ends with the separator when not blank
   fio::FStr<80> console_prefix;     // always "cmd /t:0e /c"
   void reset() { *this = Settings{}; }

@@ -35,7 +35,7 @@ bool starts_lastd(std::string_view line) {
 
 std::string Settings_File_Path() {
   if (on_windows()) {
-    const std::string suite = sabrot_state().settings.suite_directory.trim();
+    const std::string suite = fio::trim(sabrot_state().settings.suite_directory);
     return suite.empty() ? "sabrot.set" : suite + "sabrot.set";
   }
   const char sep = separator();

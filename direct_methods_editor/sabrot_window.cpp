@@ -354,7 +354,7 @@ void Direct_Methods_Menu() {
       if (!fio::trim(path).empty()) View_File_In_Editor(fio::trim(path));
       break;
     }
-    case ctl::cmd_manual: res::show_help(sabrot_state().settings.suite_directory.trim() + "bramo.chm"); break;
+    case ctl::cmd_manual: res::show_help(fio::trim(sabrot_state().settings.suite_directory) + "bramo.chm"); break;
     case ctl::cmd_about: Show_Direct_Methods_About(); break;
     default: break;
   }

@@ -68,7 +68,7 @@ bool write_job_file(const std::string& name, const std::vector<std::string>& lin
 
 void show_help_page(const Front_End_State& f, const std::string& chm, const std::string& html) {
   const std::string file = help_file(f.suite_dir, f.os_code, f.dir_sep, chm, html);
-  if (!file.empty()) res::show_help(cut(file, 150));
+  if (!file.empty()) res::show_help(file);
 }
 
 bool run_console_program(const std::string& program, const std::vector<std::string>& args) {

@@ -132,7 +132,7 @@ void take_path(const std::string& path) {
   Front_End_State& f = front();
   const std::string name = after_separator(path);
   if (name.size() != path.size()) f.work_dir = cut(path.substr(0, path.size() - name.size()), 512);
-  else f.work_dir = cut(kit::os::current_directory(), 512);
+  else f.work_dir = kit::os::current_directory();
   f.job_file = cut(trim(name), 256);
   job().job_code = code_of(f.job_file);
 }
@@ -669,7 +669,7 @@ int Data_Reduction_Gui_Main(const std::vector<std::string>& args) {
   f.os_code = kit::os::system_kind() == kit::os::SystemKind::Windows ? "WIND" : "UNIX";
   f.dir_sep = kit::os::separator();
   Reset_Red_Job();
-  f.work_dir = cut(kit::os::current_directory(), 512);
+  f.work_dir = kit::os::current_directory();
   if (!args.empty() && !trim(args[0]).empty()) {
     const std::string path = cut(args[0], 256);
     const std::string name = after_separator(path);
@@ -692,7 +692,7 @@ int Data_Reduction_Gui_Main(const std::vector<std::string>& args) {
   char date[16];
   std::snprintf(date, sizeof date, "%02d/%02d/%04d", int(t.day), int(t.month), int(t.year));
   res::status_bar_text(6, date);
-  f.suite_dir = cut(kit::os::environment("KORVALIN"), 150);
+  f.suite_dir = kit::os::environment("KORVALIN");
   res::enable_messages(kit::MsgKind::FieldChanged, true);
   f.status = 0;
   set_job_actions(false);

@@ -358,7 +358,7 @@ int Repr_Analysis_Gui_Main(const std::vector<std::string>& args) {
   res::select_dialog(ctl::dialog);
   res::grid_row_label(ctl::k_grid, 1, "K-Vector");
   for (int32_t i = 1; i <= std::min(3, res::grid_row_count(ctl::atoms)); ++i) res::grid_row_label(ctl::atoms, i, atom_label(i));
-  f.suite_dir = cut(kit::os::environment("KORVALIN"), 150);
+  f.suite_dir = kit::os::environment("KORVALIN");
   Read_Smb_File();
   front_end::run_main_window(
       ctl::dialog, [](int32_t command) { return command == cmd::quit || command == cmd::exit; }, Dispatch_Repr_Analysis_Event,

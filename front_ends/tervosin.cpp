@@ -419,7 +419,7 @@ void Open_Bond_Valence_Gui_Window() {
   for (int32_t i = 1; i <= res::grid_row_count(ctl::atoms); ++i) res::grid_row_label(ctl::atoms, i, row_label("Atom #", i));
   for (int32_t i = 1; i <= res::grid_row_count(ctl::bv_grid); ++i)
     res::grid_row_label(ctl::bv_grid, i, row_label("BVSpar #", i));
-  front().suite_dir = cut(kit::os::environment("KORVALIN"), 150);
+  front().suite_dir = kit::os::environment("KORVALIN");
 }
 
 void Select_Bond_Valence_Cfl_File() { front_end::choose_job_file(front(), job_filter, chooser_title); }

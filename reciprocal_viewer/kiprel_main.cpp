@@ -40,7 +40,7 @@ std::string Viewer_Settings_Path(bool for_writing) {
   const char sep = viewer.dir_separator;
   const char* name = for_writing ? "kipr.set" : "Kipr.set";
   if (on_windows()) {
-    const std::string suite = trim(std::string(viewer.suite_dir.view()));
+    const std::string suite = trim(viewer.suite_dir);
     return suite.empty() ? std::string(name) : suite + sep + name;
   }
   return trim(kit::os::environment("HOME")) + sep + ".kvh" + sep + "kipr.set";
@@ -50,9 +50,9 @@ void Read_Viewer_Settings() {
   viewer.suite_dir = kit::os::environment("KORVALIN");
   viewer.os_code = kit::os::system_kind() == kit::os::SystemKind::Windows ? "WIND" : "UNIX";
   viewer.dir_separator = kit::os::separator();
-  viewer.settings_path = fio::adjustl(Viewer_Settings_Path(false));
+  viewer.settings_path = trim(Viewer_Settings_Path(false));
   viewer.start_dir = kit::os::current_directory();
-  const std::string path = trim(std::string(viewer.settings_path.view()));
+  const std::string path = viewer.settings_path;
   if (!kit::os::file_exists(path)) return;
   std::ifstream in(path);
   std::string line;
@@ -88,7 +88,7 @@ void Write_Viewer_Settings() {
       out << "   \n";
     }
   }
-  if (!viewer.start_dir.blank()) kit::os::change_directory(trim(std::string(viewer.start_dir.view())));
+  if (!trim(viewer.start_dir).empty()) kit::os::change_directory(trim(viewer.start_dir));
 }
 
 void Read_Viewer_Command_Line(const std::vector<std::string>& args) {

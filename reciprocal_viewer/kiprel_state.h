@@ -85,9 +85,11 @@ struct Viewer_State {
   // Files and settings.
   fio::FStr<4> os_code;
   char dir_separator = '/';
-  fio::FStr<150> suite_dir;
-  fio::FStr<512> settings_path;
-  fio::FStr<150> start_dir, last_dir;
+  // Folders the program takes from the environment and the system are kept whole.
+  std::string suite_dir;      // KORVALIN
+  std::string settings_path;  // the settings file, under HOME or the suite folder
+  std::string start_dir;      // the working folder at start, entered again at the end
+  fio::FStr<150> last_dir;
   fio::FStr<150> cfl_file;   // input file without directory
   fio::FStr<150> file_code;  // input file without directory and extension
   fio::FStr<80> job_title;

@@ -267,7 +267,7 @@ void finish_lines() {
 void open_help() {
   const Checker_Program& p = program();
   // The kit's help call says so when the page is not there.
-  const std::string dir = p.suite_dir.trim();
+  const std::string dir = fio::trim(p.suite_dir);
   const std::string sep(1, p.separator);
   res::show_help(p.os_word == "WIND" ? dir + sep + "Help" + sep + "zentova.chm"
                                      : dir + sep + "Html" + sep + "zentova.html");

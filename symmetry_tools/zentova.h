@@ -49,7 +49,7 @@ struct Checker_Settings {
 struct Checker_Program {
   fio::FStr<4> os_word;          // "WIND" or "UNIX"
   char separator = '/';          // directory separator
-  fio::FStr<150> suite_dir;      // from KORVALIN
+  std::string suite_dir;         // KORVALIN, else beside the program: kept whole
   fio::FStr<256> argument;       // the control file named on the command line
   void reset() { *this = Checker_Program{}; }
 };

@@ -79,7 +79,7 @@ void Read_Toolbar_Settings() {
   env = Toolbar_Environment{};
   env.os_code = machine_os_code();
   env.dir_separator = kit::os::separator();
-  env.suite_dir = cut(kit::os::environment("KORVALIN"), text_width);
+  env.suite_dir = kit::os::environment("KORVALIN");
   with_separator(env.suite_dir, env.dir_separator);
   env.dim_file = env.suite_dir + "korvalin.dim";
   Toolbar_Settings& s = settings();

@@ -53,7 +53,7 @@ void execute(int32_t i, const std::string& program, const std::string& label, co
 
 void get_environment_variables() {
   Tavimore_params& p = tavimore_params();
-  auto read = [](const char* name, Text& path, bool& set) {
+  auto read = [](const char* name, fio::PathText& path, bool& set) {
     std::string v = kit::os::environment(name);
     set = !v.empty();
     if (set && (v.back() == '\\' || v.back() == '/')) v.pop_back();

@@ -23,7 +23,7 @@ namespace it = kit::items;
 
 namespace {
 
-std::string in_folder(const Text& folder, const char* name) {
+std::string in_folder(const fio::PathText& folder, const char* name) {
   return folder.trim() + kit::os::separator() + name;
 }
 

@@ -203,7 +203,7 @@ TEST(NelvinSettings, ResetKeepsTheSuiteDirectory) {
   nelvin::Reset_Fourier_Gui_State(gs, job, win);
   EXPECT_EQ(gs.system_word.view(), "WIND");
   EXPECT_EQ(gs.separator, '\\');
-  EXPECT_EQ(gs.suite_directory.trimmed(), "/opt/kv");
+  EXPECT_EQ(gs.suite_directory, "/opt/kv");
   EXPECT_EQ(gs.err | gs.modified | gs.map_shown | gs.kind, 0);
   EXPECT_EQ(gs.input_file.trimmed(), "");
   EXPECT_EQ(job.title.trimmed(), "****---- Nelvin Program ----****");

@@ -529,7 +529,7 @@ TEST_F(SabrotSettings, LastDirectoryIsReadWrittenAndMadeCurrent) {
   EXPECT_EQ(Settings_File_Path(), "sabrot.set");
   ::setenv("KORVALIN", "C:\\suite", 1);
   Read_Direct_Methods_Settings();
-  EXPECT_EQ(sabrot_state().settings.suite_directory.trim(), "C:\\suite\\");
+  EXPECT_EQ(sabrot_state().settings.suite_directory, "C:\\suite\\");
   EXPECT_EQ(Settings_File_Path(), "C:\\suite\\sabrot.set");
 }
 

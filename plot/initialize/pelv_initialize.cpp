@@ -190,9 +190,9 @@ void read_refinement_directory(Startup_Configuration& c, const std::string& path
   else c.Last_Job = run_dir.trim() + code;
 }
 
-void drop_trailing_separator(fio::FStr<512>& dir, char sep) {
+void drop_trailing_separator(fio::PathText& dir, char sep) {
   const std::string t = dir.trim();
-  if (!t.empty() && t.back() == sep) dir = t.substr(0, t.size() - 1);
+  if (!t.empty() && t.back() == sep) dir = std::string(t.substr(0, t.size() - 1));
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ const char* read_main_and_environment(Pref_Lines& r) {
   if (!r.read("(a)", work)) return "Error reading title section environment";
   // Lines 6 to 13: only the last read decides.
   r.read("(2l3)", p.Save_Context, p.Internal_Editor);
-  r.read("(a)", c.Suite_Dir);
+  fio::FStr<512> suite;
+  if (r.read("(a)", suite)) c.Suite_Dir = suite;
   for (fio::FStr<200>* prog : {&c.Editor_Prog, &c.Browser_Prog, &c.PDF_Viewer_Prog, &c.CIF_Viewer_Prog,
                                &c.PS_Viewer_Prog})
     r.read("(a)", *prog);

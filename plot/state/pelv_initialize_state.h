@@ -8,6 +8,7 @@
 
 #include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
@@ -54,13 +55,13 @@ struct Startup_Configuration {
   fio::FStr<30> Prog_Propagation;
   fio::FStr<30> Prog_Treor;
   fio::FStr<30> Prog_Ito;
-  fio::FStr<512> Startup_Dir;          // current directory when the program started
+  fio::PathText Startup_Dir;           // current directory when the program started, kept whole
   fio::FStr<20> Pref_File_Name;        // "tvplot050.set"
   fio::FStr<20> Recent_File_Name;      // "tavimore.mlf"
   One_Based<fio::FStr<200>, Max_Recent_Files> Recent_Files;  // "-" marks an empty entry
   bool Clipboard_Shown = false;        // the clipboard dialog (128) is loaded
-  fio::FStr<512> Suite_Dir;
-  fio::FStr<512> Settings_Dir;         // holds tkv.set, tavimore.dir and korvalin.dir
+  fio::PathText Suite_Dir;             // the setting, KORVALIN or this program's folder; kept whole
+  fio::PathText Settings_Dir;          // holds tkv.set, tavimore.dir and korvalin.dir; kept whole
   fio::FStr<512> Last_Dir;             // last working directory
   fio::FStr<512> Last_Job;             // last refinement job: its directory and job code
   fio::FStr<512> Run_Job_Path;         // job path of the refinement-run dialog

@@ -7,13 +7,14 @@
 
 #include "kit/core/messages.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
 
 struct Main_Loop_State {
   fio::FStr<256> cmdline_file;  // the first argument, quotes removed and left-adjusted
-  fio::FStr<512> startup_dir;   // the directory the program was started from
+  fio::PathText startup_dir;    // the directory the program was started from, kept whole
   kit::MsgKind msg_type = kit::MsgKind::None;  // kind of the last message
   kit::Message msg_record;                     // the last message, which the handlers read
   int32_t msg_window = 0;                      // its window, read again after every handler

@@ -51,7 +51,7 @@ TEST_F(Viewer_Shell, SettingsLinesPickTheLastDirectoryByTheirFirstFiveLetters) {
     settings(c.text);
     Read_Viewer_Settings();
     EXPECT_EQ(here(), canon(c.expect.empty() ? scratch.dir().string() : c.expect));
-    EXPECT_EQ(viewer.start_dir.trim(), canon(scratch.dir().string()));
+    EXPECT_EQ(viewer.start_dir, canon(scratch.dir().string()));
     EXPECT_EQ(viewer.os_code.trim(), "UNIX");
   }
 }

@@ -280,7 +280,7 @@ void Sequential_Mode_Gui(std::string_view command) {
 }
 
 void Check_Stop_Request(int32_t& cycle) {
-  const std::string dir = fio::trim(kit::os::environment("KORVALIN").substr(0, 256));
+  const std::string dir = fio::trim(kit::os::environment("KORVALIN"));
   // The separator is put in even when the variable ends with one.
   const std::string name = dir.empty() ? "korvalin.tmp" : dir + kv::front().Path_Sep.trim() + "korvalin.tmp";
   if (!fio::file_exists(name)) return;

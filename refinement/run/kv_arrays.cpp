@@ -73,7 +73,7 @@ std::string separator_for(std::string_view os_short) {
 std::string find_dimension_file() {
   if (exists(Dim_File)) return Dim_File;
   const char* env = std::getenv("KORVALIN");
-  const std::string dir = fio::trim(fio::FStr<256>(env ? env : "").view());
+  const std::string dir = fio::trim(env ? env : "");
   if (fio::adjustl(dir).find_first_not_of(' ') == std::string::npos) return "";
   const std::string sep = separator_for(front().OS_Short.trimmed());
   std::string path = dir;

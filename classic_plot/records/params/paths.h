@@ -2,6 +2,7 @@
 #pragma once
 
 #include "classic_plot/records/tvm_records.h"
+#include "runtime/path_text.h"
 
 namespace tvm {
 
@@ -26,15 +27,16 @@ inline constexpr int32_t user_program_position(int32_t j) { return builtin_progr
 inline constexpr int32_t max_web_sites = 5;
 
 struct Paths_params {
-  Text korvalin_path_name;   // value of KORVALIN, without a trailing separator
-  Text tavimore_path_name;   // value of TAVIMORE, without a trailing separator
+  // The folders the variables name and the files in them are kept whole.
+  fio::PathText korvalin_path_name;   // value of KORVALIN, without a trailing separator
+  fio::PathText tavimore_path_name;   // value of TAVIMORE, without a trailing separator
   bool korvalin_getenv = false;
   bool tavimore_getenv = false;
-  Text tavimore_dir;         // the directory file tavimore.dir
-  Text data_directory;       // the current data directory, with its trailing separator
-  Text tavimore_file_setup;  // the settings file tavimore.set
-  Text wdicvol04_file_setup;
-  Text wtreor90_file_setup;
+  fio::PathText tavimore_dir;         // the directory file tavimore.dir
+  Text data_directory;                // the current data directory, with its trailing separator
+  fio::PathText tavimore_file_setup;  // the settings file tavimore.set
+  fio::PathText wdicvol04_file_setup;
+  fio::PathText wtreor90_file_setup;
   Text current_file;         // the last file's name without its directory
   Scroll_names scroll_name;
   File_names file_name;
