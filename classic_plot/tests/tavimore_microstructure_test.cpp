@@ -11,7 +11,7 @@
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "classic_plot/drawing/drawing.h"
-#include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/fixture_support.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ using tvm_test::slurp;
 using tvm_test::Tavimore;
 namespace it = kit::items;
 
-std::string fixture(const std::string& name) { return KV_TEST_DATA + "/microstructure/" + name; }
+std::string committed(const std::string& name) { return KV_TEST_DATA + "/microstructure/" + name; }
+
 
 const float s_values[3] = {0.2512f, 0.3561f, 0.4398f}, beta_values[3] = {1.2345f, 1.5012f, 1.8876f};
 const char* const labels[3] = {"(  1  1  0)", "(  2  0  0)", "(  2  1  1)"};
@@ -41,7 +42,7 @@ class Microstructure : public Tavimore {
   }
   // Loads a fixture of the given format; Lecture_ok.
   bool load(const std::string& name, int32_t format) {
-    p.current_file_name = fixture(name);
+    p.current_file_name = murv_test::fixture_in(dir, committed(name));
     p.Num_file_format = format;
     tvm::lecture_mic_file();
     return p.Lecture_ok;
@@ -50,7 +51,7 @@ class Microstructure : public Tavimore {
   static void done() { EXPECT_TRUE(it::script_finished()); }
 
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  murv_test::ScratchDir dir{"tvm_mic"};
+  murv_test::ScratchDir dir{"tvm_mic", true};
 };
 
 // The .mic stops at its line of zeros; read in an ASS plot it gives X = beta/s^2 and
@@ -147,7 +148,7 @@ TEST_F(Microstructure, SaveWritesWhpInReverseOrder) {
   script("answer 1 " + dir.path("saved.WHP") + "\n");
   tvm::save_as_mic_file();
   done();
-  EXPECT_EQ(slurp(dir.path("saved.WHP")), slurp(fixture("saved.WHP.golden")));
+  EXPECT_EQ(slurp(dir.path("saved.WHP")), slurp(committed("saved.WHP.golden")));
   p.current_file_name = dir.path("saved.WHP");
   p.Num_file_format = p.MIC_format.WHP;
   tvm::lecture_mic_file();

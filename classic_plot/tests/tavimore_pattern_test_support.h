@@ -11,7 +11,7 @@
 #include "classic_plot/utilities/start_values.h"
 #include "classic_plot/tests/tavimore_test_support.h"
 #include "classic_plot/drawing/drawing.h"
-#include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/fixture_support.h"
 
 namespace tvm_test {
 
@@ -50,7 +50,10 @@ class PatternLoading : public Tavimore {
     tvm_test::clear_recorded_calls();
   }
   static tvm::Tavimore_params& store() { return tvm::tavimore_params(); }
-  static std::string fixture(const std::string& name) { return KV_TEST_DATA + "/patterns/" + name; }
+  // A committed pattern copied into the scratch folder the test works in, by its short name.
+  std::string fixture(const std::string& name) const {
+    return murv_test::fixture_in(dir, KV_TEST_DATA + "/patterns/" + name);
+  }
   std::string file(const std::string& name, const std::string& text) { return dir.file(name, text); }
   // Loads the file under the format; the answers of `questions` first (the readers' dialogs,
   // emptied by the load), then exactly `boxes` message boxes are to be answered.
@@ -88,7 +91,7 @@ class PatternLoading : public Tavimore {
 
   std::string questions;  // the dialogs' answers of the next load
 
-  murv_test::ScratchDir dir{"tvm_patterns"};
+  murv_test::ScratchDir dir{"tvm_patterns", true};
 };
 
 }  // namespace tvm_test
