@@ -67,8 +67,9 @@ class Profiles : public PatternLoading {
     store().MaxRefl = 60;
     tvm::allocate_arrays();
   }
-  static std::string engine_file(const std::string& name) {
-    return KV_TEST_DATA + "/../../../refinement/tests/data/prf/" + name;
+  // A file the refinement engine wrote, copied into the scratch folder: its short name.
+  std::string engine_file(const std::string& name, const std::string& folder = "prf") const {
+    return murv_test::fixture_in(dir, KV_TEST_DATA + "/../../../refinement/tests/data/" + folder + "/" + name);
   }
   // A profile load on an empty plot, as the open command does it.
   bool load_profile(const std::string& path, int32_t format = 101, int boxes = 0) {
@@ -151,9 +152,8 @@ TEST_F(Profiles, TheEnginesIgorTextReadsBack) {
   tvm::Tavimore_params& p = store();
   for (const char* f : {"cw3", "calc", "energy"}) {
     SCOPED_TRACE(f);
-    const std::string dir_plots = KV_TEST_DATA + "/../../../refinement/tests/data/plots/";
-    const Written w = written(dir_plots + f + ".fix");
-    ASSERT_TRUE(load_profile(dir_plots + f + ".igor"));
+    const Written w = written(engine_file(std::string(f) + ".fix", "plots"));
+    ASSERT_TRUE(load_profile(engine_file(std::string(f) + ".igor", "plots")));
     ASSERT_EQ(p.nombre_de_points(1), w.points);
     const bool observed = std::string(f) != "calc";
     for (int32_t i = 1; i <= w.points; ++i) {
@@ -690,7 +690,7 @@ TEST_F(Profiles, PowderCifLoopsAsGemmiReadsThem) {
       }
     }
     SCOPED_TRACE(name);
-    ASSERT_TRUE(load_profile(KV_TEST_DATA + "/../../../refinement/tests/data/cif_runs/" + name, 105));
+    ASSERT_TRUE(load_profile(engine_file(name, "cif_runs"), 105));
     const bool tof = e.lambda == 0;
     EXPECT_EQ(p.data_tof, tof);
     EXPECT_TRUE(p.prof_fit_type.CIF);
