@@ -189,7 +189,8 @@ TEST(NelvinSettings, StartDirectory) {
 TEST(NelvinSettings, ResetKeepsTheSuiteDirectory) {
   nelvin::Fourier_Gui_State gs;
   nelvin::Fourier_Job job;
-  gs.suite_directory = "/opt/kv";
+  const std::string suite = "/opt/" + std::string(600, 'k');  // deeper than any field
+  gs.suite_directory = suite;
   gs.err = gs.modified = gs.map_shown = nelvin::mark_true;
   gs.kind = nelvin::file_kind::binary_map;
   gs.input_file = "a.inp";
@@ -203,7 +204,7 @@ TEST(NelvinSettings, ResetKeepsTheSuiteDirectory) {
   nelvin::Reset_Fourier_Gui_State(gs, job, win);
   EXPECT_EQ(gs.system_word.view(), "WIND");
   EXPECT_EQ(gs.separator, '\\');
-  EXPECT_EQ(gs.suite_directory, "/opt/kv");
+  EXPECT_EQ(gs.suite_directory, suite);
   EXPECT_EQ(gs.err | gs.modified | gs.map_shown | gs.kind, 0);
   EXPECT_EQ(gs.input_file.trimmed(), "");
   EXPECT_EQ(job.title.trimmed(), "****---- Nelvin Program ----****");

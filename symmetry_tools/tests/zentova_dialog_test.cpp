@@ -269,10 +269,12 @@ TEST_F(Zentova_Program, HelpFileFromTheSuiteDirectory) {
   EXPECT_EQ(boxes().size(), 1u);
   res::finish();
   res::start(zentova::zentova_resources());
-  setenv("KORVALIN", "/opt/korvalin", 1);
+  // A suite folder deeper than a typed file name's 150 characters is kept whole.
+  const std::string suite = "/opt/" + std::string(200, 'k');
+  setenv("KORVALIN", suite.c_str(), 1);
   // No such file on this machine: the kit's box says so (and is answered).
   ASSERT_EQ(run({}, "click 9\nanswer 1\nclick 1029\n"), 0);
-  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/zentova.html"});
+  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{suite + "/Html/zentova.html"});
 }
 
 // A whole session as a user makes it (also run on a real X server): a control file, a run,

@@ -139,11 +139,13 @@ TEST_F(Settings, ReaderKeyRules) {
 }
 
 TEST_F(Settings, KorvalinSetsTheSuitePaths) {
-  ::setenv("KORVALIN", "/opt/korvalin", 1);
+  // A folder longer than any field of the settings file is kept whole.
+  const std::string suite = "/opt/" + std::string(600, 'k');
+  ::setenv("KORVALIN", suite.c_str(), 1);
   tkv::Read_Toolbar_Settings();
-  EXPECT_EQ(tkv::environment().suite_dir, "/opt/korvalin/");
-  EXPECT_EQ(tkv::environment().dim_file, "/opt/korvalin/korvalin.dim");
-  EXPECT_EQ(tkv::environment().docs_dir, "/opt/korvalin/Docs/");
+  EXPECT_EQ(tkv::environment().suite_dir, suite + "/");
+  EXPECT_EQ(tkv::environment().dim_file, suite + "/korvalin.dim");
+  EXPECT_EQ(tkv::environment().docs_dir, suite + "/Docs/");
   EXPECT_EQ(tkv::environment().settings_file, (home_ / ".kvh" / "tkv.set").string());
   ::unsetenv("KORVALIN");
 }

@@ -425,15 +425,17 @@ TEST_F(NelvinWindow, ViewerHelpAndPrint) {
   EXPECT_EQ(shown, (std::vector<std::string>{"the listing\n", "the listing\n"}));
   EXPECT_EQ(choosers(), (std::vector<std::string>{"Load Input File", "Load Input File", "Load Output Fourier File"}));
 
-  // Help: nothing without KORVALIN; with it the html page of the suite.
+  // Help: nothing without KORVALIN; with it the html page of the suite, however deep the
+  // suite's folder lies.
   restart();
   run({}, "menu 40029\nmenu 40024\n");
   EXPECT_TRUE(res::log().of("help").empty());
   restart();
-  setenv("KORVALIN", "/opt/korvalin", 1);
+  const std::string suite = "/opt/" + std::string(600, 'k');
+  setenv("KORVALIN", suite.c_str(), 1);
   run({}, "menu 40029\nanswer 1\nmenu 40024\n");  // the kit's box for a page not installed
   unsetenv("KORVALIN");
-  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{"/opt/korvalin/Html/orvast.html"});
+  EXPECT_EQ(res::log().of("help"), std::vector<std::string>{suite + "/Html/orvast.html"});
 
   // Print: the chooser, the options, the printer; a picture driver is refused.
   kit_test::StandInSpooler spooler;
