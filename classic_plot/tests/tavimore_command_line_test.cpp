@@ -28,7 +28,7 @@ class CommandLine : public PatternLoading {
     p.tavimore_path_name = work.dir().string();
   }
   std::string copy(const std::string& fixture_name, const std::string& as) const {
-    std::filesystem::copy_file(fixture(fixture_name), work.path(as));
+    std::filesystem::copy_file(committed(fixture_name), work.path(as));
     return work.path(as);
   }
   // The start with these arguments: its exit status, or `returned`.

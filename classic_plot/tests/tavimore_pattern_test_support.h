@@ -50,10 +50,10 @@ class PatternLoading : public Tavimore {
     tvm_test::clear_recorded_calls();
   }
   static tvm::Tavimore_params& store() { return tvm::tavimore_params(); }
-  // A committed pattern copied into the scratch folder the test works in, by its short name.
-  std::string fixture(const std::string& name) const {
-    return murv_test::fixture_in(dir, KV_TEST_DATA + "/patterns/" + name);
-  }
+  // A committed pattern, and a copy of it in the scratch folder the test works in by its
+  // short name (what a program is handed).
+  static std::string committed(const std::string& name) { return KV_TEST_DATA + "/patterns/" + name; }
+  std::string fixture(const std::string& name) const { return murv_test::fixture_in(dir, committed(name)); }
   std::string file(const std::string& name, const std::string& text) { return dir.file(name, text); }
   // Loads the file under the format; the answers of `questions` first (the readers' dialogs,
   // emptied by the load), then exactly `boxes` message boxes are to be answered.

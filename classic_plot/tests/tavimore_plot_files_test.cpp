@@ -489,7 +489,7 @@ TEST_F(PlotFiles, ReaderEdgeCases) {
 TEST_F(PlotFiles, ReadsTheRefinementProgramsPlotFiles) {
   tvm::Tavimore_params& p = P();
   start_store(6, 1000, true);
-  p.current_file_name = KV_SOURCE_DIR + "/refinement/tests/data/anomalous_sintl_12.pgf";
+  p.current_file_name = murv_test::fixture_in(dir, KV_SOURCE_DIR + "/refinement/tests/data/anomalous_sintl_12.pgf");
   tvm::lecture_fichier_pgf("PGF");
   ASSERT_TRUE(p.Lecture_ok);
   EXPECT_EQ(p.Npat, 3);
@@ -503,7 +503,7 @@ TEST_F(PlotFiles, ReadsTheRefinementProgramsPlotFiles) {
   EXPECT_TRUE(p.zoom);
 
   start_store(6, 1000, true);
-  p.current_file_name = KV_SOURCE_DIR + "/refinement/tests/data/anomalous_sim_12.pgf";
+  p.current_file_name = murv_test::fixture_in(dir, KV_SOURCE_DIR + "/refinement/tests/data/anomalous_sim_12.pgf");
   tvm::lecture_fichier_pgf("PGF");
   ASSERT_TRUE(p.Lecture_ok);
   EXPECT_EQ(p.Npat, 4);

@@ -44,7 +44,11 @@ class Sequential : public Tavimore {
     tvm::allocate_tmp_arrays();
     tvm::menu_definition();
     tvm::init_param();
-    p.Korvalin = KV2K_STAND_IN;
+    // The refinement program is a setting the user types: the stand-in is named by a link in
+    // the scratch folder, which stays short wherever the build lies.
+    std::filesystem::create_symlink(KV2K_STAND_IN, dir.path("kv2k_stand_in"));
+    stand_in = dir.path("kv2k_stand_in");
+    p.Korvalin = stand_in;
     p.korvalin_getenv = true;
     p.korvalin_path_name = dir.path("kv");
     std::filesystem::create_directories(dir.path("kv"));
@@ -72,7 +76,7 @@ class Sequential : public Tavimore {
     fio::ProcessOptions o;
     o.working_directory = folder;
     o.empty_stdin = true;
-    Lines argv{KV2K_STAND_IN, "cyc", "job", "abc.dat", range_first, range_last};
+    Lines argv{stand_in, "cyc", "job", "abc.dat", range_first, range_last};
     for (char c : answers) argv.emplace_back(1, c);
     ASSERT_TRUE(fio::start_process(argv, o).ok());
   }
@@ -95,6 +99,7 @@ class Sequential : public Tavimore {
   murv_test::ScratchDir dir{"tvm_sequential", true};
   tvm::Tavimore_params& p = tvm::tavimore_params();
   std::string folder;
+  std::string stand_in;  // the link to the refinement program's stand-in
 };
 
 TEST(SequentialForma, DigitsAndFormats) {
@@ -137,7 +142,7 @@ TEST_F(Sequential, NumberingAndDataCodeDecideTheArguments) {
     fio::ProcessRecorder recorder;
     run(run_dialog(c.code, c.first, c.last, "nynn", 13));
     ASSERT_EQ(recorder.calls().size(), 1u) << c.name;
-    Lines want{KV2K_STAND_IN, "cyc"};
+    Lines want{stand_in, "cyc"};
     want.insert(want.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(recorder.calls()[0].argv, want) << c.name;
     EXPECT_TRUE(recorder.calls()[0].options.wait);
@@ -174,7 +179,7 @@ TEST_F(Sequential, ScriptOnlyAndNeitherBoxStartNothing) {
   data_files("abc", 1, 3);
   fio::ProcessRecorder recorder;
   run(run_dialog("abc", 1, 120, "nynn", 13, false, true) + "answer 1\nanswer 1\n");
-  EXPECT_EQ(read("SEQ_job.bat"), "\"" + std::string(KV2K_STAND_IN) +
+  EXPECT_EQ(read("SEQ_job.bat"), "\"" + stand_in +
                                      "\" seq job abc.dat        1      120 n y n n\n");
   EXPECT_EQ(boxes().back(), "Tavimore message: Sequential Korvalin: | SEQ_job.bat script file has been created. | style 0");
   EXPECT_FALSE(std::filesystem::exists(dir.path("job.seq"))) << "a stale parameter file is never appended to";
@@ -198,7 +203,7 @@ TEST_F(Sequential, WholeRunKeepsRestoresJoinsAndPlotsTheParameters) {
   run(run_dialog("abc", 1, 3, "nyyy", 13) + "click 2\ncheck 1 1\nclick 22\n");
 
   EXPECT_EQ(lines_of(read("kv2k_argv.txt")),
-            (Lines{KV2K_STAND_IN, "cyc", "job", "abc.dat", "1", "3", "n", "y", "y", "y"}));
+            (Lines{stand_in, "cyc", "job", "abc.dat", "1", "3", "n", "y", "y", "y"}));
   EXPECT_EQ(read("job_final.pcr"), pcr + "! refined by the sequential run\n");
   EXPECT_EQ(read("job.pcr"), pcr);
   // The joined reflection file: the header, then per data file its block of phase 2.

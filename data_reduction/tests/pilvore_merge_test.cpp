@@ -68,7 +68,9 @@ TEST_P(MergeAgainstCctbx, CountsMeansAbsencesAndIndices) {
   const CctbxCase& c = GetParam();
   const Merged ref = read_merged(c.merged);
   Scratch dir;
-  const std::string job = write_job(dir, data_path(c.reflections),
+  // The reflections beside the job, as a user keeps them: the job names them by a path of at
+  // most the width of a typed file name, which the checkout's own path may pass.
+  const std::string job = write_job(dir, dir.file(c.reflections, slurp(data_path(c.reflections))),
                                     "CELL 7.3 9.1 10.4 90 104.5 90\nWAVE 0.71\n" + std::string(c.keywords));
   const Outcome o = run_program({job});
   ASSERT_EQ(o.status, 0) << o.console;
@@ -108,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The intensity file read back as data kind 3 gives the same reflections and averages.
 TEST(IntensityFile, ReadBackAsKind3GivesTheSameSet) {
   Scratch dir;
-  write_job(dir, data_path("pilvore_p21c_k1.hkl"), "CELL 7.3 9.1 10.4 90 104.5 90\nWAVE 0.71\nSPGR P 21/c\n");
+  write_job(dir, dir.file("p21c.hkl", slurp(data_path("pilvore_p21c_k1.hkl"))), "CELL 7.3 9.1 10.4 90 104.5 90\nWAVE 0.71\nSPGR P 21/c\n");
   ASSERT_EQ(run_program({dir.path("job")}).status, 0);
   const std::string first = dir.read("out.int");
   Scratch again;

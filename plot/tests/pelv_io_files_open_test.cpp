@@ -85,7 +85,15 @@ TEST_F(TavimoreOpen, RecentFilesRule) {
 }
 
 TEST_F(TavimoreOpen, PrfFileAndTheOverwriteQuestion) {
-  const std::string first = fixture("prf/cw2_c.prf"), second = fixture("prf/tof10_m.prf");
+  // Copies in the test's folder: the recent list keeps a chosen path of up to 200 characters,
+  // which the checkout's own path may pass.
+  const auto copy = [&](const std::string& name) {
+    std::ifstream in(fixture("prf/" + name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return write(name, text.str());
+  };
+  const std::string first = copy("cw2_c.prf"), second = copy("tof10_m.prf");
   play("");
   pelv::Open_Prf_File(first);
   ASSERT_EQ(profile_slots.nperfiles, 1);

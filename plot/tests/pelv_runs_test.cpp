@@ -227,10 +227,14 @@ TEST_F(Refinement_Runs, RootWindowAroundTheRun) {
 TEST_F(Refinement_Runs, ConsoleRefinementProgramOnTheExample) {
   for (const char* name : {"pbso4.pcr", "pbso4n.dat"})
     fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4" / name, scratch_->path(name));
-  startup.Prog_Refinement = KV2K_PATH;
+  // The program is a setting the user types: a link in the scratch folder names it by a
+  // path that stays short wherever the build lies.
+  const std::string kv2k = scratch_->path("kv2k");
+  fs::create_symlink(KV2K_PATH, kv2k);
+  startup.Prog_Refinement = kv2k;
   startup.Console_Prefix = "";
   EXPECT_FALSE(run("answer 1 \"" + scratch_->path("pbso4.pcr") + "\""));
-  EXPECT_EQ(commands(), std::vector<std::string>{std::string(KV2K_PATH) + " pbso4 "});
+  EXPECT_EQ(commands(), std::vector<std::string>{kv2k + " pbso4 "});
   ASSERT_EQ(profile_slots.nperfiles, 1);
   EXPECT_EQ(profile_slots.Profiles_Info(1).file_name.trim(), "pbso4.prf");
   EXPECT_TRUE(profile_slots.Profiles_Info(1).is_prf());

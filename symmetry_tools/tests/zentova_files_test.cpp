@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "murvlib/murv_messages.h"
-#include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/fixture_support.h"
 #include "runtime/line_reader.h"
 #include "symmetry_tools/zentova.h"
 
@@ -37,6 +37,8 @@ class Zentova_Files : public ::testing::Test {
     zentova::Read_Checker_Control();
   }
   static std::string data(const std::string& name) { return (fs::path(KV_TEST_DATA) / name).string(); }
+  // A reflection file named as the control file names it: a copy in the folder the test works in.
+  std::string hkl(const std::string& name) const { return murv_test::fixture_in(*scratch_, data(name)); }
 
   murv::RecordingMessages messages_;
   murv::ScopedMessageBinding binding_{messages_};
@@ -153,7 +155,7 @@ TEST_F(Zentova_Files, SingleCrystalReaders) {
   for (const Read_Case& c : cases) {
     SCOPED_TRACE(c.file);
     settings().reset();
-    settings().hkl_file = data(c.file);
+    settings().hkl_file = hkl(c.file);
     settings().hkl_format = c.format;
     zentova::Reflection_Set set;
     ASSERT_TRUE(zentova::Read_Reflections(set));
@@ -199,7 +201,7 @@ TEST_F(Zentova_Files, RealPerPhaseReflectionFile) {
   // degrees, every one below 160 + 1.5 FWHM.
   settings().powder = true;
   settings().max_angle = 160.0f;
-  settings().hkl_file = data("pbso4_pmmm1.hkl");
+  settings().hkl_file = hkl("pbso4_pmmm1.hkl");
   zentova::Reflection_Set set;
   ASSERT_TRUE(zentova::Read_Reflections(set));
   EXPECT_EQ(set.n, 204);
