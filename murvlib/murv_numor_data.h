@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "murvlib/murv_pattern_files.h"
+#include "runtime/path_text.h"
 #include "runtime/runtime.h"
 #include "runtime/state_registry.h"
 
@@ -258,7 +259,7 @@ struct Numor_Data_State {
   // Directories (each ends with the platform's separator once set) and the search state.
   fio::FStr<512> Data_Dir;
   bool Data_Dir_Exists = false;
-  fio::FStr<512> Temp_Dir;
+  fio::PathText Temp_Dir;  // from TEMP, TMP or USERPROFILE: kept whole
   bool Temp_Dir_Exists = false;
   fio::FStr<512> Instrm_Dir;
   bool Instrm_Dir_Exists = false;

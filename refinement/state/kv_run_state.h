@@ -10,6 +10,7 @@
 #include "refinement/state/kv_limits.h"
 #include "runtime/errors.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/units.h"
 
 namespace kv {
@@ -59,8 +60,11 @@ struct Front_State {
   fio::FStr<4> OS_Code{"UNIX"};   // "WIND" or "UNIX"
   fio::FStr<3> OS_Short{"LIN"};   // "WIN", "LIN" or "MAC" (os_code of the console build)
   fio::FStr<1> Path_Sep{"/"};     // directory separator
-  fio::FStr<512> Settings_Dir;    // ends with the separator
-  fio::FStr<512> Working_Dir, Dir_File_Name, Dim_File_Name;
+  // The settings folder (KORVALIN or HOME) and the files in it are kept whole; Working_Dir is
+  // the folder read back from the directory file.
+  fio::PathText Settings_Dir;     // ends with the separator
+  fio::FStr<512> Working_Dir;
+  fio::PathText Dir_File_Name, Dim_File_Name;
 
   // The units of the run, numbered by the opener's kinds; the sequential log outlives runs.
   fio::UnitTable Units;
