@@ -661,6 +661,16 @@ bool has_temporary(const fs::path& dir) {
   return false;
 }
 
+// A second run of the job in its folder, started while the first (pid) is held stopped, so that
+// the first cannot end before the second has looked at the lock.
+Ran second_run_while_stopped(const Place& p, pid_t pid) {
+  ::kill(pid, SIGSTOP);
+  Ran second = ran_of(fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, in_folder(p.dir, "second.log")),
+                      p.dir / "second.log");
+  ::kill(pid, SIGCONT);
+  return second;
+}
+
 // kv2k started by bash with these of its standard descriptors closed ("1>&-", say), in the job
 // folder; pump, when given, is called while it runs.
 Ran run_kv2k_closing(const Place& p, const char* closing, const std::function<void(pid_t)>& pump = {}) {
@@ -690,10 +700,7 @@ Surrounding_Row closed_descriptor_rows() {
            // of the start has been written too.
            if (lock.empty() || !has_temporary(p.dir)) return;
            first = pid;
-           ::kill(pid, SIGSTOP);
-           second = ran_of(fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, in_folder(p.dir, "second.log")),
-                           p.dir / "second.log");
-           ::kill(pid, SIGCONT);
+           second = second_run_while_stopped(p, pid);
          });
          r.log += "--- the second run (status " + std::to_string(second.status) + "):\n" + second.log;
          if (lock != std::to_string(first) + "\n") r.log = "the lock file held \"" + lock.substr(0, 400) + "\"\n" + r.log;
@@ -977,12 +984,8 @@ std::vector<Surrounding_Row> surrounding_rows() {
          pid_t first = 0;
          Ran r = run_kv2k(p, {"pbso4", "pbso4n.dat"}, [&](pid_t pid) {
            if (first != 0 || !has(read_if(p.dir / "run.log"), "Writing results for cycle       2")) return;
-           // The first waits stopped while the second runs, so that it cannot end first.
            first = pid;
-           ::kill(pid, SIGSTOP);
-           second = ran_of(fio::start_process({KV2K_PATH, "pbso4", "pbso4n.dat"}, in_folder(p.dir, "second.log")),
-                           p.dir / "second.log");
-           ::kill(pid, SIGCONT);
+           second = second_run_while_stopped(p, pid);
          });
          r.log += "--- the second run (status " + std::to_string(second.status) + "):\n" + second.log;
          if (second.status != 1 || !has(second.log, "is being run in this folder by process " + std::to_string(first)))
