@@ -132,8 +132,11 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
     if (r.exit_code == 0) {
       for (const std::string& out : t.outputs) {
         EXPECT_FALSE(holds_non_finite(dir.read(out))) << out << " holds a value that is not finite\n" << shown;
-        if (c == nullptr) good_outputs[out] = dir.read(out);
-        else if (c->closing) EXPECT_EQ(dir.read(out), good_outputs[out]) << out << " is not the good job's\n" << shown;
+        if (c == nullptr) {
+          good_outputs[out] = dir.read(out);
+        } else if (c->closing) {
+          EXPECT_EQ(dir.read(out), good_outputs[out]) << out << " is not the good job's\n" << shown;
+        }
       }
     }
   };
