@@ -13,6 +13,25 @@
 
 namespace murv_test {
 
+namespace {
+
+// An output without its lines of CPU time, which differ from one run of the same job to the
+// next on a busy machine.
+std::string without_cpu_times(const std::string& text) {
+  std::string kept;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(from, end - from);
+    if (line.find("CPU-") == std::string::npos) kept += line;
+    from = end;
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   if (at == std::string::npos) {
@@ -135,7 +154,8 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
         if (c == nullptr) {
           good_outputs[out] = dir.read(out);
         } else if (c->closing) {
-          EXPECT_EQ(dir.read(out), good_outputs[out]) << out << " is not the good job's\n" << shown;
+          EXPECT_EQ(without_cpu_times(dir.read(out)), without_cpu_times(good_outputs[out]))
+              << out << " is not the good job's (but for its CPU times)\n" << shown;
         }
       }
     }
