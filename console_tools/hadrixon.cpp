@@ -165,6 +165,7 @@ void read_molecules(Hadrixon_State& s, fio::LineReader& file, std::ostream& con)
   s.N_Molecules = 0;
   for (int32_t i = 1; i <= max_molecules; ++i) {
     s.N_Molecules = i;
+    s.Block_Start(i) = file.line_number();
     murv::read_molecule(file, s.Molecules(i));
     if (murv::err_molec.failed) {
       const std::string m(murv::err_molec.text());
@@ -537,6 +538,25 @@ class BlockCheck {
  public:
   BlockCheck(const Hadrixon_State& s, std::ostream& con) : name_(s.Input_File_Name.trim()), con_(con) {}
 
+  // The 0-based indexes of the atom lines of the block that the reader found from line index
+  // `start` on (the first line beginning with MOLE), as many as the block has atoms; fewer when
+  // the file ends first.
+  std::vector<std::size_t> atom_lines(std::size_t start, int32_t atoms) {
+    std::vector<std::size_t> found;
+    for (pos_ = start; pos_ < lines_.size(); ++pos_)
+      if (fio::upper(fio::adjustl(lines_[pos_])).starts_with("MOLE")) break;
+    if (pos_ >= lines_.size()) return found;
+    if (fio::upper(fio::adjustl(lines_[pos_])).starts_with("MOLEX")) skip_placement();
+    std::string line;
+    for (int32_t a = 1; a <= atoms && next_data(line); ++a) {
+      found.push_back(pos_);
+      const std::vector<std::string> w = words_of(line);
+      if (!w.empty() && fio::upper(w.back()).starts_with("VARY") && !next_data(line)) break;
+    }
+    return found;
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+
   // The lines of the input file, which is then rewound for the reading proper.
   bool run(fio::LineReader& file) {
     for (std::string l; file.next(l);) lines_.push_back(l);
@@ -586,7 +606,7 @@ class BlockCheck {
   // The next line that is not a comment line, with its comment removed; false at the end.
   bool next_data(std::string& line) {
     while (++pos_ < lines_.size()) {
-      if (!lines_[pos_].empty() && lines_[pos_][0] == '!') continue;
+      if (fio::adjustl(lines_[pos_]).starts_with('!')) continue;
       line = lines_[pos_];
       if (const std::size_t c = line.find('!'); c != std::string::npos) line.resize(c);
       return true;
@@ -635,8 +655,97 @@ class BlockCheck {
   }
 };
 
-bool check_molecule_blocks(const Hadrixon_State& s, fio::LineReader& file, std::ostream& con) {
-  return BlockCheck(s, con).run(file);
+// ==== Atoms that coincide ===================================================================
+
+// Atoms of one molecule closer than this (angstrom) stand at one place: a rigid group built on
+// them has no orientation (its frame would divide by a zero length and fill the output with
+// NaN). A shorter bond than this exists in no molecule.
+constexpr double coincidence_distance = 0.01;
+// The same test on fractional coordinates when the file gives no cell.
+constexpr double coincidence_fraction = 1.0e-5;
+
+// The atom positions of a molecule in its own coordinate form, in angstrom in the cell's
+// Cartesian frame (fractional coordinates without a cell stay fractional); empty when the
+// form cannot be converted (the conversion itself reports that later).
+std::vector<std::array<double, 3>> atom_places(const Hadrixon_State& s, const Molecule_Record& m) {
+  Molecule_Record cartesian;
+  const Molecule_Record* from = &m;
+  const char type = m.coordinate_type(1);
+  if (type == 'S' || type == 'Z') {
+    Molecule_Record copy = m;
+    murv::Init_Err_Molec();
+    if (type == 'S')
+      murv::Spherical_to_Cartesian(copy, &cartesian);
+    else
+      murv::Zmatrix_to_Cartesian(copy, &cartesian);
+    const bool failed = murv::err_molec.failed;
+    murv::Init_Err_Molec();
+    if (failed) return {};
+    from = &cartesian;
+  }
+  std::vector<std::array<double, 3>> places;
+  for (int32_t i = 1; i <= from->atom_count; ++i) {
+    const Vec3f c = from->coords(i);
+    const std::array<double, 3> x{c[0], c[1], c[2]};
+    std::array<double, 3> p = x;
+    if (type == 'F' && s.Cell_Given)
+      for (int32_t k = 1; k <= 3; ++k)
+        p[std::size_t(k - 1)] = double(s.Cell.Cr_Orth_cel(k, 1)) * x[0] + double(s.Cell.Cr_Orth_cel(k, 2)) * x[1] +
+                                double(s.Cell.Cr_Orth_cel(k, 3)) * x[2];
+    places.push_back(p);
+  }
+  return places;
+}
+
+bool coincide(const std::array<double, 3>& a, const std::array<double, 3>& b, bool fractional) {
+  if (fractional)
+    return std::abs(a[0] - b[0]) < coincidence_fraction && std::abs(a[1] - b[1]) < coincidence_fraction &&
+           std::abs(a[2] - b[2]) < coincidence_fraction;
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < coincidence_distance;
+}
+
+// An atom as a refusal names it: its label (its number when it has none) and its line, or
+// the blank line it was read from.
+struct AtomWords {
+  std::string line;  // "line 4", or "atom #4" when its line is not known
+  bool blank = false;
+  std::string label;
+};
+AtomWords atom_words(const Molecule_Record& m, int32_t atom, const std::vector<std::size_t>& lines,
+                     const std::vector<std::string>& text) {
+  const std::size_t k = std::size_t(atom - 1);
+  AtomWords w;
+  w.line = k < lines.size() ? "line " + std::to_string(lines[k] + 1) : "atom #" + std::to_string(atom);
+  w.blank = k < lines.size() && fio::trim(text[lines[k]]).empty();
+  w.label = m.atom_labels(atom).trim();
+  if (w.label.empty()) w.label = "#" + std::to_string(atom);
+  return w;
+}
+
+// Two atoms of a molecule that stand at one place stop the run, naming both and their lines.
+bool atoms_apart(Hadrixon_State& s, BlockCheck& check, std::ostream& con) {
+  const std::string file = s.Input_File_Name.trim();
+  for (int32_t i = 1; i <= s.N_Molecules; ++i) {
+    const Molecule_Record& m = s.Molecules(i);
+    const std::vector<std::array<double, 3>> places = atom_places(s, m);
+    const bool fractional = m.coordinate_type(1) == 'F' && !s.Cell_Given;
+    const std::vector<std::size_t> lines = check.atom_lines(s.Block_Start(i), m.atom_count);
+    for (std::size_t b = 1; b < places.size(); ++b)
+      for (std::size_t a = 0; a < b; ++a) {
+        if (!coincide(places[a], places[b], fractional)) continue;
+        const AtomWords one = atom_words(m, int32_t(a + 1), lines, check.lines());
+        const AtomWords two = atom_words(m, int32_t(b + 1), lines, check.lines());
+        const std::string reason =
+            (two.blank ? "The blank line (read as an atom at 0 0 0)" : "Atom " + two.label) + " stands at the place of " +
+            (one.blank ? "the blank " + one.line : "atom " + one.label + " of " + one.line) + " (molecule " +
+            m.name.trim() + ": a rigid group needs distinct atoms): " + two.line + " of " + file;
+        put_line(con, " => " + reason);
+        put_line(con, " => No molecule is converted: mend the file and run again");
+        fio::note_error_message(reason);
+        return false;
+      }
+  }
+  return true;
 }
 
 constexpr std::string_view no_molecule = " => No molecule is loaded!... program interrupted!";
@@ -659,13 +768,15 @@ int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
     put_line(con, " => The output file " + output + " cannot be created: " + st.message);
     return 1;
   }
-  if (!check_molecule_blocks(s, file, con)) return 1;
+  BlockCheck check(s, con);
+  if (!check.run(file)) return 1;
   read_molecules(s, file, con);
   read_cell(s, file, con);
   if (s.N_Molecules == 0) {
     fio::write_list(con, no_molecule);
     return 1;
   }
+  if (!atoms_apart(s, check, con)) return 1;
   if (!s.Cell_Given) put_line(con, " => No cell given! ... program interrupted!");
   heading_lines(out.stream());
   put_line(out.stream(), "  Information about the unit cell and reference frames: ");

@@ -45,6 +45,9 @@ struct Hadrixon_State {
   int32_t N_Molecules = 0;
   std::array<bool, max_molecules> xyz_given_{};
   std::array<std::array<Vec3f, 3>, max_molecules> xyz_points_{};  // P1, P2, P3 of each molecule
+  // Lines of the input read before each molecule's block was looked for: its atoms' lines are
+  // found from there when a refusal names them.
+  std::array<std::size_t, max_molecules> block_starts_{};
   murv::Crystal_Cell Cell;
   bool Cell_Given = false;
   Molecule_Record Mol_Fractional, Mol_Cartesian, Mol_Spherical, Mol_Zmatrix;
@@ -61,6 +64,7 @@ struct Hadrixon_State {
   const Vec3f& Xyz_P1(int32_t i) const { return xyz_points_[std::size_t(i - 1)][0]; }
   const Vec3f& Xyz_P2(int32_t i) const { return xyz_points_[std::size_t(i - 1)][1]; }
   const Vec3f& Xyz_P3(int32_t i) const { return xyz_points_[std::size_t(i - 1)][2]; }
+  std::size_t& Block_Start(int32_t i) { return block_starts_[std::size_t(i - 1)]; }
   void reset() { *this = Hadrixon_State{}; }
 };
 

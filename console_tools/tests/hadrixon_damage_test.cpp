@@ -26,6 +26,18 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"cell Inf", "water.cfl", replacing("CELL 10.0", "CELL Inf"), "water.cfl, line 1: a number of the line" + not_finite},
           {"frame NaN", "water.cfl", replacing("XYZ_Frame  0.2", "XYZ_Frame  NaN"),
            "water.cfl, line 6: a number of the line" + not_finite},
+          // Two atoms of the rigid group at one place: its frame was NaN in water.tpcr.
+          {"line 3 given twice", "water.cfl",
+           replacing("O1  O  0.10 0.20 0.30  0 0 0  1.5 1.0\n",
+                     "O1  O  0.10 0.20 0.30  0 0 0  1.5 1.0\nO1  O  0.10 0.20 0.30  0 0 0  1.5 1.0\n"),
+           "Atom O1 stands at the place of atom O1 of line 3 (molecule water: a rigid group needs distinct atoms): "
+           "line 4 of water.cfl"},
+          {"three blank lines after line 2", "water.cfl", replacing("MOLE 3 water F\n", "MOLE 3 water F\n\n\n\n"),
+           "The blank line (read as an atom at 0 0 0) stands at the place of the blank line 3 (molecule water: a rigid "
+           "group needs distinct atoms): line 4 of water.cfl"},
+          // One blank line is an atom at 0 0 0, apart from the others: the molecule converts.
+          {"one blank line after line 2", "water.cfl", replacing("MOLE 3 water F\n", "MOLE 3 water F\n\n"), "", {}, {},
+           true},
           {"cut short", "water.cfl", cut_short, ""},
           {"empty", "water.cfl", emptied, ""},
           {"a byte-order mark before CELL", "water.cfl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
