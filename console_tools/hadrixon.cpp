@@ -8,9 +8,10 @@
 //
 // Usage: hadrixon input[.cfl] [output]; without an argument the program asks for both names
 // (end of input is a blank answer). The output is "output.tpcr", or "input.tpcr" when no
-// output name is given. Exit status 0 after a run, 1 when no molecule is loaded or a file
-// cannot be opened; the output file is written whole at the end, so a failed run leaves an
-// older file of that name as it was.
+// output name is given. Exit status 0 after a run, 1 when no molecule is loaded, a file
+// cannot be opened, or the input is refused (a number or atom count it cannot mean, two atoms
+// of a molecule at one place); the output file is written whole at the end, so a failed run
+// leaves an older file of that name as it was.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -326,18 +327,47 @@ void Write_Rigid_Body(const Hadrixon_State& st, int32_t code, std::ostream& out)
 
 // ==== Conversion of the molecules ===========================================================
 
+// Whether every number a printout or a rigid-body line takes from the record is finite.
+bool finite_record(const Molecule_Record& r) {
+  const auto finite3 = [](const Vec3f& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
+  bool ok = finite3(r.centre) && finite3(r.orientation);
+  for (int32_t k = 1; k <= 3; ++k)
+    for (int32_t l = 1; l <= 3; ++l) ok = ok && std::isfinite(r.euler_matrix(k, l));
+  for (int32_t i = 1; ok && i <= r.atom_count; ++i)
+    ok = finite3(r.coords(i)) && std::isfinite(r.atom_biso(i)) && std::isfinite(r.atom_occupancy(i));
+  return ok;
+}
+
+std::string_view form_name(int32_t code) {
+  switch (code) {
+    case failed_fractional: return "fractional";
+    case failed_spherical: return "spherical";
+    case failed_cartesian: return "Cartesian";
+    default: return "Z-matrix";
+  }
+}
+
 // Failures of the conversions of one molecule: the code and message of the last one.
 struct Failures {
   int32_t code = conversion_ok;
   std::string message;
-  // One conversion with the molecule module's error state cleared before it.
+  // One conversion into `output` with the molecule module's error state cleared before it. A
+  // result that holds a number that is not finite (the library does not test for atoms in
+  // line where a frame or a torsion angle is built on them) fails too and is emptied, so that
+  // no NaN is listed or written as a rigid body.
   template <class F>
-  void step(int32_t failure_code, F&& conversion) {
+  void step(int32_t failure_code, Molecule_Record& output, F&& conversion) {
     murv::Init_Err_Molec();
     conversion();
-    if (!murv::err_molec.failed) return;
+    if (!murv::err_molec.failed && finite_record(output)) return;
     code = failure_code;
-    message = std::string(murv::err_molec.text());
+    if (murv::err_molec.failed) {
+      message = std::string(murv::err_molec.text());
+      return;
+    }
+    murv::Init_Molecule(output);
+    message = "The " + std::string(form_name(failure_code)) +
+              " form of the molecule is undefined: atoms that fix its frame or a torsion angle are in line";
   }
 };
 
@@ -359,27 +389,27 @@ Failures convert_all_forms(Hadrixon_State& s, Molecule_Record& m) {
   switch (m.coordinate_type(1)) {
     case 'F':
       s.Mol_Fractional = m;
-      f.step(failed_spherical, [&] { murv::Fractional_to_Spherical(m, cell, &s.Mol_Spherical); });
-      f.step(failed_cartesian, [&] { murv::Spherical_to_Cartesian(s.Mol_Spherical, &s.Mol_Cartesian); });
-      f.step(failed_zmatrix, [&] { murv::Fractional_to_Zmatrix(m, cell, &s.Mol_Zmatrix); });
+      f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Fractional_to_Spherical(m, cell, &s.Mol_Spherical); });
+      f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Spherical_to_Cartesian(s.Mol_Spherical, &s.Mol_Cartesian); });
+      f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Fractional_to_Zmatrix(m, cell, &s.Mol_Zmatrix); });
       break;
     case 'C':
       s.Mol_Cartesian = m;
-      f.step(failed_spherical, [&] { murv::Cartesian_to_Spherical(m, &s.Mol_Spherical); });
-      f.step(failed_fractional, [&] { murv::Cartesian_to_Fractional(m, cell, &s.Mol_Fractional); });
-      f.step(failed_zmatrix, [&] { murv::Cartesian_to_Zmatrix(m, &s.Mol_Zmatrix); });
+      f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Cartesian_to_Spherical(m, &s.Mol_Spherical); });
+      f.step(failed_fractional, s.Mol_Fractional, [&] { murv::Cartesian_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Cartesian_to_Zmatrix(m, &s.Mol_Zmatrix); });
       break;
     case 'S':
       s.Mol_Spherical = m;
-      f.step(failed_fractional, [&] { murv::Spherical_to_Fractional(m, cell, &s.Mol_Fractional); });
-      f.step(failed_cartesian, [&] { murv::Spherical_to_Cartesian(m, &s.Mol_Cartesian); });
-      f.step(failed_zmatrix, [&] { murv::Spherical_to_ZMatrix(m, &s.Mol_Zmatrix); });
+      f.step(failed_fractional, s.Mol_Fractional, [&] { murv::Spherical_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Spherical_to_Cartesian(m, &s.Mol_Cartesian); });
+      f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Spherical_to_ZMatrix(m, &s.Mol_Zmatrix); });
       break;
     default:  // 'Z': the reader stores no other letter
       s.Mol_Zmatrix = m;
-      f.step(failed_spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
-      f.step(failed_fractional, [&] { murv::Zmatrix_to_Fractional(m, cell, &s.Mol_Fractional); });
-      f.step(failed_cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
+      f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
+      f.step(failed_fractional, s.Mol_Fractional, [&] { murv::Zmatrix_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
       break;
   }
   return f;
@@ -461,15 +491,15 @@ void molecule_without_frame(Hadrixon_State& s, int32_t i, const Io& io) {
   std::vector<const Molecule_Record*> listed;
   if (s.Cell_Given) {
     fio::write_list(io.con, " => Transformation to Z-matrix of molecule #", i);
-    f.step(failed_cartesian, [&] { murv::Fractional_to_Cartesian(m, s.Cell, &s.Mol_Cartesian); });
-    f.step(failed_zmatrix, [&] { murv::Fractional_to_Zmatrix(m, s.Cell, &s.Mol_Zmatrix); });
+    f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Fractional_to_Cartesian(m, s.Cell, &s.Mol_Cartesian); });
+    f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Fractional_to_Zmatrix(m, s.Cell, &s.Mol_Zmatrix); });
     s.Mol_Fractional = m;
     listed = {&s.Mol_Fractional, &s.Mol_Cartesian, &s.Mol_Zmatrix};
   } else {
     fio::write_list(io.con, " => Transformation from Z-matrix to cartesian of molecule #", i);
     s.Mol_Zmatrix = m;
-    f.step(failed_spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
-    f.step(failed_cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
+    f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
+    f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
     listed = {&m, &s.Mol_Spherical, &s.Mol_Cartesian};
   }
   if (f.code != conversion_ok) error_report(i, f.message, io);

@@ -38,6 +38,10 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
           // One blank line is an atom at 0 0 0, apart from the others: the molecule converts.
           {"one blank line after line 2", "water.cfl", replacing("MOLE 3 water F\n", "MOLE 3 water F\n\n"), "", {}, {},
            true},
+          // The three atoms in line: the Z-matrix form has no frame, it is reported and left
+          // out (it was written with NaN).
+          {"three atoms in line", "water.cfl", replacing("H2  H  0.10 0.30 0.30", "H2  H  0.30 0.20 0.30"), "", {}, {},
+           true, "The Z-matrix form of the molecule is undefined"},
           {"cut short", "water.cfl", cut_short, ""},
           {"empty", "water.cfl", emptied, ""},
           {"a byte-order mark before CELL", "water.cfl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",

@@ -460,6 +460,14 @@ TEST(HadrixonConversions, FailuresAreReportedForTheirMolecule) {
        " Error in get_euler_from_fract ... the three points do not define a plane!", {}},
       {"coincident frame points", "MOLE 3 tri F\nA C 0 0 0\nB C 0.1 0 0\nC C 0 0.1 0\nXYZ_Frame 0 0 0 0.1 0 0 0 0 0\n",
        " Error in get_euler_from_fract ... the three points do not define a plane!", {}},
+      // Atoms in line give a form without a frame or a torsion angle: that form fails, instead
+      // of being listed and written with NaN.
+      {"Cartesian, three atoms in line", "MOLE 3 co2 C\nC C 0 0 0\nO1 O 1.16 0 0\nO2 O -1.16 0 0\n" + frame,
+       "The Z-matrix form of the molecule is undefined: atoms that fix its frame or a torsion angle are in line",
+       {"Spherical", "Cartesian"}},
+      {"Z-matrix, a torsion on atoms in line",
+       "MOLE 4 z Z\nA C 0 0 0 0 0 0\nB C 1.5 0 0 1 0 0\nC C 1.5 180 0 2 1 0\nD C 1.5 109 60 3 2 1\n" + frame,
+       "The Cartesian form of the molecule is undefined: atoms that fix its frame or a torsion angle are in line", {}},
   };
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,6 +479,7 @@ TEST(HadrixonConversions, FailuresAreReportedForTheirMolecule) {
     const Outcome o = run_program({"job"});
     ASSERT_EQ(o.status, 0) << o.console;
     const std::string out = w.read("job.tpcr");
+    EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
     EXPECT_NE(out.find(" => ERROR for Molecule # 1\n   " + c.message), std::string::npos) << out;
     EXPECT_NE(o.console.find("\n => ERROR for Molecule # 1\n    " + c.message), std::string::npos) << o.console;
     EXPECT_EQ(count_of(out, "ERROR for Molecule"), 1u) << "molecule 2 converts cleanly";
