@@ -1,5 +1,6 @@
 // The finder's job file (.sat) and the header of its listing (.sup).
 #include <cmath>
+#include <numbers>
 
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
@@ -104,6 +105,17 @@ void check_position(const JobFile& f, Job& j, std::size_t n, float& share) {
     f.refuse(" => The observed position is too small: the expected R-factor would be infinite!");
 }
 
+// Whether the three angles make a cell: each between 0 and 180 degrees and together leaving it a
+// volume (a flat cell has no reciprocal metric: its reciprocal lengths are infinite).
+bool cell_has_volume(const std::array<float, 6>& cell) {
+  std::array<double, 3> c{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!(cell[k + 3] > 0 && cell[k + 3] < 180)) return false;
+    c[k] = std::cos(double(cell[k + 3]) * std::numbers::pi / 180.0);
+  }
+  return 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2] > 1.0e-6;
+}
+
 void read_counts_cell_positions(const JobFile& f, Job& j) {
   read_data_line(f, " => Error reading NOBS, Nsol, Idat, Ind & Kvt", j.NOBS, j.TOL, j.NSOL, j.IDAT, j.IND, j.KVT);
   if (j.NOBS > max_obs) f.refuse(fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
@@ -115,6 +127,7 @@ void read_counts_cell_positions(const JobFile& f, Job& j) {
   f.sane({j.cell[0], j.cell[1], j.cell[2], j.cell[3], j.cell[4], j.cell[5]}, "a cell parameter", max_job_value);
   f.sane({j.lambda}, "the wavelength", max_job_value);
   if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse(" => Cell lengths must be positive!");
+  if (!cell_has_volume(j.cell)) f.refuse(" => The cell angles give the cell no volume!");
   if (j.IDAT == 1 && j.lambda <= 0) f.refuse(" => The wavelength must be positive with 2theta positions!");
   const char* positions = " => Error reading list of input data (2theta/ d*)";
   float share = 0;  // the positions' sum of tolerance / d* so far

@@ -149,6 +149,8 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
       {"T\n 1 0.1 5 3 3 0\n 4 4 4 90 90 90 1.5\n", " => Idat must be 1 (2theta) or 2 (1/d)! (job.sat, line 2)"},
       {"T\n 0 0.1 5 2 3 0\n", " => The number of observed lines must be at least 1! (job.sat, line 2)"},
       {"T\n! a comment\n 1 0.1 5 2 3 0\n 0 4 4 90 90 90 1.5\n", " => Cell lengths must be positive! (job.sat, line 4)"},
+      {"T\n 1 0.1 5 2 1 1\n 4 4 4 0 0 0 1.5\n", " => The cell angles give the cell no volume! (job.sat, line 3)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 60 60 120 1.5\n", " => The cell angles give the cell no volume! (job.sat, line 3)"},
       {"T\n 1 0.1 5 1 3 0\n 4 4 4 90 90 90 0\n",
        " => The wavelength must be positive with 2theta positions! (job.sat, line 3)"},
       {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 NaN 1.5\n", " => job.sat, line 3: a cell parameter is not a finite number"},

@@ -52,6 +52,8 @@ damage "position -0" '7s/.*/-0/' " => The observed positions must be positive! (
 damage "position 1e-320" '7s/.*/1e-320/' " => The observed positions must be positive! (bad.sat, line 7)"
 damage "position 1e-44" '7s/.*/1e-44/' \
   " => The observed position is too small: the expected R-factor would be infinite! (bad.sat, line 7)"
+# Angles that leave the cell flat give it no reciprocal metric.
+damage "cell angles 0" '3s/90.00000   90.00000   90.00000/0 0 0/' " => The cell angles give the cell no volume! (bad.sat, line 3)"
 
 # unwritten NAME REASON [immutable]: the good job run as bad, whose bad.sup the case has made
 # unusable (immutable: marked so, and unmarked as soon as the run has ended).
