@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <span>
 #include <string>
@@ -734,6 +735,40 @@ bool coincide(const std::array<double, 3>& a, const std::array<double, 3>& b, bo
   return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < coincidence_distance;
 }
 
+// The first atom b (0-based) that coincides with an atom a before it, with the first such a;
+// false when all stand apart. The atoms are put in a grid of cells as wide as the test's
+// distance, so that each is compared only with those of the neighbouring cells (a large
+// molecule is checked in linear time).
+bool first_coincidence(const std::vector<std::array<double, 3>>& places, bool fractional, std::size_t& a,
+                       std::size_t& b) {
+  const double width = fractional ? coincidence_fraction : coincidence_distance;
+  using Cell = std::array<int64_t, 3>;
+  const auto cell_of = [&](const std::array<double, 3>& p) {
+    return Cell{int64_t(std::floor(p[0] / width)), int64_t(std::floor(p[1] / width)), int64_t(std::floor(p[2] / width))};
+  };
+  std::map<Cell, std::vector<std::size_t>> grid;
+  for (b = 0; b < places.size(); ++b) {
+    if (!std::isfinite(places[b][0]) || !std::isfinite(places[b][1]) || !std::isfinite(places[b][2])) continue;
+    const Cell c = cell_of(places[b]);
+    bool found = false;
+    a = b;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+          const auto near = grid.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
+          if (near == grid.end()) continue;
+          for (const std::size_t k : near->second)
+            if (k < a && coincide(places[k], places[b], fractional)) {
+              a = k;
+              found = true;
+            }
+        }
+    if (found) return true;
+    grid[c].push_back(b);
+  }
+  return false;
+}
+
 // An atom as a refusal names it: its label (its number when it has none) and its line, or
 // the blank line it was read from.
 struct AtomWords {
@@ -757,23 +792,20 @@ bool atoms_apart(Hadrixon_State& s, BlockCheck& check, std::ostream& con) {
   const std::string file = s.Input_File_Name.trim();
   for (int32_t i = 1; i <= s.N_Molecules; ++i) {
     const Molecule_Record& m = s.Molecules(i);
-    const std::vector<std::array<double, 3>> places = atom_places(s, m);
     const bool fractional = m.coordinate_type(1) == 'F' && !s.Cell_Given;
+    std::size_t a = 0, b = 0;
+    if (!first_coincidence(atom_places(s, m), fractional, a, b)) continue;
     const std::vector<std::size_t> lines = check.atom_lines(s.Block_Start(i), m.atom_count);
-    for (std::size_t b = 1; b < places.size(); ++b)
-      for (std::size_t a = 0; a < b; ++a) {
-        if (!coincide(places[a], places[b], fractional)) continue;
-        const AtomWords one = atom_words(m, int32_t(a + 1), lines, check.lines());
-        const AtomWords two = atom_words(m, int32_t(b + 1), lines, check.lines());
-        const std::string reason =
-            (two.blank ? "The blank line (read as an atom at 0 0 0)" : "Atom " + two.label) + " stands at the place of " +
-            (one.blank ? "the blank " + one.line : "atom " + one.label + " of " + one.line) + " (molecule " +
-            m.name.trim() + ": a rigid group needs distinct atoms): " + two.line + " of " + file;
-        put_line(con, " => " + reason);
-        put_line(con, " => No molecule is converted: mend the file and run again");
-        fio::note_error_message(reason);
-        return false;
-      }
+    const AtomWords one = atom_words(m, int32_t(a + 1), lines, check.lines());
+    const AtomWords two = atom_words(m, int32_t(b + 1), lines, check.lines());
+    const std::string reason =
+        (two.blank ? "The blank line (read as an atom at 0 0 0)" : "Atom " + two.label) + " stands at the place of " +
+        (one.blank ? "the blank " + one.line : "atom " + one.label + " of " + one.line) + " (molecule " + m.name.trim() +
+        ": a rigid group needs distinct atoms): " + two.line + " of " + file;
+    put_line(con, " => " + reason);
+    put_line(con, " => No molecule is converted: mend the file and run again");
+    fio::note_error_message(reason);
+    return false;
   }
   return true;
 }
