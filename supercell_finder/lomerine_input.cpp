@@ -134,8 +134,8 @@ void read_counts_cell_positions(const JobFile& f, Job& j) {
   for (int32_t i = 0; i < j.NOBS; ++i) {
     const auto n = static_cast<std::size_t>(i);
     j.obs[n] = 0;
-    // A blank line among the positions holds no position: taken as 0 it would shift the lines
-    // after it onto the wrong items.
+    // A blank line among the positions holds no position: read as 0 it gave an infinite
+    // R-factor, and every line after it was read as the item before it.
     const std::string line = f.data_line(positions);
     if (line.find_first_not_of(" \t") == std::string::npos) f.refuse(positions);
     read_lenient(line, f, positions, j.obs[n]);
