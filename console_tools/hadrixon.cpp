@@ -103,15 +103,6 @@ void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostre
   }
   input = completed_input(input);
   output = completed_output(output.empty() ? input : output);
-  // A longer name would be cut to the name fields and then name another file.
-  for (const std::string* name : {&input, &output})
-    if (name->size() > name_width) {
-      const std::string reason = "The file name " + *name + " is longer than " + std::to_string(name_width) + " characters";
-      put_line(con, " => " + reason);
-      fio::note_error_message(reason);
-      s.Names_Error = s.Name_Too_Long = true;
-      return;
-    }
   s.Input_File_Name = input;
   s.Output_File_Name = output;
 }
@@ -858,7 +849,7 @@ int32_t Rigid_Body_Conversion_Main(std::span<const std::string> args, std::ostre
   s.reset();
   file_names(s, args, con, in);
   if (s.Names_Error) {
-    if (!s.Name_Too_Long) fio::write_list(con, no_molecule);
+    fio::write_list(con, no_molecule);
     return 1;
   }
   return convert_file(s, con);

@@ -13,6 +13,7 @@ namespace front_end {
 struct Front_End_State {
   std::string os_code;  // "WIND", "LINU" or "MACO"
   char dir_sep = '/';
+  // The paths are kept whole however deep the job's folder.
   std::string job_path;   // directory and name of the job file without its extension
   std::string job_code;   // the name part of job_path, or the code field after a check
   std::string work_dir;   // the working-folder field as last shown or read
@@ -24,7 +25,7 @@ struct Front_End_State {
 void start_front_end(Front_End_State& f);
 // No job: the paths and the working folder blank, the check not failed.
 void clear_job(Front_End_State& f);
-// The job's path (cut to 150 characters) and its code, the path's name part.
+// The job's path (kept whole, folders and all) and its code, the path's name part.
 void set_job_path(Front_End_State& f, const std::string& path);
 // The job named by the first argument, without its extension; none without arguments.
 void read_job_argument(Front_End_State& f, const std::vector<std::string>& args);

@@ -46,16 +46,6 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"empty", "water.cfl", emptied, ""},
           {"a byte-order mark before CELL", "water.cfl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
            {}, {}, true},
-          // A name beyond the 150 characters of the name fields is refused, not cut into the
-          // name of another file.
-          {"a job name of 210 characters", "water.cfl", [](const std::string& t) { return t; },
-           "hadrixon: the run failed (exit status 1): The file name " + std::string(210, 'w') +
-               ".cfl is longer than 150 characters",
-           [](const ScratchDir& d) { d.file(std::string(210, 'w') + ".cfl", slurp(d.path("water.cfl"))); },
-           {std::string(210, 'w')}},
-          {"an output name of 150 characters once completed", "water.cfl", [](const std::string& t) { return t; },
-           "The file name " + std::string(146, 'o') + ".tpcr is longer than 150 characters",
-           {}, {"water", std::string(146, 'o')}},
           // An input file that stands but cannot be read says what it is or the system's reason.
           {"the input a folder", "water.cfl", unchanged, "hadrixon: the run failed (exit status 1): water.cfl is a folder",
            folder_in_place_of("water.cfl")},
