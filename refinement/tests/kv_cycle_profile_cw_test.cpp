@@ -414,7 +414,7 @@ TEST_F(CwPathTest, SecondWavelengthSpecialReflectionsSatellites) {
 }
 
 // The metric coefficients, the wavelength and the vector components act on the peak position
-// alone (the stored entries of the Part): checked with widths and shapes that do not depend
+// alone (only their position derivatives are stored): checked with widths and shapes that do not depend
 // on the angle, on one and two wavelengths with satellites.
 TEST_F(CwPathTest, GeometryDerivatives) {
   for (int32_t npr : {5, 7, 11, 12}) {
