@@ -35,13 +35,6 @@ struct Bytes {
   void pad(std::size_t to) {
     while (b.size() % to) b += '\0';
   }
-  void put_u32(std::size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + std::size_t(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
-  }
-  void put_u16(std::size_t at, uint32_t v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  }
 };
 
 // The picture's pixels, and the logical units per pixel that the coordinates use.

@@ -117,8 +117,6 @@ int32_t main_menu() { return be().main_menu(); }
 void place_main_window(int32_t left, int32_t top, bool on_top) { be().place_main_window(left, top, on_top); }
 std::pair<int32_t, int32_t> main_window_position() { return be().main_window_position(); }
 std::pair<int32_t, int32_t> main_window_size() { return be().main_window_size(); }
-bool main_window_on_top() { return be().main_window_on_top(); }
-void set_main_title(const std::string& title) { be().set_window_title(title); }
 void menu_check(int32_t command, bool on) { be().menu_set_checked(command, on); }
 bool menu_is_checked(int32_t command) { return be().menu_checked(command); }
 bool menu_is_toggle(int32_t command) { return be().menu_checkable(command); }

@@ -55,8 +55,6 @@ void place_main_window(int32_t left, int32_t top, bool on_top = false);
 std::pair<int32_t, int32_t> main_window_position();
 // Its size inside the frame, pixels (the kit's default when opened with a size of 0).
 std::pair<int32_t, int32_t> main_window_size();
-bool main_window_on_top();
-void set_main_title(const std::string& title);
 // The main window's menu taken away (0) or resource menu `menu` installed afresh, every
 // entry enabled, greyed and checked as the resources write it; logged "main_menu <menu>".
 // While it is away its commands have no entry: the calls on their states refuse them, a
