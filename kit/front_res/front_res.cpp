@@ -806,21 +806,6 @@ void draw_model_on_target() {
   t.list.commands.insert(t.list.commands.end(), drawn.commands.begin(), drawn.commands.end());
 }
 
-bool save_model_picture(PictureFile kind, const std::string& path, int32_t width, int32_t height) {
-  std::string bytes;
-  try {
-    switch (kind) {
-      case PictureFile::Bmp: bytes = gfx::write_bmp(be().render_model(model3d(), width, height)); break;
-      case PictureFile::Pcx: bytes = gfx::write_pcx(be().render_model(model3d(), width, height)); break;
-      case PictureFile::Png: bytes = gfx::write_png(be().render_model(model3d(), width, height)); break;
-      default: return save_picture(m3d::project(model3d(), width, height, &be().outline_font()), kind, path, width, height);
-    }
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-  return gfx::save_file(path, bytes);
-}
-
 void play_script(const std::string& text) { be().set_script(text); }
 bool script_finished() { return be().script_done(); }
 const KitLog& log() { return be().log(); }

@@ -272,11 +272,8 @@ std::pair<int32_t, int32_t> gl_window_size(int32_t handle);  // the drawing surf
 gfx::Rgba gl_window_picture(int32_t handle);
 bool gl_windows_draw_with_gl();
 // Hard copy: the model projected onto the current graphics target (its whole area, farthest
-// pieces first), so that the program can draw over it and save it as any picture file; and
-// the model saved directly, vector files from the projection, raster files drawn off-screen
-// by GL where it can (else from the projection). False when the file cannot be written.
+// pieces first), so that the program can draw over it and save it as any picture file.
 void draw_model_on_target();
-bool save_model_picture(PictureFile kind, const std::string& path, int32_t width = 800, int32_t height = 600);
 
 // The program's own GL drawing: scene code that makes its GL calls itself (through kit::gl's
 // table) draws with one GL context for the whole run, so display lists compiled once serve

@@ -168,9 +168,6 @@ class Backend {
   gfx::Rgba gl_window_picture(int32_t handle);
   // Whether GL windows draw through GL on this platform.
   bool gl_windows_available();
-  // The model drawn off-screen at width x height: by GL into a framebuffer object where a GL
-  // context can be made, else the projected picture rasterised.
-  gfx::Rgba render_model(const m3d::Model& model, int32_t width, int32_t height);
   // The program's own GL drawing (GL fields of dialogs and off-screen GL pictures): one GL
   // context for the whole run, so display lists compiled once serve every target. Begin
   // makes it current with a framebuffer of width x height pixels bound (false, and nothing
