@@ -1,6 +1,7 @@
 // QPainter replay of drawing lists.
 #include "kit/qt/painter.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QImage>
 #include <QPageSize>
@@ -464,6 +465,15 @@ gfx::Rgba copy_rows(const QImage& img) {
 }  // namespace
 
 gfx::Rgba picture_of(const QImage& image) { return copy_rows(image.convertToFormat(QImage::Format_RGBX8888)); }
+
+std::string png_by_qt(const gfx::Rgba& picture) {
+  QImage img(picture.pixels.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
 
 gfx::Rgba load_picture(const std::string& path) {
   gfx::Rgba out;

@@ -25,6 +25,8 @@ void replay_in_strips(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width,
 gfx::Rgba load_picture(const std::string& path);
 // A one-page PDF (A4 landscape); false when the file cannot be written.
 bool write_pdf(const gfx::DrawList& list, const std::string& path);
+// The picture as Qt's own PNG encoder writes it (to compare the kit's encoder with).
+std::string png_by_qt(const gfx::Rgba& picture);
 // Backend-only: the same replay onto a Qt image (RGB32, made white at a new size), and a
 // picture copied out of one.
 void replay(const gfx::DrawList& list, QImage& onto, int32_t width, int32_t height);

@@ -10,9 +10,6 @@
 #include <iostream>
 #include <set>
 
-#include <QBuffer>
-#include <QImage>
-
 #include "kit/front_res/front_res.h"
 #include "kit/qt/painter.h"
 #include "kit/tests/live_plot.h"
@@ -190,16 +187,6 @@ TEST_F(KitGuiGraphics, TwoTargetsDrawnInTurn) {
   EXPECT_EQ(b.width, 160);
 }
 
-// The picture as Qt's own PNG encoder writes it.
-std::string png_by_qt(const gfx::Rgba& picture) {
-  QImage img(picture.pixels.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
 // The kit's PNG encoder writes files no larger than Qt's, smoothed or not.
 TEST_F(KitGuiGraphics, PngFilesAreNoLargerThanQts) {
   for (bool smooth : {true, false}) {
@@ -208,7 +195,7 @@ TEST_F(KitGuiGraphics, PngFilesAreNoLargerThanQts) {
     g.antialias(smooth);
     kit_test::live_plot(g, 3000, 500);
     gfx::Rgba p = res::render_picture(g.current().list, 800, 600);
-    std::string ours = gfx::write_png(p), qts = png_by_qt(p);
+    std::string ours = gfx::write_png(p), qts = kit::qt::png_by_qt(p);
     EXPECT_LE(ours.size(), qts.size()) << (smooth ? "smoothed" : "sharp");
     std::cout << (smooth ? "smoothed" : "sharp") << " plot: kit PNG " << ours.size() << " bytes, Qt's " << qts.size()
               << "\n";
