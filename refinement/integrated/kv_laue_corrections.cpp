@@ -218,10 +218,11 @@ float efficiency(int32_t p, float lambda, float cos_beta, Derivatives& d) {
   if (model == Eff_Cosine) return 1.0f / cos_beta;
   if (model != Eff_Chebychev) return 1.0f;
   const PatternParameters g(p);
+  // sum e_i T_i, and the terms T_i themselves as its derivatives.
   float T[Efficiency_Terms];
-  laue_chebychev_terms(p, lambda, Efficiency_Terms, Strided<float>(T));
   float sum = 0.0f;
-  for (int32_t i = 1; i <= Efficiency_Terms; ++i) sum += g(i).value * T[i - 1];
+  Laue_Chebychev_Sum(p, lambda, Efficiency_Terms, Strided<const float>(&params().Global_Values(1, p)), sum,
+                     Strided<float>(T));
   const float eps = 1.0f + sum / cos_beta;
   for (int32_t i = 1; i <= Efficiency_Terms; ++i) {
     const Parameter e = g(i);
