@@ -66,6 +66,13 @@ bool write_job_file(const std::string& name, const std::vector<std::string>& lin
   return ok;
 }
 
+bool run_save_command(const Front_End_State& f, int32_t command, const Save_Commands& c) {
+  if (command != c.save && command != c.save_as) return false;
+  c.check();
+  if (!f.check_failed) (command == c.save ? c.write : c.write_as)();
+  return true;
+}
+
 void show_help_page(const Front_End_State& f, const std::string& chm, const std::string& html) {
   const std::string file = help_file(f.suite_dir, f.os_code, f.dir_sep, chm, html);
   if (!file.empty()) res::show_help(file);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ bool choose_job_file_to_save(Front_End_State& f, const char* filter, const char*
 void put_job_folder(Front_End_State& f, int32_t code_field, int32_t work_dir_field);
 // The job file written safely; an error box naming it when that fails.
 bool write_job_file(const std::string& name, const std::vector<std::string>& lines);
+// The two saving commands of a job-file front end: the dialog's check, then, when it passed,
+// the job file written under its name (`save`) or under a name chosen (`save_as`).
+struct Save_Commands {
+  int32_t save = 0, save_as = 0;
+  std::function<void()> check, write, write_as;
+};
+// Runs `command` when it is one of the saving commands; false for any other.
+bool run_save_command(const Front_End_State& f, int32_t command, const Save_Commands& c);
 // The manual's page (`chm` on Windows, `html` elsewhere) in the help viewer, when the suite
 // directory is known.
 void show_help_page(const Front_End_State& f, const std::string& chm, const std::string& html);

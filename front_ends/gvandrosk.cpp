@@ -378,6 +378,9 @@ void Dispatch_Repr_Analysis_Event(const kit::Message& m) {
     return;
   }
   if (m.kind != kit::MsgKind::MenuSelect) return;
+  static const front_end::Save_Commands saving{cmd::save, cmd::save_as, Check_Smb_Job, [] { Write_Smb_File(); },
+                                               Save_Smb_As};
+  if (front_end::run_save_command(f, m.value1, saving)) return;
   switch (m.value1) {
     case cmd::run:
       Check_Smb_Job();
@@ -400,14 +403,6 @@ void Dispatch_Repr_Analysis_Event(const kit::Message& m) {
     case cmd::view_bsr:
     case cmd::view_results:
       View_Repr_Analysis_File("bsr");
-      break;
-    case cmd::save:
-      Check_Smb_Job();
-      if (!f.check_failed) Write_Smb_File();
-      break;
-    case cmd::save_as:
-      Check_Smb_Job();
-      if (!f.check_failed) Save_Smb_As();
       break;
     case cmd::view_kv:
       View_Repr_Analysis_File("kv");

@@ -455,6 +455,9 @@ void Dispatch_Bond_Valence_Event(const kit::Message& m) {
     return;
   }
   if (m.kind != kit::MsgKind::MenuSelect) return;
+  static const front_end::Save_Commands saving{cmd::save, cmd::save_as, Check_Bond_Valence_Job,
+                                               [] { Write_Bond_Valence_Cfl(); }, Save_Bond_Valence_Cfl_As};
+  if (front_end::run_save_command(f, m.value1, saving)) return;
   {
     switch (m.value1) {
       case cmd::run:
@@ -479,14 +482,6 @@ void Dispatch_Bond_Valence_Event(const kit::Message& m) {
       case cmd::view_bvs:
       case cmd::view_results:
         View_Bond_Valence_File("bvs");
-        break;
-      case cmd::save:
-        Check_Bond_Valence_Job();
-        if (!f.check_failed) Write_Bond_Valence_Cfl();
-        break;
-      case cmd::save_as:
-        Check_Bond_Valence_Job();
-        if (!f.check_failed) Save_Bond_Valence_Cfl_As();
         break;
       case cmd::view_tpcr:
         View_Bond_Valence_File("tpcr", "MURV_Restraints.tpcr");

@@ -486,11 +486,6 @@ void Backend::hide_dialog(int32_t id) {
   ld.visible = false;
 }
 
-bool Backend::dialog_visible(int32_t id) const {
-  auto it = impl_->dialogs.find(id);
-  return it != impl_->dialogs.end() && it->second.visible;
-}
-
 void Backend::unload_dialog(int32_t id) {
   LoadedDialog& ld = impl_->loaded(id);
   // Tab pages go with their dialog, and the pages of tab controls on those pages.
@@ -511,11 +506,6 @@ void Backend::unload_dialog(int32_t id) {
     w->hide();
     delete w;
   }
-}
-
-void Backend::refresh_field(int32_t dialog, int32_t field) {
-  impl_->flush_grids();
-  impl_->refresh(impl_->loaded(dialog), field);
 }
 
 void Backend::set_dialog_title(int32_t dialog, const std::string& title) {

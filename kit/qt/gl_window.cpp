@@ -274,32 +274,6 @@ const m3d::OutlineFont& Backend::outline_font(gfx::Typeface face) {
   return face == gfx::Typeface::Serif ? serif : face == gfx::Typeface::Mono ? mono : sans;
 }
 
-gfx::Rgba Backend::render_model(const m3d::Model& model, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0)
-    usage_error("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
-  if (gl_contexts()) {
-    QOffscreenSurface surface;
-    surface.setFormat(gl_format());
-    surface.create();
-    QOpenGLContext ctx;
-    ctx.setFormat(gl_format());
-    if (ctx.create() && ctx.makeCurrent(&surface)) {
-      QOpenGLFramebufferObjectFormat ff;
-      ff.setAttachment(QOpenGLFramebufferObject::Depth);
-      QOpenGLFramebufferObject fbo(width, height, ff);
-      if (fbo.isValid() && fbo.bind()) {
-        gl::draw(model, width, height, &outline_font());
-        gfx::Rgba out = gl::read_pixels(width, height);
-        fbo.release();
-        ctx.doneCurrent();
-        return out;
-      }
-      ctx.doneCurrent();
-    }
-  }
-  return rasterise(m3d::project(model, width, height, &outline_font()), width, height);
-}
-
 namespace {
 
 // The field: the last picture the program drew, over the window colour until the first one.
