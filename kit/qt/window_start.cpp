@@ -44,15 +44,21 @@ struct ReasonLine {
     for (char c : s)
       if (used + 1 < sizeof text) text[used++] = c;
   }
+  // The first sentence of the first line.
   void add_first_line(const QString& message) {
     for (qsizetype i = 0; i < message.size() && used + 1 < sizeof text; ++i) {
       const char16_t c = message.at(i).unicode();
       if (c == u'\n' || c == u'\r') break;
       text[used++] = c >= 0x20 && c < 0x7f ? char(c) : '?';
+      if (c == u'.' && i + 1 < message.size() && message.at(i + 1) == u' ') break;
     }
   }
   std::string_view view() const { return {text, used}; }
 };
+
+// The first warning of the platform plugin ("could not connect to display :1"): why a fatal
+// "no platform plugin could be initialized" came, which that message does not say.
+ReasonLine first_platform_warning;
 
 bool tells_of_no_memory(const QString& message) {
   return message.contains(QLatin1String("Cannot allocate memory")) ||
@@ -63,12 +69,24 @@ bool tells_of_no_memory(const QString& message) {
 // one then ends the program with its lines instead of Qt's abort.
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (tells_of_no_memory(message)) memory_was_short = true;
+  if (type == QtWarningMsg && first_platform_warning.used == 0 && context.category != nullptr &&
+      std::string_view(context.category).starts_with("qt.qpa."))
+    first_platform_warning.add_first_line(message);
+  while (first_platform_warning.used > 0 && first_platform_warning.text[first_platform_warning.used - 1] == ' ')
+    --first_platform_warning.used;
   if (previous_handler != nullptr) previous_handler(type, context, message);
   if (type != QtFatalMsg) return;
   ReasonLine reason;
   if (memory_was_short) reason.add("not enough memory: ");
   reason.add(started ? "the window system failed: " : "cannot start its window: ");
-  reason.add_first_line(message);
+  if (!started && first_platform_warning.used > 0) {
+    reason.add(first_platform_warning.view());
+    reason.add(" (");
+    reason.add_first_line(message);
+    reason.add(")");
+  } else {
+    reason.add_first_line(message);
+  }
   fio::end_with_reason(program_invocation_short_name, reason.view());
   ::_exit(1);
 }
@@ -130,6 +148,7 @@ void prepare_window_start() {
   (void)installed;
   memory_was_short = false;
   started = false;
+  first_platform_warning.used = 0;
 }
 
 void window_started() { started = true; }

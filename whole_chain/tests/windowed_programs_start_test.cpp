@@ -113,7 +113,7 @@ struct Ran {
   bool font_cache_made = false;  // fontconfig wrote its cache into the run's folder
 };
 
-Ran run_limited(const WindowedProgram& p, long long limit) {
+Ran run_limited(const WindowedProgram& p, long long limit, const std::string& platform = "offscreen") {
   murv_test::ScratchDir dir(std::string(p.name) + "_window_memory");
   for (const char* sub : {"home", "cache", "config", "suite"}) fs::create_directories(dir.dir() / sub);
   const std::string steps = dir.file("steps.txt", std::string(p.script) + "\n");
@@ -128,7 +128,7 @@ Ran run_limited(const WindowedProgram& p, long long limit) {
   const std::vector<std::string> environment = {
       "/usr/bin/timeout", "600", "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
       "HOME=" + dir.path("home"), "XDG_CACHE_HOME=" + dir.path("cache"), "XDG_CONFIG_HOME=" + dir.path("config"),
-      "FONTCONFIG_FILE=" + fontconfig_file(dir), "QT_QPA_PLATFORM=offscreen", "KIT_SCRIPT=" + steps,
+      "FONTCONFIG_FILE=" + fontconfig_file(dir), "QT_QPA_PLATFORM=" + platform, "KIT_SCRIPT=" + steps,
       "KORVALIN=" + dir.path("suite"), "TAVIMORE=" + dir.path("suite"),
       "LSAN_OPTIONS=suppressions=" + supp + ":print_suppressions=0"};
   argv.insert(argv.end(), environment.begin(), environment.end());
@@ -222,6 +222,20 @@ TEST(ProgramStart, ALackOfMemoryEndsEveryWindowedProgramWithItsLinesAndLeavesThe
     else sweep_budgets(p, whole.took);
   }
   EXPECT_EQ(font_caches(), caches_before) << "a font cache outside the runs' folders changed";
+}
+
+// The X platform without a display: Qt's fatal message (no platform plugin could be initialized)
+// ends each program with its own lines, which say why, and status 1 instead of an abort.
+TEST(ProgramStart, AWindowThatCannotStartEndsEveryWindowedProgramWithItsLines) {
+  for (const WindowedProgram& p : windowed_programs()) {
+    const Ran r = run_limited(p, -1, "xcb");
+    EXPECT_EQ(r.signal, 0) << p.name << ":\n" << r.log.substr(0, 4000);
+    EXPECT_EQ(r.status, 1) << p.name << ":\n" << r.log.substr(0, 4000);
+    const std::string reason = ": cannot start its window: could not connect to display (";
+    EXPECT_TRUE(has(r.log, "\n" + std::string(p.name) + reason)) << p.name << ":\n" << r.log.substr(0, 4000);
+    EXPECT_TRUE(has(r.log, "\n" + std::string(p.name) + ": the run failed (exit status 1)" + reason))
+        << p.name << ":\n" << r.log.substr(0, 4000);
+  }
 }
 
 }  // namespace
