@@ -198,8 +198,9 @@ void sweep_address_space(const WindowedProgram& p) {
     }
   }
   ASSERT_GT(need, 0) << p.name << " was never refused by the start-up check";
-  const Ran below = run_limited(p, need - 1000);
-  expect_behaved(p, need - 1000, below);
+  // A few kB under the need said, which is rounded up and varies by a page or two between runs.
+  const Ran below = run_limited(p, need - 4000);
+  expect_behaved(p, need - 4000, below);
   EXPECT_GT(window_need(below), 0) << p.name << " started its window below what it says it needs";
   for (const long long limit : {need + 1000, need + 30000, need + 150000})
     expect_behaved(p, limit, run_limited(p, limit));
