@@ -3,6 +3,7 @@
 // handler here only updates a field record or posts a message.
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/window_start.h"
 #include "runtime/errors.h"
 #include "runtime/suite_paths.h"
 
@@ -325,12 +326,14 @@ Backend::~Backend() {
 
 void Backend::start(int argc, char** argv) {
   if (QApplication::instance()) return;
+  prepare_window_start();  // refuses a start without room, before Qt or fontconfig is started
   if (argc > 0 && argv) {
     impl_->argc = argc;
     impl_->app = std::make_unique<QApplication>(impl_->argc, argv);
   } else {
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   }
+  window_started();
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QObject::connect(impl_->app.get(), &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
     if (!now || impl_->filling) return;

@@ -26,6 +26,7 @@
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/painter.h"
 #include "kit/qt/windows.h"
+#include "kit/qt/window_start.h"
 
 namespace kit::qt {
 
@@ -42,9 +43,12 @@ QSurfaceFormat gl_format() {
 }
 
 // Whether a GL context can be made here; asked once. The offscreen and minimal platforms
-// draw widgets without any OpenGL, even where a display would give a context.
+// draw widgets without any OpenGL, even where a display would give a context. Under an
+// address-space limit too small for GL no context is tried: GL's drivers, short of memory,
+// end the program instead of failing.
 bool gl_contexts() {
   static const bool ok = [] {
+    if (!room_for_gl()) return false;
     QOpenGLContext c;
     c.setFormat(gl_format());
     return c.create();
