@@ -136,11 +136,6 @@ std::string_view without_leading_blanks(std::string_view s) {
   return first == std::string_view::npos ? std::string_view("") : s.substr(first);
 }
 
-std::string cut(std::string line, std::size_t width) {
-  if (line.size() > width) line.resize(width);
-  return line;
-}
-
 void change_to_last_dir(const Startup_Configuration& c) {
   if (!c.Last_Dir.blank()) kit::os::change_directory(c.Last_Dir.trim());
 }
@@ -152,7 +147,6 @@ bool read_toolbar_settings(Startup_Configuration& c, const std::string& path) {
   if (!open_settings(in, path, "tkv.set")) return false;
   std::string line;
   while (in.next(line)) {
-    line = cut(line, 132);
     const std::string_view text = fio::trim_view(without_leading_blanks(line));
     if (text.empty() || text.front() == '!') continue;
     if (fio::upper(text.substr(0, 5)) != "LASTD") continue;
@@ -181,13 +175,13 @@ void read_refinement_directory(Startup_Configuration& c, const std::string& path
   fio::LineReader in;
   if (!open_settings(in, path, "korvalin.dir")) return;
   std::string first, second;
-  fio::FStr<512> run_dir;
+  std::string run_dir;
   if (in.next(first)) run_dir = first;
   const bool got = in.next(second);
-  const std::string code = fio::trim(cut(second, 132));
+  const std::string code = fio::trim(second);
   if (!got || code.empty()) c.Last_Job = "";
   else if (code.find(c.Path_Sep.view()) != std::string::npos) c.Last_Job = code;
-  else c.Last_Job = run_dir.trim() + code;
+  else c.Last_Job = fio::trim(run_dir) + code;
 }
 
 void drop_trailing_separator(fio::PathText& dir, char sep) {

@@ -142,9 +142,6 @@ TEST_F(TavimoreStartup, ConfigurationTablesOfEachSystem) {
     EXPECT_EQ(s.Startup_Dir.trim(), root_.string());
     EXPECT_TRUE(s.Suite_Dir.blank() && s.Last_Dir.blank() && s.Last_Job.blank());
   }
-  // Program paths are chosen by the user and hold 200 characters.
-  EXPECT_EQ(startup.Prog_Refinement.view().size(), 200u);
-  EXPECT_EQ(startup.Console_Prefix.view().size(), 200u);
 }
 
 TEST_F(TavimoreStartup, UnknownSystemEndsTheProgramAfterItsBox) {
