@@ -161,7 +161,7 @@ void open_mic_kind(Mic_kind kind) {
     pattern = p.MIC_file(r.filter).extension.trim();
   }
   if (kind != Mic_kind::ass) reset_linear_fit();
-  Text& field = kind == Mic_kind::kvmic ? p.scroll_name.mic
+  fio::PathText& field = kind == Mic_kind::kvmic ? p.scroll_name.mic
                 : kind == Mic_kind::whp ? p.scroll_name.WHP
                 : kind == Mic_kind::ass ? p.scroll_name.ASS
                                         : p.scroll_name.IPC;

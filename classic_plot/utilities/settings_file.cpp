@@ -595,7 +595,7 @@ void read_frame_and_graduations(Reader& r, Tavimore_params& p) {
 // --- programs, applications, web sites and the after-run actions -----------------------
 
 struct Builtin_program {
-  Text Paths_params::*path;
+  fio::PathText Paths_params::*path;
   int32_t Paths_params::*position;
   const char* path_default;
   const char* kind_default;
@@ -705,7 +705,7 @@ void read_programs(Reader& r, Tavimore_params& p) {
 }
 
 void read_applications_and_sites(Reader& r, Tavimore_params& p) {
-  const std::pair<const char*, Text*> apps[] = {
+  const std::pair<const char*, fio::PathText*> apps[] = {
       {"BROWSER", &p.system_browser},     {"POSTSCRIPTVIEWER", &p.system_PS_viewer},
       {"PDFREADER", &p.system_PDF_reader}, {"BMPVIEWER", &p.system_BMP_viewer},
       {"HGLVIEWER", &p.system_HGL_viewer}, {"CIFVIEWER", &p.system_CIF_viewer}};
@@ -875,7 +875,7 @@ std::string f_list(std::initializer_list<float> values, int w, int d, const char
 void write_programs(const Tavimore_params& p, const std::function<void(const std::string&)>& line) {
   line("[RUN PROGRAMS]");
   struct Written {
-    const Text& path;
+    const fio::PathText& path;
     int32_t position;
     const char* label;
     const char* description;
