@@ -28,7 +28,7 @@ struct QuickView_State {
   One_Based<fio::PathText, QV_Max_Files> QV_Files;   // those that read as .prf files
   int32_t QV_Count = 0;                              // valid files; 0: nothing to show
   int32_t QV_Index = 0;                              // the file shown, 1..QV_Count
-  fio::FStr<250> QV_Bad_List;                        // each unreadable name after a carriage return
+  fio::PathText QV_Bad_List;                         // each unreadable name after a carriage return
   // x minimum, x maximum, lower y, upper y: of the whole file, asked for, last drawn.
   std::array<float, 4> QV_Full{}, QV_View{}, QV_Drawn{};
   // The zoom rectangle being dragged: its fixed and its moving corner, window pixels.
