@@ -514,9 +514,11 @@ void read_resolution_and_wavelengths(Reader& r, Tavimore_params& p, int32_t show
 
   p.scroll_name.irf = "";
   int32_t kind = 0;
-  fio::FStr<132> name;
-  if (r.section("MY IRF FILE") && fio::read_list(r.unit(), kind, name).ok()) {
-    p.scroll_name.irf = fio::adjustl(name.view());
+  // The file's name is read into a field as wide as its line, so that no name is cut.
+  std::string rec, name;
+  if (r.section("MY IRF FILE") && r.unit().next(rec) &&
+      (name.assign(rec.size(), ' '), fio::read_list(rec, kind, fio::CharSpan(name)).ok())) {
+    p.scroll_name.irf = fio::trim(fio::adjustl(name));
     p.IRESO = kind;
     if (!p.scroll_name.irf.blank() && !kit::os::file_exists(p.scroll_name.irf.trim()) && show_messages != 0) {
       p.info_box = it::message_box(p.scroll_name.irf.trim() + " Erroneous IRF file defined in Tavimore.set !",
