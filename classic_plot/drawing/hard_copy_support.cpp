@@ -105,7 +105,7 @@ std::optional<Export_target> choose_target(const Export_kind& kind, bool command
   p.current_file_name = path;
   if (fio::trim(path).empty()) return std::nullopt;
   if (path.find('.') == std::string::npos) p.current_file_name = fio::trim(path) + kind.extension;
-  Text name, directory;
+  fio::PathText name, directory;
   get_name_directory(p.current_file_name.view(), name, directory);
   p.data_directory = directory;
   return Export_target{p.current_file_name.trim(), name.trim()};

@@ -23,7 +23,7 @@ struct Export_kind {
   const char* caption;
   const char* extension;     // ".EPS"
   const char* default_name;  // "tavimore_eps.EPS"
-  Text Scroll_names::*last;  // the last file chosen for this kind
+  fio::PathText Scroll_names::*last;  // the last file chosen for this kind
 };
 
 // The path to write and the bare file name the messages show; nullopt when the dialog

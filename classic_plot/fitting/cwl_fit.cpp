@@ -26,7 +26,7 @@ namespace tvm {
 namespace it = kit::items;
 
 std::string cwl_file_stem(const std::string& fit_file_name) {
-  const std::string name = fio::FStr<256>(fit_file_name).trim();
+  const std::string name = fio::trim(fit_file_name);
   const auto dot = name.rfind('.');
   return dot == std::string::npos ? "tvm" : name.substr(0, dot);
 }

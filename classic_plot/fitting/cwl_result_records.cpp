@@ -17,7 +17,7 @@ void add_trimmed(Fit_output_file& f, const std::string& line) { f.add(fio::trim(
 
 void add_ref_block(Fit_output_file& ref, const std::string& fit_file_name, const std::vector<Cwl_peak_result>& peaks) {
   ref.add("");
-  ref.add(" => TITLE: " + fio::FStr<256>(fit_file_name).trim());
+  ref.add(" => TITLE: " + fio::trim(fit_file_name));
   ref.add(std::string("!   Position      Sigma     Intensity       Sigma       FWHM        Sigma       Eta         Sigma") +
           "       HG**2          HG        HL       Beta_G       Beta_L       Beta        Imax");
   for (const Cwl_peak_result& p : peaks) {

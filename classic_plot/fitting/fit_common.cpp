@@ -41,7 +41,7 @@ std::string fit_job_title() {
 }
 
 void fit_log(const std::string& text) {
-  if (tavimore_params().log_file) write_log_file(fio::FStr<256>(text).trim());
+  if (tavimore_params().log_file) write_log_file(fio::trim(text));
 }
 
 void write_fit_file(const std::string& name, const std::string& text) {

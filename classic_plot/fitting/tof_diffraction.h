@@ -21,6 +21,7 @@
 #include "kit/front_items/drawing.h"
 #include "murvlib/murv_optimization_lsq.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace tvm::tof_diffraction {
 
@@ -39,7 +40,8 @@ struct Tof_diffraction {
   // job type, whether another job follows, its title and the stem of its output names.
   float TOF_init = 0, TOF_fin = 0;
   int32_t Npeak = 0, tof_inst = 0, tof_jobt = 0, Cont = 0;
-  fio::FStr<132> tof_title, tof_file_code;
+  fio::FStr<132> tof_title;
+  fio::PathText tof_file_code;  // stem of the output names, with its folder: kept whole
   // The last fit: its points, weights, calculated profile, sub-profiles (points x peaks, 15
   // peaks at most) and reduced chi-square; its result table, listing and new input file.
   int32_t tof_n_points = 0;

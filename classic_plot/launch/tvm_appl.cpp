@@ -21,10 +21,10 @@ void show(const std::string& text) { tavimore_params().info_box = it::message_bo
 
 struct Viewer {
   const char* kind;
-  Text Paths_params::*program;
+  fio::PathText Paths_params::*program;
   const char* description;
   const char* pattern;
-  Text Scroll_names::*field;
+  fio::PathText Scroll_names::*field;
 };
 constexpr Viewer viewers[] = {
     {"PDF", &Paths_params::system_PDF_reader, "PDF file", "*.pdf", &Scroll_names::pdf},
@@ -42,7 +42,7 @@ void run_viewer(const std::string& kind) {
   for (const Viewer& w : viewers)
     if (kind == w.kind) v = &w;
   if (!v) return;
-  Text& field = p.scroll_name.*(v->field);
+  fio::PathText& field = p.scroll_name.*(v->field);
   std::string file = field.trim();
   if (kind == "CIF") {
     // The CIF of the current control file: job.pcr gives job.CIF.
@@ -54,7 +54,7 @@ void run_viewer(const std::string& kind) {
       p.current_file_name = file;
     }
   }
-  const Text& program = p.*(v->program);
+  const fio::PathText& program = p.*(v->program);
   if (program.blank()) return show(" Please define a " + kind + " viewer in the Tavimore.set file!");
   if (!viewer_program_exists(program)) return;
   if (file.empty()) {

@@ -38,7 +38,7 @@ constexpr Page pages[] = {
 };
 
 struct Application_row {
-  Text Paths_params::*path;
+  fio::PathText Paths_params::*path;
   const char* label;
   const char* browse_title;
 };

@@ -256,7 +256,7 @@ void select_exe_file_to_run(const std::string& kind) {
 namespace {
 
 // The chooser of an indexing program's input; the full path, or empty when cancelled.
-std::string choose_input(Text& field, const char* description, const char* pattern, const char* title) {
+std::string choose_input(fio::PathText& field, const char* description, const char* pattern, const char* title) {
   Tavimore_params& p = tavimore_params();
   std::string path = field.trim();
   if (!it::get_open_file_name(path, title, p.data_directory.trim(), {{description, pattern}}, it::file_must_exist))
@@ -305,7 +305,7 @@ struct Edit_kind {
   const char* kind;
   const char* description;
   const char* pattern;
-  Text File_names::*proposed;  // nullptr: current_file_name
+  fio::PathText File_names::*proposed;  // nullptr: current_file_name
   const char* title;
 };
 constexpr Edit_kind edit_kinds[] = {

@@ -21,6 +21,7 @@
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
+#include "runtime/directory_file.h"
 #include "runtime/fstr.h"
 #include "runtime/files.h"
 
@@ -38,10 +39,8 @@ void show(const std::string& text) {
   p.info_box = it::message_box(p.info_text.trim(), title);
 }
 
-std::string korvalin_dir() {
-  const Tavimore_params& p = tavimore_params();
-  return p.korvalin_path_name.trim() + kit::os::separator() + "korvalin.dir";
-}
+// The refinement program's directory file, where that program writes it.
+std::string korvalin_dir() { return fio::os::directory_file(); }
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -185,7 +184,7 @@ bool data_argument(const std::string& code, bool is_link, std::string& argument)
   if (is_link) {
     argument = path;
   } else {
-    Text name;
+    fio::PathText name;
     get_name_directory(path, name, p.data_directory);
     argument = name.trim();
   }
@@ -204,10 +203,8 @@ void run_korvalin() {
   // The working directory of the last run.
   if (!p.korvalin_getenv) {
     show("No KORVALIN environment variable has been defined:");
-  } else if (kit::os::file_exists(korvalin_dir())) {
-    std::ifstream in(korvalin_dir(), std::ios::binary);
-    std::string line;
-    if (in && read_line(in, line)) p.data_directory = line;
+  } else if (const auto lines = fio::os::read_directory_file(korvalin_dir()); lines && lines->has_folder_line) {
+    p.data_directory = lines->working_folder;
   }
   if (p.follow_tkv_folder) get_tkv_working_directory();
   const bool is_link = p.Korvalin.trim().find(".lnk") != std::string::npos;
@@ -220,7 +217,7 @@ void run_korvalin() {
   if (is_link) {
     p.file_name.PCR = path;
   } else {
-    Text name;
+    fio::PathText name;
     get_name_directory(path, name, p.data_directory);
     p.file_name.PCR = name.trim();
   }
@@ -242,7 +239,7 @@ void run_korvalin() {
 
   // The directory file, only when it exists; then the history.
   if (p.korvalin_getenv && kit::os::file_exists(korvalin_dir())) {
-    if (!fio::write_file_atomic(korvalin_dir(), p.data_directory.trim() + '\n' + code + '\n', true).ok()) {
+    if (!fio::os::write_directory_file(korvalin_dir(), p.data_directory.trim(), code).ok()) {
       file_error(korvalin_dir());
       return;
     }
@@ -289,28 +286,29 @@ void get_dernier_fichier_pcr() {
   Tavimore_params& p = tavimore_params();
   p.Lecture_ok = false;
   const bool is_link = p.Korvalin.trim().find(".lnk") != std::string::npos;
-  if (!kit::os::file_exists(korvalin_dir())) return;
-  std::ifstream in(korvalin_dir(), std::ios::binary);
-  std::string directory, code;
-  if (!in || !read_line(in, directory)) return;
-  directory = directory.substr(std::min(directory.find_first_not_of(' '), directory.size()));
-  if (directory.size() >= 256) return;
-  directory = fio::trim(directory);
+  const auto lines = fio::os::read_directory_file(korvalin_dir());
+  if (!lines || !lines->has_job_line) return;
+  std::string directory = lines->working_folder;
+  directory = fio::trim(directory.substr(std::min(directory.find_first_not_of(' '), directory.size())));
   if (directory.empty() || !is_separator(directory.back())) directory += kit::os::separator();
-  if (!read_line(in, code)) return;
-  code = fio::trim(code);
+  const std::string code = fio::trim(lines->job_code);
   if (!is_link) p.file_name.PCR = directory + code + ".pcr";
   p.Lecture_ok = true;
   const std::string pcr = p.file_name.PCR.trim();
   const std::size_t dot = pcr.rfind('.');
   const std::string stem = dot == std::string::npos ? pcr : pcr.substr(0, dot);
-  p.current_file_name = stem + (p.multi_pattern && p.multi_NPAT >= 2 ? "_1.PRF" : ".PRF");
+  const std::string ending = p.multi_pattern && p.multi_NPAT >= 2 ? "_1.PRF" : ".PRF";
+  // The refinement program names its profile in lower case: on a system whose names keep
+  // their case that is the file to draw when the upper-case one is not there.
+  const std::string lower_ending = p.multi_pattern && p.multi_NPAT >= 2 ? "_1.prf" : ".prf";
+  const bool lower_only = !kit::os::file_exists(stem + ending) && kit::os::file_exists(stem + lower_ending);
+  p.current_file_name = stem + (lower_only ? lower_ending : ending);
 }
 
 void trace_dernier_fichier_prf() {
   Tavimore_params& p = tavimore_params();
   if (kit::os::file_exists(p.current_file_name.trim())) {
-    const Text current = p.current_file_name, pcr = p.file_name.PCR;
+    const fio::PathText current = p.current_file_name, pcr = p.file_name.PCR;
     const int32_t npat = p.multi_NPAT;
     const bool multi = p.multi_pattern;
     reinitialisation();
@@ -335,11 +333,11 @@ void trace_dernier_fichier_prf() {
 void launch_kv_studio(const std::string& mode) {
   Tavimore_params& p = tavimore_params();
   std::string code;
-  if (p.korvalin_getenv && kit::os::file_exists(korvalin_dir())) {
-    std::ifstream in(korvalin_dir(), std::ios::binary);
-    std::string line;
-    if (in && read_line(in, line)) p.data_directory = line;
-    if (in && read_line(in, line)) code = fio::trim(line);
+  if (p.korvalin_getenv) {
+    if (const auto lines = fio::os::read_directory_file(korvalin_dir())) {
+      if (lines->has_folder_line) p.data_directory = lines->working_folder;
+      code = fio::trim(lines->job_code);
+    }
   }
   const std::string default_name = fio::trim(p.data_directory.trim()) + code + "1.kvs";
   std::string scene = p.file_name.KVS.trim();

@@ -31,7 +31,7 @@ const char* const incompatible_extension = "Extension and data file format not c
 std::string number_text(int32_t i) { return std::to_string(i); }
 
 // The file's name without its directory; sets fichier_reduit and data_directory.
-std::string reduced_name(const Text& name) {
+std::string reduced_name(const fio::PathText& name) {
   Tavimore_params& p = tavimore_params();
   get_name_directory(name.view(), p.fichier_reduit, p.data_directory);
   return p.fichier_reduit.trim();
@@ -72,7 +72,7 @@ bool extension_test(std::string_view name) {
 // format number and the command-line flag survive the rebuild.
 void redimension(int32_t courbes, int32_t points) {
   Tavimore_params& p = tavimore_params();
-  const Text name = p.current_file_name;
+  const fio::PathText name = p.current_file_name;
   const int32_t format = p.Num_file_format;
   const bool command_line = p.run_Tavimore_by_command_line;
   deallocate_arrays();

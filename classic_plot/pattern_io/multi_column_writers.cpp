@@ -46,9 +46,9 @@ int32_t named_pattern() {
 // The file dialog of kind xyn (or xyy), with its proposal when the field is blank.
 bool choose_multi_output(bool xyn) {
   Tavimore_params& p = store();
-  Text& field = xyn ? p.scroll_name.XYN : p.scroll_name.XYY;
+  fio::PathText& field = xyn ? p.scroll_name.XYN : p.scroll_name.XYY;
   if (field.blank()) {
-    Text name;
+    fio::PathText name;
     get_name_directory(p.data_file(named_pattern()).name.view(), name, p.data_directory);
     field = writers::name_with_suffix(name.view(), xyn ? ".xyn" : ".xyy");
   }
@@ -79,7 +79,7 @@ void header(std::string& out, bool xyn) {
     return;
   }
   out += "! Results of sequential run of Korvalin:\n";
-  auto text_line = [&](const char* label, const Text& t) {
+  auto text_line = [&](const char* label, const fio::PathText& t) {
     if (!t.blank()) put("(2A)", label, t.trim());
   };
   text_line("! Initial PCR file:     ", p.file_name.PCR);

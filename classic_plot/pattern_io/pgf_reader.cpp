@@ -52,6 +52,19 @@ std::string value_of(const Line& text) {
 
 bool listed(const std::string& v, auto&... targets) { return fio::read_list(v, targets...).ok(); }
 
+// A name read as a list read reads one text, kept whole: between its quotes (a doubled quote
+// standing for one), else up to the first blank, comma or "/".
+std::string listed_name(const std::string& v) {
+  if (v.empty() || (v[0] != '\'' && v[0] != '"')) return v.substr(0, v.find_first_of(" ,/"));
+  std::string name;
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (v[i] != v[0]) name += v[i];
+    else if (i + 1 < v.size() && v[i + 1] == v[0]) name += v[i++];
+    else break;
+  }
+  return name;
+}
+
 // The column count of a counted line; false (stop) for a blank value or a -NaN column.
 bool columns(Pgf_reading& r, int32_t& count) {
   nombre_de_colonnes(r.value, count);
@@ -237,7 +250,7 @@ Next file_name(Pgf_reading& r) {
     p.data_file(r.n).name = whole;
     return Next::go_on;
   }
-  listed(r.value, p.current_file);
+  p.current_file = listed_name(whole);
   p.data_file(r.n).name = p.data_directory.trim() + p.current_file.trim();
   return Next::go_on;
 }

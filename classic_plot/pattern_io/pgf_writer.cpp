@@ -294,7 +294,7 @@ std::string chosen_path(Tavimore_params& p, const std::string& mode, bool& templ
   const bool save = mode.compare(0, 4, "save") == 0;
   template_mode = mode == "PRF_template";
   if (!save && !template_mode) return {};
-  Text& proposed = template_mode ? p.scroll_name.TPL : p.scroll_name.pgf;
+  fio::PathText& proposed = template_mode ? p.scroll_name.TPL : p.scroll_name.pgf;
   std::string path = proposed.trim();
   const bool chosen =
       template_mode
@@ -306,7 +306,7 @@ std::string chosen_path(Tavimore_params& p, const std::string& mode, bool& templ
   p.current_file_name = path;
   test_extension(p.current_file_name, template_mode ? ".TPL" : ".PGF");
   proposed = p.current_file_name;
-  Text name;
+  fio::PathText name;
   get_name_directory(p.current_file_name.view(), name, p.data_directory);
   return p.current_file_name.trim();
 }
@@ -326,7 +326,7 @@ void write_pgf(std::ostream& o, bool template_mode) {
   // Each block takes its pattern's folder and name into the store; every block starts from
   // the user's data folder and current file (a profile's curves name the folder of the
   // profile in either order), and they are what they were once the file is written.
-  const Text directory = p.data_directory, current = p.current_file;
+  const fio::PathText directory = p.data_directory, current = p.current_file;
   for (int32_t i = p.first_file; p.step_file > 0 ? i <= p.last_file : i >= p.last_file; i += p.step_file) {
     if (!in_store || i > p.trace_pattern.ubound(1)) continue;
     p.data_directory = directory;
@@ -363,7 +363,7 @@ void save_as_pgf(const std::string& mode) {
     return;
   }
   if (mode == "last") return;
-  Text name, directory;
+  fio::PathText name, directory;
   get_name_directory(path, name, directory);
   p.info_text = name.trim() + " file has been created";
   p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");

@@ -43,7 +43,7 @@ void put(std::string& out, std::string_view fmt, const A&... a) {
 
 // The save dialog on one field of scroll_name, then the default extension and the split of
 // the name into fichier_reduit and data_directory. False when cancelled.
-bool choose_output(Text& field, const std::string& title, const it::FileFilters& filters, std::string_view ext) {
+bool choose_output(fio::PathText& field, const std::string& title, const it::FileFilters& filters, std::string_view ext) {
   Tavimore_params& p = store();
   std::string path = field.trim();
   if (!it::choose_save_file(path, title, p.data_directory.trim(), filters)) return false;
@@ -324,7 +324,7 @@ void save_as_xy_file(const std::string& mode) {
   if (!cmd_mode) {
     dialog_box_2theta_limits_xy(header);
     if (!p.click_on_ok) return;
-    Text name;
+    fio::PathText name;
     get_name_directory(p.data_file(f).name.view(), name, p.data_directory);
     base = name.trim();
   } else {

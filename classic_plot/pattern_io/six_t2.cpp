@@ -65,7 +65,7 @@ bool count_scans(int32_t& scans, int32_t& largest) {
 void size_store_for(int32_t scans, int32_t largest) {
   Tavimore_params& p = tavimore_params();
   const int32_t format = p.Num_file_format, on_screen = p.num_file_on_screen;
-  const Text name = p.current_file_name;
+  const fio::PathText name = p.current_file_name;
   const bool by_command_line = p.run_Tavimore_by_command_line;
   deallocate_arrays();
   p.MaxCourbes = std::max(min_slots, 2 * scans);

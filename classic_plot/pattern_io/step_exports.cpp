@@ -99,7 +99,7 @@ void save_as_instrm_0_file(const std::string& mode) {
                                    report_title, it::box_style::exclamation);
     dialog_box_2theta_limits(layout);
     if (!p.click_on_ok) return;
-    Text name;
+    fio::PathText name;
     get_name_directory(p.data_file(f).name.view(), name, p.data_directory);
     output = writers::name_with_suffix(name.view(), "_INSTRM0.dat");
   } else {
@@ -153,7 +153,7 @@ std::string scan_name(const std::string& stem, int32_t i, int32_t count) {
 void save_as_single_scans() {
   Tavimore_params& p = store();
   if (p.Npat < 1) return;
-  Text name;
+  fio::PathText name;
   get_name_directory(p.data_file(1).name.view(), name, p.data_directory);
   const std::string stem = writers::name_with_suffix(name.view(), "");
   std::string buffer;

@@ -88,7 +88,10 @@ void write_settings(std::ostream& o, Tavimore_params& p) {
     << '\n';
   o << fio::line("(a,2(2x,i3))", "[Hidden part / 3Dlines step]:     ", p.hidden_part ? 0 : 1, p.lines3D_step) << '\n';
   // The directory in its whole declared width.
-  o << "[Data directory]:                 " << p.data_directory.str() << '\n';
+  // The folder fills the field's 256 characters as it always did; a longer one is written whole.
+  std::string folder = p.data_directory.str();
+  if (folder.size() < Text::width) folder.resize(Text::width, ' ');
+  o << "[Data directory]:                 " << folder << '\n';
 }
 
 void write_list(std::ostream& o, Tavimore_params& p) {

@@ -382,7 +382,7 @@ void constant_time_normalization(const std::string& mode) {
                                       it::text_window_style, it::select_font("courier", 8),
                                       it::load_icon("tavimore_icon"));
   register_drag_proc(p.CTN_window);
-  Text name, directory;
+  fio::PathText name, directory;
   get_name_directory(p.data_file(1).name.view(), name, directory);
   p.data_directory = directory;
   const std::string file = name.trim();

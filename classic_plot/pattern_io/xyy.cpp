@@ -85,7 +85,8 @@ void rebuild_store(const std::string& file) {
   Tavimore_params& p = tavimore_params();
   const int32_t format = p.Num_file_format;
   const bool xyy = p.file_type.XYY, by_command_line = p.run_Tavimore_by_command_line, sigma = p.trace_sigma;
-  const Text directory = p.data_directory, legend = p.legend_X.text;
+  const fio::PathText directory = p.data_directory;
+  const Text legend = p.legend_X.text;
   deallocate_arrays();
   p.MaxCourbes = p.MaxPoints = xyy_limit;
   allocate_arrays();
@@ -101,7 +102,7 @@ void rebuild_store(const std::string& file) {
   p.legend_X.text = legend;
   p.current_file_name = file;
   p.file_name.XYY = file;
-  Text file_directory;
+  fio::PathText file_directory;
   get_name_directory(file, p.fichier_reduit, file_directory);
   if (!p.sigma_arrays) {
     p.sigma_arrays = true;

@@ -15,6 +15,7 @@
 
 #include "murvlib/murv_optimization_lsq.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace tvm {
 
@@ -42,7 +43,7 @@ struct Cw_diffraction_pv {
   float rla1 = 0, rla2 = 0, rla = 0;        // wavelengths (angstrom) and rla2 / rla1
   bool asymmetry_on = false;                // S/L or D/L above 1e-6
   fio::FStr<132> title;
-  fio::FStr<132> filecode;  // stem of the output names
+  fio::PathText filecode;  // stem of the output names, with its folder: kept whole
   murv::Lsq_State_Vector vs;
   murv::Lsq_Conditions c;
 

@@ -4,18 +4,42 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace tvm {
 
 using Text = fio::FStr<256>;  // the store's usual text
 using Line = fio::FStr<132>;  // a file line read 132 characters at a time
 
+// Where a routine puts a text it makes: a fixed-width field, filled to its width, or a path,
+// kept whole.
+class Text_Target {
+ public:
+  template <std::size_t N>
+  Text_Target(fio::FStr<N>& t) : span_(t.span()) {}
+  Text_Target(fio::CharSpan s) : span_(s) {}
+  Text_Target(fio::PathText& t) : path_(&t) {}
+  Text_Target& operator=(std::string_view v) {
+    if (path_) *path_ = std::string(v);
+    else span_ = v;
+    return *this;
+  }
+  Text_Target& operator=(const std::string& v) { return *this = std::string_view(v); }
+  std::string_view view() const { return path_ ? path_->view() : span_.view(); }
+
+ private:
+  fio::CharSpan span_;
+  fio::PathText* path_ = nullptr;
+};
+
 // One loaded pattern (array `data_file`).
 struct Data_file_features {
   int32_t format = 0;  // data-file format number
-  Text name;           // file name
+  fio::PathText name;  // file name, with its folder: kept whole
   Text title;
   Text comment;
 };

@@ -46,7 +46,7 @@ void skip_background_box();
 // Step A: one more curve; the first one on an empty plot rebuilds the store for 1000 curves
 // of 1000 points, keeping the loader's file name, flag and selection. False, with a message,
 // when every curve slot is taken (Npat unchanged).
-bool seq_first_curve_reset(Text& file, bool& flag, int32_t& selection);
+bool seq_first_curve_reset(fio::PathText& file, bool& flag, int32_t& selection);
 // Step B for curve c, whose points came from the data files numbered `order` (1-based, in
 // the file's order): all X equal gives file order (X the data-file numbers, the file-order
 // X legend); with_sigma: error bars only when some deviation reaches 1e-4.

@@ -72,8 +72,8 @@ void count_first_block(Seq_lines& in, int32_t& npar, int32_t& nphase, int32_t& n
 void rebuild_for_parameter_file() {
   Tavimore_params& p = tavimore_params();
   const int32_t format = p.Num_file_format;
-  const Text file = p.scroll_name.KVSEQ_seq, pcr = p.file_name.PCR, directory = p.data_directory,
-             legend = p.legend_X.text;
+  const fio::PathText file = p.scroll_name.KVSEQ_seq, pcr = p.file_name.PCR, directory = p.data_directory;
+  const Text legend = p.legend_X.text;
   const bool skip = p.SEQ_skip_background, by_command_line = p.run_Tavimore_by_command_line;
   deallocate_arrays();
   p.MaxCourbes = p.MaxPoints = seq_curve_limit;
@@ -215,7 +215,7 @@ void select_kvseq_file(const std::string& kind) {
     const char* name;
     const char* description;
     const char* pattern;
-    Text* file;
+    fio::PathText* file;
     bool* flag;
   };
   const Kind kinds[] = {
@@ -233,8 +233,8 @@ void select_kvseq_file(const std::string& kind) {
     return;
   *chosen->file = path;
   *chosen->flag = true;
-  Text directory;
-  get_name_directory(path, p.fichier_reduit.span(), directory.span());
+  fio::PathText directory;
+  get_name_directory(path, p.fichier_reduit, directory);
   p.data_directory = directory;
   if (k == "seq") {
     p.Num_file_format = p.file_format.SEQ;
@@ -246,7 +246,7 @@ void select_kvseq_file(const std::string& kind) {
   } else {
     lecture_seq_mic("?");
   }
-  get_name_directory(path, p.fichier_reduit.span(), directory.span());
+  get_name_directory(path, p.fichier_reduit, directory);
   p.data_directory = directory;
   if (!p.Lecture_ok) *chosen->flag = false;
 }

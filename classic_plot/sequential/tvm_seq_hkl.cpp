@@ -99,7 +99,7 @@ Block_start next_hkl_block(Seq_lines& in, Hkl_block& b) {
 
 // ---- the shared steps ------------------------------------------------------------------------
 
-bool seq_first_curve_reset(Text& file, bool& flag, int32_t& selection) {
+bool seq_first_curve_reset(fio::PathText& file, bool& flag, int32_t& selection) {
   Tavimore_params& p = tavimore_params();
   if (p.Npat >= 1 && p.Npat >= p.MaxCourbes) {
     message("No free curve left: at most " + std::to_string(p.MaxCourbes) + " curves can be loaded");
@@ -107,7 +107,8 @@ bool seq_first_curve_reset(Text& file, bool& flag, int32_t& selection) {
   }
   p.Npat += 1;
   if (p.Npat == 1) {
-    const Text kept_file = file, pcr = p.file_name.PCR, directory = p.data_directory, legend = p.legend_X.text;
+    const fio::PathText kept_file = file, pcr = p.file_name.PCR, directory = p.data_directory;
+    const Text legend = p.legend_X.text;
     const bool kept_flag = flag, by_command_line = p.run_Tavimore_by_command_line;
     const int32_t kept_selection = selection;
     deallocate_arrays();

@@ -16,6 +16,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/directory_file.h"
 #include "runtime/format.h"
 
 namespace tvm {
@@ -36,10 +37,8 @@ std::string lower(std::string s) {
 // The name up to its first "." (the job code of a control file).
 std::string before_first_dot(const std::string& name) { return name.substr(0, name.find('.')); }
 
-std::string korvalin_dir_file() {
-  const Tavimore_params& p = tavimore_params();
-  return p.korvalin_path_name.trim() + kit::os::separator() + "korvalin.dir";
-}
+// The refinement program's directory file, where that program writes it.
+std::string korvalin_dir_file() { return fio::os::directory_file(); }
 
 // What one run keeps apart from the store: the readers it starts reset the store.
 struct Series {
@@ -126,7 +125,7 @@ bool update_directory_file(const std::string& job) {
   if (!p.korvalin_getenv) return true;
   const std::string dir = korvalin_dir_file();
   if (!file_exists(dir)) return true;
-  if (write_whole_file(dir, {p.data_directory.trim(), job})) return true;
+  if (fio::os::write_directory_file(dir, p.data_directory.trim(), job).ok()) return true;
   p.ier = 1;
   gestion_des_erreurs(dir);
   return false;
@@ -330,8 +329,8 @@ void run_kv_seq() {
     return;
   p.file_name.PCR = chosen;
   if (p.Korvalin.trim().find(".lnk") == std::string::npos) {
-    Text name, directory;
-    get_name_directory(chosen, name.span(), directory.span());
+    fio::PathText name, directory;
+    get_name_directory(chosen, name, directory);
     p.data_directory = directory;
     p.file_name.PCR = name;
   }

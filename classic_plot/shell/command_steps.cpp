@@ -44,7 +44,7 @@ void mark_reset() {
 void no_file_warning() { warning_no_file(); }
 
 bool open_file_dialog(const std::string& title, const std::string& description, const std::string& pattern,
-                      Text& field) {
+                      fio::PathText& field) {
   Tavimore_params& p = store();
   it::FileFilters filters;
   if (!description.empty() || !pattern.empty()) filters.emplace_back(description, pattern);

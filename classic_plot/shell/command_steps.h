@@ -31,7 +31,7 @@ void no_file_warning();
 // "must exist". Cancelled: false. Otherwise fichier_reduit and data_directory from the
 // choice, and current_file_name and scroll_name%selected the full name.
 bool open_file_dialog(const std::string& title, const std::string& description, const std::string& pattern,
-                      Text& field);
+                      fio::PathText& field);
 // The load guards of the pattern and raw-data loads; false when refused or cancelled.
 // `filter` receives the format's filter pair.
 bool load_guards(bool raw, std::string& filter);

@@ -234,12 +234,12 @@ void reload_data_file() {
   std::vector<float> low, high;
   for (int32_t i = 1; i <= count; ++i) low.push_back(p.ALOW(i)), high.push_back(p.AHIGH(i));
   const bool in_excluded = p.plot_in_excluded_regions;
-  const Text irf = p.scroll_name.irf;
+  const fio::PathText irf = p.scroll_name.irf;
   const bool instrm14 = p.file_type.INSTRM14, d6t2 = p.file_type.D6t2;
   const int32_t on_screen = p.num_file_on_screen;
   if (instrm14) name = p.scroll_name.INSTRM14.trim(), count = 0;
   if (d6t2) name = p.scroll_name.raw.trim(), count = 0;
-  Text reduced, directory;
+  fio::PathText reduced, directory;
   get_name_directory(name, reduced, directory);
 
   reinitialisation();

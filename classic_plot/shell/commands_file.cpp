@@ -161,7 +161,7 @@ void open_mic_kind(Mic_kind kind) {
     pattern = p.MIC_file(r.filter).extension.trim();
   }
   if (kind != Mic_kind::ass) reset_linear_fit();
-  Text& field = kind == Mic_kind::kvmic ? p.scroll_name.mic
+  fio::PathText& field = kind == Mic_kind::kvmic ? p.scroll_name.mic
                 : kind == Mic_kind::whp ? p.scroll_name.WHP
                 : kind == Mic_kind::ass ? p.scroll_name.ASS
                                         : p.scroll_name.IPC;
@@ -530,8 +530,8 @@ void step_profile(int32_t step) {
   p.index_prf += step;
   if (p.index_prf > static_cast<int32_t>(p.prf_file_name.size())) return;
   const int32_t index = p.index_prf, count = p.nb_prf_in_folder;
-  const Text name = p.prf_file_name(index);
-  Vec<Text> names = p.prf_file_name;
+  const fio::PathText name = p.prf_file_name(index);
+  Vec<fio::PathText> names = p.prf_file_name;
   reinitialisation();
   p.index_prf = index;
   p.nb_prf_in_folder = count;

@@ -22,7 +22,7 @@ void run_refinement() {
   Tavimore_params& p = store();
   log("> Run Rietveld Korvalin program");
   // The chosen control file, the folder and the history choice survive the reset.
-  const Text pcr = p.file_name.PCR, directory = p.data_directory;
+  const fio::PathText pcr = p.file_name.PCR, directory = p.data_directory;
   const bool history = p.PCR_history;
   reinitialisation();
   p.file_name.PCR = pcr, p.data_directory = directory, p.PCR_history = history;
@@ -119,7 +119,7 @@ void define_applications() {
   define_system_applications();
   if (store().click_on_ok) save_tavimore_setup();
 }
-template <const char* Log, const char* Kind, Text Scroll_names::*Field>
+template <const char* Log, const char* Kind, fio::PathText Scroll_names::*Field>
 void viewer() {
   log(Log);
   store().scroll_name.*Field = "";

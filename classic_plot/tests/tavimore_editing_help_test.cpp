@@ -102,7 +102,7 @@ TEST_F(Editing, ExtensionDecidesTheKindAndAControlFileFeedsTheGeneration) {
   EXPECT_EQ(m.hkl_spg_number, 194);
 
   // Other kinds go to their own field, whatever the item.
-  const std::pair<const char*, tvm::Text tvm::File_names::*> kinds[] = {
+  const std::pair<const char*, fio::PathText tvm::File_names::*> kinds[] = {
       {"Test.DIC", &tvm::File_names::DIC}, {"t.inp", &tvm::File_names::TREOR}, {"t.ITO", &tvm::File_names::ITO},
       {"t.pik", &tvm::File_names::PIK},    {"t.sat", &tvm::File_names::SAT}};
   for (const auto& [name, field] : kinds) {

@@ -44,13 +44,15 @@ class Launching : public Tavimore {
     p.korvalin_path_name = home();
     p.tavimore_file_setup = dir.path("tavimore.set");
     std::filesystem::create_directories(home());
+    ::setenv("HOME", home().c_str(), 1);
     folder = dir.dir().string() + "/";
     p.data_directory = folder;
     tvm_test::clear_recorded_calls();
     it::play_script("");
   }
   std::string home() const { return dir.dir().string() + "/kv"; }
-  std::string kv_dir() const { return home() + "/korvalin.dir"; }
+  // The refinement program's directory file, in HOME where that program writes it.
+  std::string kv_dir() const { return home() + "/.korvalin_dir"; }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir.path(name), std::ios::binary) << text;
   }
@@ -70,7 +72,7 @@ class Launching : public Tavimore {
   void keep_settings() const {
     ::setenv("TAVIMORE", dir.dir().c_str(), 1);
     if (p.korvalin_getenv) ::setenv("KORVALIN", p.korvalin_path_name.trim().c_str(), 1);
-    auto program = [this](const char* key, const tvm::Text& path, int32_t position) {
+    auto program = [this](const char* key, const fio::PathText& path, int32_t position) {
       return path.blank() ? std::string() : std::string(key) + " = " + path.trim() + " ! program ! " + p.version(position).trim() + "\n";
     };
     const std::string text = std::string("LOG FILE\n ") + (p.log_file ? "Y" : "N") + "\n[RUN PROGRAMS]\n" +
@@ -93,6 +95,7 @@ class Launching : public Tavimore {
     return out;
   }
 
+  tvm_test::Saved_environment home_env{{"HOME"}};
   murv_test::ScratchDir dir{"tvm_launch", true};
   tvm::Tavimore_params& p = tvm::tavimore_params();
   std::string folder;

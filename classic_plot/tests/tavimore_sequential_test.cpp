@@ -52,8 +52,10 @@ class Sequential : public Tavimore {
     p.korvalin_getenv = true;
     p.korvalin_path_name = dir.path("kv");
     std::filesystem::create_directories(dir.path("kv"));
+    // The refinement program's directory file is in HOME, where that program writes it.
+    ::setenv("HOME", dir.path("kv").c_str(), 1);
     folder = dir.dir().string() + "/";
-    std::ofstream(dir.path("kv/korvalin.dir")) << folder << "\nold\n";
+    std::ofstream(dir.path("kv/.korvalin_dir")) << folder << "\nold\n";
     p.data_directory = folder;
     it::play_script("");
   }
@@ -96,6 +98,7 @@ class Sequential : public Tavimore {
     tvm::run_kv_seq();
   }
 
+  tvm_test::Saved_environment home_env{{"HOME"}};
   murv_test::ScratchDir dir{"tvm_sequential", true};
   tvm::Tavimore_params& p = tvm::tavimore_params();
   std::string folder;
@@ -183,7 +186,7 @@ TEST_F(Sequential, ScriptOnlyAndNeitherBoxStartNothing) {
                                      "\" seq job abc.dat        1      120 n y n n\n");
   EXPECT_EQ(boxes().back(), "Tavimore message: Sequential Korvalin: | SEQ_job.bat script file has been created. | style 0");
   EXPECT_FALSE(std::filesystem::exists(dir.path("job.seq"))) << "a stale parameter file is never appended to";
-  EXPECT_EQ(read("kv/korvalin.dir"), folder + "\njob\n");
+  EXPECT_EQ(read("kv/.korvalin_dir"), folder + "\njob\n");
   std::filesystem::remove(dir.path("SEQ_job.bat"));
   run(run_dialog("abc", 1, 3, "nynn", 13, false, false));
   EXPECT_FALSE(std::filesystem::exists(dir.path("SEQ_job.bat")));

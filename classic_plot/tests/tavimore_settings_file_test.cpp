@@ -630,6 +630,16 @@ TEST_F(Settings, MissingResolutionFileIsReportedOnlyWithMessages) {
   tvm::read_tavimore_set(1);
   EXPECT_EQ(p.scroll_name.irf.trim(), dir.path("present.irf"));
   EXPECT_EQ(p.IRESO, 5);
+  // A file in a folder of more than 300 characters is found by its whole name.
+  std::string deep;
+  while (deep.size() < 310) deep += "a_folder_of_a_deep_tree/";
+  std::filesystem::create_directories(dir.path(deep));
+  dir.file(deep + "deep.irf", "x\n");
+  dir.file("tavimore.set", "[MY IRF FILE]\n 6 \"" + dir.path(deep + "deep.irf") + "\"\n");
+  tvm::read_tavimore_set(1);
+  EXPECT_EQ(p.scroll_name.irf.trim(), dir.path(deep + "deep.irf"));
+  EXPECT_EQ(p.IRESO, 6);
+  EXPECT_EQ(boxes().size(), 1u);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ bool is_quote(char c) { return c == '"' || c == '\''; }
 // The export viewers: the exported file (the exporter left it in current_file_name and the
 // kind's field), or one chosen when the field is blank.
 // `file` receives the name handed to the viewer (a chosen one whole, however long).
-bool export_file(Text Scroll_names::*field, const char* caption, const char* description, const char* pattern,
+bool export_file(fio::PathText Scroll_names::*field, const char* caption, const char* description, const char* pattern,
                  std::string& file) {
   Tavimore_params& p = tavimore_params();
   file = p.current_file_name.trim();
@@ -35,7 +35,7 @@ bool export_file(Text Scroll_names::*field, const char* caption, const char* des
   return true;
 }
 
-void export_viewer(const Text& program, Text Scroll_names::*field, const char* caption, const char* description,
+void export_viewer(const fio::PathText& program, fio::PathText Scroll_names::*field, const char* caption, const char* description,
                    const char* pattern, const char* no_viewer) {
   std::string file;
   if (!export_file(field, caption, description, pattern, file)) return;
@@ -52,13 +52,13 @@ std::string unquoted_path(const std::string& path) {
   return p;
 }
 
-bool viewer_program_exists(const Text& path) {
+bool viewer_program_exists(const fio::PathText& path) {
   if (kit::os::file_exists(unquoted_path(path.trim()))) return true;
   show(path.trim() + " doesn't exist !");
   return false;
 }
 
-void start_viewer(const Text& program, const std::string& argument) {
+void start_viewer(const fio::PathText& program, const std::string& argument) {
   launch({{unquoted_path(program.trim()), fio::trim(argument)}, tavimore_params().data_directory.trim(), false, false, false});
 }
 
@@ -98,7 +98,7 @@ void run_hgl_viewer() {
 }
 
 void run_ps_viewer() {
-  const Text& program = tavimore_params().system_PS_viewer;
+  const fio::PathText& program = tavimore_params().system_PS_viewer;
   if (program.blank()) show(" No PostScript viewer defined in the Tavimore.Set file!");
   else if (!viewer_program_exists(program)) return;
   std::string file;

@@ -19,9 +19,9 @@ void run_hgl_viewer();
 // A stored program path without the quotes that enclose it (double or single, any mix).
 std::string unquoted_path(const std::string& path);
 // The existence test of a program path; a failure is shown as "<path> doesn't exist !".
-bool viewer_program_exists(const Text& path);
+bool viewer_program_exists(const fio::PathText& path);
 // The program started on `argument` in data_directory, not waited for.
-void start_viewer(const Text& program, const std::string& argument);
+void start_viewer(const fio::PathText& program, const std::string& argument);
 // A file of the kind chosen in data_directory; false when cancelled.
 bool choose_data_file(const std::string& caption, const std::string& description, const std::string& pattern,
                       std::string& path);

@@ -92,7 +92,7 @@ void get_dos_arguments(int32_t k, std::string& command, const std::string&) {
       p.click_on_ok = false;
       return;
     }
-    Text name;
+    fio::PathText name;
     get_name_directory(path, name, p.data_directory);
     std::string arg = name.trim();
     if (cut) arg = arg.substr(0, arg.find('.'));

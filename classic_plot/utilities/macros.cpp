@@ -277,14 +277,14 @@ void verif_logical_item(bool flag, char& c) { c = flag ? 'T' : 'F'; }
 
 // --- file names ------------------------------------------------------------------------
 
-void get_name_directory(std::string_view path, fio::CharSpan name, fio::CharSpan directory) {
+void get_name_directory(std::string_view path, Text_Target name, Text_Target directory) {
   const std::string whole = fio::trim(path);
   const std::size_t p = std::max(fio::index(whole, "\\", true), fio::index(whole, "/", true));
   directory = whole.substr(0, p);
   name = whole.substr(p);
 }
 
-void test_extension(fio::CharSpan name, std::string_view ext) {
+void test_extension(Text_Target name, std::string_view ext) {
   if (name.view().find('.') != std::string_view::npos) return;
   name = fio::trim(name.view()) + fio::trim(ext);
 }

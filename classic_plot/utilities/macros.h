@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "classic_plot/records/tvm_records.h"
 #include "runtime/fstr.h"
 #include "runtime/line_reader.h"
 
@@ -57,9 +58,9 @@ void verif_logical_item(bool flag, char& c);
 
 // --- file names ------------------------------------------------------------------------
 // Splits at the last "\" or "/": directory with its separator (blank without one), name.
-void get_name_directory(std::string_view path, fio::CharSpan name, fio::CharSpan directory);
+void get_name_directory(std::string_view path, Text_Target name, Text_Target directory);
 // Appends the default extension (with its dot) to a name that holds no dot.
-void test_extension(fio::CharSpan name, std::string_view ext);
+void test_extension(Text_Target name, std::string_view ext);
 
 // --- plot and reading state ------------------------------------------------------------
 // Keeps a zoom window inside the data extremes (Xmini..Xmaxi, Ymini..Ymaxi), not too

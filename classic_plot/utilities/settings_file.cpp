@@ -514,9 +514,11 @@ void read_resolution_and_wavelengths(Reader& r, Tavimore_params& p, int32_t show
 
   p.scroll_name.irf = "";
   int32_t kind = 0;
-  fio::FStr<132> name;
-  if (r.section("MY IRF FILE") && fio::read_list(r.unit(), kind, name).ok()) {
-    p.scroll_name.irf = fio::adjustl(name.view());
+  // The file's name is read into a field as wide as its line, so that no name is cut.
+  std::string rec, name;
+  if (r.section("MY IRF FILE") && r.unit().next(rec) &&
+      (name.assign(rec.size(), ' '), fio::read_list(rec, kind, fio::CharSpan(name)).ok())) {
+    p.scroll_name.irf = fio::trim(fio::adjustl(name));
     p.IRESO = kind;
     if (!p.scroll_name.irf.blank() && !kit::os::file_exists(p.scroll_name.irf.trim()) && show_messages != 0) {
       p.info_box = it::message_box(p.scroll_name.irf.trim() + " Erroneous IRF file defined in Tavimore.set !",
@@ -595,7 +597,7 @@ void read_frame_and_graduations(Reader& r, Tavimore_params& p) {
 // --- programs, applications, web sites and the after-run actions -----------------------
 
 struct Builtin_program {
-  Text Paths_params::*path;
+  fio::PathText Paths_params::*path;
   int32_t Paths_params::*position;
   const char* path_default;
   const char* kind_default;
@@ -705,7 +707,7 @@ void read_programs(Reader& r, Tavimore_params& p) {
 }
 
 void read_applications_and_sites(Reader& r, Tavimore_params& p) {
-  const std::pair<const char*, Text*> apps[] = {
+  const std::pair<const char*, fio::PathText*> apps[] = {
       {"BROWSER", &p.system_browser},     {"POSTSCRIPTVIEWER", &p.system_PS_viewer},
       {"PDFREADER", &p.system_PDF_reader}, {"BMPVIEWER", &p.system_BMP_viewer},
       {"HGLVIEWER", &p.system_HGL_viewer}, {"CIFVIEWER", &p.system_CIF_viewer}};
@@ -875,7 +877,7 @@ std::string f_list(std::initializer_list<float> values, int w, int d, const char
 void write_programs(const Tavimore_params& p, const std::function<void(const std::string&)>& line) {
   line("[RUN PROGRAMS]");
   struct Written {
-    const Text& path;
+    const fio::PathText& path;
     int32_t position;
     const char* label;
     const char* description;

@@ -108,10 +108,10 @@ void set_format_numbers(Tavimore_params& p) {
 }
 
 void set_file_names(Tavimore_params& p) {
-  for (Text* t : {&p.current_file_name, &p.PRF_reduit, &p.fichier_reduit, &p.fit_file_name, &p.experiment_date,
-                  &p.RGB_color, &p.tvm_legende, &p.legend_X.text, &p.legend_Y.text, &p.legend_main.text})
+  for (fio::PathText* t : {&p.current_file_name, &p.PRF_reduit, &p.fichier_reduit, &p.fit_file_name}) *t = "";
+  for (Text* t : {&p.experiment_date, &p.RGB_color, &p.tvm_legende, &p.legend_X.text, &p.legend_Y.text, &p.legend_main.text})
     *t = "";
-  const Text keep_new = p.file_name.NEW;
+  const fio::PathText keep_new = p.file_name.NEW;
   p.file_name = File_names{};
   p.file_name.NEW = keep_new;
   p.scroll_name = Scroll_names{};
@@ -185,7 +185,7 @@ void init_param() {
   p.KVSEQ.mode = "intensity";
   p.SEQ_nb_datafile = 0;
   p.SEQ_first_numor = p.SEQ_last_numor = -1;
-  for (Text* t : {&p.SEQ_dat_code, &p.SEQ_dat_file, &p.SEQ_hkl_file, &p.SEQ_dis_file, &p.SEQ_first_datafile,
+  for (fio::PathText* t : {&p.SEQ_dat_code, &p.SEQ_dat_file, &p.SEQ_hkl_file, &p.SEQ_dis_file, &p.SEQ_first_datafile,
                   &p.SEQ_last_datafile, &p.SEQ_script_file, &p.SEQ_mic_file})
     *t = "";
   p.SEQ_dat_extension = "";

@@ -13,6 +13,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/directory_file.h"
 #include "runtime/line_reader.h"
 #include "runtime/suite_paths.h"
 
@@ -136,11 +137,6 @@ std::string_view without_leading_blanks(std::string_view s) {
   return first == std::string_view::npos ? std::string_view("") : s.substr(first);
 }
 
-std::string cut(std::string line, std::size_t width) {
-  if (line.size() > width) line.resize(width);
-  return line;
-}
-
 void change_to_last_dir(const Startup_Configuration& c) {
   if (!c.Last_Dir.blank()) kit::os::change_directory(c.Last_Dir.trim());
 }
@@ -152,7 +148,6 @@ bool read_toolbar_settings(Startup_Configuration& c, const std::string& path) {
   if (!open_settings(in, path, "tkv.set")) return false;
   std::string line;
   while (in.next(line)) {
-    line = cut(line, 132);
     const std::string_view text = fio::trim_view(without_leading_blanks(line));
     if (text.empty() || text.front() == '!') continue;
     if (fio::upper(text.substr(0, 5)) != "LASTD") continue;
@@ -175,19 +170,25 @@ bool read_directory_file(Startup_Configuration& c, const std::string& path) {
   return true;
 }
 
+// The refinement program's directory file, where that program writes it: in the suite's
+// folder on Windows, HOME/.korvalin_dir elsewhere.
+std::string refinement_directory_file(const Startup_Configuration& c) {
+  if (c.OS_Word == "WIND") return fio::os::directory_file_in(c.Settings_Dir.trim(), fio::os::SystemKind::Windows);
+  return fio::os::directory_file_in(kit::os::environment("HOME"), fio::os::SystemKind::Linux);
+}
+
 // The refinement program's directory file: its run directory (ending with the separator)
 // and its job code, joined; a second line that holds a separator is a whole path already.
 void read_refinement_directory(Startup_Configuration& c, const std::string& path) {
-  fio::LineReader in;
-  if (!open_settings(in, path, "korvalin.dir")) return;
-  std::string first, second;
-  fio::FStr<512> run_dir;
-  if (in.next(first)) run_dir = first;
-  const bool got = in.next(second);
-  const std::string code = fio::trim(cut(second, 132));
-  if (!got || code.empty()) c.Last_Job = "";
+  const auto lines = kit::os::directory_exists(path) ? std::nullopt : fio::os::read_directory_file(path);
+  if (!lines) {
+    cannot_open("korvalin.dir");
+    return;
+  }
+  const std::string code = fio::trim(lines->job_code);
+  if (!lines->has_job_line || code.empty()) c.Last_Job = "";
   else if (code.find(c.Path_Sep.view()) != std::string::npos) c.Last_Job = code;
-  else c.Last_Job = run_dir.trim() + code;
+  else c.Last_Job = fio::trim(lines->working_folder) + code;
 }
 
 void drop_trailing_separator(fio::PathText& dir, char sep) {
@@ -255,7 +256,7 @@ void Init_Environment() {
   } else if (entry_exists(own)) {
     if (!read_directory_file(c, own)) return;
   }
-  const std::string refinement = settings_file("korvalin.dir");
+  const std::string refinement = refinement_directory_file(c);
   if (entry_exists(refinement)) read_refinement_directory(c, refinement);
 }
 

@@ -137,7 +137,7 @@ void split_selection(std::string text, std::string& directory, std::vector<std::
 }  // namespace
 
 void Add_Recent_File(std::string_view path) {
-  One_Based<fio::FStr<200>, Max_Recent_Files>& r = startup.Recent_Files;
+  One_Based<fio::PathText, Max_Recent_Files>& r = startup.Recent_Files;
   const std::string_view p = fio::trim_view(path);
   int32_t k = 0;
   for (int32_t i = 1; i <= Max_Recent_Files; ++i)
@@ -153,7 +153,7 @@ void Add_Recent_File(std::string_view path) {
 
 void Open_Prf_File(std::string_view name) {
   Profile_Slots& s = profile_slots;
-  std::string text = cut(fio::trim_view(name), 250);
+  std::string text(fio::trim_view(name));
   const std::size_t nul = text.find(Nul);
   // A one-name selection ends in NUL and a blank: that NUL is not a second name.
   if (nul != std::string::npos && nul + 2 == fio::len_trim(text)) text.resize(nul);
@@ -177,10 +177,9 @@ void Open_Prf_File(std::string_view name) {
   Set_Axis_Titles(read.profile.pattern.scattering_variable.trimmed());
   if (s.ProfilePRFloaded) {
     if (s.ProfilePRFactive < 1) throw fio::ProgramStop("Fault /pelv_io_files/Open_Prf_File/37");
-    const std::string question = cut("The main window contain a PRF profile:\r\r" +
-                                         s.Profiles_Info(s.ProfilePRFactive).file_name.trim() +
-                                         "\r\rDo you want overwrite this profile?",
-                                     250);
+    const std::string question = "The main window contain a PRF profile:\r\r" +
+                                 s.Profiles_Info(s.ProfilePRFactive).file_name.trim() +
+                                 "\r\rDo you want overwrite this profile?";
     if (yes_no(question, "Warning")) {
       s.Profiles(s.ProfilePRFactive) = std::move(read.profile.pattern);
       s.Profiles_Info(s.ProfilePRFactive) = std::move(read.profile.info);
@@ -286,7 +285,7 @@ void Save_Buffer_File() {
 
 void Open_Buffer_File(std::string_view name_in) {
   Profile_Slots& s = profile_slots;
-  std::string name = cut(name_in, 200);
+  std::string name(name_in);
   if (fio::trim_view(name).empty()) {
     name = " ";
     res::select_file(0, "Buffer Data File (*.buf)|*.buf|", "Load Buffer Data File", name);
@@ -313,7 +312,6 @@ void Open_Buffer_File(std::string_view name_in) {
   }
   const int32_t before = s.nperfiles;
   for (std::string line; in.next(line);) {
-    line = cut(line, 200);
     if (fio::trim_view(line).empty()) break;
     if (s.nperfiles >= Max_Profiles) {
       murv::Show_Error_Box(Limit_Message);

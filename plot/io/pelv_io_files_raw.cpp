@@ -124,7 +124,7 @@ void Read_Raw_Header_File(std::string_view name_in, int32_t& detectors, int32_t&
   }
   // The directory is what comes before the last separator (none beyond the first character:
   // the whole path is the name).
-  std::string file_dir, file_name = cut(name, Header_Width);
+  std::string file_dir, file_name(name);
   const std::size_t at = file_name.rfind(path_sep());
   if (at != std::string::npos && at >= 1) {
     file_dir = file_name.substr(0, at);
@@ -206,7 +206,7 @@ void Read_Raw_Header_File(std::string_view name_in, int32_t& detectors, int32_t&
 }
 
 void Open_Raw_Data_File(std::string_view name_in) {
-  std::string name = cut(fio::trim_view(name_in), 250);
+  std::string name(fio::trim_view(name_in));
   // A one-name selection ends in NUL and a blank: that NUL is not a second name.
   const std::size_t nul = name.find(Nul);
   if (nul != std::string::npos && nul + 2 == fio::len_trim(name)) name.resize(nul);

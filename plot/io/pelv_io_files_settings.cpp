@@ -33,6 +33,7 @@ constexpr const char* Prf_Title = "<-- Preferences Profile PRF-->";
 constexpr const char* Contour_Title = "<-- Graph 2D Contour Preferences -->";
 constexpr const char* Graph3D_Title = "<-- Graph 3D Preferences -->";
 constexpr const char* Surface_Title = "<-- Graph 3D Surface Preferences -->";
+constexpr std::size_t Program_Line_Width = 200;  // the width the program lines were always padded to
 constexpr const char* QuickView_Title = "<-- QuickView PRF Preferences -->";
 
 bool unix_like() { return !(startup.OS_Word == "WIND"); }
@@ -55,9 +56,13 @@ void write_preferences(std::ostream& os) {
   fio::write(os, "(a)", Environment_Title);
   fio::write(os, "(2l3)", p.Save_Context, p.Internal_Editor);
   fio::write(os, "(a)", c.Suite_Dir.trimmed());
-  for (const fio::FStr<200>* prog : {&c.Editor_Prog, &c.Browser_Prog, &c.PDF_Viewer_Prog, &c.CIF_Viewer_Prog,
-                                     &c.PS_Viewer_Prog, &c.Compress_Prog})
-    fio::write(os, "(a)", *prog);
+  // Each program's line is padded to 200 characters as it always was; a longer path is written whole.
+  for (const fio::PathText* prog : {&c.Editor_Prog, &c.Browser_Prog, &c.PDF_Viewer_Prog, &c.CIF_Viewer_Prog,
+                                    &c.PS_Viewer_Prog, &c.Compress_Prog}) {
+    std::string line = prog->str();
+    if (line.size() < Program_Line_Width) line.resize(Program_Line_Width, ' ');
+    fio::write(os, "(a)", line);
+  }
   fio::write(os, "(a)", c.Prog_Refinement.trimmed());
   fio::write(os, "(a)", c.Console_Prefix.trimmed());
   fio::write(os, "(a)", Profiles_Title);
@@ -108,6 +113,13 @@ class Pref_Lines {
   bool read(std::string_view fmt, T&&... targets) {
     return fio::read(in_, fmt, std::forward<T>(targets)...).ok();
   }
+  // The next line whole, however long: a path is never cut to a field's width.
+  bool line(fio::PathText& target) {
+    std::string text;
+    if (!in_.next(text)) return false;
+    target = fio::trim(text);
+    return true;
+  }
   bool text_style(Text_Style& t) { return read("(5i10)", t.colour, t.position, t.font, t.style, t.size); }
   void step_back() { in_.backspace(); }
 
@@ -129,22 +141,22 @@ const char* read_main_and_environment(Pref_Lines& r) {
   if (!r.read("(a)", work)) return "Error reading title section environment";
   // Lines 6 to 13: only the last read decides.
   r.read("(2l3)", p.Save_Context, p.Internal_Editor);
-  fio::FStr<512> suite;
-  if (r.read("(a)", suite)) c.Suite_Dir = suite;
-  for (fio::FStr<200>* prog : {&c.Editor_Prog, &c.Browser_Prog, &c.PDF_Viewer_Prog, &c.CIF_Viewer_Prog,
-                               &c.PS_Viewer_Prog})
-    r.read("(a)", *prog);
-  if (!r.read("(a)", c.Compress_Prog)) return "Error reading enviroment preferences values";
+  fio::PathText suite;
+  if (r.line(suite)) c.Suite_Dir = suite.trim();
+  for (fio::PathText* prog : {&c.Editor_Prog, &c.Browser_Prog, &c.PDF_Viewer_Prog, &c.CIF_Viewer_Prog,
+                              &c.PS_Viewer_Prog})
+    r.line(*prog);
+  if (!r.line(c.Compress_Prog)) return "Error reading enviroment preferences values";
   // Lines 14 and 15 (the refinement program and the console prefix) may be missing in older
   // files; the section title after them starts with "<". With both lines there the first is
   // the program whatever it is called; with one, it is the program only when it names kv2k.
-  const auto is_title = [](const fio::FStr<200>& line) { return line.view().find('<') != std::string_view::npos; };
-  fio::FStr<200> first, second;
-  if (!r.read("(a)", first)) return "Error reading enviroment preferences values";
+  const auto is_title = [](const fio::PathText& line) { return line.view().find('<') != std::string_view::npos; };
+  fio::PathText first, second;
+  if (!r.line(first)) return "Error reading enviroment preferences values";
   if (is_title(first)) {
     r.step_back();
   } else {
-    if (!r.read("(a)", second)) return "Error reading enviroment preferences values";
+    if (!r.line(second)) return "Error reading enviroment preferences values";
     if (is_title(second)) {
       r.step_back();
       if (first.view().find("kv2k") != std::string_view::npos) c.Prog_Refinement = first.trimmed();
@@ -257,8 +269,7 @@ void Read_Recent_Files() {
   if (!in.open(path)) return;
   std::string line;
   for (int i = 1; i <= Max_Recent_Files && in.next(line); ++i) {
-    const fio::FStr<200> entry(line);
-    startup.Recent_Files(i) = entry.trimmed();
+    startup.Recent_Files(i) = fio::trim(line);
   }
 }
 
@@ -273,7 +284,7 @@ void Update_Recent_Files() {
   if (!root_window.window_open) return;
   for (int i = 1; i <= Max_Recent_Files; ++i) {
     const int32_t item = Recent_File_Items[i - 1];
-    const fio::FStr<200>& entry = startup.Recent_Files(i);
+    const fio::PathText& entry = startup.Recent_Files(i);
     const std::string number = std::to_string(i) + ". ";
     const bool empty = entry == "-";
     kit::res::menu_rename(item, number + (empty ? std::string("<Empty>") : entry.trim()));

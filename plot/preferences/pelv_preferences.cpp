@@ -310,7 +310,6 @@ void fill_environment_page() {
 
 void choose_path(const Path_Field& f) {
   std::string start = path_of(f.field);
-  if (start.size() > 180) start.resize(180);
   if (f.folder) {
     if (!res::select_directory(f.title, start, false)) return;
   } else {

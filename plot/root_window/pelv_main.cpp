@@ -30,8 +30,6 @@ namespace {
 namespace res = kit::res;
 namespace box = kit::qt::box;
 
-constexpr int32_t Max_Argument = 256;
-
 std::string argument(int argc, char** argv, int i) {
   return i < argc && argv && argv[i] ? std::string(argv[i]) : std::string();
 }
@@ -138,7 +136,7 @@ void start_up(int argc, char** argv) {
 }  // namespace
 
 std::string Command_Line_File(std::string_view argument) {
-  std::string text(argument.substr(0, Max_Argument));
+  std::string text(argument);
   const std::size_t last = fio::len_trim(text);
   const bool closing = last > 0 && text[last - 1] == '"';
   if (!text.empty() && text[0] == '"') text[0] = ' ';

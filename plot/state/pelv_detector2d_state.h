@@ -12,6 +12,7 @@
 #include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
@@ -88,10 +89,10 @@ struct Detector_Viewer_State {
   int32_t read_first = 0, read_last = 0, numor_count = 0;
   bool numors_read = false, data_loaded = false;
   // The instrument definition file and the listing of the data directory.
-  fio::FStr<512> instrument_file;
+  fio::PathText instrument_file;  // kept whole
   int32_t dir_count = 0;
   std::vector<int32_t> dir_numors;
-  std::vector<fio::FStr<60>> dir_files;
+  std::vector<fio::PathText> dir_files;
   // A UB matrix typed by the user, in force instead of the numors' own once given.
   fio::Mat3f user_ub{};
   bool user_ub_given = false;

@@ -10,6 +10,7 @@
 #include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
@@ -26,7 +27,7 @@ struct Generic_Graphics_State {
   int32_t nplots = 0;                 // curves to draw; 0: the title screen
   One_Based<int32_t, Generic_Max_Curves> npoints;
   fio::FStr<132> title, legend_x, legend_y;
-  fio::FStr<255> file_name;           // the file chosen last, set before it is read
+  fio::PathText file_name;            // the file chosen last, set before it is read; kept whole
   One_Based<fio::FStr<40>, Generic_Max_Curves> curve_legend;
   One_Based<int32_t, Generic_Max_Curves> show_legend, show_errbar, show_marker;
   fio::Array<float, 2> x_values, y_values, e_values;

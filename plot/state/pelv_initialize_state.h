@@ -32,39 +32,39 @@ struct Startup_Configuration {
   fio::FStr<1> Path_Sep;
   fio::FStr<2> Line_End;  // carriage return and line feed on every system
   // Outside programs started by the menus.
-  fio::FStr<200> Explorer_Prog;
-  fio::FStr<200> Browser_Prog;
-  fio::FStr<200> PDF_Viewer_Prog;
-  fio::FStr<200> CIF_Viewer_Prog;
-  fio::FStr<200> PS_Viewer_Prog;
-  fio::FStr<200> Command_Prog;
-  fio::FStr<200> Editor_Prog;
-  fio::FStr<200> Compress_Prog;
-  // The command put before a console program's command line. Kept in 200 characters like the
-  // other program paths, so that a chosen path is never cut (the file has it trimmed).
-  fio::FStr<200> Console_Prefix;
-  // Executables of the suite and of the outside indexing programs. The refinement program
-  // is a chosen path too and keeps 200 characters.
-  fio::FStr<200> Prog_Refinement;
-  fio::FStr<30> Prog_PCR_Editor;
-  fio::FStr<30> Prog_Studio;
-  fio::FStr<30> Prog_Bond_Valence;
-  fio::FStr<30> Prog_Irreps;
-  fio::FStr<30> Prog_Fourier;
-  fio::FStr<30> Prog_Dicvol;
-  fio::FStr<30> Prog_Propagation;
-  fio::FStr<30> Prog_Treor;
-  fio::FStr<30> Prog_Ito;
+  fio::PathText Explorer_Prog;
+  fio::PathText Browser_Prog;
+  fio::PathText PDF_Viewer_Prog;
+  fio::PathText CIF_Viewer_Prog;
+  fio::PathText PS_Viewer_Prog;
+  fio::PathText Command_Prog;
+  fio::PathText Editor_Prog;
+  fio::PathText Compress_Prog;
+  // The command put before a console program's command line, kept whole like the other
+  // program paths (the file has it trimmed).
+  fio::PathText Console_Prefix;
+  // Executables of the suite and of the outside indexing programs: names or chosen paths,
+  // kept whole as every path of this record.
+  fio::PathText Prog_Refinement;
+  fio::PathText Prog_PCR_Editor;
+  fio::PathText Prog_Studio;
+  fio::PathText Prog_Bond_Valence;
+  fio::PathText Prog_Irreps;
+  fio::PathText Prog_Fourier;
+  fio::PathText Prog_Dicvol;
+  fio::PathText Prog_Propagation;
+  fio::PathText Prog_Treor;
+  fio::PathText Prog_Ito;
   fio::PathText Startup_Dir;           // current directory when the program started, kept whole
   fio::FStr<20> Pref_File_Name;        // "tvplot050.set"
   fio::FStr<20> Recent_File_Name;      // "tavimore.mlf"
-  One_Based<fio::FStr<200>, Max_Recent_Files> Recent_Files;  // "-" marks an empty entry
+  One_Based<fio::PathText, Max_Recent_Files> Recent_Files;  // "-" marks an empty entry
   bool Clipboard_Shown = false;        // the clipboard dialog (128) is loaded
   fio::PathText Suite_Dir;             // the setting, KORVALIN or this program's folder; kept whole
-  fio::PathText Settings_Dir;          // holds tkv.set, tavimore.dir and korvalin.dir; kept whole
-  fio::FStr<512> Last_Dir;             // last working directory
-  fio::FStr<512> Last_Job;             // last refinement job: its directory and job code
-  fio::FStr<512> Run_Job_Path;         // job path of the refinement-run dialog
+  fio::PathText Settings_Dir;          // holds tkv.set and tavimore.dir (and korvalin.dir on Windows); kept whole
+  fio::PathText Last_Dir;              // last working directory
+  fio::PathText Last_Job;              // last refinement job: its directory and job code
+  fio::PathText Run_Job_Path;          // job path of the refinement-run dialog
 
   void reset() { *this = Startup_Configuration{}; }
 };

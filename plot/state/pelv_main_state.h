@@ -13,7 +13,7 @@
 namespace pelv {
 
 struct Main_Loop_State {
-  fio::FStr<256> cmdline_file;  // the first argument, quotes removed and left-adjusted
+  fio::PathText cmdline_file;   // the first argument, quotes removed and left-adjusted; kept whole
   fio::PathText startup_dir;    // the directory the program was started from, kept whole
   kit::MsgKind msg_type = kit::MsgKind::None;  // kind of the last message
   kit::Message msg_record;                     // the last message, which the handlers read

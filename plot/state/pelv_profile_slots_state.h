@@ -32,6 +32,7 @@
 #include "murvlib/murv_pattern_files.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
@@ -85,8 +86,8 @@ constexpr int32_t rgb(int32_t r, int32_t g, int32_t b) { return r + 256 * g + 65
 // reflection list of a .prf file and the excluded regions. Every array is 1-based; an array
 // never given a length is unallocated, which differs from one of 0 elements.
 struct Profile_Info {
-  fio::FStr<250> file_name;    // the file's name without its directory
-  fio::FStr<250> file_dir;     // the characters before the last path separator; blank for none
+  fio::PathText file_name;     // the file's name without its directory, kept whole
+  fio::PathText file_dir;      // the characters before the last path separator, kept whole; blank for none
   fio::FStr<10> kind;          // "DATA", "PRF", "MONO", "RAW", "SMOO", "SUMM", "AVER", "DIFF", "COPY"
   fio::FStr<30> data_format;   // the format word of a "DATA" profile; blank otherwise
   int32_t nphases = 0;         // phases of a .prf profile

@@ -9,6 +9,7 @@
 #include "murvlib/murv_pattern_files.h"
 #include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
@@ -22,12 +23,12 @@ struct QuickView_State {
   int32_t QV_Bitmap = 0;   // its bitmap, 0 before its first drawing
   murv::Diffraction_Pattern QV_Pattern;
   Profile_Info QV_Info;
-  fio::FStr<250> QV_Dir;                             // the directory being viewed
-  One_Based<fio::FStr<200>, QV_Max_Files> QV_Names;  // the *.prf names found, in listing order
-  One_Based<fio::FStr<200>, QV_Max_Files> QV_Files;  // those that read as .prf files
+  fio::PathText QV_Dir;                              // the directory being viewed, kept whole
+  One_Based<fio::PathText, QV_Max_Files> QV_Names;   // the *.prf names found, in listing order
+  One_Based<fio::PathText, QV_Max_Files> QV_Files;   // those that read as .prf files
   int32_t QV_Count = 0;                              // valid files; 0: nothing to show
   int32_t QV_Index = 0;                              // the file shown, 1..QV_Count
-  fio::FStr<250> QV_Bad_List;                        // each unreadable name after a carriage return
+  fio::PathText QV_Bad_List;                         // each unreadable name after a carriage return
   // x minimum, x maximum, lower y, upper y: of the whole file, asked for, last drawn.
   std::array<float, 4> QV_Full{}, QV_View{}, QV_Drawn{};
   // The zoom rectangle being dragged: its fixed and its moving corner, window pixels.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
@@ -25,7 +26,7 @@ struct Root_Window_State {
   // What the next click of the peak-detection and background sub-modes does is kept in
   // Detection_State (peak_insert, peak_delete, bkg_insert, bkg_delete), which the mouse reads.
   // The directory of the institute numors, and whether it has been chosen.
-  fio::FStr<512> NumorDataDir;
+  fio::PathText NumorDataDir;  // kept whole
   bool NumorDirReady = false;
   // The text-editor child window; child windows count from 1 and 0 is the root window, so
   // -1 names none and no message reaches the editor's handler before it first opens.
@@ -68,8 +69,8 @@ struct Detector_Runs_State {
   float last_shift_x = 0.0f;
   float last_shift_y = 0.0f;
   // The control file and the data file of the last refinement run, proposed to the next one.
-  fio::FStr<512> last_pcr_file;
-  fio::FStr<512> last_data_file;
+  fio::PathText last_pcr_file;   // kept whole, as every path here
+  fio::PathText last_data_file;
   // The calculated-profile file the last run was to write ("" when no run was started).
   std::string last_profile_file;
   void reset() { *this = Detector_Runs_State{}; }

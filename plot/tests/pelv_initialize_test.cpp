@@ -142,9 +142,6 @@ TEST_F(TavimoreStartup, ConfigurationTablesOfEachSystem) {
     EXPECT_EQ(s.Startup_Dir.trim(), root_.string());
     EXPECT_TRUE(s.Suite_Dir.blank() && s.Last_Dir.blank() && s.Last_Job.blank());
   }
-  // Program paths are chosen by the user and hold 200 characters.
-  EXPECT_EQ(startup.Prog_Refinement.view().size(), 200u);
-  EXPECT_EQ(startup.Console_Prefix.view().size(), 200u);
 }
 
 TEST_F(TavimoreStartup, UnknownSystemEndsTheProgramAfterItsBox) {
@@ -158,7 +155,7 @@ TEST_F(TavimoreStartup, SuiteAndSettingsDirectories) {
   // A tkv.set that must not be read when no suite directory is found.
   fs::create_directories(kvh());
   write(kvh() / "tkv.set", "  LastDirectory = " + dir("last").string() + "\n");
-  write(kvh() / "korvalin.dir", "/runs/\njob\n");
+  write(home_ / ".korvalin_dir", "/runs/\njob\n");
   for (const char* os : {"WIND", "LINU", "MACO"}) {
     SCOPED_TRACE(os);
     const bool windows = std::string(os) == "WIND";
@@ -257,19 +254,19 @@ TEST_F(TavimoreStartup, LastJobFromTheRefinementDirectoryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::create_directories(kvh());
-    write(kvh() / "korvalin.dir", c.text);
+    write(home_ / ".korvalin_dir", c.text);
     fio::reset_states(fio::State_Scope::Program);
     start("LINU", true);
     EXPECT_EQ(startup.Last_Job.trim(), c.last_job);
   }
-  // The refinement program writes HOME/.korvalin_dir on Linux; the plot program reads
-  // HOME/.kvh/korvalin.dir, so the first is never seen.
-  fs::remove(kvh() / "korvalin.dir");
-  write(home_ / ".korvalin_dir", "/runs/a/\njob\n");
+  // The file is read where the refinement program writes it, HOME/.korvalin_dir on Linux, and
+  // its folder line is taken whole however long; a korvalin.dir in HOME/.kvh is not that file.
+  const std::string deep = "/runs/" + std::string(300, 'd') + "/";
+  write(home_ / ".korvalin_dir", deep + "\njob\n");
+  write(kvh() / "korvalin.dir", "/elsewhere/\nother\n");
   fio::reset_states(fio::State_Scope::Program);
   start("LINU", true);
-  EXPECT_TRUE(startup.Last_Job.blank());
-  EXPECT_EQ(pelv::settings_file("korvalin.dir"), (home_ / ".kvh" / "korvalin.dir").string());
+  EXPECT_EQ(startup.Last_Job.trim(), deep + "job");
 }
 
 TEST_F(TavimoreStartup, SettingsFilesThatCannotBeOpened) {
@@ -282,7 +279,7 @@ TEST_F(TavimoreStartup, SettingsFilesThatCannotBeOpened) {
   const Case cases[] = {
       {"tkv.set", "Error Message | The file: tkv.set, cannot be opened!", false},
       {"tavimore.dir", "Error Message | The file: tavimore.dir, cannot be opened!", false},
-      {"korvalin.dir", "Error Message | The file: korvalin.dir, cannot be opened!", true},
+      {".korvalin_dir", "Error Message | The file: korvalin.dir, cannot be opened!", true},
   };
   // As root every file reads whatever its rights: a folder in its place cannot be read either.
   for (const bool folder : {true, false}) {
@@ -290,10 +287,11 @@ TEST_F(TavimoreStartup, SettingsFilesThatCannotBeOpened) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.broken) + (folder ? " (a folder)" : " (no read permission)"));
       fs::remove_all(kvh());
+      fs::remove_all(home_ / ".korvalin_dir");
       fs::create_directories(kvh());
       if (std::string(c.broken) != "tkv.set") write(kvh() / "tavimore.dir", last + "\n");
-      write(kvh() / "korvalin.dir", "/runs/a/\njob\n");
-      const fs::path broken = kvh() / c.broken;
+      write(home_ / ".korvalin_dir", "/runs/a/\njob\n");
+      const fs::path broken = (c.broken[0] == '.' ? home_ : kvh()) / c.broken;
       fs::remove(broken);
       if (folder) {
         fs::create_directories(broken);

@@ -170,6 +170,9 @@ TEST_F(TavimoreSettings, WrittenFilesMatchGfortranGoldens) {
 
 TEST_F(TavimoreSettings, FileReadBackRestoresEveryField) {
   set_edited(true);
+  // A program in a deep folder comes back whole, past the 200 characters its line is padded to.
+  const std::string deep_editor = "/" + std::string(310, 'd') + "/bin/editor -nw";
+  startup.Editor_Prog = deep_editor;
   const pelv::Plot_Preferences prefs = plot_preferences;
   const std::vector<std::string> fields = startup_fields();
   const std::string text = written();
@@ -179,7 +182,7 @@ TEST_F(TavimoreSettings, FileReadBackRestoresEveryField) {
   EXPECT_EQ(read_text(text, error), "");
   EXPECT_FALSE(error);
   EXPECT_EQ(startup_fields(), fields);
-  EXPECT_EQ(startup.Prog_Refinement.view().size(), 200u) << "padded to 200 characters";
+  EXPECT_EQ(startup.Editor_Prog.str(), deep_editor);
   // Field by field, so that a failure names the field.
   const pelv::Plot_Preferences& p = plot_preferences;
   for (int k = 1; k <= pelv::N_Profile_Styles; ++k) EXPECT_EQ(p.profile_styles(k), prefs.profile_styles(k)) << k;

@@ -61,7 +61,7 @@ TEST(Tavimore_Command_Line, QuoteExtensionAndSizeRules) {
     EXPECT_EQ(file, c.file);
     EXPECT_EQ(pelv::Command_Line_Kind(file), c.kind);
   }
-  EXPECT_EQ(pelv::Command_Line_File(std::string(300, 'a')).size(), 256u);
+  EXPECT_EQ(pelv::Command_Line_File(std::string(300, 'a')).size(), 300u) << "a long argument is kept whole";
   EXPECT_EQ(pelv::Command_Line_Size("1024", 800), 1024);
   EXPECT_EQ(pelv::Command_Line_Size(" 768 ", 500), 768);
   EXPECT_EQ(pelv::Command_Line_Size("abc", 800), 800);

@@ -13,6 +13,7 @@
 #include "refinement/gui/wkv2k_detail.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/run/kv_run.h"
+#include "runtime/directory_file.h"
 #include "runtime/list.h"
 #include "runtime/process.h"
 
@@ -112,37 +113,26 @@ void open_dir_file(bool empty_it) {
   dir_file_path() = std::filesystem::absolute(name, ec).string();
   if (ec) dir_file_path() = name;
   s.Dir_File_Open = !name.empty();
-  if (empty_it || !kit::os::file_exists(name)) return;
-  std::ifstream in(dir_file_path());
-  std::string line;
-  if (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    kv::front().Working_Dir = with_separator(adjusted_left(line.substr(0, 512)));
-  }
+  if (empty_it) return;
+  // The file every program of the suite reads and writes through the same routine.
+  if (const auto lines = fio::os::read_directory_file(dir_file_path()))
+    kv::front().Working_Dir = with_separator(adjusted_left(lines->working_folder));
 }
 
-// The working directory and the job code written over the directory file: rewound and
-// emptied, so a shorter path leaves nothing of a longer one behind. Without a working
-// directory there is nothing to keep and the file stays as it is.
+// The working directory and the job code written over the directory file, replaced whole,
+// so a shorter path leaves nothing of a longer one behind. Without a working directory there
+// is nothing to keep and the file stays as it is.
 void rewrite_dir_file(bool close_it) {
   GuiState& s = gui();
   if (!s.Dir_File_Open) return;
   std::fstream& f = dir_file();
   f.close();
   f.clear();
-  if (!kv::front().Working_Dir.blank()) {
-    f.open(dir_file_path(), std::ios::in | std::ios::out | std::ios::trunc);
-    if (f.is_open()) {
-      f << kv::front().Working_Dir.trim() << '\n' << kv::front().File_Code(0).trim() << '\n';
-      f.flush();
-    } else {
-      s.Dir_File_Open = false;
-    }
-  }
-  if (close_it) {
-    f.close();
+  const kv::Front_State& front = kv::front();
+  if (!front.Working_Dir.blank() &&
+      !fio::os::write_directory_file(dir_file_path(), front.Working_Dir.trim(), front.File_Code(0).trim()).ok())
     s.Dir_File_Open = false;
-  }
+  if (close_it) s.Dir_File_Open = false;
 }
 
 void set_mode_marks(int32_t flag) {
@@ -499,7 +489,8 @@ void read_start_settings(std::span<const std::string> args) {
   s.Shorten = Default_Shorten;
   set_system_codes();
   f.Settings_Dir = with_separator(kit::os::environment(f.OS_Code == "WIND" ? "KORVALIN" : "HOME"));
-  f.Dir_File_Name = adjusted_left(f.Settings_Dir.trim() + (f.OS_Code == "WIND" ? "korvalin.dir" : ".korvalin_dir"));
+  f.Dir_File_Name = adjusted_left(fio::os::directory_file_in(
+      f.Settings_Dir.trim(), f.OS_Code == "WIND" ? fio::os::SystemKind::Windows : fio::os::SystemKind::Linux));
   f.Dim_File_Name = f.Settings_Dir.trim() + "korvalin.dim";
   s.Shorten = read_shorten(f.Dim_File_Name.trim());
   if (!args.empty()) {

@@ -24,7 +24,7 @@ struct Options_params {
   bool skip_exit_message = false;  // quit without asking
   bool sigma_arrays = false;       // one sigma array per pattern slot
   bool help_files = false;
-  Text winhelp;                    // the help program
+  fio::PathText winhelp;           // the help program, kept whole
   bool PCR_history = false, locked_cursor = false, follow_tkv_folder = false, peak_search_write_d = false;
 
   float shift_x = 0, shift_y = 0, offset_x = 0, offset_y = 0;

@@ -1,4 +1,5 @@
-// Paths and file names found at start and kept through the run.
+// Paths and file names found at start and kept through the run. Every field that holds a
+// folder, a file name or a program's path is kept whole, however long.
 #pragma once
 
 #include "classic_plot/records/tvm_records.h"
@@ -8,14 +9,14 @@ namespace tvm {
 
 // The files last chosen in the file dialogs.
 struct Scroll_names {
-  Text selected;  // full name of the last file chosen
-  Text pattern, rietveld, raw, mic, WHP, ASS, IPC, INSTRM14, pdf, ps, hgl, cif, tvm, pgf, buf, bmp, irf,
+  fio::PathText selected;  // full name of the last file chosen
+  fio::PathText pattern, rietveld, raw, mic, WHP, ASS, IPC, INSTRM14, pdf, ps, hgl, cif, tvm, pgf, buf, bmp, irf,
       background, APS, PIC, SUP, XYN, XYY, KVSEQ_seq, KVSEQ_hkl, KVSEQ_dist, KVSEQ_mic, TPL;
 };
 
 // Names of the input and output files of the calculators and launchers.
 struct File_names {
-  Text PCR, DIC, SAT, TREOR, ITO, MCMY, PIK, XYY, KVS, NEW;
+  fio::PathText PCR, DIC, SAT, TREOR, ITO, MCMY, PIK, XYY, KVS, NEW;
 };
 
 // Kind texts and argument counts of the programs: built-in entries at positions 1-10,
@@ -33,31 +34,31 @@ struct Paths_params {
   bool korvalin_getenv = false;
   bool tavimore_getenv = false;
   fio::PathText tavimore_dir;         // the directory file tavimore.dir
-  Text data_directory;                // the current data directory, with its trailing separator
+  fio::PathText data_directory;       // the current data directory, with its trailing separator
   fio::PathText tavimore_file_setup;  // the settings file tavimore.set
   fio::PathText wdicvol04_file_setup;
   fio::PathText wtreor90_file_setup;
-  Text current_file;         // the last file's name without its directory
+  fio::PathText current_file;  // the last file's name without its directory
   Scroll_names scroll_name;
   File_names file_name;
-  Text current_file_name;
-  Text PRF_reduit;      // the profile file's name without its directory
-  Text fichier_reduit;  // the data file's name without its directory
-  Text fit_file_name;
+  fio::PathText current_file_name;
+  fio::PathText PRF_reduit;      // the profile file's name without its directory
+  fio::PathText fichier_reduit;  // the data file's name without its directory
+  fio::PathText fit_file_name;
   Text experiment_date;
   Text RGB_color;
   Text tvm_legende;
   // Sequential-refinement results.
-  Text SEQ_dat_code, SEQ_dat_file, SEQ_hkl_file, SEQ_dis_file, SEQ_first_datafile, SEQ_last_datafile,
+  fio::PathText SEQ_dat_code, SEQ_dat_file, SEQ_hkl_file, SEQ_dis_file, SEQ_first_datafile, SEQ_last_datafile,
       SEQ_script_file, SEQ_mic_file;
   fio::FStr<10> SEQ_dat_extension;
 
   // The programs the menus start: path and position of the kind text.
-  Text Korvalin, Kv_console, my_editor, dicvol, supercell, treor, ito, kedlo, tervosin, nelvin;
+  fio::PathText Korvalin, Kv_console, my_editor, dicvol, supercell, treor, ito, kedlo, tervosin, nelvin;
   int32_t num_korvalin = 0, num_kv_console = 0, num_edit = 0, num_dicvol = 0, num_lomerine = 0, num_treor = 0,
           num_ito = 0, num_kedlo = 0, num_tervosin = 0, num_nelvin = 0;
   int32_t nb_progs = 0, nb_user_progr = 0;
-  Text system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer, system_CIF_viewer;
+  fio::PathText system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer, system_CIF_viewer;
   int32_t nb_web_sites = 0;
   // What follows a refinement run.
   bool plot_prf = false, edit_pcr = false, edit_new = false, edit_kedlo = false, draw_kvs = false;

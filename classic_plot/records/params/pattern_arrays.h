@@ -51,8 +51,8 @@ struct Pattern_arrays_params {
   Vec<int32_t> nb_dos_arg;  // program_kind_slots
   Vec<fio::Logical> korvalin_progr; // 12
   Vec<fio::FStr<16>> user_progr_name;  // 12
-  Vec<Text> user_progr;                // 12
-  Vec<Text> user_progr_help;           // 12
+  Vec<fio::PathText> user_progr;       // 12, paths kept whole
+  Vec<fio::PathText> user_progr_help;  // 12, paths kept whole
   Vec<fio::FStr<32>> web_site_name;    // 5
   Vec<Text> web_site_address;          // 5
   Vec<Text> web_site_comment;          // 5
@@ -71,7 +71,7 @@ struct Pattern_arrays_params {
   Vec<float> background_X, background_Y;  // background points of a search or a drawing
   Vec<float> select_point_X, select_point_Y;  // the points the mouse selected
   Vec<float> X_IRESO_4, HG_IRESO_4, HL_IRESO_4;
-  Vec<Text> prf_file_name;  // the profile files of the data folder (dir_prf_files)
+  Vec<fio::PathText> prf_file_name;  // the profile files of the data folder (dir_prf_files), kept whole
   Vec<std::string> XRDML_line, XRDML_intensities_line;  // lines of up to 256000 characters
 };
 

@@ -93,7 +93,8 @@ struct Reading_state_params {
   // The saved copy of the last single data file (its points are tmp_X, tmp_Y, tmp_sigY).
   int32_t tmp_npts = 0, tmp_file_format = 0;
   bool tmp_data_2theta = false, tmp_data_tof = false;
-  Text tmp_legende_principale, tmp_file_name, tmp_fichier_reduit;
+  Text tmp_legende_principale;
+  fio::PathText tmp_file_name, tmp_fichier_reduit;  // kept whole
   // Sequential-refinement results.
   int32_t SEQ_nb_datafile = 0, SEQ_first_numor = 0, SEQ_last_numor = 0;
   struct {

@@ -29,7 +29,7 @@ struct Window_state_params {
   int32_t mw_window = 0, linear_fit_window = 0, IRF_IRESO_window = 0, CTN_window = 0;
   int32_t reading_data_box = 0, tmp_window = 0, tmp_window_2 = 0;
   int32_t stop_box = 0;  // the stop button's modeless box of a running reflection animation
-  Text log_file_name;               // full name of the log file
+  fio::PathText log_file_name;      // full name of the log file, kept whole
   int32_t log_file_window = 0;      // the log window (0 before the first line)
   Text log_texte;                   // line buffer of the callers
 };
