@@ -279,6 +279,13 @@ Atom_Site atom_site_from_image(const fio::ByteImage& img) {
 fio::Status Write_Fourier_Bin_File(const std::string& path, const Fourier_Bin_Header& header,
                                    const Atom_Site_List& atoms, const fio::Array<float, 3>& rho,
                                    const Atom_Site_List* peaks) {
+  // The file's names record holds each name in 150 characters, which other programs read: a
+  // longer name is refused before anything is written, never cut.
+  for (const fio::PathText* n : {&header.input_file, &header.bin_file, &header.hkl_file, &header.atm_file})
+    if (n->len_trim() > name_width)
+      return fio::Status::error(fio::iostat::bad_value, "The binary map file " + path + " cannot hold the file name " +
+                                                            n->trim() + ": it is longer than " +
+                                                            std::to_string(name_width) + " characters");
   fio::AtomicFile file;
   if (fio::Status st = file.open(path, true); !st.ok()) return st;
   fio::SeqRecordWriter w(file.stream(), path);

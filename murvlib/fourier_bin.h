@@ -28,6 +28,7 @@
 #include "runtime/array.h"
 #include "runtime/binary.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/status.h"
 
 namespace fourier {
@@ -42,7 +43,7 @@ struct Fourier_Bin_Header {
   murv::Crystal_Cell cell;
   fio::FStr<20> spg_symbol;
   murv::Space_Group spg;
-  fio::FStr<150> input_file, bin_file, hkl_file, atm_file;
+  fio::PathText input_file, bin_file, hkl_file, atm_file;  // 150 characters each in the file
   std::array<int32_t, 9> column_pos{};  // h, k, l, Fobs, Fcal, sigma, phase, A, B
   int32_t list_mode = 0;
   float dmin = 0.0f, dmax = 0.0f, dangl = 0.0f;
