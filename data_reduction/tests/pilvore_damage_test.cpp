@@ -51,6 +51,15 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
            device_in_place_of("p21c.hkl")},
       });
 }
+
+// In a job folder of 300 characters and more, the job named by its full path: it and its
+// reflection file are found, and the outputs go beside them.
+TEST(PilvoreDeepFolder, TheJobNamedByItsFullPathRuns) {
+  const std::string folder = KV_SOURCE_DIR + std::string("/examples/p21c/");
+  run_in_deep_folder({PILVORE_PATH, {}, {{"p21c.red", slurp(folder + "p21c.red")}, {"p21c.hkl", slurp(folder + "p21c.hkl")}},
+                      {"p21c.out", "p21c.int"}, "\n"},
+                     {"{folder}/p21c"});
+}
 #endif
 
 }  // namespace
