@@ -52,11 +52,12 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
       });
 }
 
-// In a job folder of 300 characters and more, the job named by its full path: it and its
-// reflection file are found, and the outputs go beside them.
+// In a job folder of 300 characters and more, the job and the reflection file it names both
+// by their full paths: they are found, and the outputs go beside them.
 TEST(PilvoreDeepFolder, TheJobNamedByItsFullPathRuns) {
   const std::string folder = KV_SOURCE_DIR + std::string("/examples/p21c/");
-  run_in_deep_folder({PILVORE_PATH, {}, {{"p21c.red", slurp(folder + "p21c.red")}, {"p21c.hkl", slurp(folder + "p21c.hkl")}},
+  const std::string job = replaced(slurp(folder + "p21c.red"), "INPFIL p21c.hkl", "INPFIL {folder}/p21c.hkl");
+  run_in_deep_folder({PILVORE_PATH, {}, {{"p21c.red", job}, {"p21c.hkl", slurp(folder + "p21c.hkl")}},
                       {"p21c.out", "p21c.int"}, "\n"},
                      {"{folder}/p21c"});
 }

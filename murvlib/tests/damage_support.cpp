@@ -179,13 +179,15 @@ void run_in_deep_folder(const DamageTable& t, const std::vector<std::string>& ar
   ScratchDir top("deep");
   const fs::path deep = deep_folder(top);
   ASSERT_GE(deep.string().size(), 300u);
-  for (const auto& [name, text] : t.inputs) std::ofstream(deep / name, std::ios::binary) << text;
+  const auto placed = [&](std::string s) {
+    for (std::size_t at = s.find("{folder}"); at != std::string::npos; at = s.find("{folder}", at))
+      s.replace(at, 8, deep.string());
+    return s;
+  };
+  for (const auto& [name, text] : t.inputs) std::ofstream(deep / name, std::ios::binary) << placed(text);
   DamageTable in_deep = t;
   in_deep.args.clear();
-  for (std::string a : args) {
-    if (const std::size_t at = a.find("{folder}"); at != std::string::npos) a.replace(at, 8, deep.string());
-    in_deep.args.push_back(a);
-  }
+  for (const std::string& a : args) in_deep.args.push_back(placed(a));
   const RunOutcome r = run_limited(in_deep, nullptr, top, deep);
   const std::string shown = "in " + deep.string() + "\nconsole:\n" + r.console;
   ASSERT_TRUE(!r.hung && r.signal == 0 && r.exit_code == 0) << "the good job did not end normally\n" << shown;
