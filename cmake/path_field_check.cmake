@@ -1,5 +1,5 @@
 # Run by ctest: fails when a source file below ROOT declares a fixed-width text (fio::FStr<N>,
-# a char array) named for a folder, a directory or a path. Such a field cuts a longer name, so a
+# std::array<char, N>, a char array) named for a folder, a directory or a path. Such a field cuts a longer name, so a
 # file that exists is missed or one is written under a wrong name; a path is held whole
 # (fio::PathText or std::string). The names allowed below are the widths a file's layout fixes
 # (a record another program reads by column) or that the code needs fixed, each with its
@@ -24,16 +24,16 @@ foreach(f IN LISTS files)
     continue()
   endif()
   math(EXPR n "${n} + 1")
-  file(STRINGS "${ROOT}/${f}" lines ENCODING UTF-8 REGEX "FStr<|char [A-Za-z_][A-Za-z0-9_]*\\[")
+  file(STRINGS "${ROOT}/${f}" lines ENCODING UTF-8 REGEX "FStr<|array<char,|char [A-Za-z_][A-Za-z0-9_]*\\[")
   foreach(line IN LISTS lines)
     # The text after each fixed-width type up to the end of its declarators: the names it
     # declares (several after one type, parameters, elements of a container of such texts).
     string(REGEX REPLACE "//.*" "" code "${line}")
-    string(REGEX MATCHALL "FStr<[^<>]+>[>, A-Za-z0-9_&*]*" decls "${code}")
+    string(REGEX MATCHALL "(FStr<|array<char,)[^<>]*>[>, A-Za-z0-9_&*]*" decls "${code}")
     string(REGEX MATCHALL "char [A-Za-z_][A-Za-z0-9_]*\\[" arrays "${code}")
     set(names "")
     foreach(d IN LISTS decls)
-      string(REGEX REPLACE "^FStr<[^<>]+>" "" d "${d}")
+      string(REGEX REPLACE "^(FStr<|array<char,)[^<>]*>" "" d "${d}")
       string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" ids "${d}")
       list(APPEND names ${ids})
     endforeach()
