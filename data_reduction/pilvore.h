@@ -54,7 +54,7 @@ inline constexpr float domain_angle_tolerance = 0.5f;  // degrees, each of 2thet
 
 struct Data_Reduction_Job {
   fio::FStr<132> title;
-  std::string input_file;   // leading blanks removed (256 characters at most)
+  std::string input_file;   // leading blanks removed, kept whole
   std::string output_code;
   Vec3f kvec{};
   bool kvec_given = false;

@@ -16,7 +16,6 @@ namespace pilvore {
 namespace {
 
 constexpr std::size_t name_column = 7;  // names of lines 2 and 3 start here (columns 1-6: a tag)
-constexpr std::size_t name_width = 256;
 constexpr std::size_t keyword_width = 5;
 
 // The data kinds a reflection file can have, for the message that refuses another one.
@@ -35,10 +34,11 @@ constexpr float max_scale = 1.0e12f;
 
 bool known_data_kind(int32_t kind) { return kind >= data_kind::shelx && kind <= data_kind::coll5_wide; }
 
-// Columns 7 to 262 of a record, leading and trailing blanks removed.
+// The record from column 7 on, leading and trailing blanks removed: a file name or a code,
+// kept whole however deep its folder.
 std::string name_field(std::string_view rec) {
   if (rec.size() < name_column) return {};
-  return fio::trim(fio::adjustl(rec.substr(name_column - 1, name_width)));
+  return fio::trim(fio::adjustl(rec.substr(name_column - 1)));
 }
 
 class JobFileReader {

@@ -13,6 +13,7 @@
 
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace sabrot {
 
@@ -80,8 +81,8 @@ inline constexpr int32_t max_fixed_phases = 100;
 
 struct Direct_Methods_Job {
   fio::FStr<80> title;
-  fio::FStr<80> job_code;             // the job file's name without directory and extension
-  fio::FStr<255> working_directory;   // ends with the separator
+  fio::PathText job_code;             // the job file's name without directory and extension
+  fio::PathText working_directory;   // ends with the separator
   std::array<float, 6> cell{};        // a, b, c (A), alpha, beta, gamma (degrees)
   int32_t lattice_number = 1;         // 1 P, 2 A, 3 B, 4 C, 5 F, 6 I, 7 R; negative: centric
   fio::FStr<30> space_group_symbol;
@@ -107,7 +108,7 @@ struct Direct_Methods_Job {
 // The start-up location and settings.
 struct Settings {
   std::string suite_directory;      // KORVALIN with its separator, kept whole; empty when unset
-  fio::FStr<255> last_directory;    // ends with the separator when not blank
+  fio::PathText last_directory;      // ends with the separator when not blank
   fio::FStr<80> console_prefix;     // always "cmd /t:0e /c"
   void reset() { *this = Settings{}; }
 };

@@ -151,8 +151,8 @@ bool store_geometry(int32_t c, const Choices& chosen) {
   }
   res::select_dialog(Irf_Page);
   const int32_t res_radio = res::get_radio(1108);
-  std::string name = res::get_text(1185);
-  if (name.size() > 512) name.resize(512);
+  const std::string name = res::get_text(1185);
+  if (!name_fits_a_control_line(fio::trim(name), "resolution file")) return false;
   int32_t kind = 0;
   if (chosen.res && table_value(Res_Radios, res_radio, &kind)) {
     p.Res = kind;

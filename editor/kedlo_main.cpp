@@ -216,7 +216,6 @@ void Get_Command_Line_File(int argc, char** argv) {
   set_job_code("");
   if (argc < 2 || !argv || !argv[1]) return;
   std::string arg(argv[1]);
-  arg = arg.substr(0, 250);
   const char sep = kit::os::separator();
   const auto cut = arg.find_last_of(sep == '/' ? "/" : "/\\");
   std::string dir = cut == std::string::npos ? "" : arg.substr(0, cut == 0 ? 1 : cut);

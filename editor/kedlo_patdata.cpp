@@ -188,11 +188,9 @@ bool store_profile_data(int32_t c, const std::string& shown_name, const Choices&
   const float wdt = take_wdt ? rd.real(1168, "Range of calculation of a single reflection", p.Wdt, "f8.4") : p.Wdt;
   const int32_t shape = res::get_option(Shape_List);
   res::select_dialog(File_Page);
-  std::string name = res::get_text(1099);
-  if (name.size() > 255) name.resize(255);
-  name = fio::strip(name);
+  const std::string name = fio::strip(res::get_text(1099));
   const int32_t ins_radio = res::get_radio(1100);
-  if (!rd.report()) {
+  if (!rd.report() || !name_fits_a_control_line(name, "data file")) {
     res::select_dialog(Profile_Data);
     return false;
   }

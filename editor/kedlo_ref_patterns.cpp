@@ -173,7 +173,6 @@ struct PointsPage {
 
   void import() {
     std::string name = Strip(editor().Last_Directory) + editor().Path_Separator + "*.bgr";
-    if (name.size() > 250) name.resize(250);
     // A name that does not open gives an empty list below.
     res::select_file(0, "Background Input File|*.bgr|", "Importing Background File", name);
     res::select_dialog(Points);

@@ -7,6 +7,8 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_messages.h"
+#include "refinement/control_file/kv_pcr_lines.h"
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
@@ -38,6 +40,13 @@ void mark_edited() { editor().Edited = true; }
 
 std::string job_code() { return std::string(kv::front().Job_Code()); }
 void set_job_code(std::string_view code) { kv::front().File_Code(0) = code; }
+
+bool name_fits_a_control_line(const std::string& name, std::string_view what) {
+  if (name.size() <= kv::Pcr_Line_Width) return true;
+  murv::Show_Error_Box("The name of the " + std::string(what) + " is longer than the " +
+                       std::to_string(kv::Pcr_Line_Width) + " characters a line of the control file holds: " + name);
+  return false;
+}
 
 // ---- defaults -------------------------------------------------------------------------------
 

@@ -65,6 +65,10 @@ void mark_edited();
 // The job code: the control file's name without ".pcr" (possibly with a directory part).
 std::string job_code();
 void set_job_code(std::string_view code);
+// Whether a file name typed in a dialog fits the control-file line that will hold it (the
+// engine reads its lines in 512 columns); a longer one is refused in an error box naming it,
+// never cut. `what` names the file ("resolution file").
+bool name_fits_a_control_line(const std::string& name, std::string_view what);
 
 // ---- the editor's build of the control-file model -------------------------------------------
 

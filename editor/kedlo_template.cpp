@@ -98,8 +98,8 @@ void blank_job() {
 // kind as they were) when the file's values could not be read.
 bool take_resolution_file(const std::string& name) {
   kv::Pattern_Controls& p = kv::pat(1);
-  fio::FStr<512>& file = kv::run().Irf_File_Name(1);
-  const std::string old_file(file.view());
+  fio::PathText& file = kv::run().Irf_File_Name(1);
+  const std::string old_file(file.trimmed());
   const int32_t old_res = p.Res;
   file = name;
   p.Res = Read_IRF_Kind(name);
@@ -140,9 +140,8 @@ bool complete_job(bool& structure) {
     default: p.Job = 2; break;
   }
   if (res::get_radio(Default_Res) == Irf_Radio) {
-    std::string name = res::get_text(Irf_Name);
-    if (name.size() > 150) name.resize(150);
-    name = fio::strip(name);
+    const std::string name = fio::strip(res::get_text(Irf_Name));
+    if (!name_fits_a_control_line(name, "resolution file")) return false;
     if (name.empty()) {
       murv::Show_Error_Box("Instrumental Resolution File is neccesary...");
       return false;

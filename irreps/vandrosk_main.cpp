@@ -29,12 +29,10 @@ void console_banner(std::ostream& con) {
   con << '\n';
 }
 
-// The code of the command line is read into 132 characters.
-constexpr std::size_t code_width = 132;
-
 std::string read_code(const std::vector<std::string>& args, std::ostream& con, std::istream& keyboard) {
   std::string code;
-  if (!args.empty()) code = fio::trim(fio::adjustl(fio::cut_pad(args[0], code_width)));
+  // The code, a folder's included, is taken whole.
+  if (!args.empty()) code = fio::trim(fio::adjustl(args[0]));
   if (code.empty()) {
     fio::write(con, "(a)", " => Code of the Input file (XX for XX.opr or XX.smb): ");
     con.flush();
@@ -216,14 +214,6 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
   vs.con = &con;
   murv::set_epsg_default();
   console_banner(con);
-  // A longer code would be cut into the code of another job.
-  if (!args.empty() && fio::trim(fio::adjustl(args[0])).size() > code_width) {
-    const std::string reason =
-        "The code " + fio::trim(fio::adjustl(args[0])) + " is longer than " + std::to_string(code_width) + " characters";
-    con << " => " << reason << '\n';
-    fio::note_error_message(reason);
-    return 1;
-  }
   std::string code = read_code(args, con, keyboard), input;
   std::vector<std::string> tried;
   if (!choose_input(code, input, tried)) {

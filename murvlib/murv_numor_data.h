@@ -54,7 +54,7 @@ struct Powder_Numor {
 
 // One single-crystal numor (read by the module's second half).
 struct SXTAL_Numor {
-  fio::FStr<512> file_name;
+  fio::PathText file_name;
   int32_t numor = 0;
   int32_t principal_angle = 0;
   int32_t angle_calc_type = 0;
@@ -253,17 +253,17 @@ struct Numor_Data_State {
   std::vector<int32_t> block_ints;
   int32_t n_block_ints = 0;
   // Parts of the last file name read by the powder dispatcher, and its instrument.
-  fio::FStr<512> numor_directory_part;
-  fio::FStr<80> numor_name_part;
+  fio::PathText numor_directory_part;
+  fio::PathText numor_name_part;
   fio::FStr<4> numor_instrument;
   // Directories (each ends with the platform's separator once set) and the search state.
-  fio::FStr<512> Data_Dir;
+  fio::PathText Data_Dir;
   bool Data_Dir_Exists = false;
   fio::PathText Temp_Dir;  // from TEMP, TMP or USERPROFILE: kept whole
   bool Temp_Dir_Exists = false;
-  fio::FStr<512> Instrm_Dir;
+  fio::PathText Instrm_Dir;
   bool Instrm_Dir_Exists = false;
-  fio::FStr<512> Geometry_Dir;
+  fio::PathText Geometry_Dir;
   bool Geometry_Dir_Exists = false;
   fio::FStr<512> Uncompress_Cmd;
   int32_t Search_Year = 0;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "runtime/path_text.h"
 #include "runtime/runtime.h"
 #include "runtime/state_registry.h"
 
@@ -24,7 +25,7 @@ struct Diffraction_Pattern {
   fio::FStr<20> data_kind;            // "neutrons_cw", "xrays_cw", "neutrons_tof", "constant_wavelength", "unknown"
   fio::FStr<20> scattering_variable;  // "2theta", "TOF" or the text of an XYSIGMA file
   fio::FStr<20> instrument;           // format label such as "  3  - D1B", or an instrument name
-  fio::FStr<512> file_name;
+  fio::PathText file_name;
   float xmin = 0.0f;
   float xmax = 0.0f;
   float ymin = 0.0f;

@@ -20,6 +20,7 @@
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_reflections_utilities.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace selvora {
 
@@ -67,10 +68,10 @@ struct Selvora_State {
   bool List_Atoms = false;        // stored with the job only
   bool List_Reflections = false;  // adds the structure-factor list to the listing
   int32_t Command_State = command_state::ok;
-  fio::FStr<80> Job_File_Name;
-  fio::FStr<80> Job_Code;
-  fio::FStr<80> Output_Data_File;
-  fio::FStr<255> Work_Directory;
+  fio::PathText Job_File_Name;
+  fio::PathText Job_Code;
+  fio::PathText Output_Data_File;
+  fio::PathText Work_Directory;
   // The working objects of the last calculation run.
   murv::Atom_Site_List Calc_Atoms;
   murv::Crystal_Cell Super_Cell;

@@ -67,7 +67,7 @@ void read_job_keywords(Selvora_State& st, const murv::File_Lines& lines) {
     } else if (key == "RANDOMB") {
       if (!fio::read_list(from8, st.RandomB).ok()) st.RandomB = 0.5f;
     } else if (key == "POWFILE") {
-      st.Output_Data_File = left_adjusted(columns(stored, 8)).substr(0, 80);
+      st.Output_Data_File = left_adjusted(columns(stored, 8));
       if (st.Output_Data_File.trimmed().empty())
         st.Output_Data_File = std::string(st.Job_Code.trimmed()) + "_selvora.dat";
     }

@@ -15,7 +15,11 @@
 namespace kiprel {
 namespace {
 
-using Lines = std::vector<fio::FStr<80>>;
+using Lines = std::vector<fio::FStr<80>>;  // a data file's lines
+// The job file's lines are as wide as the longest path the system opens, so that HKLFIL,
+// REFFIL and ANGFIL name their files whole, from a folder of any depth.
+constexpr std::size_t Job_Line_Width = 4096;
+using Job_Lines = std::vector<fio::FStr<Job_Line_Width>>;
 
 // A failed step of the reading: shown at once, and the reading ends.
 struct Read_Failure {
@@ -39,11 +43,12 @@ Numbers numbers_of(std::string_view line) {
   return n;
 }
 
-// The lines of a file (each cut to 80 characters); none for a missing or empty file.
-Lines load_lines(const std::string& name) {
+// The lines of a file (each cut to the width of L's texts); none for a missing or empty file.
+template <class L = Lines>
+L load_lines(const std::string& name) {
   int32_t n = 0;
   murv::number_lines(name, n);
-  Lines lines(static_cast<std::size_t>(std::max(n, 0)));
+  L lines(static_cast<std::size_t>(std::max(n, 0)));
   if (n > 0) murv::reading_lines(name, n, murv::Text_List(lines));
   return lines;
 }
@@ -57,14 +62,14 @@ Lines load_data_file(const std::string& name) {
   return lines;
 }
 
-std::string key_text(const Lines& lines, std::string_view keyword) {
-  fio::FStr<80> text;
+std::string key_text(const Job_Lines& lines, std::string_view keyword) {
+  fio::FStr<Job_Line_Width> text;
   int32_t first = 1;
   murv::read_key_str(lines, first, static_cast<int32_t>(lines.size()), keyword, text);
   return text.trim();
 }
 
-Numbers key_numbers(const Lines& lines, std::string_view keyword, int32_t& first) {
+Numbers key_numbers(const Job_Lines& lines, std::string_view keyword, int32_t& first) {
   Numbers n;
   murv::read_key_value(lines, first, static_cast<int32_t>(lines.size()), keyword, n.real, n.integer, n.count);
   return n;
@@ -73,7 +78,7 @@ Numbers key_numbers(const Lines& lines, std::string_view keyword, int32_t& first
 // One cell per CELL line, up to three. The next search starts after the line found; the
 // keyword reader moves its start to that line only when its numbers read without error, so
 // a CELL line with a trailing comment is found again by the searches that start before it.
-void read_cells(const Lines& lines) {
+void read_cells(const Job_Lines& lines) {
   viewer.cell_count = 0;
   const int32_t last = static_cast<int32_t>(lines.size());
   int32_t start = 1;
@@ -91,7 +96,7 @@ void read_cells(const Lines& lines) {
 }
 
 // A one-number keyword: reset, then set when its line carries exactly one number.
-void read_single(const Lines& lines, std::string_view keyword, const char* error, auto&& store) {
+void read_single(const Job_Lines& lines, std::string_view keyword, const char* error, auto&& store) {
   int32_t first = 1;
   const Numbers n = key_numbers(lines, keyword, first);
   if (n.count > 1) fail(error);
@@ -187,7 +192,7 @@ bool no_laue_class(const murv::Space_Group& g) {
   return s.empty() || s == "?";
 }
 
-void read_keywords(const Lines& lines) {
+void read_keywords(const Job_Lines& lines) {
   viewer.job_title = key_text(lines, "TITLE");
   read_cells(lines);
   if (const std::string spgr = key_text(lines, "SPGR"); !spgr.empty()) murv::Set_SpaceGroup(spgr, viewer.space_group);
@@ -215,7 +220,7 @@ void Read_Reciprocal_Cfl() {
     return;
   }
   try {
-    const Lines lines = load_lines(name);
+    const Job_Lines lines = load_lines<Job_Lines>(name);
     if (lines.empty()) fail("No lines could be read for " + name);
     read_keywords(lines);
   } catch (const Read_Failure& f) {

@@ -58,13 +58,11 @@ void Read_Viewer_Settings() {
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 80) line.resize(80);
     const std::string text = fio::adjustl(line);
     if (trim(text).empty() || text[0] == '!') continue;
     if (!is_last_directory_line(text)) continue;
     const std::size_t eq = text.find('=');
     std::string dir = fio::adjustl(eq == std::string::npos ? text : text.substr(eq + 1));
-    if (dir.size() > 150) dir.resize(150);
     viewer.last_dir = dir;
     // A directory that cannot be entered leaves the working directory as it is.
     if (!viewer.last_dir.blank()) kit::os::change_directory(trim(dir));
@@ -94,7 +92,7 @@ void Write_Viewer_Settings() {
 void Read_Viewer_Command_Line(const std::vector<std::string>& args) {
   viewer.file_code = "";
   if (args.empty()) return;
-  std::string arg = args[0].substr(0, std::min<std::size_t>(args[0].size(), 512));
+  const std::string& arg = args[0];
   const std::size_t sep = arg.find_last_of(viewer.dir_separator);
   if (sep == std::string::npos) {
     viewer.file_code = trim(arg);

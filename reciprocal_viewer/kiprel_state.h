@@ -11,6 +11,7 @@
 #include "murvlib/murv_crystal_metrics.h"            // Crystal_Cell, Zone_Basis
 #include "murvlib/murv_crystallographic_symmetry.h"  // Space_Group
 #include "murvlib/murv_reflections_utilities.h"      // Hkl_Reflection_List
+#include "runtime/path_text.h"
 #include "runtime/runtime.h"
 
 namespace kiprel {
@@ -89,12 +90,12 @@ struct Viewer_State {
   std::string suite_dir;      // KORVALIN
   std::string settings_path;  // the settings file, under HOME or the suite folder
   std::string start_dir;      // the working folder at start, entered again at the end
-  fio::FStr<150> last_dir;
-  fio::FStr<150> cfl_file;   // input file without directory
-  fio::FStr<150> file_code;  // input file without directory and extension
+  fio::PathText last_dir;
+  fio::PathText cfl_file;    // input file without directory
+  fio::PathText file_code;  // input file without directory and extension
   fio::FStr<80> job_title;
   fio::FStr<5> laue_class;
-  fio::FStr<150> hkl_file, reference_file;
+  fio::PathText hkl_file, reference_file;
   int32_t read_failed = 0;  // -1 after a failed reading or estimation
 
   // Crystal and data.

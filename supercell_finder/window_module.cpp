@@ -44,7 +44,6 @@ Directory_File read_directory_file() {
   std::string first;
   if (in && std::getline(in, first)) {
     if (!first.empty() && first.back() == '\r') first.pop_back();
-    if (first.size() > 80) first.resize(80);
     d.last = fio::trim(fio::adjustl(first));
     if (!d.last.empty() && !is_separator(d.last.back())) d.last += sep;
   }
@@ -116,8 +115,8 @@ Finder_Io window_io(std::ostream* listing) {
 
 int lomerine_main(const std::string& arguments) {
   lomerine_var().reset();
-  std::string command = arguments.substr(0, std::min<std::size_t>(arguments.size(), 80));
-  command = fio::adjustl(command);
+  // The job's name, a folder's included, is taken whole.
+  const std::string command = fio::adjustl(arguments);
   const std::string name = command.substr(0, command.find(' '));
 
   open_finder_window();

@@ -15,6 +15,7 @@
 #include "kit/core/messages.h"
 #include "kit/core/resources.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/line_reader.h"
 
 namespace zentova {
@@ -26,9 +27,9 @@ inline constexpr int32_t Format_Shelx = 0, Format_Free = 1, Format_Cif = 2;
 
 // Every setting of the checker, shared by the dialog, the readers and the test.
 struct Checker_Settings {
-  fio::FStr<40> code;           // job code; the report is code + ".spg"
+  fio::PathText code;           // job code; the report is code + ".spg"
   fio::FStr<80> title;          // title printed in the report
-  fio::FStr<256> hkl_file;      // reflection file name
+  fio::PathText hkl_file;       // reflection file name
   char system_letter = 'M';     // M O T R H C, blank for none
   char centred_letter = 'y';    // Y or y on, N off
   bool check_centred = true;    // centred-lattice switch used by the test
@@ -50,7 +51,7 @@ struct Checker_Program {
   fio::FStr<4> os_word;          // "WIND" or "UNIX"
   char separator = '/';          // directory separator
   std::string suite_dir;         // KORVALIN, else beside the program: kept whole
-  fio::FStr<256> argument;       // the control file named on the command line
+  fio::PathText argument;        // the control file named on the command line
   void reset() { *this = Checker_Program{}; }
 };
 

@@ -26,7 +26,7 @@ struct Toolbar_Environment {
 
 struct User_Tool {
   std::string label;  // 20 characters
-  std::string path;   // 80 characters
+  std::string path;   // kept whole
 };
 
 struct Toolbar_Settings {
@@ -45,8 +45,8 @@ struct Current_File {
   std::string file_type;    // up to three characters after the first dot, "" when none
 };
 
-inline constexpr size_t label_width = 20, tool_path_width = 80, text_width = 512, behaviour_width = 10,
-                        line_width = 250;
+// Widths of the settings that are no file or folder; program paths and folders are kept whole.
+inline constexpr size_t label_width = 20, text_width = 512, behaviour_width = 10;
 
 // What the routines need of the window and the system's dialogs.
 // The five numbers of korvalin.dim: four array sizes and the window fraction.

@@ -89,7 +89,7 @@ void Read_Toolbar_Settings() {
   std::ifstream in(env.settings_file);
   std::string raw;
   while (in && std::getline(in, raw)) {
-    std::string line = ltrim(rtrim(raw.substr(0, std::min(line_width, raw.size()))));
+    std::string line = ltrim(rtrim(raw));
     if (line.empty() || line[0] == '!') continue;
     static const char* const keys[] = {"Prefix",   "Behaviour", "Editor",   "Korvalin",      "Tavimore",
                                        "Browser",  "PDFViewer", "PSViewer", "LastDirectory", "Tools Defined"};
@@ -103,15 +103,15 @@ void Read_Toolbar_Settings() {
     switch (key) {
       case 0: if (!value.empty()) s.prefix = cut(value, text_width); break;
       case 1: if (!value.empty()) s.behaviour = cut(value, behaviour_width); break;
-      case 2: s.editor = cut(value, text_width); break;
-      case 3: s.korvalin_program = cut(value, text_width); break;
-      case 4: s.tavimore_program = cut(value, text_width); break;
-      case 5: if (!value.empty()) s.browser = cut(value, text_width); break;
-      case 6: s.pdf_viewer = cut(value, text_width); break;
-      case 7: s.ps_viewer = cut(value, text_width); break;
+      case 2: s.editor = rtrim(value); break;
+      case 3: s.korvalin_program = rtrim(value); break;
+      case 4: s.tavimore_program = rtrim(value); break;
+      case 5: if (!value.empty()) s.browser = rtrim(value); break;
+      case 6: s.pdf_viewer = rtrim(value); break;
+      case 7: s.ps_viewer = rtrim(value); break;
       case 8:
         if (!value.empty()) {
-          s.last_directory = cut(value, text_width);
+          s.last_directory = rtrim(value);
           with_separator(s.last_directory, env.dir_separator);
           current_file().working_dir = s.last_directory;
           kit::os::change_directory(s.last_directory);  // a failure keeps the present one
@@ -122,10 +122,10 @@ void Read_Toolbar_Settings() {
         User_Tool& t = s.tools[s.tool_count++];
         const size_t text = line.find("Text=", eq + 1);
         if (text != std::string::npos) {
-          t.path = cut(ltrim(line.substr(eq + 1, text - eq - 1)), tool_path_width);
+          t.path = rtrim(ltrim(line.substr(eq + 1, text - eq - 1)));
           t.label = cut(ltrim(line.substr(text + 5)), label_width);
         } else {
-          t.path = cut(value, tool_path_width);
+          t.path = rtrim(value);
           t.label = cut(value, label_width);
         }
         break;

@@ -212,13 +212,13 @@ void Toolbar_Settings_Dialog() {
     }
     if (m.value1 == 1) {
       for (const Setting_Row& r : setting_rows)
-        if (r.field != 1001) s.*r.setting = cut(res::get_text(r.field), text_width);
-      s.pdf_viewer = windows ? "" : cut(res::get_text(1001), text_width);
+        if (r.field != 1001) s.*r.setting = trim(res::get_text(r.field));
+      s.pdf_viewer = windows ? "" : trim(res::get_text(1001));
       if (!windows && !s.pdf_viewer.empty() && ui().pdf_viewer) ui().pdf_viewer(s.pdf_viewer);
       s.tool_count = 0;
       std::array<User_Tool, 4> tools{};
       for (int32_t i = 0; i < 4; ++i) {
-        const std::string path = cut(res::get_text(tool_path_fields[i]), tool_path_width);
+        const std::string path = trim(res::get_text(tool_path_fields[i]));
         if (path.empty()) continue;
         tools[s.tool_count++] = {cut(res::get_text(tool_label_fields[i]), label_width), path};
       }
@@ -234,14 +234,12 @@ void Toolbar_Settings_Dialog() {
     const char* title = nullptr;
     int32_t field = 0;
     bool name_only = false;
-    size_t width = text_width;
     for (const Setting_Row& r : setting_rows)
       if (r.browse == m.value1) target = &(s.*r.setting), title = r.title, field = r.field, name_only = r.name_only;
     for (int32_t i = 0; i < 4; ++i)
       if (tool_browse[i] == m.value1) {
         target = &s.tools[i].path;
         field = tool_path_fields[i];
-        width = tool_path_width;
       }
     if (!target || (windows && m.value1 == 1042)) continue;
     std::string tool_title;
@@ -257,7 +255,7 @@ void Toolbar_Settings_Dialog() {
       const size_t last = name.rfind(environment().dir_separator);
       if (last != std::string::npos) name = name.substr(last + 1);
     }
-    *target = cut(name, width);
+    *target = trim(name);
     res::put_text(field, *target);
   }
   res::select_dialog(108);

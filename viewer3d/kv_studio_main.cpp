@@ -151,7 +151,7 @@ void read_control_strip() {
 }  // namespace
 
 std::string Scene_File_Argument(const std::string& argument) {
-  std::string name = argument.substr(0, std::min<std::size_t>(argument.size(), 512));
+  std::string name = argument;
   const std::string upper = murv::u_case(name);
   if (!upper.empty() && upper[0] == '"') name[0] = ' ';
   const std::size_t end = name.find_last_not_of(' ');

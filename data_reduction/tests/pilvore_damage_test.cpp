@@ -51,6 +51,16 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
            device_in_place_of("p21c.hkl")},
       });
 }
+
+// In a job folder of 300 characters and more, the job and the reflection file it names both
+// by their full paths: they are found, and the outputs go beside them.
+TEST(PilvoreDeepFolder, TheJobNamedByItsFullPathRuns) {
+  const std::string folder = KV_SOURCE_DIR + std::string("/examples/p21c/");
+  const std::string job = replaced(slurp(folder + "p21c.red"), "INPFIL p21c.hkl", "INPFIL {folder}/p21c.hkl");
+  run_in_deep_folder({PILVORE_PATH, {}, {{"p21c.red", job}, {"p21c.hkl", slurp(folder + "p21c.hkl")}},
+                      {"p21c.out", "p21c.int"}, "\n"},
+                     {"{folder}/p21c"});
+}
 #endif
 
 }  // namespace

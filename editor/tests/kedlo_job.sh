@@ -10,7 +10,7 @@ exe="$1"
 kv2k="$2"
 example="$3"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
-start_work
+start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
 unset KORVALIN
 run_case "missing control file" $'windows\nanswer 1\nwindows\nshot kedlo_missing\nmenu 40005' nosuch.pcr
@@ -24,7 +24,7 @@ expect_no_log "| 1 | nosuch"
 
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
 export PATH="$(dirname "$kv2k"):$PATH"
-run_case "run, then reload" $'menu 40013\nanswer 1\nwindows\nmenu 40005' pbso4.pcr
+run_case "run, then reload" $'menu 40013\nanswer 1\nwindows\nmenu 40005' "$work/pbso4.pcr"
 expect_status 0
 expect_log "command kv2k pbso4 "
 expect_log "box  | Re-load PCR File?"

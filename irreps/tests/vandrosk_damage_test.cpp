@@ -40,13 +40,11 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                        {"x 1e30", "mnf2.cfl", in_atom("1e30"), atom_line + "(1e+30) is beyond +-1000"},
                        {"cut short", "mnf2.cfl", cut_short, ""},
                        {"empty", "mnf2.cfl", emptied, ""},
-                       // A code beyond the 132 characters it is read into is refused, not cut
-                       // into the code of another job.
-                       {"a code of 210 characters", "mnf2.cfl", [](const std::string& t) { return t; },
-                        "vandrosk: the run failed (exit status 1): The code " + std::string(210, 'm') +
-                            " is longer than 132 characters",
+                       // A code of 210 characters is the job's whole name, never cut into the
+                       // code of another job: the run reads that job and ends normally.
+                       {"a code of 210 characters", "mnf2.cfl", [](const std::string& t) { return t; }, "",
                         [](const ScratchDir& d) { d.file(std::string(210, 'm') + ".cfl", slurp(d.path("mnf2.cfl"))); },
-                        {std::string(210, 'm')}},
+                        {std::string(210, 'm')}, true},
                        // An editor's byte-order mark before the title hides no keyword.
                        {"a byte-order mark before the title", "mnf2.cfl", with_byte_order_mark, "", {}, {}, true,
                         "MnF2 at the zone centre"},
@@ -57,6 +55,14 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                         "vandrosk: the run failed (exit status 1): mnf2.cfl is not a regular file",
                         device_in_place_of("mnf2.cfl")},
                    });
+}
+
+// In a job folder of 300 characters and more, the job named by its full path: it is found, and
+// its outputs go beside it.
+TEST(VandroskDeepFolder, TheJobNamedByItsFullPathRuns) {
+  run_in_deep_folder({VANDROSK_PATH, {}, {{"mnf2.cfl", slurp(KV_SOURCE_DIR + std::string("/examples/mnf2/mnf2.cfl"))}},
+                      {"mnf2.bsr", "mnf2.kv"}, ""},
+                     {"{folder}/mnf2"});
 }
 #endif
 

@@ -230,12 +230,12 @@ void Backend::Impl::menu_hovered(QAction* entry, const QString& help) {
     }
   }
   if (!shown) return restore_status();
-  if (!status_labels.empty()) status_labels.front()->setText(help);
+  if (!status_labels.empty()) set_status_part_text(status_labels.front(), help);
   else if (QStatusBar* bar = own_status_bar(main)) bar->showMessage(help);
 }
 
 void Backend::Impl::restore_status() {
-  if (!status_labels.empty() && !status_texts.empty()) status_labels.front()->setText(status_texts.front());
+  if (!status_labels.empty() && !status_texts.empty()) set_status_part_text(status_labels.front(), status_texts.front());
   else if (QStatusBar* bar = own_status_bar(main)) bar->clearMessage();
 }
 

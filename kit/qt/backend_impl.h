@@ -198,6 +198,11 @@ bool wait_until(const std::function<bool()>& done, int deadline_ms = SettleOptio
 
 // A part of a status bar, `width` in 1/10000 of the bar's width: a box showing a text.
 QLabel* add_status_part(QStatusBar* bar, int32_t width);
+// A status-bar part's text: kept whole (a deep folder's path, say), shown shortened in its
+// middle when the part is narrower than it, so that both ends stay readable, with the whole
+// text as the part's tool tip. status_part_text gives the whole text back.
+void set_status_part_text(QLabel* part, const QString& text);
+QString status_part_text(const QLabel* part);
 // The window's status bar where it has one, without making one.
 QStatusBar* own_status_bar(QMainWindow* w);
 

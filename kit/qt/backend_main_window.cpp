@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
@@ -450,11 +451,59 @@ void Backend::status_parts(const std::vector<int32_t>& widths) {
   for (int32_t w : widths) impl_->status_labels.push_back(add_status_part(bar, w));
 }
 
+namespace {
+
+// A status-bar part that shows its whole text, or that text shortened in its middle to the
+// part's width. It asks for its text's width up to some 24 characters: a short text (a
+// caption, a date) is never shortened, and a long one (a deep folder) never widens the window
+// or squeezes the other parts.
+class StatusPart : public QLabel {
+ public:
+  void set_whole(const QString& text) {
+    whole_ = text;
+    refit();
+  }
+  const QString& whole() const { return whole_; }
+  QSize minimumSizeHint() const override {
+    const int frame = width() - contentsRect().width();
+    const int text = std::min(fontMetrics().horizontalAdvance(whole_), fontMetrics().averageCharWidth() * 24);
+    return {text + frame, QLabel::minimumSizeHint().height()};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    refit();
+  }
+
+ private:
+  void refit() {
+    const int room = contentsRect().width();
+    const bool fits = fontMetrics().horizontalAdvance(whole_) <= room;
+    setText(fits ? whole_ : fontMetrics().elidedText(whole_, Qt::ElideMiddle, room));
+    setToolTip(fits ? QString() : whole_);
+  }
+  QString whole_;
+};
+
+}  // namespace
+
+void set_status_part_text(QLabel* part, const QString& text) {
+  if (auto* p = dynamic_cast<StatusPart*>(part)) p->set_whole(text);
+  else part->setText(text);
+}
+
+QString status_part_text(const QLabel* part) {
+  if (const auto* p = dynamic_cast<const StatusPart*>(part)) return p->whole();
+  return part->text();
+}
+
 QLabel* add_status_part(QStatusBar* bar, int32_t width) {
   // Each part is a sunken box of its own; the bar's own frames around its items are not
   // drawn, since the style puts them a pixel below the bar's lower edge.
   if (bar->styleSheet().isEmpty()) bar->setStyleSheet("QStatusBar::item { border: none; }");
-  auto* l = new QLabel;
+  auto* l = new StatusPart;
   l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   l->setContentsMargins(2, 0, 2, 0);
   bar->addWidget(l, std::max(1, width / 100));
@@ -465,13 +514,13 @@ void Backend::status_text(int32_t part, const std::string& text) {
   if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
     usage_error("the status bar has no part " + std::to_string(part));
   impl_->status_texts[static_cast<std::size_t>(part - 1)] = qs(text);
-  impl_->status_labels[static_cast<std::size_t>(part - 1)]->setText(qs(text));
+  set_status_part_text(impl_->status_labels[static_cast<std::size_t>(part - 1)], qs(text));
 }
 
 std::string Backend::status_text(int32_t part) const {
   if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
     usage_error("the status bar has no part " + std::to_string(part));
-  return ss(impl_->status_labels[static_cast<std::size_t>(part - 1)]->text());
+  return ss(status_part_text(impl_->status_labels[static_cast<std::size_t>(part - 1)]));
 }
 
 // --- child windows -------------------------------------------------------------------

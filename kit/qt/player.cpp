@@ -238,7 +238,7 @@ void log_windows(KitLog& log) {
     if (QStatusBar* bar = own_status_bar(qobject_cast<QMainWindow*>(top))) {
       int part = 0;
       for (QLabel* l : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        log.add("status", title + " | " + std::to_string(++part) + " | " + l->text().toStdString());
+        log.add("status", title + " | " + std::to_string(++part) + " | " + status_part_text(l).toStdString());
     }
     // A text window's lines, as the user reads them.
     if (auto* text = qobject_cast<QPlainTextEdit*>(top))

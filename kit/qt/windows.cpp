@@ -554,12 +554,12 @@ QLabel* status_label(int32_t handle, int32_t part) {
 
 void window_status_text(int32_t handle, int32_t part, const std::string& text) {
   if (handle == 0) return be().status_text(part, text);
-  status_label(handle, part)->setText(qs(text));
+  set_status_part_text(status_label(handle, part), qs(text));
 }
 
 std::string window_status_contents(int32_t handle, int32_t part) {
   if (handle == 0) return be().status_text(part);
-  return ss(status_label(handle, part)->text());
+  return ss(status_part_text(status_label(handle, part)));
 }
 
 namespace {

@@ -13,13 +13,29 @@ start_work() {
   # The platform's libraries keep caches until the process ends: not leaks of the program.
   printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >"$work/lsan.supp"
   case_name=""
+  work_top="$work"
+}
+
+# start_work, then the scratch folder moved 300 characters and more deep (a job folder deeper
+# than any width a program could give a folder): `work` names that folder, the working
+# directory from now on, and the whole tree goes at the end.
+start_deep_work() {
+  start_work
+  local i=1 piece
+  piece=$(printf 'x%.0s' $(seq 60))
+  while [ ${#work} -lt 300 ]; do
+    work="$work/job_folder_of_a_long_name_${i}_$piece"
+    i=$((i + 1))
+  done
+  mkdir -p "$work" && cd "$work" || fail "the folder $work cannot be made"
+  cp "$work_top/lsan.supp" "$work/lsan.supp"
 }
 
 fail() {
   echo "$case_name: $1" >&2
   [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2
   [ -f "$work/log.txt" ] && sed 's/^/  log: /' "$work/log.txt" >&2
-  cd / && rm -rf "$work"
+  cd / && rm -rf "$work_top"
   exit 1
 }
 
@@ -64,5 +80,5 @@ expect_windows_on_screen() {
 }
 
 finish_work() {
-  cd / && rm -rf "$work"
+  cd / && rm -rf "$work_top"
 }

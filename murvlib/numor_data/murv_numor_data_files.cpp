@@ -105,7 +105,7 @@ std::string sub_level(const std::string& instr, const std::string& numor_text) {
 }  // namespace
 
 bool Directory_Exists(std::string_view path) {
-  const std::string p = with_separator(path.substr(0, std::min<std::size_t>(path.size(), 512)));
+  const std::string p = with_separator(path);
   if (p.empty()) return false;
   std::error_code ec;
   return fs::is_directory(p, ec);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "murvlib/tests/fixture_support.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
 
@@ -87,10 +88,13 @@ struct RunOutcome {
   std::string console;
 };
 
-RunOutcome run_limited(const DamageTable& t, const DamageCase* c, const ScratchDir& dir) {
+// The run works in `work` (the scratch folder itself when empty); its console and typed input
+// stand in the scratch folder.
+RunOutcome run_limited(const DamageTable& t, const DamageCase* c, const ScratchDir& dir,
+                       const std::filesystem::path& work = {}) {
   fio::ProcessOptions o;
   o.wait = false;
-  o.working_directory = dir.dir().string();
+  o.working_directory = work.empty() ? dir.dir().string() : work.string();
   o.stdout_path = dir.path("console.txt");
   o.stderr_to_stdout = true;
   if (t.console_input.empty()) o.empty_stdin = true;
@@ -168,6 +172,28 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
     SCOPED_TRACE(c.name + " in " + c.file);
     run_case(&c);
   }
+}
+
+void run_in_deep_folder(const DamageTable& t, const std::vector<std::string>& args) {
+  namespace fs = std::filesystem;
+  ScratchDir top("deep");
+  const fs::path deep = deep_folder(top);
+  ASSERT_GE(deep.string().size(), 300u);
+  const auto placed = [&](std::string s) {
+    for (std::size_t at = s.find("{folder}"); at != std::string::npos; at = s.find("{folder}", at))
+      s.replace(at, 8, deep.string());
+    return s;
+  };
+  for (const auto& [name, text] : t.inputs) std::ofstream(deep / name, std::ios::binary) << placed(text);
+  DamageTable in_deep = t;
+  in_deep.args.clear();
+  for (const std::string& a : args) in_deep.args.push_back(placed(a));
+  const RunOutcome r = run_limited(in_deep, nullptr, top, deep);
+  const std::string shown = "in " + deep.string() + "\nconsole:\n" + r.console;
+  ASSERT_TRUE(!r.hung && r.signal == 0 && r.exit_code == 0) << "the good job did not end normally\n" << shown;
+  for (const std::string& out : t.outputs) EXPECT_TRUE(fs::exists(deep / out)) << "no " << out << "\n" << shown;
+  for (const fs::path& p : written_outside(top, deep, {"console.txt", "typed.txt"}))
+    ADD_FAILURE() << p << " was written outside the job folder\n" << shown;
 }
 
 }  // namespace murv_test

@@ -69,4 +69,10 @@ struct DamageTable {
 // the case's file damaged, and checks the rule; the good job itself must end normally first.
 void run_damage_table(const DamageTable& table, const std::vector<DamageCase>& cases);
 
+// Runs the good job of the table once in a folder whose path is 300 characters or more, the
+// inputs there under their names and the run working there, with `args`; "{folder}" stands for
+// that folder in the arguments and the inputs (a job, or a file a job names, by its full
+// path). The run must end normally, write its outputs there, and nothing outside that folder.
+void run_in_deep_folder(const DamageTable& table, const std::vector<std::string>& args);
+
 }  // namespace murv_test

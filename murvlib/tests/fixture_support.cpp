@@ -1,6 +1,7 @@
 // The fixture copies of fixture_support.h.
 #include "murvlib/tests/fixture_support.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace murv_test {
@@ -15,6 +16,28 @@ std::string fixture_in(const ScratchDir& dir, const std::filesystem::path& sourc
   fs::copy_file(source, dir.dir() / name, fs::copy_options::overwrite_existing, ec);
   if (ec) ADD_FAILURE() << "the fixture " << source << " cannot be copied: " << ec.message();
   return name;
+}
+
+std::filesystem::path deep_folder(const ScratchDir& dir, std::size_t length) {
+  namespace fs = std::filesystem;
+  fs::path p = fs::absolute(dir.dir());
+  for (int i = 1; p.string().size() < length; ++i) p /= "job_folder_of_a_long_name_" + std::to_string(i) + std::string(60, 'x');
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  if (ec) ADD_FAILURE() << "the folder " << p << " cannot be made: " << ec.message();
+  return p;
+}
+
+std::vector<std::filesystem::path> written_outside(const ScratchDir& dir, const std::filesystem::path& deep,
+                                                   const std::vector<std::string>& kept) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> found;
+  const fs::path top = fs::absolute(dir.dir());
+  for (fs::path up = deep; up != top && up.has_relative_path(); up = up.parent_path())
+    for (const fs::directory_entry& e : fs::directory_iterator(up.parent_path()))
+      if (e.path() != up && std::find(kept.begin(), kept.end(), e.path().filename().string()) == kept.end())
+        found.push_back(e.path());
+  return found;
 }
 
 }  // namespace murv_test

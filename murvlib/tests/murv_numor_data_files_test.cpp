@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "murvlib/murv_numor_data.h"
+#include "murvlib/tests/fixture_support.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 #include "murvlib/tests/test_support.h"
@@ -109,6 +110,25 @@ TEST(NumorDirectories, SettersAndEnvironment) {
   EXPECT_TRUE(numor_data_state.Data_Dir.blank());
   EXPECT_FALSE(numor_data_state.Data_Dir_Exists);
   EXPECT_FALSE(numor_data_state.Temp_Dir_Exists);
+}
+
+// Folders far deeper than a fixed field of 512 characters are kept whole and found.
+TEST(NumorDirectories, DeepFoldersAreKeptWhole) {
+  numor_data_state.reset();
+  murv_test::ScratchDir scratch("numor_deep");
+  const fs::path deep = murv_test::deep_folder(scratch, 700);
+  const std::string with_sep = deep.string() + "/";
+  EXPECT_TRUE(Directory_Exists(deep.string()));
+  Set_Data_Directory(deep.string());
+  EXPECT_EQ(numor_data_state.Data_Dir.trim(), with_sep);
+  EXPECT_TRUE(numor_data_state.Data_Dir_Exists);
+  Set_Instrm_Directory(std::string_view(deep.string()));
+  EXPECT_EQ(numor_data_state.Instrm_Dir.trim(), with_sep);
+  EXPECT_TRUE(numor_data_state.Instrm_Dir_Exists);
+  Set_Geometry_Directory(std::string_view(deep.string()));
+  EXPECT_EQ(numor_data_state.Geometry_Dir.trim(), with_sep);
+  EXPECT_TRUE(numor_data_state.Geometry_Dir_Exists);
+  numor_data_state.reset();
 }
 
 TEST(NumorDirectories, CycleNamesAndWalk) {

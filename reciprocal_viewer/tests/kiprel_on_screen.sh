@@ -6,13 +6,17 @@
 # The kit's `screen` reports say what is on the screen; fails when a window lies off the
 # screen or behind another, the menu bar's words are not readable, a toolbar button finds no
 # room or shows a word instead of its picture, or pointing at a menu entry leaves its help in
-# the status bar.
+# the status bar. The job lies in a folder of 300 characters and more, and names its reflection
+# file by its full path.
 set -u
 exe="$1"
 data="$2"
-work=$(mktemp -d)
+top=$(mktemp -d)
+work="$top"
+while [ ${#work} -lt 300 ]; do work="$work/job_folder_of_a_long_name_$(printf 'x%.0s' $(seq 60))"; done
+mkdir -p "$work"
 cp -r "$data/hkl_ten_lines" "$work/"
-printf 'CELL 5.0 5.0 5.0 90 90 90\nSPGR P 1\nHKLFIL ten.hkl\n' >"$work/hkl_ten_lines/node.cfl"
+printf 'CELL 5.0 5.0 5.0 90 90 90\nSPGR P 1\nHKLFIL %s\n' "$work/hkl_ten_lines/ten.hkl" >"$work/hkl_ten_lines/node.cfl"
 cd "$work" || exit 1
 cat >steps.txt <<STEPS
 screen start
@@ -34,7 +38,7 @@ fail() {
   echo "kiprel on screen: $1" >&2
   for r in start two_d profile pointed; do [ -f "$r.txt" ] && { echo "--- $r" >&2; cat "$r.txt" >&2; }; done
   cat out.txt >&2
-  cd / && rm -rf "$work"
+  cd / && rm -rf "$top"
   exit 1
 }
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
@@ -61,5 +65,5 @@ grep -q '^window "Kiprel Program"' profile.txt || fail "the main window is not s
 # After pointing at menu entries and moving on, the status bar shows the program's texts again.
 [ "$(grep '^status' pointed.txt)" = "$(grep '^status' profile.txt)" ] ||
   fail "the status bar keeps a menu's help: $(grep '^status' pointed.txt)"
-cd / && rm -rf "$work"
+cd / && rm -rf "$top"
 echo "kiprel on screen: every window within the screen and in front, both toolbars with room and pictures"

@@ -57,10 +57,6 @@ bool split_data_code(const std::string& data_code) {
     console_error_line("  ==> Extension of the data files longer than 6 characters: " + data_code);
     return false;
   }
-  if (base.size() > f.Seq_Stem.size()) {
-    console_error_line("  ==> Code of the data files longer than 256 characters: " + base.substr(0, 60) + "...");
-    return false;
-  }
   f.Seq_Stem = base;
   return true;
 }

@@ -81,7 +81,7 @@ void start_values() {
   r.Current_Global_Chi2 = No_Chi2;
   codes().Cell_Set.fill(false);
   program().Codes_Decoded = false;  // codewords are stored from here on
-  run().Irf_File_Name.fill(fio::FStr<512>());
+  run().Irf_File_Name.fill(fio::PathText());
   clear_data_record();
   spr().reset();
   pcr::reading().reset();

@@ -262,7 +262,7 @@ bool read_resolution_file_names() {
       pcr_missing_line_error({" Error reading the name of resolution file of pattern " + pcr::i3(p)});
       return false;
     }
-    run().Irf_File_Name(p) = line.view();
+    run().Irf_File_Name(p) = line.trimmed();
     const std::string name(line.trimmed());
     if (const std::string fault = pcr::named_file_fault(name); !fault.empty()) {
       pcr_error({" The IRF file: " + name + fault + " -> Pattern#" + pcr::i3(p)});

@@ -19,7 +19,6 @@ constexpr int32_t Spectrum_Chebyshev = 1, Spectrum_File = 2, Max_Spectrum_Points
 constexpr int32_t Abs_Exponential = 1, Abs_Spherical = 2;
 constexpr int32_t First_Spectrum = 28, First_Efficiency = -12, First_Abs_H = 4, First_Abs_V = 16;
 constexpr int32_t Efficiency_Refinable = 11, Abs_Terms = 12;
-constexpr std::size_t Name_Width = 80;
 
 // Reads n lines of six values into the coefficients from index first on.
 bool six_value_lines(int32_t p, int32_t first, int32_t lines) {
@@ -45,7 +44,7 @@ bool values_and_codes(int32_t p, int32_t first, int32_t n) {
 
 // The name table of the run grows to hold set `set` (content kept).
 void ensure_name_rows(int32_t set) {
-  fio::Array<fio::FStr<80>, 2>& t = program().Laue_File_Name;
+  fio::Array<fio::PathText, 2>& t = program().Laue_File_Name;
   pcr::ReadingState& r = pcr::reading();
   if (!r.Laue_Table_Sized) {
     t.deallocate();
@@ -53,7 +52,7 @@ void ensure_name_rows(int32_t set) {
   }
   const int32_t rows = t.allocated() ? t.ubound(1) : 0;
   if (set <= rows) return;
-  fio::Array<fio::FStr<80>, 2> grown;
+  fio::Array<fio::PathText, 2> grown;
   grown.allocate_extents({set, NPATT});
   for (int32_t i = 1; i <= rows; ++i)
     for (int32_t p = 1; p <= NPATT; ++p) grown(i, p) = t(i, p);
@@ -65,7 +64,7 @@ bool read_reflection_file_names(int32_t p) {
   const int32_t sets = pat(p).Laue_Sets;
   if (pcr::reading().Laue_Table_Sized == false) ensure_name_rows(0);
   for (int32_t s = 1; s <= sets; ++s) {
-    fio::FStr<Name_Width> line;
+    PcrLine line;
     if (!pcr_text_line(line, PcrSkip::Bang_Hash, true)) {
       pcr_missing_line_error({" Error reading the names of Laue reflections files of pattern " + pcr::i3(p)});
       return false;
@@ -84,7 +83,7 @@ bool read_reflection_file_names(int32_t p) {
 // Inc_Spect. 2: the first line holding W_HISTOGRAM names the histogram file.
 bool read_histogram_file_name(int32_t p) {
   for (;;) {
-    fio::FStr<Name_Width> line;
+    PcrLine line;
     if (!pcr_text_line(line, PcrSkip::Bang_Hash, true)) {
       pcr_missing_line_error({" Error reading the name of Flux vs. wavelength histogram file of pattern " + pcr::i3(p)});
       return false;

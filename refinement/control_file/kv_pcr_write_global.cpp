@@ -105,7 +105,7 @@ void write_laue_block(PcrOutput& out, int32_t i) {
   }
   out.put("(4i10,3f17.5)", c.Laue_Sets, c.Inc_Spect, c.Abs_Model, c.Det_Eff, c.Thmin, c.Thmax, c.Delta_SinT_Lamb);
   out.put("(a)", "!   List of Intensity files:");
-  const fio::Array<fio::FStr<80>, 2>& names = program().Laue_File_Name;
+  const fio::Array<fio::PathText, 2>& names = program().Laue_File_Name;
   const int32_t rows = names.allocated() ? names.ubound(1) : 0;
   if (c.Laue_Sets > rows)
     return out.refuse(" => Laue sets of pattern " + std::to_string(i) + " without their file names: " +

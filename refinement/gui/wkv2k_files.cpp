@@ -66,10 +66,9 @@ bool Select_Pcr_And_Data_Files() {
   res::select_file(kit::qt::file_flags::must_exist | kit::qt::file_flags::change_directory, "PCR files|*.pcr;*.new|",
                    "Select input PCR file", chosen);
   if (res::exit_button() != 1) return true;
-  fio::FStr<512> name(chosen), dir;
-  Split_Path_Name(name, name, dir);
+  std::string code, dir;
+  Split_Path_Name(chosen, code, dir);
   f.Working_Dir = dir;
-  std::string code = name.trim();
   const std::size_t dot = code.rfind('.');
   if (dot != std::string::npos) {
     const std::string ext = code.substr(dot + 1);

@@ -196,11 +196,11 @@ void start_job(std::span<const std::string> args) {
   const std::string arg = fio::trim(unquoted(args[0]));
   // The argument is taken relative to the current directory, unless it is a full path.
   const std::string full = absolute_path(arg) ? arg : f.Working_Dir.trim() + arg;
-  FStr<512> name(full), dir;
-  Split_Path_Name(name, name, dir);
+  std::string name, dir;
+  Split_Path_Name(full, name, dir);
   f.Working_Dir = dir;
   change_to_working_dir();
-  std::string code = name.trim();
+  std::string code = name;
   const std::size_t dot = code.rfind('.');
   if (dot != std::string::npos) {
     const std::string ext = code.substr(dot + 1);
@@ -375,10 +375,9 @@ bool ask_data_file() {
     f.Data_File_Ext(1) = "";
     return false;
   }
-  FStr<512> name(chosen), dir;
-  Split_Path_Name(name, name, dir);
+  std::string n, dir;
+  Split_Path_Name(chosen, n, dir);
   f.Working_Dir = dir;
-  const std::string n = name.trim();
   const std::size_t dot = n.rfind('.');
   f.File_Code(1) = dot != std::string::npos ? n.substr(0, dot) : n;
   f.Data_File_Ext(1) = dot != std::string::npos ? fio::trim(n.substr(dot)).substr(0, 6) : "";
@@ -466,9 +465,9 @@ float read_shorten(const std::string& dim_file) {
   return Default_Shorten;
 }
 
-void Split_Path_Name(const FStr<512>& path, FStr<512>& name, FStr<512>& dir) {
+void Split_Path_Name(const std::string& path, std::string& name, std::string& dir) {
   // path and name may be one variable: work on a copy.
-  const std::string p = path.str();
+  const std::string p = path;
   const std::size_t len = fio::len_trim(p);
   const std::size_t cut = p.substr(0, len).rfind(sep());
   if (cut == std::string::npos) {

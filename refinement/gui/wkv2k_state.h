@@ -17,6 +17,7 @@
 #include "kit/core/messages.h"
 #include "kit/core/resources.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace wkv2k {
 
@@ -32,7 +33,7 @@ inline constexpr int32_t Plot_Bitmap_Id = 1;
 struct GuiState {
   float Shorten = 0.7f;              // share of the screen the window takes
   bool Job_Loaded = false;           // a job has run (or been loaded)
-  fio::FStr<512> Seq_Command_Line;   // the sequential mode's arguments; blank: ask in dialog 101
+  fio::PathText Seq_Command_Line;    // the sequential mode's arguments, names whole; blank: ask in dialog 101
   int32_t Text_Pane = 0, Plot_Pane = 0;
   bool Dir_File_Open = false;        // the directory file is open for rewriting
   int32_t Window_Width = 0, Window_Height = 0;  // the main window as opened, pixels
@@ -100,7 +101,7 @@ int32_t Refinement_Gui_Main(std::span<const std::string> args);
 void Put_Text_Window(std::string_view text);
 // dir receives the path up to and including its last separator (blank when none), name the
 // rest. path and name may be the same variable.
-void Split_Path_Name(const fio::FStr<512>& path, fio::FStr<512>& name, fio::FStr<512>& dir);
+void Split_Path_Name(const std::string& path, std::string& name, std::string& dir);
 // One message of the event loop; false when the program ends (Exit or the window closed).
 bool handle_message(const kit::Message& m);
 // What Exit does before the program ends: the directory file rewritten, the window closed.

@@ -10,6 +10,7 @@
 #include "refinement/state/kv_limits.h"
 #include "runtime/array.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace kv {
 
@@ -39,7 +40,7 @@ struct Integrated_State {
   float polarp = 0, polarm = 0;
   int32_t iNuc = 0;
   bool Polar_Held = false;
-  fio::FStr<512> Polar_File;  // the file that gave the set (messages)
+  fio::PathText Polar_File;  // the file that gave the set (messages)
   float Max_Delta_Sigma = 0, Max_Delta_Sigma_Laue = 0;
   // The largest weighted difference of each phase in each pattern in its last report call (the
   // run-wide Max_Delta_Sigma holds the last phase's): the bad-reflection list's reference.

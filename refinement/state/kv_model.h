@@ -136,7 +136,7 @@ struct Pattern_Controls {
   // Laue and single-crystal set line (not reset by the defaults).
   int32_t Laue_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
   float Delta_SinT_Lamb = 0, Lambda_min = 0, Lambda_max = 0, Lambda_norm = 0;
-  fio::FStr<80> Histogram_File_Name;
+  fio::FStr<512> Histogram_File_Name;  // a control-file line holds 512 characters
   bool Multiphase_Flag = false;     // multiphase
   // Fixed histogram (W_HISTOGRAM): its points; wavelengths in Setup_State, fluxes in BK.
   int32_t HIST_NPTS = 0;

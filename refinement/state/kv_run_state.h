@@ -54,16 +54,16 @@ struct Front_State {
   int32_t Numfile = 0;          // files done in sequential mode (seq_count)
   bool Calc_File_Switch = false;  // CALC file per pattern in sequential mode (save_calc)
   Vec<bool, 5> Seq_Keep;          // keep PRF, HKL, MIC/STR/SIZ, DIS, CALC
-  fio::FStr<256> Seq_Stem;        // the sequential series
+  fio::PathText Seq_Stem;         // the sequential series: its data files' name, folder included
   int32_t Seq_First = 0, Seq_Last = 0, Seq_Step = 0, Seq_Width = 0;
   int32_t Message_Unit = 6;       // 6 text area or standard output; 34 sequential log (out_unit)
   fio::FStr<4> OS_Code{"UNIX"};   // "WIND" or "UNIX"
   fio::FStr<3> OS_Short{"LIN"};   // "WIN", "LIN" or "MAC" (os_code of the console build)
   fio::FStr<1> Path_Sep{"/"};     // directory separator
-  // The settings folder (KORVALIN or HOME) and the files in it are kept whole; Working_Dir is
-  // the folder read back from the directory file.
+  // The settings folder (KORVALIN or HOME), the files in it and the folder read back from the
+  // directory file are kept whole.
   fio::PathText Settings_Dir;     // ends with the separator
-  fio::FStr<512> Working_Dir;
+  fio::PathText Working_Dir;
   fio::PathText Dir_File_Name, Dim_File_Name;
 
   // The units of the run, numbered by the opener's kinds; the sequential log outlives runs.
@@ -78,11 +78,11 @@ Front_State& front();
 // ---- state of one run --------------------------------------------------------------------
 
 struct Run_State {
-  Vec<fio::FStr<512>, NPATT> Irf_File_Name;  // resolution file of pattern n
+  Vec<fio::PathText, NPATT> Irf_File_Name;  // resolution file of pattern n
   bool Suffix_Flag = false;        // file names carry "_n" (kind 1000); cleared for every run
   fio::FStr<4> Pattern_Suffix;     // "_" and the pattern number, or blank
   bool Hkl_Out_Flag = false;       // the last kind 6 went past its first name
-  fio::FStr<512> Run_File_Name;    // last name tried (messages)
+  fio::PathText Run_File_Name;     // last name tried (messages)
   int32_t Run_File_Unit = 0;       // last unit tried
   // The run error state: failed is Run_Failed, message is Run_Message (Run_Error,
   // Open_Failure_Flag, Open_Failure_Text in other texts).

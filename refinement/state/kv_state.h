@@ -4,6 +4,7 @@
 
 #include "runtime/array.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace kv {
 
@@ -13,7 +14,7 @@ struct Program_State {
   bool Codes_Decoded = false;
   // Laue intensity files (sets, 50): made at the first Laue pattern read in the program's life
   // with that pattern's set count, kept across runs (LAUE_INT_FILES).
-  fio::Array<fio::FStr<80>, 2> Laue_File_Name;
+  fio::Array<fio::PathText, 2> Laue_File_Name;
 
   void reset();
 };

@@ -52,7 +52,7 @@ class LaueTest : public IntegratedTest {
     auto& names = kv::program().Laue_File_Name;
     const int32_t rows = std::max<int32_t>(int32_t(files.size()), names.allocated() ? names.ubound(1) : 0);
     if (!names.allocated() || names.ubound(1) < rows) {
-      fio::Array<fio::FStr<80>, 2> grown;
+      fio::Array<fio::PathText, 2> grown;
       grown.allocate_extents({rows, kv::NPATT});
       if (names.allocated())
         for (int32_t j = 1; j <= names.ubound(1); ++j)

@@ -3,6 +3,7 @@
 // reading, and the messages of the set lines with their lines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,16 @@ TEST_F(PcrLaue, IntegratedRunOfOnePattern) {
   SingleFile g = laue_file("   1   0   0   0   0.0   0.7   0.02\ns1.int");
   ASSERT_TRUE(read_file(g));
   EXPECT_EQ(kv::program().Laue_File_Name.ubound(1), 1);
+}
+
+// A set's file in a folder deeper than the old 80-character name field is named whole.
+TEST_F(PcrLaue, ALongFileNameOfASetIsKeptWhole) {
+  const std::string dir = "sets_" + std::string(150, 'd');
+  std::filesystem::create_directory(dir);
+  const std::string name = dir + "/s1.int";
+  make_files({name.c_str()});
+  ASSERT_TRUE(read_file(laue_file("   1   0   0   0   0.0   0.7   0.02\n" + name))) << testing::PrintToString(error_lines());
+  EXPECT_EQ(kv::program().Laue_File_Name(1, 1).trimmed(), name);
 }
 
 TEST_F(PcrLaue, SetLineMessagesNameTheirLines) {

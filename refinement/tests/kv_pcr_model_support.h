@@ -69,7 +69,7 @@ struct WholeModel {
   fio::Array<float, 4> basis_real, basis_imag;
   fio::Array<int32_t, 4> spec_ref;
   kv::SpeciesTable species;
-  fio::Array<fio::FStr<80>, 2> laue_files;
+  fio::Array<fio::PathText, 2> laue_files;
   kv::Param_State params;
   // The limits rows (parameter, step, boundary; limits and name of the parameter) and the
   // weighting records of the patterns.

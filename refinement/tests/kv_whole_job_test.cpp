@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/tests/fixture_support.h"
 #include "refinement/tests/kv_test_support.h"
 #include "runtime/process.h"
 
@@ -254,6 +255,19 @@ TEST_P(WholeJobRun, RefinesToTheExpectedValues) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, WholeJobRun, ::testing::ValuesIn(jobs()),
                          [](const ::testing::TestParamInfo<WholeJob>& i) { return std::string(i.param.name); });
+
+// In a job folder of 300 characters and more, the control and data files named by their full
+// paths: both are found, and the run's files go beside them and nowhere else.
+TEST(WholeJobDeepFolder, TheJobNamedByItsFullPathRuns) {
+  kv_test::Temp_Dir top;
+  const fs::path deep = murv_test::deep_folder(top);
+  for (const char* f : {"pbso4x.pcr", "pbso4x.dat"}) fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4" / f, deep / f);
+  const std::string at = deep.string() + "/";
+  ASSERT_EQ(kv_test::run_in_folder(deep, {KV2K_PATH, at + "pbso4x", at + "pbso4x.dat"}), 0)
+      << kv_test::read_text(deep / "run.log");
+  for (const char* out : {"pbso4x.out", "pbso4x.sum"}) EXPECT_TRUE(fs::exists(deep / out)) << out;
+  for (const fs::path& p : murv_test::written_outside(top, deep)) ADD_FAILURE() << p << " was written outside the job folder";
+}
 
 // kv2k at its prompt in folder d, answering the lines typed; its messages go to d/console.log.
 int run_at_prompt(const fs::path& d, const std::string& typed) {

@@ -5,7 +5,7 @@
 #   zentova_job.sh PATH_TO_ZENTOVA
 exe="$1"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
-start_work
+start_deep_work  # a job folder of 300 characters and more
 run_case "one window" $'windows\nshot zentova_main\nclick 1029'
 expect_status 0
 expect_windows_on_screen

@@ -92,7 +92,7 @@ TEST_F(Settings, WriterLayoutPerSystemWithAndWithoutTools) {
 TEST_F(Settings, ReaderKeyRules) {
   const fs::path jobs = home_ / "jobs";
   fs::create_directories(jobs);
-  const std::string long_path = "/" + std::string(90, 'p');
+  const std::string long_path = "/" + std::string(320, 'p');
   write_settings("! comment\n"
                  "   Editorial = ed\n"
                  "  editor = wrong\n"
@@ -121,7 +121,7 @@ TEST_F(Settings, ReaderKeyRules) {
   EXPECT_EQ(s.tools[0].path, "/bin/one");
   EXPECT_EQ(s.tools[1].label, "/usr/local/bin/no_te");
   EXPECT_EQ(s.tools[1].path, "/usr/local/bin/no_text_program");
-  EXPECT_EQ(s.tools[2].path, long_path.substr(0, 80));
+  EXPECT_EQ(s.tools[2].path, long_path);  // a program path is kept whole
   EXPECT_EQ(s.tools[3].path, "/bin/four");
   EXPECT_EQ(s.last_directory, jobs.string() + "/");
   EXPECT_EQ(tkv::current_file().working_dir, jobs.string() + "/");

@@ -8,7 +8,7 @@
 #   selvora_job.sh PATH_TO_SELVORA
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
-start_work
+start_deep_work  # a job folder of 300 characters and more
 unset KORVALIN
 # A PATH without the plot program, with a stand-in spooler first.
 mkdir -p "$work/spool"

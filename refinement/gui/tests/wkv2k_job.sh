@@ -6,7 +6,7 @@
 #   wkv2k_job.sh PATH_TO_WKV2K
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
-start_work
+start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
 run_case "edit before any job" $'windows\nmenu 40007\nanswer 1\nmenu 40004\nanswer 1'
 expect_status 0
@@ -14,7 +14,7 @@ expect_windows_on_screen
 expect_log "box Error Message | There is no job to edit yet: load a control file (.pcr) first."
 expect_no_log "command kedlo"
 
-run_case "missing control file" "answer 1" nosuch
+run_case "missing control file" "answer 1" "$work/nosuch"
 [ "$(log_count "box ")" -eq 1 ] || fail "not one box: $(grep '^box ' log.txt | tr '\n' ';')"
 grep -q "^box Stop/Warning Box |  => Error opening file: nosuch.pcr" log.txt || fail "the box does not name nosuch.pcr"
 expect_no_log "file "

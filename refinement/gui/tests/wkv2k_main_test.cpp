@@ -225,15 +225,19 @@ TEST_F(GuiFixture, ShortenLine) {
   EXPECT_EQ(gui().Window_Height, 595);
 }
 
-TEST_F(GuiFixture, SplitPathNameWorksOnACopy) {
-  fio::FStr<512> path("/a/b/job.pcr"), dir;
+TEST_F(GuiFixture, SplitPathNameWorksOnACopyAndKeepsALongFolderWhole) {
+  std::string path("/a/b/job.pcr"), dir;
   wkv2k::Split_Path_Name(path, path, dir);
-  EXPECT_EQ(path.trim(), "job.pcr");
-  EXPECT_EQ(dir.trim(), "/a/b/");
-  fio::FStr<512> plain("job"), name;
-  wkv2k::Split_Path_Name(plain, name, dir);
-  EXPECT_EQ(name.trim(), "job");
-  EXPECT_TRUE(dir.blank());
+  EXPECT_EQ(path, "job.pcr");
+  EXPECT_EQ(dir, "/a/b/");
+  std::string name;
+  wkv2k::Split_Path_Name("job", name, dir);
+  EXPECT_EQ(name, "job");
+  EXPECT_TRUE(dir.empty());
+  const std::string deep = "/" + std::string(600, 'd') + "/";
+  wkv2k::Split_Path_Name(deep + "job.pcr", name, dir);
+  EXPECT_EQ(name, "job.pcr");
+  EXPECT_EQ(dir, deep);
 }
 
 // ---- the event loop -----------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 exe="$1"
 job="$2"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
-start_work
+start_deep_work  # a job folder of 300 characters and more
 cp "$job" doubled_cell.sat
 mkdir plots
 printf '/data/jobs\n' >plots/tavimore.dir
@@ -26,7 +26,7 @@ expect_windows_on_screen
 
 # The close box after the run confirms it: a normal end, the directory file rewritten.
 export Tavimore="$work/plots"
-run_case "close box after the run" "close" doubled_cell
+run_case "close box after the run, the job named by its full path" "close" "$work/doubled_cell"
 expect_status 0
 expect_log "window close Lomerine"
 [ "$(cat plots/tavimore.dir)" = "/data/jobs/" ] || fail "tavimore.dir holds \"$(cat plots/tavimore.dir)\""

@@ -5,7 +5,7 @@
 #   tkv_job.sh PATH_TO_TKV
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
-start_work
+start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
 run_case "exit asks" $'windows\nshot tkv_main\nmenu 40009\nanswer 2\nmenu 40009\nanswer 1'
 expect_status 0

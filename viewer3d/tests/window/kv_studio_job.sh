@@ -3,13 +3,17 @@
 # scene file as its argument, the view dragged, the picture exported as PNG, the scene saved
 # under a new name, Exit. The user's steps come from a kit script (KIT_SCRIPT); the platform
 # is the caller's (offscreen, or xcb on Xvfb, where the picture is drawn by GL). Fails when
-# the program fails, or a file is missing or not what the steps make.
+# the program fails, or a file is missing or not what the steps make. The job lies in a folder of
+# 300 characters and more, and the scene is named by its full path.
 #   kv_studio_job.sh PATH_TO_KV_STUDIO SCENE_FILE [COPY_OF_THE_PICTURE]
 set -u
 exe="$1"
 scene="$2"
 copy="${3:-}"
-work=$(mktemp -d)
+top=$(mktemp -d)
+work="$top"
+while [ ${#work} -lt 300 ]; do work="$work/job_folder_of_a_long_name_$(printf 'x%.0s' $(seq 60))"; done
+mkdir -p "$work"
 cp "$scene" "$work/nacl.kvs"
 cd "$work" || exit 1
 cat >job.txt <<STEPS
@@ -26,12 +30,12 @@ STEPS
 # The platform's libraries keep caches until the process ends: not leaks of the program (in a
 # sanitizer build).
 printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n' >lsan.supp
-KIT_SCRIPT=job.txt LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" timeout 120 "$exe" nacl.kvs >out.txt 2>&1
+KIT_SCRIPT=job.txt LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" timeout 120 "$exe" "$work/nacl.kvs" >out.txt 2>&1
 status=$?
 fail() {
   echo "kv_studio job: $1" >&2
   cat "$work/out.txt" >&2
-  cd / && rm -rf "$work"
+  cd / && rm -rf "$top"
   exit 1
 }
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
@@ -44,5 +48,5 @@ grep -q "^SPACEG F m -3 m" turned.kvs || fail "the saved scene has lost its spac
 grep -Eq "^ROTAX +0\.000 " turned.kvs && fail "the saved view is not turned: $(grep ROTAX turned.kvs)"
 cmp -s nacl.kvs "$scene" || fail "the scene file read was changed"
 if [ -n "$copy" ]; then cp nacl.png "$copy"; fi
-cd / && rm -rf "$work"
+cd / && rm -rf "$top"
 echo "kv_studio ran the job: picture and scene saved"
