@@ -187,10 +187,18 @@ void install_main_menu(Backend& b, Backend::Impl& impl, int32_t menu) {
 }  // namespace
 
 void Backend::open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
-                               int32_t content_dialog) {
+                               int32_t content_dialog, const MainWindowFrame& frame) {
   if (impl_->main) usage_error("the main window is already open");
   impl_->main = new MainWindow(*this);
   impl_->main->setWindowTitle(qs(title));
+  if (!frame.minimise || !frame.maximise) {
+    // The title bar's buttons are the program's: the window manager is told which to draw.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (frame.minimise) flags |= Qt::WindowMinimizeButtonHint;
+    if (frame.maximise) flags |= Qt::WindowMaximizeButtonHint;
+    impl_->main->setWindowFlags(flags);
+  }
   impl_->canvas = new Canvas(*this);
   impl_->canvas_picture = &static_cast<Canvas*>(impl_->canvas)->picture;
   impl_->splitter = new QSplitter(Qt::Vertical);
@@ -207,15 +215,23 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
   impl_->splitter->addWidget(impl_->canvas);
   impl_->main->setCentralWidget(impl_->splitter);
   if (menu != 0) install_main_menu(*this, *impl_, menu);
-  // A window whose content is a dialog and that names no size takes the dialog's own; any
-  // other one without a size gets the kit's default, 80 % of the screen's width and height.
-  // The window is centred on the screen and lies within it.
+  // A window whose content is a dialog and that names no size takes the dialog's own unless
+  // the program asks for the default; any other one without a size gets the kit's default,
+  // 80 % of the screen's width and height.
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 750);
-  if (content_dialog != 0 && width <= 0 && height <= 0) impl_->main->resize(impl_->main->sizeHint());
+  if (content_dialog != 0 && frame.dialog_size && width <= 0 && height <= 0) impl_->main->resize(impl_->main->sizeHint());
   else impl_->main->resize(width > 0 ? width : room.width() * 8 / 10, height > 0 ? height : room.height() * 8 / 10);
-  impl_->centre_over(impl_->main, nullptr);
-  impl_->main->show();
+  if (frame.left >= 0 && frame.top >= 0) {
+    // Where the program puts it: the frame's corner there, once the window manager framed it.
+    impl_->main->move(frame.left, frame.top);
+    impl_->main->show();
+    place_main_window(frame.left, frame.top, false);
+  } else {
+    // Elsewhere centred on the screen, within it.
+    impl_->centre_over(impl_->main, nullptr);
+    impl_->main->show();
+  }
   impl_->activate(impl_->main);
 }
 

@@ -158,6 +158,32 @@ TEST_F(KitScreen, ChildWindowsInFrontAndWithinTheScreen) {
   EXPECT_EQ(report().find("Low window")->frame.x(), 2);
 }
 
+// A window whose content is a dialog takes the dialog's size and stands centred, unless the
+// program names its place and asks for the kit's default size: then its frame's corner is
+// there and its inside 80 % of the screen's width and height.
+TEST_F(KitScreen, MainWindowWithADialogTakesTheFrameAskedFor) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  res::open_main_window("Dialog's own size", 30001, 0, 0, 165);
+  const auto [dw, dh] = res::main_window_size();
+  EXPECT_LT(dw, avail.width() * 8 / 10);
+  const Report first = report();
+  const Seen* own = first.find("Dialog's own size");
+  ASSERT_NE(own, nullptr);
+  EXPECT_LE(std::abs(own->frame.center().x() - avail.center().x()), centre_slack);
+  res::close_main_window();
+  kit::MainWindowFrame frame;
+  frame.left = frame.top = 15;
+  frame.dialog_size = false;
+  frame.maximise = false;
+  res::open_main_window("Placed", 30001, 0, 0, 175, frame);
+  EXPECT_EQ(res::main_window_size(), std::make_pair(avail.width() * 8 / 10, avail.height() * 8 / 10));
+  EXPECT_EQ(res::main_window_position(), std::make_pair(15, 15));
+  const Report second = report();
+  const Seen* placed = second.find("Placed");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->frame.topLeft(), QPoint(15, 15));
+}
+
 // The drawing area's ground is the program's; the menu bar keeps the desktop's colours, so a
 // program that draws on black still shows readable words there.
 TEST_F(KitScreen, MenuBarKeepsItsColoursOnABlackGround) {
