@@ -90,13 +90,45 @@ std::vector<FilterEntry> parse_file_filter(const std::string& filter) {
   return out;
 }
 
+namespace {
+// Whether a description ends with its own patterns in parentheses, as "Input PRF File
+// (*.prf)" for "*.prf": the same patterns, in any order, apart by blanks, commas or semicolons.
+// Then its head, the text before the parentheses, else npos.
+std::size_t shown_patterns_at(const std::string& description, const std::vector<std::string>& patterns) {
+  if (patterns.empty() || description.empty() || description.back() != ')') return std::string::npos;
+  const std::size_t open = description.rfind('(');
+  if (open == std::string::npos) return std::string::npos;
+  std::vector<std::string> shown;
+  std::string cur;
+  for (char c : description.substr(open + 1, description.size() - open - 2) + " ") {
+    if (c == ' ' || c == ',' || c == ';') {
+      if (!cur.empty()) shown.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  std::vector<std::string> wanted = patterns;
+  std::sort(shown.begin(), shown.end());
+  std::sort(wanted.begin(), wanted.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  return shown == wanted ? open : std::string::npos;
+}
+}  // namespace
+
 std::string chooser_filter(const std::string& filter) {
   std::string out;
   for (const FilterEntry& e : parse_file_filter(filter)) {
     std::string pats;
     for (const std::string& p : e.patterns) pats += (pats.empty() ? "" : " ") + p;
     if (!out.empty()) out += ";;";
-    out += e.description.empty() ? pats : e.description + " (" + pats + ")";
+    // A description that shows its patterns already keeps them once, apart by blanks as
+    // the chooser reads them.
+    const std::size_t head = shown_patterns_at(e.description, e.patterns);
+    if (e.description.empty()) out += pats;
+    else if (head != std::string::npos) out += e.description.substr(0, head) + "(" + pats + ")";
+    else out += e.description + " (" + pats + ")";
   }
   return out;
 }

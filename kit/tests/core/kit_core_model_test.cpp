@@ -159,6 +159,14 @@ TEST(KitOs, FileFiltersAndStartingNames) {
       {"Korvalin Files|*.pcr;*.out|", "Korvalin Files (*.pcr *.out)"},
       {"Data|*.dat|All files|*.*|", "Data (*.dat);;All files (*.*)"},
       {"Data files (*.dat)", "Data files (*.dat)"},  // already in the chooser's form
+      // Descriptions that show their patterns keep them once.
+      {"Output Bramo File (*.lpt)|*.lpt|", "Output Bramo File (*.lpt)"},
+      {"Input PRF File (*.prf)|*.prf|All (*.*)|*.*|", "Input PRF File (*.prf);;All (*.*)"},
+      {"Profiles (*.dat;*.xy)|*.xy;*.dat|", "Profiles (*.xy *.dat)"},
+      // Other parentheses, or other patterns in them, are no patterns shown.
+      {"Korvalin Files (PCR)|*.pcr|", "Korvalin Files (PCR) (*.pcr)"},
+      {"Old files (*.old)|*.pcr|", "Old files (*.old) (*.pcr)"},
+      {"Both (*.pcr)|*.pcr;*.out|", "Both (*.pcr) (*.pcr *.out)"},
       {"*.cif", "*.cif"},
       {"", ""},
   };

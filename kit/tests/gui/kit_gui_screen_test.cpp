@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdlib>
@@ -273,6 +276,50 @@ TEST_F(KitScreen, FieldGroundsAndWholeTitles) {
   EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 60);
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(avail.contains(kit::qt::frame_geometry(d)));
+}
+
+// The file chooser a person answers: its filter shows the patterns once, and its Size
+// column is wide enough for the sizes of the files listed ("109 bytes" was cut).
+TEST_F(KitScreen, FileChooserShowsPatternsOnceAndWholeSizes) {
+  // Qt's chooser keeps its state in the user's settings: here in the test's folder.
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  std::ofstream(dir_ / "short.lpt") << std::string(109, 'x');
+  std::ofstream(dir_ / "longer.lpt") << std::string(1536, 'x');
+  res::open_main_window("Owner", 30001, 900, 600);
+  QStringList filters;
+  int size_width = 0, size_needed = 0;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QFileDialog* chooser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) chooser = d;
+    if (!chooser) return;
+    auto* tree = chooser->findChild<QTreeView*>("treeView");
+    const bool listed = tree && tree->model()->rowCount(tree->rootIndex()) >= 2;
+    if (!listed && waited.elapsed() < 30000) return;
+    filters = chooser->nameFilters();
+    if (listed) {
+      size_width = tree->header()->sectionSize(1);
+      size_needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(1);
+      // For a person to look at, once painted.
+      look.stop();
+      kit::qt::SettleOptions settle;
+      settle.pictures = true;
+      kit::qt::settle_windows(settle);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString((dir_ / "chooser.png").string()));
+    }
+    chooser->reject();
+  });
+  look.start(50);
+  std::string name = (dir_ / "*.lpt").string();
+  res::select_file(0, "Output Bramo File (*.lpt)|*.lpt|", "View", name);
+  EXPECT_NE(res::exit_button(), 1);
+  look.stop();
+  EXPECT_EQ(filters, QStringList{"Output Bramo File (*.lpt)"});
+  EXPECT_GT(size_needed, 0) << "the chooser listed no file";
+  EXPECT_GE(size_width, size_needed);
 }
 
 // A dialog whose grid the program fills with many rows scrolls them: its frame fits the
