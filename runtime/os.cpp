@@ -317,6 +317,17 @@ std::vector<std::string> terminal_command(const Terminal& terminal, std::vector<
   return argv;
 }
 
+std::string terminal_geometry(int32_t screen_width, int32_t screen_height) {
+  // xterm's default font has cells of 6 x 13 pixels and the window 2 pixels of border on
+  // each side; the window manager's frame adds about 10 pixels across and 30 down.
+  constexpr int32_t cell_w = 6, cell_h = 13, border = 4, frame_w = 10, frame_h = 30;
+  const int32_t columns = std::clamp((screen_width - frame_w - border) / cell_w, 1, 80);
+  const int32_t rows = std::clamp((screen_height - frame_h - border) / cell_h, 1, 24);
+  const int32_t x = std::max(0, (screen_width - columns * cell_w - border - frame_w) / 2);
+  const int32_t y = std::max(0, (screen_height - rows * cell_h - border - frame_h) / 2);
+  return std::to_string(columns) + "x" + std::to_string(rows) + "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program) {
   std::string names;
   for (std::size_t i = 0; i < terminal.looked_for.size(); ++i)
@@ -343,6 +354,10 @@ int32_t run_command(std::vector<std::string> argv, const CommandFlags& flags, in
     const Terminal t = find_terminal();
     if (!t.found()) return command_no_terminal;
     argv = terminal_command(t, std::move(argv));
+    // An xterm's window in the middle of the screen: where the window manager puts it, it
+    // may stand past the screen's edge.
+    if (flags.screen_width > 0 && flags.screen_height > 0 && fs::path(t.prefix.front()).filename() == "xterm")
+      argv.insert(argv.begin() + 1, {"-geometry", terminal_geometry(flags.screen_width, flags.screen_height)});
   }
   fio::ProcessOptions options;
   options.wait = flags.wait && !pump;
