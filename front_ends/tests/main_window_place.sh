@@ -37,9 +37,9 @@ look() {
   done
   [ -n "$id" ] || fail "$2: no framed window"
   read -r el er et eb <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')"
-  # The program moves its window once it is framed: until it stands at (15, 15), ten
-  # seconds at most.
-  for _ in $(seq 100); do
+  # The program moves its window once it is framed: until it stands at (15, 15), a minute
+  # at most (the window manager is slow on a busy machine).
+  for _ in $(seq 600); do
     geometry
     [ $((left - el)) -eq 15 ] && [ $((top - et)) -eq 15 ] && break
     sleep 0.1

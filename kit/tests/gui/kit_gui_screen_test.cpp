@@ -187,6 +187,22 @@ TEST_F(KitScreen, MainWindowWithADialogTakesTheFrameAskedFor) {
   EXPECT_EQ(placed->frame.topLeft(), QPoint(15, 15));
 }
 
+// A content dialog taller than the screen scrolls inside its window, which stands wholly on
+// the screen; a dialog that fits keeps its own size (above).
+TEST_F(KitScreen, MainWindowWithATallDialogFitsTheScreen) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  res::open_main_window("Tall", 30001, 0, 0, 180);
+  res::put_toolbar(0, 1, 30106);
+  res::status_bar_parts({5000, 5000});
+  const Report r = report();
+  const Seen* tall = r.find("Tall");
+  ASSERT_NE(tall, nullptr);
+  EXPECT_TRUE(avail.contains(tall->frame)) << tall->frame.y() << " " << tall->frame.height();
+  res::select_dialog(180);
+  res::put_real(1850, 2.5, "f5.2");  // the last field is there to fill
+  EXPECT_DOUBLE_EQ(res::get_real(1850), 2.5);
+}
+
 // The drawing area's ground is the program's; the menu bar keeps the desktop's colours, so a
 // program that draws on black still shows readable words there.
 TEST_F(KitScreen, MenuBarKeepsItsColoursOnABlackGround) {
