@@ -193,6 +193,9 @@ void install_main_menu(Backend& b, Backend::Impl& impl, int32_t menu) {
 // for the dialog and its scroll bar.
 QSize fit_content(Backend::Impl& impl, QWidget* host, const QRect& room, QSize wanted) {
   constexpr int bars = 90;  // two toolbar rows and a status bar
+  // The offscreen platform's nominal screen holds every window, as it does for placing them.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return wanted;
   const QMargins m = impl.frame_margins();
   const QSize inside(room.width() - m.left() - m.right(), room.height() - m.top() - m.bottom());
   const QSize need = impl.main->minimumSizeHint() + QSize(0, bars);
