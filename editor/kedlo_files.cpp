@@ -133,6 +133,7 @@ void after_read_sequence() {
   EditorState& e = editor();
   std::string error;
   e.Job_Writer_Text = writer_text(error);
+  e.Clean_Writer_Text = e.Job_Writer_Text;
   e.Job_File_Text.clear();
   if (e.Job_Writer_Text.empty() || !fio::read_file(job_code() + ".pcr", e.Job_File_Text).ok())
     e.Job_File_Text.clear(), e.Job_Writer_Text.clear();
@@ -188,14 +189,26 @@ std::string write_sequence(const std::string& path) {
   if (!st.ok()) return "The file " + path + " could not be written: " + st.message;
   e.Job_File_Text = text;
   e.Job_Writer_Text = written;
+  e.Clean_Writer_Text = written;
   return "";
 }
 
 // ---- the commands ---------------------------------------------------------------------------------
 
+bool job_changed() {
+  const EditorState& e = editor();
+  if (!e.Edited) return false;
+  // A dialog that stored the values it showed marked the job edited without changing it.
+  if (e.Clean_Writer_Text.empty()) return true;
+  std::string error;
+  const std::string now = writer_text(error);
+  return !error.empty() || now != e.Clean_Writer_Text;
+}
+
 bool confirm_unsaved_job() {
   const EditorState& e = editor();
-  if (!e.Edited || (!e.Job_Open && job_code().empty() && !e.New_Job)) return true;
+  if (!e.Job_Open && job_code().empty() && !e.New_Job) return true;
+  if (!job_changed()) return true;
   murv::Show_Question_Box("The current job has unsaved changes. Save it first?");
   if (res::last_answer() != 1) return true;  // No: the edits are dropped
   return Save_PCR_File();

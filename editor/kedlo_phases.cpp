@@ -95,11 +95,15 @@ struct PhasesDialog {
     }
     std::string name = res::get_text(Name);
     if (name.size() > 164) name.resize(164);
+    // Storing the values shown unchanged is no edit.
+    const std::string old_name(p.Phase_Name.view());
+    const int32_t old_jbt = p.Jbt;
+    const float old_atz = p.ATZ;
     p.Phase_Name = name;
     int32_t jbt = 0;
     if (kind_chosen && table_value(Kinds, res::get_option(Kind_List), &jbt)) p.Jbt = jbt;
     p.ATZ = atz;
-    mark_edited();
+    if (std::string(p.Phase_Name.view()) != old_name || p.Jbt != old_jbt || p.ATZ != old_atz) mark_edited();
     return true;
   }
 
@@ -282,8 +286,8 @@ bool Read_Contribution_Page(int32_t p, int32_t i) {
   kv::Phase_Pattern_Controls& pp = kv::php(p, i);
   const PageChoices& ch = choices[std::min(i, Page_Count)];
   if (!res::get_check(1300)) {
+    if (pp.Contrib != 0) mark_edited();
     pp.Contrib = 0;
-    mark_edited();
     return true;
   }
   const bool more = res::get_check(1568);
@@ -298,6 +302,9 @@ bool Read_Contribution_Page(int32_t p, int32_t i) {
     rmuc = rd.real(1315, "Weights are divided by reduced Chi**2 of precedent cycle:", pp.Rmuc, "f7.3");
   }
   if (!rd.report()) return false;
+  // Storing the values shown unchanged is no edit.
+  const kv::Phase_Pattern_Controls before = pp;
+  const int32_t more_before = kv::ph(p).More;
   pp.Contrib = 1;
   int32_t v = 0;
   if (ch.jtyp && table_value(Jtyp_Radios, res::get_radio(1301), &v)) pp.Jtyp = v;
@@ -310,7 +317,10 @@ bool Read_Contribution_Page(int32_t p, int32_t i) {
     pp.Rmub = rmub;
     pp.Rmuc = rmuc;
   }
-  mark_edited();
+  const bool same = pp.Contrib == before.Contrib && pp.Jtyp == before.Jtyp && pp.Npr == before.Npr &&
+                    pp.Irf == before.Irf && pp.Brind == before.Brind && pp.Rmua == before.Rmua &&
+                    pp.Rmub == before.Rmub && pp.Rmuc == before.Rmuc && kv::ph(p).More == more_before;
+  if (!same) mark_edited();
   return true;
 }
 

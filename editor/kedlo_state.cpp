@@ -91,6 +91,7 @@ void Set_Editor_Defaults() {
   // A job built anew: no file's lines to keep.
   editor().Job_File_Text.clear();
   editor().Job_Writer_Text.clear();
+  editor().Clean_Writer_Text.clear();
   murv::findfmt_error_code = 0;
   murv::findfmt_line_number = 0;
   murv::findfmt_messages.clear();

@@ -54,6 +54,10 @@ struct EditorState {
   // save keeps every line of the user's file that no edit changed (both empty for a job
   // that no file holds yet).
   std::string Job_File_Text, Job_Writer_Text;
+  // The writer's text of the model as read or last saved: a job whose text is still this
+  // one has no unsaved change, whatever was stored (empty, as for a job made by New: the
+  // Edited flag decides).
+  std::string Clean_Writer_Text;
 
   void reset();
 };
@@ -61,6 +65,9 @@ EditorState& editor();
 
 // Every store into the control-file model (the block dialogs) marks the job edited.
 void mark_edited();
+// Whether the job holds a value that differs from the one read or last saved: edited, and a
+// save would write another text than then.
+bool job_changed();
 
 // The job code: the control file's name without ".pcr" (possibly with a directory part).
 std::string job_code();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "front_ends/front_end_loop.h"
 #include "front_ends/front_end_text.h"
@@ -541,6 +542,8 @@ void run_pilvore() {
   cf.in_terminal = true;  // pilvore's console is shown
   cf.empty_input = true;   // its closing request for Enter returns at once
   cf.directory = kit::os::current_directory();
+  // Its window within the screen.
+  std::tie(cf.screen_width, cf.screen_height) = res::screen_size();
   res::run_command({"pilvore", trim(code)}, cf);
   const bool failed = res::last_error() == res::command_failed;
   res::set_cursor(0, res::CursorShape::Arrow);

@@ -352,7 +352,11 @@ int Repr_Analysis_Gui_Main(const std::vector<std::string>& args) {
   Smb_Job_Defaults();
   Read_Repr_Gui_Arguments(args);
   res::bind_window_messages();
-  res::open_main_window("Vandrosk Gui Interface", ctl::menu, 0, 0, ctl::dialog);
+  // At (15, 15) in the kit's default size.
+  kit::MainWindowFrame frame;
+  frame.left = frame.top = 15;
+  frame.dialog_size = false;
+  res::open_main_window("Vandrosk Gui Interface", ctl::menu, 0, 0, ctl::dialog, frame);
   res::put_toolbar(0, 1, ctl::toolbar);
   res::status_bar_parts({6000, 3000, 1000});
   res::select_dialog(ctl::dialog);

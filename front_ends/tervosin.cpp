@@ -411,7 +411,12 @@ void View_Bond_Valence_File(const std::string& extension, const std::string& fil
 void Read_Bond_Valence_Gui_Arguments(const std::vector<std::string>& args) { front_end::read_job_argument(front(), args); }
 
 void Open_Bond_Valence_Gui_Window() {
-  res::open_main_window("Quendale GU-Interface", ctl::menu, 0, 0, ctl::dialog);
+  // At (15, 15) in the kit's default size, a minimise but no maximise button.
+  kit::MainWindowFrame frame;
+  frame.left = frame.top = 15;
+  frame.dialog_size = false;
+  frame.maximise = false;
+  res::open_main_window("Quendale GU-Interface", ctl::menu, 0, 0, ctl::dialog, frame);
   res::put_toolbar(0, 1, ctl::toolbar);
   res::status_bar_parts({6000, 3000, 1000});
   res::select_dialog(ctl::dialog);

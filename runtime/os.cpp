@@ -90,13 +90,45 @@ std::vector<FilterEntry> parse_file_filter(const std::string& filter) {
   return out;
 }
 
+namespace {
+// Whether a description ends with its own patterns in parentheses, as "Input PRF File
+// (*.prf)" for "*.prf": the same patterns, in any order, apart by blanks, commas or semicolons.
+// Then its head, the text before the parentheses, else npos.
+std::size_t shown_patterns_at(const std::string& description, const std::vector<std::string>& patterns) {
+  if (patterns.empty() || description.empty() || description.back() != ')') return std::string::npos;
+  const std::size_t open = description.rfind('(');
+  if (open == std::string::npos) return std::string::npos;
+  std::vector<std::string> shown;
+  std::string cur;
+  for (char c : description.substr(open + 1, description.size() - open - 2) + " ") {
+    if (c == ' ' || c == ',' || c == ';') {
+      if (!cur.empty()) shown.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  std::vector<std::string> wanted = patterns;
+  std::sort(shown.begin(), shown.end());
+  std::sort(wanted.begin(), wanted.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  return shown == wanted ? open : std::string::npos;
+}
+}  // namespace
+
 std::string chooser_filter(const std::string& filter) {
   std::string out;
   for (const FilterEntry& e : parse_file_filter(filter)) {
     std::string pats;
     for (const std::string& p : e.patterns) pats += (pats.empty() ? "" : " ") + p;
     if (!out.empty()) out += ";;";
-    out += e.description.empty() ? pats : e.description + " (" + pats + ")";
+    // A description that shows its patterns already keeps them once, apart by blanks as
+    // the chooser reads them.
+    const std::size_t head = shown_patterns_at(e.description, e.patterns);
+    if (e.description.empty()) out += pats;
+    else if (head != std::string::npos) out += e.description.substr(0, head) + "(" + pats + ")";
+    else out += e.description + " (" + pats + ")";
   }
   return out;
 }
@@ -285,6 +317,17 @@ std::vector<std::string> terminal_command(const Terminal& terminal, std::vector<
   return argv;
 }
 
+std::string terminal_geometry(int32_t screen_width, int32_t screen_height) {
+  // xterm's default font has cells of 6 x 13 pixels and the window 2 pixels of border on
+  // each side; the window manager's frame adds about 10 pixels across and 30 down.
+  constexpr int32_t cell_w = 6, cell_h = 13, border = 4, frame_w = 10, frame_h = 30;
+  const int32_t columns = std::clamp((screen_width - frame_w - border) / cell_w, 1, 80);
+  const int32_t rows = std::clamp((screen_height - frame_h - border) / cell_h, 1, 24);
+  const int32_t x = std::max(0, (screen_width - columns * cell_w - border - frame_w) / 2);
+  const int32_t y = std::max(0, (screen_height - rows * cell_h - border - frame_h) / 2);
+  return std::to_string(columns) + "x" + std::to_string(rows) + "+" + std::to_string(x) + "+" + std::to_string(y);
+}
+
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program) {
   std::string names;
   for (std::size_t i = 0; i < terminal.looked_for.size(); ++i)
@@ -311,6 +354,10 @@ int32_t run_command(std::vector<std::string> argv, const CommandFlags& flags, in
     const Terminal t = find_terminal();
     if (!t.found()) return command_no_terminal;
     argv = terminal_command(t, std::move(argv));
+    // An xterm's window in the middle of the screen: where the window manager puts it, it
+    // may stand past the screen's edge.
+    if (flags.screen_width > 0 && flags.screen_height > 0 && fs::path(t.prefix.front()).filename() == "xterm")
+      argv.insert(argv.begin() + 1, {"-geometry", terminal_geometry(flags.screen_width, flags.screen_height)});
   }
   fio::ProcessOptions options;
   options.wait = flags.wait && !pump;

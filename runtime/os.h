@@ -77,6 +77,9 @@ struct CommandFlags {
   bool in_terminal = false;  // start it behind the terminal prefix
   std::string directory;     // where it runs; empty: the current directory
   bool empty_input = false;  // its standard input is empty, so it can never wait on it
+  // With in_terminal: the screen an xterm's window is placed on, in the middle and wholly
+  // on it (terminal_geometry); 0 leaves the place to the window manager.
+  int32_t screen_width = 0, screen_height = 0;
 };
 
 // Splits a command line into words at blanks; double quotes group a word with blanks.

@@ -36,6 +36,10 @@ Terminal find_terminal(const std::string& configured = "");
 // the terminal says what is missing), then the arguments. The terminal looks up no name itself:
 // a console program is found as every other start finds its program.
 std::vector<std::string> terminal_command(const Terminal& terminal, std::vector<std::string> argv);
+// An xterm's -geometry value ("80x24+553+427" on a 1600 x 1200 screen) that puts its window,
+// frame and title bar included, in the middle of a screen of this size and wholly on it: 80
+// columns and 24 rows of its default font, fewer on a screen too small for them.
+std::string terminal_geometry(int32_t screen_width, int32_t screen_height);
 // The text of the box a program shows when no terminal is there to start `program` in.
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program);
 // What run_command returns for a start in a terminal (in_terminal) when find_terminal finds

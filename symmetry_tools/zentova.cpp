@@ -215,7 +215,8 @@ float real_field(int32_t field, bool& bad) {
   return static_cast<float>(v);
 }
 
-void run() {
+// False when the run ends the program.
+bool run() {
   Checker_Settings& s = settings();
   s.error_flag = 0;
   bool bad = false;
@@ -228,7 +229,7 @@ void run() {
   if (count != 6) {
     murv::Show_Error_Box("Bad Cell Parameters!");
     s.error_flag = 1;
-    return;
+    return true;
   }
   std::copy_n(values.begin(), 6, s.cell.begin());
   s.lambda = real_field(ctl::lambda, bad);
@@ -252,9 +253,9 @@ void run() {
   if (bad || s.hkl_file.blank()) {
     murv::Show_Warning_Box("Please, Check your Input Information. Try again!");
     s.error_flag = 1;
-    return;
+    return true;
   }
-  Check_Space_Groups();
+  return Check_Space_Groups();
 }
 
 void finish_lines() {
@@ -273,23 +274,25 @@ void open_help() {
                                      : dir + sep + "Html" + sep + "zentova.html");
 }
 
-void dialog_loop() {
+// The dialog until Exit, a close request or a run that ends the program (then false).
+bool dialog_loop() {
   res::select_dialog(ctl::dialog);
   fill_dialog();
   res::enable_messages(kit::MsgKind::FieldChanged, true);
   for (;;) {
     const kit::Message m = res::wait_message();
     res::select_dialog(ctl::dialog);
-    if (m.kind == kit::MsgKind::CloseRequest) break;
+    if (m.kind == kit::MsgKind::CloseRequest) return true;
     if (m.kind == kit::MsgKind::FieldChanged && m.value1 == ctl::format && m.value2 == ctl::format) {
       apply_format_choice();
     } else if (m.kind == kit::MsgKind::PushButton) {
       if (m.value1 == ctl::help) open_help();
       else if (m.value1 == ctl::browse) browse();
-      else if (m.value1 == ctl::run) run();
-      else if (m.value1 == ctl::exit) {
+      else if (m.value1 == ctl::run) {
+        if (!run()) return false;
+      } else if (m.value1 == ctl::exit) {
         finish_lines();
-        return;
+        return true;
       }
     }
     if (dialog_probe()) {
@@ -346,10 +349,10 @@ int Zentova_Main(const std::vector<std::string>& args) {
       return 1;
     }
   }
-  dialog_loop();
+  const bool left = dialog_loop();
   murv::remove_spgr_info();
   res::close_main_window();
-  return 0;
+  return left ? 0 : 1;
 }
 
 }  // namespace zentova

@@ -98,7 +98,9 @@ void Read_Cif_Cell_Setting(fio::LineReader& unit, std::string_view key, fio::FSt
 
 // Reads the reflections, selects the good ones, tests every setting of the crystal system,
 // ranks the possible groups and writes them to the information window and the report.
-void Check_Space_Groups();
+// False when fewer than five good reflections were found: that was shown in a box, and the
+// program ends; true after any other run, failed or not.
+bool Check_Space_Groups();
 
 // The table rows and the report label of a crystal-system letter (0, 0 and blank for none).
 struct System_Rows {
@@ -111,10 +113,11 @@ System_Rows rows_of_system(char letter);
 
 const kit::ResourceSet& zentova_resources();
 // Tests: called with each message of the dialog loop after it was handled, the dialog still
-// loaded (Exit and the close request excepted).
+// loaded (Exit, the close request and a run that ends the program excepted).
 std::function<void(const kit::Message&)>& dialog_probe();
 // The whole program after the kit has started: the command line (args without the program
-// name), the dialog loop and the end. Returns the exit status.
+// name), the dialog loop and the end. Returns the exit status: 1 when a run found too few
+// good reflections.
 int Zentova_Main(const std::vector<std::string>& args);
 
 // Dialog 102's controls.

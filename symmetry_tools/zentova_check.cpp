@@ -271,17 +271,17 @@ System_Rows rows_of_system(char letter) {
   return {r[0], r[1], labels[i]};
 }
 
-void Check_Space_Groups() {
+bool Check_Space_Groups() {
   Checker_Settings& s = settings();
   murv::Crystal_Cell cell;
-  if (s.powder && !powder_cell(cell)) return;
+  if (s.powder && !powder_cell(cell)) return true;
   Reflection_Set set;
-  if (!Read_Reflections(set)) return;
+  if (!Read_Reflections(set)) return true;
   const std::string report_name = s.code.trim() + ".spg";
   fio::AtomicFile report(report_name);
   if (!report.is_open()) {
     murv::Show_Error_Box("Error opening the report file " + report_name);
-    return;
+    return true;
   }
   Outputs out(report.stream());
   const System_Rows rows = rows_of_system(s.system_letter);
@@ -289,10 +289,11 @@ void Check_Space_Groups() {
   write_header(out, rows, threshold_percent);
   const int32_t n_good = select_good(set, out);
   if (n_good < Min_Good) {
-    // The run ends here; the dialog stays for a run with other settings.
+    // Nothing can be told from so few: the report keeps the list read, the box says why,
+    // and the program ends.
     commit_report(report, report_name);
     too_few_good();
-    return;
+    return false;
   }
   s.threshold = 0.01f * s.threshold * set.max_intensity;
   auto group = std::make_unique<murv::Space_Group>();
@@ -300,6 +301,7 @@ void Check_Space_Groups() {
   write_summary(out, n_good, set.max_intensity, s.threshold, rows, list.size());
   write_table(out, list, &cell, *group);
   commit_report(report, report_name);
+  return true;
 }
 
 }  // namespace zentova

@@ -4,7 +4,8 @@
 # do the title bar or the status bar name a job; the window stands wholly on the screen. On
 # the example's job, the refinement program is run from the menu and the question that
 # follows it takes its answer; a script that ends at that question stops the editor with its
-# status and message.
+# status and message. Phases > Contribution to Patterns > Cancel, Phases > Cancel and the
+# window's close end the editor without a question: nothing was edited.
 #   kedlo_job.sh PATH_TO_KEDLO PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
 kv2k="$2"
@@ -23,6 +24,12 @@ expect_no_log "Editor of PCR Files - nosuch"
 expect_no_log "| 1 | nosuch"
 
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
+run_case "cancelled dialogs" $'click 1005\nclick 1283\nwindows\nshot kedlo_contribution\nclick 2\nclick 2\nclose 0' pbso4.pcr
+expect_status 0
+expect_windows_on_screen
+grep -q '^geometry Pattern Contribution Information for Phase   1 | ' log.txt || fail "the contribution dialog was not seen"
+expect_no_log "unsaved changes"
+cmp -s pbso4.pcr "$example/pbso4.pcr" || fail "the control file was written"
 export PATH="$(dirname "$kv2k"):$PATH"
 run_case "run, then reload" $'menu 40013\nanswer 1\nwindows\nmenu 40005' "$work/pbso4.pcr"
 expect_status 0

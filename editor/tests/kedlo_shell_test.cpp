@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_state.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
@@ -636,6 +637,39 @@ TEST_F(Kedlo, UnsavedEditsAreAskedAbout) {
   kedlo::Close_PCR_File();
   EXPECT_TRUE(editor().New_Job);
   EXPECT_TRUE(editor().Job_Open);
+}
+
+// A job counts as changed only when a value a save would write differs from the one read:
+// dialogs that stored what they showed, or a value changed and put back, leave no question;
+// after a save the saved job is the one compared with.
+TEST_F(Kedlo, StoresOfUnchangedValuesAreNoEdit) {
+  open_window();
+  write("job.pcr", fixture("rt_single_profile.pcr"));
+  kedlo::set_job_code("job");
+  kedlo::Open_PCR_File();
+  ASSERT_GE(kv::runc().Nph, 1);
+  // Phases > Contribution to Patterns > Cancel, then Phases > Cancel; and both with OK.
+  res::play_script("click 1283\nclick 2\nclick 2\nclick 1283\nclick 1\nclick 1\n");
+  kedlo::Dialog_Phases();
+  kedlo::Dialog_Phases();
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_FALSE(editor().Edited);
+  EXPECT_FALSE(kedlo::job_changed());
+  const int32_t ncy = kv::runc().NCY;
+  kv::runc().NCY = ncy + 5;
+  kedlo::mark_edited();
+  EXPECT_TRUE(kedlo::job_changed());
+  kv::runc().NCY = ncy;
+  EXPECT_FALSE(kedlo::job_changed());
+  kv::runc().NCY = ncy + 5;
+  ASSERT_TRUE(kedlo::Save_PCR_File());
+  kv::runc().NCY = ncy + 5;
+  kedlo::mark_edited();
+  EXPECT_FALSE(kedlo::job_changed());
+  kit::qt::Backend::instance().log().clear();
+  kedlo::Close_PCR_File();  // no question
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(kedlo::job_code().empty());
 }
 
 // Exit asks about edits too; No ends the program without saving.

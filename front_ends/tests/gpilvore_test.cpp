@@ -25,6 +25,7 @@
 #include "runtime/clock.h"
 #include "runtime/line_reader.h"
 #include "runtime/process.h"
+#include "runtime/suite_paths.h"
 #include "kit/tests/stand_in_spooler.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -504,7 +505,8 @@ TEST_F(Gpilvore, RealRunOfPilvore) {
   restart();
   const fs::path bin = scratch_->dir() / "bin";
   fs::create_directories(bin);
-  write_file(bin / "xterm", "#!/bin/sh\nshift\nexec \"$@\"\n");
+  // A terminal that runs what follows its -e.
+  write_file(bin / "xterm", "#!/bin/sh\nwhile [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\"\n");
   fs::permissions(bin / "xterm", fs::perms::owner_all);
   setenv("PATH", (bin.string() + ":" + KV_PILVORE_DIR + ":" + path).c_str(), 1);
   run({red}, "menu 40008\nclose 0\nmenu 40007\n");
@@ -514,7 +516,8 @@ TEST_F(Gpilvore, RealRunOfPilvore) {
   EXPECT_EQ(res::log().of("editor"), std::vector<std::string>{"g.out"});
 }
 
-// Run starts {terminal prefix, "pilvore", code} with an empty standard input in the working
+// Run starts {terminal prefix, "pilvore", code} (an xterm with the geometry that puts its
+// window within the screen) with an empty standard input in the working
 // directory; pictures of the main window with a twin job, of the viewer and of About.
 TEST_F(Gpilvore, RunCommandAndScreens) {
   const std::string red = dir() + "/abc.d1.red";
@@ -529,6 +532,10 @@ TEST_F(Gpilvore, RunCommandAndScreens) {
   run({red}, "shot gpilvore_main\nmenu 40008\nshot gpilvore_viewer\nclose 0\nmenu 40011\nshot gpilvore_about\nclick 1\nmenu 40007\n");
   ASSERT_EQ(rec.calls().size(), 1u);
   std::vector<std::string> want = kit::os::terminal_prefix();
+  // An xterm's window is put within the screen.
+  const auto [sw, sh] = res::screen_size();
+  if (fs::path(want.front()).filename() == "xterm")
+    want.insert(want.begin() + 1, {"-geometry", kit::os::terminal_geometry(sw, sh)});
   want.push_back("pilvore");
   want.push_back("abc.d1");
   EXPECT_EQ(rec.calls()[0].argv, want);

@@ -107,8 +107,9 @@ bool poll_message(Message& m) { return be().peek(m); }
 bool wait_message_for(int32_t ms, Message& m) { return be().wait_for(ms, m); }
 void enable_messages(MsgKind kind, bool on) { be().queue().enable(kind, on); }
 
-void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height, int32_t content_dialog) {
-  be().open_main_window(title, menu, width, height, content_dialog);
+void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height, int32_t content_dialog,
+                      const MainWindowFrame& frame) {
+  be().open_main_window(title, menu, width, height, content_dialog, frame);
   if (content_dialog != 0) state.selected = content_dialog;
 }
 void close_main_window() { be().close_main_window(); }

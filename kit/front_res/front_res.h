@@ -17,6 +17,7 @@
 #include "kit/core/writers.h"
 #include "kit/core/resources.h"
 #include "kit/core/script.h"
+#include "kit/core/window_frame.h"
 
 namespace kit::res {
 
@@ -45,9 +46,12 @@ void pause(int32_t hundredths);
 // The main window.
 // With `content_dialog` the window shows that resource dialog as its content (loaded and
 // selectable at once; it goes with the window). Menu entries with a string-table text show
-// it in the first status-bar part while the pointer is on them.
+// it in the first status-bar part while the pointer is on them. `frame` places the window,
+// chooses its size when none is given and its title bar's buttons (by default: centred, a
+// content dialog's own size, minimise and maximise buttons). A content dialog too large for
+// the screen scrolls inside the window, which then fits the screen.
 void open_main_window(const std::string& title, int32_t menu = 0, int32_t width = 0, int32_t height = 0,
-                      int32_t content_dialog = 0);
+                      int32_t content_dialog = 0, const MainWindowFrame& frame = {});
 void close_main_window();
 // The main window's place (left and top edges of its frame, screen pixels) and whether it
 // stays above the other windows.

@@ -38,12 +38,14 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
@@ -629,18 +631,36 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
   auto [dir, start] = os::split_start_name(name);
   if (start.find_first_of("*?") != std::string::npos) start.clear();
   const QString initial = qs(dir.empty() ? start : start.empty() ? dir : dir + "/" + start);
-  const QString qfilter = qs(os::chooser_filter(filter));
-  QString got;
-  if (flags & file_flags::directory)
-    got = QFileDialog::getExistingDirectory(nullptr, qs(title), initial);
-  else if (flags & file_flags::save)
-    got = QFileDialog::getSaveFileName(nullptr, qs(title), initial, qfilter, nullptr,
-                                       (flags & file_flags::prompt_on_overwrite) ? QFileDialog::Options()
-                                                                                 : QFileDialog::DontConfirmOverwrite);
-  else
-    got = QFileDialog::getOpenFileName(nullptr, qs(title), initial, qfilter);
+  QFileDialog chooser(nullptr, qs(title), initial, qs(os::chooser_filter(filter)));
+  if (flags & file_flags::directory) {
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+  } else if (flags & file_flags::save) {
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setOption(QFileDialog::DontConfirmOverwrite, !(flags & file_flags::prompt_on_overwrite));
+  } else {
+    chooser.setFileMode(QFileDialog::ExistingFile);
+  }
+  const QStringList names = run_file_chooser(chooser);
+  const QString got = names.isEmpty() ? QString() : names.first();
   if (got.isEmpty()) return false;
   return chosen(ss(got));
+}
+
+QStringList run_file_chooser(QFileDialog& chooser) {
+  // Qt's own chooser gives its Size column the width of "128.88 GB" without the cell's
+  // margins, and "109 bytes" comes out cut: the column takes its widest numbers, margins
+  // included.
+  if (auto* tree = chooser.findChild<QTreeView*>("treeView")) {
+    const QFontMetrics fm(tree->font());
+    int need = 0;
+    for (const char* widest : {"1023 bytes", "1023.99 KiB", "1023.99 MiB", "1023.99 GiB", "1023.99 TiB"})
+      need = std::max(need, fm.horizontalAdvance(QString::fromLatin1(widest)));
+    need += 4 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree) + fm.horizontalAdvance("  ");
+    if (tree->header()->sectionSize(1) < need) tree->header()->resizeSection(1, need);
+  }
+  if (chooser.exec() != QDialog::Accepted) return {};
+  return chooser.selectedFiles();
 }
 
 void Backend::open_help(const std::string& path) {

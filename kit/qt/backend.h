@@ -15,6 +15,7 @@
 #include "kit/core/messages.h"
 #include "kit/core/model3d.h"
 #include "kit/core/resources.h"
+#include "kit/core/window_frame.h"
 #include "kit/core/script.h"
 
 namespace kit::qt {
@@ -98,8 +99,10 @@ class Backend {
   // With a content dialog the window shows that dialog (loaded here, unloaded on close) in
   // place of the drawing area; scripts act on it while no other dialog is shown. Hovering a
   // menu entry shows its text of the string table in the first part of the status bar.
+  // `frame` says where it stands, which size it takes when none is given, and its title
+  // bar's buttons.
   void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
-                        int32_t content_dialog = 0);
+                        int32_t content_dialog = 0, const MainWindowFrame& frame = {});
   // The main window's size inside its frame (a size of 0 or less opens it at the kit's
   // default: 80 % of the screen's width and height).
   std::pair<int32_t, int32_t> main_window_size() const;

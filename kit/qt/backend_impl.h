@@ -23,6 +23,7 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/qt_text.h"
 
+class QFileDialog;
 class QMouseEvent;
 class QStatusBar;
 class QWheelEvent;
@@ -179,6 +180,11 @@ struct Backend::Impl {
 // the frame only with a later move or resize) or be caught while the manager is still making
 // the frame; it serves only where the manager tells nothing.
 QRect frame_geometry(const QWidget* w);
+
+// Runs a file chooser made by the caller, modal: the platform's own where it has one, else
+// Qt's, whose Size column is first made wide enough for its numbers. The names chosen, none
+// when it was cancelled.
+QStringList run_file_chooser(QFileDialog& chooser);
 
 // What settle_windows waits for, and how long at most.
 struct SettleOptions {

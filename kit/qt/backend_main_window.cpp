@@ -37,6 +37,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -45,6 +46,7 @@
 #include <QWheelEvent>
 #include <QThread>
 #include <QWindow>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -185,20 +187,56 @@ void install_main_menu(Backend& b, Backend::Impl& impl, int32_t menu) {
   for (QMenu* m : bar->findChildren<QMenu*>()) QObject::connect(m, &QMenu::aboutToHide, [im] { im->restore_status(); });
 }
 
+// A content dialog larger than the screen, with room for the frame and for the toolbars and
+// the status bar the program puts afterwards, scrolls inside the window, which then fits the
+// screen: its fields are all reachable, none stands past the screen's edge. The window's
+// size: `wanted`, or with the scrolling within the room inside the frame and wide enough
+// for the dialog and its scroll bar.
+QSize fit_content(Backend::Impl& impl, QWidget* host, const QRect& room, QSize wanted) {
+  constexpr int bars = 90;  // two toolbar rows and a status bar
+  // The offscreen platform's nominal screen holds every window, as it does for placing them.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return wanted;
+  const QMargins m = impl.frame_margins();
+  const QSize inside(room.width() - m.left() - m.right(), room.height() - m.top() - m.bottom());
+  const QSize need = impl.main->minimumSizeHint() + QSize(0, bars);
+  if (need.width() <= inside.width() && need.height() <= inside.height()) return wanted;
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  impl.splitter->insertWidget(0, area);
+  area->setWidget(host);
+  // The window's least size, which its layout worked out with the dialog, follows.
+  impl.splitter->updateGeometry();
+  impl.main->layout()->invalidate();
+  impl.main->layout()->activate();
+  wanted.rwidth() = std::max(wanted.width(), need.width()) + area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  return wanted.boundedTo(inside);
+}
+
 }  // namespace
 
 void Backend::open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height,
-                               int32_t content_dialog) {
+                               int32_t content_dialog, const MainWindowFrame& frame) {
   if (impl_->main) usage_error("the main window is already open");
   impl_->main = new MainWindow(*this);
   impl_->main->setWindowTitle(qs(title));
+  if (!frame.minimise || !frame.maximise) {
+    // The title bar's buttons are the program's: the window manager is told which to draw.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (frame.minimise) flags |= Qt::WindowMinimizeButtonHint;
+    if (frame.maximise) flags |= Qt::WindowMaximizeButtonHint;
+    impl_->main->setWindowFlags(flags);
+  }
   impl_->canvas = new Canvas(*this);
   impl_->canvas_picture = &static_cast<Canvas*>(impl_->canvas)->picture;
   impl_->splitter = new QSplitter(Qt::Vertical);
+  QWidget* host = nullptr;
   if (content_dialog != 0) {
     // The dialog is the window's content: its push buttons and fields report as in any
     // dialog (with its number), and the drawing area stays out of sight.
-    auto* host = new QWidget;
+    host = new QWidget;
     impl_->splitter->addWidget(host);
     impl_->load(content_dialog, host);
     impl_->dialogs[content_dialog].visible = true;
@@ -208,15 +246,26 @@ void Backend::open_main_window(const std::string& title, int32_t menu, int32_t w
   impl_->splitter->addWidget(impl_->canvas);
   impl_->main->setCentralWidget(impl_->splitter);
   if (menu != 0) install_main_menu(*this, *impl_, menu);
-  // A window whose content is a dialog and that names no size takes the dialog's own; any
-  // other one without a size gets the kit's default, 80 % of the screen's width and height.
-  // The window is centred on the screen and lies within it.
+  // A window whose content is a dialog and that names no size takes the dialog's own unless
+  // the program asks for the default; any other one without a size gets the kit's default,
+  // 80 % of the screen's width and height.
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1000, 750);
-  if (content_dialog != 0 && width <= 0 && height <= 0) impl_->main->resize(impl_->main->sizeHint());
-  else impl_->main->resize(width > 0 ? width : room.width() * 8 / 10, height > 0 ? height : room.height() * 8 / 10);
-  impl_->centre_over(impl_->main, nullptr);
-  impl_->main->show();
+  QSize size = content_dialog != 0 && frame.dialog_size && width <= 0 && height <= 0
+                   ? impl_->main->sizeHint()
+                   : QSize(width > 0 ? width : room.width() * 8 / 10, height > 0 ? height : room.height() * 8 / 10);
+  if (host) size = fit_content(*impl_, host, room, size);
+  impl_->main->resize(size);
+  if (frame.left >= 0 && frame.top >= 0) {
+    // Where the program puts it: the frame's corner there, once the window manager framed it.
+    impl_->main->move(frame.left, frame.top);
+    impl_->main->show();
+    place_main_window(frame.left, frame.top, false);
+  } else {
+    // Elsewhere centred on the screen, within it.
+    impl_->centre_over(impl_->main, nullptr);
+    impl_->main->show();
+  }
   impl_->activate(impl_->main);
 }
 

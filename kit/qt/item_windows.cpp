@@ -507,15 +507,11 @@ std::string choose_file(bool save, const std::string& caption, const std::string
                         const std::string& proposed, bool must_exist) {
   const QString start = qs(start_dir.empty() ? proposed : proposed.empty() ? start_dir : start_dir + "/" + proposed);
   const QString f = qs(os::chooser_filter(filter));
-  QString got;
-  if (save) {
-    got = QFileDialog::getSaveFileName(nullptr, qs(caption), start, f);
-  } else {
-    QFileDialog d(nullptr, qs(caption), start, f);
-    d.setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) got = d.selectedFiles().first();
-  }
-  return ss(got);
+  QFileDialog chooser(nullptr, qs(caption), start, f);
+  if (save) chooser.setAcceptMode(QFileDialog::AcceptSave);
+  else chooser.setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const QStringList got = run_file_chooser(chooser);
+  return got.isEmpty() ? std::string() : ss(got.first());
 }
 
 int32_t message_box(const std::string& text, const std::string& title, int32_t buttons, int32_t icon) {

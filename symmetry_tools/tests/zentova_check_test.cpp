@@ -203,7 +203,7 @@ TEST_F(Zentova_Check, AbsencesAtAndAboveTheThreshold) {
   EXPECT_FLOAT_EQ(s.threshold, 100.0f);  // absolute after the run
 }
 
-TEST_F(Zentova_Check, TooFewGoodReflectionsEndTheRun) {
+TEST_F(Zentova_Check, TooFewGoodReflectionsEndTheProgram) {
   struct Case {
     bool powder;
     const char* text;
@@ -230,7 +230,7 @@ TEST_F(Zentova_Check, TooFewGoodReflectionsEndTheRun) {
     settings().powder = c.powder;
     settings().lambda = 1.54f;
     settings().cell = {5, 5, 5, 90, 90, 90};
-    zentova::Check_Space_Groups();  // returns: the run ends, not the program
+    EXPECT_FALSE(zentova::Check_Space_Groups());  // the program ends
     EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
     const std::string report = murv_test::slurp("few.spg");
     EXPECT_NE(report.find(" => List of read reflections:"), std::string::npos);

@@ -217,14 +217,11 @@ TEST_F(Zentova_Program, FormatItemsEnableTheirFields) {
 
 TEST_F(Zentova_Program, RunChecksTheDialogAndRunsAgain) {
   copy("zen_i2b11.hkl");
-  scratch_->file("few.hkl",
-                 "   1   0   0  100.00    1.00\n   0   1   0  100.00    1.00\n   1   1   1    1.00    1.00\n");
   std::vector<std::string> reports;
   const int status = run(
       {},
       "type 1008 \"i2b\"\ntype 1020 \"5 6 7 90 100\"\nclick 1028\nanswer 1\n"            // five numbers
       "type 1020 \"5 6 7 90 100 90\"\nclick 1028\nanswer 1\n"                            // blank file
-      "type 1002 \"few.hkl\"\nclick 1028\nanswer 1\n"                                      // too few good
       "type 1002 \"zen_i2b11\"\ncheck 1006\nclick 1028\n"                                  // ".hkl" added
       "check 1006\nclick 1028\n"
       "click 1029\n",
@@ -234,21 +231,40 @@ TEST_F(Zentova_Program, RunChecksTheDialogAndRunsAgain) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(boxes(), (std::vector<std::string>{
                          "Error Message | Bad Cell Parameters!",
-                         "Warning Message | Please, Check your Input Information. Try again!",
-                         " | Too few GOOD reflections! \r\nHumm..., re-measure your crystal!"}));
-  ASSERT_EQ(reports.size(), 5u);
+                         "Warning Message | Please, Check your Input Information. Try again!"}));
+  ASSERT_EQ(reports.size(), 4u);
   EXPECT_EQ(reports[0], "");
   EXPECT_EQ(reports[1], "");
   // Centred settings: tested in the last run only.
-  EXPECT_EQ(reports[3].find("I 2/c 1 1"), std::string::npos);
-  EXPECT_NE(reports[3].find("Check centred cells?: N"), std::string::npos);
-  EXPECT_NE(reports[4].find("I 2/c 1 1"), std::string::npos);
-  EXPECT_NE(reports[4].find("Check centred cells?: Y"), std::string::npos);
+  EXPECT_EQ(reports[2].find("I 2/c 1 1"), std::string::npos);
+  EXPECT_NE(reports[2].find("Check centred cells?: N"), std::string::npos);
+  EXPECT_NE(reports[3].find("I 2/c 1 1"), std::string::npos);
+  EXPECT_NE(reports[3].find("Check centred cells?: Y"), std::string::npos);
   // Exit closes the information window's text with three lines (the window shows its line
   // ends as LF).
   const std::string window = info_window();
   ASSERT_GT(window.size(), 24u);
   EXPECT_EQ(window.substr(window.size() - 25), "\n\n Program finished OK!\n\n");
+}
+
+// Too few good reflections: the question-style box, then the program ends (status 1) with
+// the report of the list read and without the closing lines; no message reaches the dialog.
+TEST_F(Zentova_Program, TooFewGoodReflectionsEndTheProgram) {
+  scratch_->file("few.hkl",
+                 "   1   0   0  100.00    1.00\n   0   1   0  100.00    1.00\n   1   1   1    1.00    1.00\n");
+  int probes_after_run = 0;
+  const int status = run({},
+                         "type 1008 \"few\"\ntype 1020 \"5 6 7 90 100 90\"\ntype 1002 \"few.hkl\"\nclick 1028\nanswer 1\n",
+                         [&](const kit::Message& m) {
+                           if (m.kind == kit::MsgKind::PushButton && m.value1 == ctl::run) ++probes_after_run;
+                         });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(probes_after_run, 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>{" | Too few GOOD reflections! \r\nHumm..., re-measure your crystal!"});
+  const std::string report = murv_test::slurp("few.spg");
+  EXPECT_NE(report.find(" => List of read reflections:"), std::string::npos);
+  EXPECT_EQ(report.find("LIST OF POSSIBLE"), std::string::npos);
+  EXPECT_EQ(info_window().find("Program finished OK!"), std::string::npos);
 }
 
 TEST_F(Zentova_Program, CloseRequestLeavesWithoutTheClosingLines) {

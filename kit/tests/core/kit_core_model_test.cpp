@@ -12,6 +12,7 @@
 #include "kit/core/dialog_model.h"
 #include "kit/core/messages.h"
 #include "kit/core/os.h"
+#include "runtime/suite_paths.h"
 #include "kit/core/resources.h"
 #include "kit/core/script.h"
 #include "runtime/errors.h"
@@ -147,6 +148,21 @@ TEST(KitOs, CommandsStartFromAnArgumentVectorAndAFailedStartIsError13) {
   EXPECT_EQ(kit::os::run_command("", wait), kit::os::command_start_failed);
 }
 
+// An xterm's window in the middle of the screen and wholly on it, frame included: 80 x 24
+// where they fit, fewer columns and rows on a small screen.
+TEST(KitOs, TerminalGeometryWithinTheScreen) {
+  struct Case {
+    int32_t width, height;
+    const char* geometry;
+  };
+  const Case cases[] = {
+      {1600, 1200, "80x24+553+427"},
+      {1024, 768, "80x24+265+211"},
+      {320, 200, "51x12+0+5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kit::os::terminal_geometry(c.width, c.height), c.geometry) << c.width;
+}
+
 // The programs' filters "Description|*.a;*.b|" as the chooser takes them, and starting names
 // with a directory.
 TEST(KitOs, FileFiltersAndStartingNames) {
@@ -159,6 +175,14 @@ TEST(KitOs, FileFiltersAndStartingNames) {
       {"Korvalin Files|*.pcr;*.out|", "Korvalin Files (*.pcr *.out)"},
       {"Data|*.dat|All files|*.*|", "Data (*.dat);;All files (*.*)"},
       {"Data files (*.dat)", "Data files (*.dat)"},  // already in the chooser's form
+      // Descriptions that show their patterns keep them once.
+      {"Output Bramo File (*.lpt)|*.lpt|", "Output Bramo File (*.lpt)"},
+      {"Input PRF File (*.prf)|*.prf|All (*.*)|*.*|", "Input PRF File (*.prf);;All (*.*)"},
+      {"Profiles (*.dat;*.xy)|*.xy;*.dat|", "Profiles (*.xy *.dat)"},
+      // Other parentheses, or other patterns in them, are no patterns shown.
+      {"Korvalin Files (PCR)|*.pcr|", "Korvalin Files (PCR) (*.pcr)"},
+      {"Old files (*.old)|*.pcr|", "Old files (*.old) (*.pcr)"},
+      {"Both (*.pcr)|*.pcr;*.out|", "Both (*.pcr) (*.pcr *.out)"},
       {"*.cif", "*.cif"},
       {"", ""},
   };

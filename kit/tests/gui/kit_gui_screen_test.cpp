@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdlib>
@@ -158,6 +161,48 @@ TEST_F(KitScreen, ChildWindowsInFrontAndWithinTheScreen) {
   EXPECT_EQ(report().find("Low window")->frame.x(), 2);
 }
 
+// A window whose content is a dialog takes the dialog's size and stands centred, unless the
+// program names its place and asks for the kit's default size: then its frame's corner is
+// there and its inside 80 % of the screen's width and height.
+TEST_F(KitScreen, MainWindowWithADialogTakesTheFrameAskedFor) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  res::open_main_window("Dialog's own size", 30001, 0, 0, 165);
+  const auto [dw, dh] = res::main_window_size();
+  EXPECT_LT(dw, avail.width() * 8 / 10);
+  const Report first = report();
+  const Seen* own = first.find("Dialog's own size");
+  ASSERT_NE(own, nullptr);
+  EXPECT_LE(std::abs(own->frame.center().x() - avail.center().x()), centre_slack);
+  res::close_main_window();
+  kit::MainWindowFrame frame;
+  frame.left = frame.top = 15;
+  frame.dialog_size = false;
+  frame.maximise = false;
+  res::open_main_window("Placed", 30001, 0, 0, 175, frame);
+  EXPECT_EQ(res::main_window_size(), std::make_pair(avail.width() * 8 / 10, avail.height() * 8 / 10));
+  EXPECT_EQ(res::main_window_position(), std::make_pair(15, 15));
+  const Report second = report();
+  const Seen* placed = second.find("Placed");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->frame.topLeft(), QPoint(15, 15));
+}
+
+// A content dialog taller than the screen scrolls inside its window, which stands wholly on
+// the screen; a dialog that fits keeps its own size (above).
+TEST_F(KitScreen, MainWindowWithATallDialogFitsTheScreen) {
+  const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+  res::open_main_window("Tall", 30001, 0, 0, 180);
+  res::put_toolbar(0, 1, 30106);
+  res::status_bar_parts({5000, 5000});
+  const Report r = report();
+  const Seen* tall = r.find("Tall");
+  ASSERT_NE(tall, nullptr);
+  EXPECT_TRUE(avail.contains(tall->frame)) << tall->frame.y() << " " << tall->frame.height();
+  res::select_dialog(180);
+  res::put_real(1850, 2.5, "f5.2");  // the last field is there to fill
+  EXPECT_DOUBLE_EQ(res::get_real(1850), 2.5);
+}
+
 // The drawing area's ground is the program's; the menu bar keeps the desktop's colours, so a
 // program that draws on black still shows readable words there.
 TEST_F(KitScreen, MenuBarKeepsItsColoursOnABlackGround) {
@@ -247,6 +292,50 @@ TEST_F(KitScreen, FieldGroundsAndWholeTitles) {
   EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 60);
   const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(avail.contains(kit::qt::frame_geometry(d)));
+}
+
+// The file chooser a person answers: its filter shows the patterns once, and its Size
+// column is wide enough for the sizes of the files listed ("109 bytes" was cut).
+TEST_F(KitScreen, FileChooserShowsPatternsOnceAndWholeSizes) {
+  // Qt's chooser keeps its state in the user's settings: here in the test's folder.
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  std::ofstream(dir_ / "short.lpt") << std::string(109, 'x');
+  std::ofstream(dir_ / "longer.lpt") << std::string(1536, 'x');
+  res::open_main_window("Owner", 30001, 900, 600);
+  QStringList filters;
+  int size_width = 0, size_needed = 0;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QFileDialog* chooser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) chooser = d;
+    if (!chooser) return;
+    auto* tree = chooser->findChild<QTreeView*>("treeView");
+    const bool listed = tree && tree->model()->rowCount(tree->rootIndex()) >= 2;
+    if (!listed && waited.elapsed() < 30000) return;
+    filters = chooser->nameFilters();
+    if (listed) {
+      size_width = tree->header()->sectionSize(1);
+      size_needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(1);
+      // For a person to look at, once painted.
+      look.stop();
+      kit::qt::SettleOptions settle;
+      settle.pictures = true;
+      kit::qt::settle_windows(settle);
+      QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString((dir_ / "chooser.png").string()));
+    }
+    chooser->reject();
+  });
+  look.start(50);
+  std::string name = (dir_ / "*.lpt").string();
+  res::select_file(0, "Output Bramo File (*.lpt)|*.lpt|", "View", name);
+  EXPECT_NE(res::exit_button(), 1);
+  look.stop();
+  EXPECT_EQ(filters, QStringList{"Output Bramo File (*.lpt)"});
+  EXPECT_GT(size_needed, 0) << "the chooser listed no file";
+  EXPECT_GE(size_width, size_needed);
 }
 
 // A dialog whose grid the program fills with many rows scrolls them: its frame fits the
