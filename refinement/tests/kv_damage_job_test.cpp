@@ -875,7 +875,7 @@ Surrounding_Row unreadable_file_rows() {
   };
   const auto with = [](std::vector<std::string> args) { return [=](Place& p) { return run_kv2k(p, args); }; };
   const auto nothing = [](Place&) {};
-  return {"files that cannot be read, and the closing line", {
+  Surrounding_Row row{"files that cannot be read, and the closing line", {
       {"the control file a folder", in_place_of("pbso4.pcr", true), {},
        {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is a folder)"}, {"Normal end"}, Listings}},
       {"the control file a device", in_place_of("pbso4.pcr", false), {},
@@ -901,7 +901,25 @@ Surrounding_Row unreadable_file_rows() {
         Every_Output}},
       {"a series command line in error", nothing, with({"seq", "pbso4"}),
        {1, 0, {closing + "Error in command line! cmd_line=pbso4"}, {"messages before this line"}, Every_Output}},
+      // A name that stands is never said not to exist: a loop of links gives the system's reason.
+      {"the data file a loop of links",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4n.dat");
+         fs::create_symlink("pbso4n.dat", p.dir / "pbso4n.dat");
+       },
+       {}, {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat cannot be "
+                   "opened: Too many levels of symbolic links! -> Pattern#  1"}, {"does not exist"}, Every_Output}},
   }};
+  // An output that cannot be created under a limit of open files names the system's reason.
+  // (The sanitizer build's checker of virtual calls needs descriptors of its own: there the
+  // limit would stop the program at its first virtual call, so these run in the other builds.)
+#if !defined(__SANITIZE_ADDRESS__)
+  for (const auto& [limit, file] : {std::pair{"6", "pbso4.sum Unit: 8"}, std::pair{"8", "pbso4.rpa Unit: 2"}})
+    row.cases.push_back({std::string("open files limited to ") + limit, nothing,
+                         [limit = std::string(limit)](Place& p) { return run_kv2k_after(p, "ulimit -n " + limit + "; exec"); },
+                         {1, 0, {closing + "Error opening file: " + file + " (Too many open files)"}, {}, Listings}});
+#endif
+  return row;
 }
 
 std::vector<Surrounding_Row> surrounding_rows() {

@@ -106,8 +106,12 @@ std::string memory_fault(const ConsoleProgram& p, const Ran& r) {
   if (address_space_limited && r.status == 127 && has(r.log, "error while loading shared libraries")) return "";
   if (r.status == 0) return "";
   if (r.status != 1) return "status " + std::to_string(r.status);
-  if (!has(r.log, std::string(p.name) + ": the run failed (exit status 1)")) return "no closing line";
-  if (!has(r.log, "memory") && !has(r.log, "Memory")) return "no word of memory";
+  const std::string closing_start = std::string(p.name) + ": the run failed (exit status 1)";
+  const std::size_t at = r.log.find(closing_start);
+  if (at == std::string::npos) return "no closing line";
+  // The closing line on standard error gives the reason itself, not only the lines before it.
+  const std::string closing = r.log.substr(at, r.log.find('\n', at) - at);
+  if (!has(closing, "memory") && !has(closing, "Memory")) return "the closing line says no word of memory";
   return "";
 }
 
