@@ -38,6 +38,7 @@
 #include <random>
 #include <semaphore>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <thread>
 #include <vector>
@@ -914,10 +915,11 @@ Surrounding_Row unreadable_file_rows() {
   // (The sanitizer build's checker of virtual calls needs descriptors of its own: there the
   // limit would stop the program at its first virtual call, so these run in the other builds.)
 #if !defined(__SANITIZE_ADDRESS__)
-  for (const auto& [limit, file] : {std::pair{"6", "pbso4.sum Unit: 8"}, std::pair{"8", "pbso4.rpa Unit: 2"}})
+  for (const auto& [limit, file, unit] : {std::tuple{"6", "pbso4.sum", " Unit: 8"}, std::tuple{"8", "pbso4.rpa", " Unit: 2"}})
     row.cases.push_back({std::string("open files limited to ") + limit, nothing,
                          [limit = std::string(limit)](Place& p) { return run_kv2k_after(p, "ulimit -n " + limit + "; exec"); },
-                         {1, 0, {closing + "Error opening file: " + file + " (Too many open files)"}, {}, Listings}});
+                         {1, 0, {closing + "Error opening file: " + file + unit + " (" + file + " cannot be opened: Too many open files)"},
+                          {}, Listings}});
 #endif
   return row;
 }

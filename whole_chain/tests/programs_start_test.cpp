@@ -103,7 +103,9 @@ std::string memory_fault(const ConsoleProgram& p, const Ran& r) {
     if (has(r.log, crash)) return std::string("crash: ") + crash;
   if (!r.left.empty()) return "left behind: " + r.left.front();
   // Below what the dynamic loader needs to map the program there is no program yet.
-  if (address_space_limited && r.status == 127 && has(r.log, "error while loading shared libraries")) return "";
+  if (address_space_limited && r.status == 127 &&
+      (has(r.log, "error while loading shared libraries") || has(r.log, "cannot allocate TLS data structures")))
+    return "";
   if (r.status == 0) return "";
   if (r.status != 1) return "status " + std::to_string(r.status);
   const std::string closing_start = std::string(p.name) + ": the run failed (exit status 1)";
