@@ -30,6 +30,7 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/os.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
@@ -783,10 +784,12 @@ Outcome listing_steps(Run& r) {
   return bond_valence_part(r);
 }
 
-// Shows the summary file on the console.
+// Shows the summary file on the console. Only a regular file is read back: the summary
+// written into a device (a link to /dev/full, whose write failed) would be read without end.
 void show_summary(Run& r) {
+  const std::string name = r.job.code + "_sum.bvs";
   std::string text;
-  if (fio::read_file(r.job.code + "_sum.bvs", text).ok()) r.con << text;
+  if (fio::file_exists(name) && fio::read_file(name, text).ok()) r.con << text;
 }
 
 // The run after the code is known; the exit status.

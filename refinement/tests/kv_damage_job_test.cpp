@@ -1121,6 +1121,14 @@ std::vector<Surrounding_Row> surrounding_rows() {
        {1, 0, {"Cannot write file 'pbso4.out': File too large (no file of that name was written)"},
         {"I/O error", "left as it was"}},
        {}, false},
+      // A run that got to its end but could not write an output closes with that failure.
+      {"profile file a link to a full device",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.prf");
+         fs::create_symlink("/dev/full", p.dir / "pbso4.prf");
+       },
+       {}, {1, 0, {"kv2k: the run failed (exit status 1): Cannot write file 'pbso4.prf': No space left on device\n"},
+            {"messages before this line"}, {"pbso4.out", "pbso4.sum"}}},
   }});
   // The closing line on standard error repeats the lines that say why the run stopped, not
   // the bare "Program interrupted" after them.
