@@ -30,10 +30,10 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
-#include "runtime/os.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
+#include "runtime/os.h"
 #include "runtime/program_options.h"
 
 namespace quendale {
