@@ -92,18 +92,18 @@ void BM_Pbso4_Run(benchmark::State& state) {
 }
 BENCHMARK(BM_Pbso4_Run)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The 100-atom P 1 case (bench/data, written by tools/gen_p1_bench_jobs.py): its pattern is
-// computed first by a calculation job (the simulated pattern with Poisson noise), then the
-// scale, background and the 300 coordinates are refined from shifted positions with NCY 1
-// and 3. libobjcryst takes about 10 s per cycle on a 100-atom P 1 case.
+// The 100-atom P 1 case (bench/data, written by tools/gen_p1_bench_jobs.py): the scale,
+// background and the 300 coordinates refined from shifted positions with NCY 1 and 3. The
+// refinement reads the pattern that its calculation job (p1calc.pcr: the simulated pattern
+// with Poisson noise) made once, p1calc_100.sim, so that every run refines the same counts
+// (the program seeds the noise from the clock). libobjcryst takes about 10 s per cycle on a
+// 100-atom P 1 case.
 void BM_P1_Refinement(benchmark::State& state) {
   const int32_t ncy = int32_t(state.range(0));
   kv_bench::Scratch_Dir scratch("kv_p1_bench");
-  const fs::path src = fs::path(KV_SOURCE_DIR);
-  fs::copy_file(src / "examples/pbso4/pbso4n.dat", "pbso4n.dat", fs::copy_options::overwrite_existing);
-  fs::copy_file(src / "bench/data/p1calc.pcr", "p1calc.pcr", fs::copy_options::overwrite_existing);
-  run_job("p1calc");
-  const std::string pcr = with_cycles(slurp(src / "bench/data/p1ref.pcr"), ncy);
+  const fs::path data = fs::path(KV_SOURCE_DIR) / "bench/data";
+  fs::copy_file(data / "p1calc_100.sim", "p1calc.sim", fs::copy_options::overwrite_existing);
+  const std::string pcr = with_cycles(slurp(data / "p1ref.pcr"), ncy);
   int32_t cycles = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -112,6 +112,7 @@ void BM_P1_Refinement(benchmark::State& state) {
     cycles = run_job("p1ref");
   }
   state.counters["cycles"] = cycles;
+  state.counters["points"] = kv::data().NPTS(1);
 }
 BENCHMARK(BM_P1_Refinement)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -1,7 +1,8 @@
 # Run by ctest: fails when a function of the C++ sources below ROOT (tests left out) is longer
 # than LIMIT lines (120 by default, the limit of CONTRIBUTING.md), as tools/long_functions
-# counts them, and names each one. It fails too when the tool cannot run: universal-ctags,
-# which scripts/install-deps installs, is missing, or the sources cannot be listed.
+# counts them, and names each one. It fails too when the tool cannot give a list to trust:
+# universal-ctags, which scripts/install-deps installs, is missing, another ctags stands first
+# on PATH, ctags fails, or no source or no function at all is read.
 #   cmake -DROOT=<source dir> [-DLIMIT=<lines>] -P long_function_check.cmake
 cmake_policy(VERSION 3.25)
 if(NOT ROOT)

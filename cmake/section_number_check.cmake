@@ -1,15 +1,17 @@
-# Run by ctest: fails when a source or prose file below ROOT cites a numbered section of an
-# outside text ("Part" or "section" with a dotted number, a section sign, a numbered piece).
-# The code says what it does and why; a reader has no such text to look the number up in.
-# Program messages that name the parts of a file ("(Part 2)") and the CIF dictionary's
-# "(section 11)" have no dotted number and pass. Build folders, .git and this file (which
-# holds the section sign) are not read.
+# Run by ctest: fails when a source or prose file below ROOT cites an outside text: a numbered
+# section ("Part" or "section" with a dotted number, a section sign, a numbered piece), or a
+# Part of it named as such ("the Part", "the Parts", "Part's", "Parts'").
+# The code says what it does and why; a reader has no such text to look anything up in.
+# Program messages that name the parts of a file ("(Part 2)"), labels such as "Graphic Part",
+# the CIF dictionary's "(section 11)", lower-case "part" and words such as "Particle" pass.
+# Build folders, .git and this file (which holds the section sign) are not read.
 #   cmake -DROOT=<dir> -P section_number_check.cmake
 cmake_policy(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<dir> -P section_number_check.cmake")
 endif()
 set(cite "(Parts?|[Ss]ections?) [0-9]+[.][0-9]+|§|[Pp]iece[- ][0-9]")
+string(APPEND cite "|(^|[^A-Za-z0-9_])[Tt]he Parts?([^A-Za-z0-9_]|$)|Parts?('|’)")
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ROOT}"
      "${ROOT}/*.cpp" "${ROOT}/*.h" "${ROOT}/*.md" "${ROOT}/*.txt" "${ROOT}/*.cmake" "${ROOT}/*.py"
      "${ROOT}/*.sh" "${ROOT}/*.f90" "${ROOT}/*.kres" "${ROOT}/scripts/*" "${ROOT}/tools/*" "${ROOT}/.ci/*")
@@ -27,6 +29,6 @@ foreach(f IN LISTS files)
   endforeach()
 endforeach()
 if(found)
-  message(FATAL_ERROR "section numbers cited in the tree:${found}")
+  message(FATAL_ERROR "outside text cited in the tree:${found}")
 endif()
-message(STATUS "${n} files cite no section number")
+message(STATUS "${n} files cite no outside text")

@@ -8,9 +8,10 @@
 //
 // Usage: hadrixon input[.cfl] [output]; without an argument the program asks for both names
 // (end of input is a blank answer). The output is "output.tpcr", or "input.tpcr" when no
-// output name is given. Exit status 0 after a run, 1 when no molecule is loaded or a file
-// cannot be opened; the output file is written whole at the end, so a failed run leaves an
-// older file of that name as it was.
+// output name is given. Exit status 0 after a run, 1 when no molecule is loaded, a file
+// cannot be opened, or the input is refused (a number or atom count it cannot mean, two atoms
+// of a molecule at one place); the output file is written whole at the end, so a failed run
+// leaves an older file of that name as it was.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <iostream>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <span>
 #include <string>
@@ -101,15 +103,6 @@ void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostre
   }
   input = completed_input(input);
   output = completed_output(output.empty() ? input : output);
-  // A longer name would be cut to the name fields and then name another file.
-  for (const std::string* name : {&input, &output})
-    if (name->size() > name_width) {
-      const std::string reason = "The file name " + *name + " is longer than " + std::to_string(name_width) + " characters";
-      put_line(con, " => " + reason);
-      fio::note_error_message(reason);
-      s.Names_Error = s.Name_Too_Long = true;
-      return;
-    }
   s.Input_File_Name = input;
   s.Output_File_Name = output;
 }
@@ -165,6 +158,7 @@ void read_molecules(Hadrixon_State& s, fio::LineReader& file, std::ostream& con)
   s.N_Molecules = 0;
   for (int32_t i = 1; i <= max_molecules; ++i) {
     s.N_Molecules = i;
+    s.Block_Start(i) = file.line_number();
     murv::read_molecule(file, s.Molecules(i));
     if (murv::err_molec.failed) {
       const std::string m(murv::err_molec.text());
@@ -325,18 +319,47 @@ void Write_Rigid_Body(const Hadrixon_State& st, int32_t code, std::ostream& out)
 
 // ==== Conversion of the molecules ===========================================================
 
+// Whether every number a printout or a rigid-body line takes from the record is finite.
+bool finite_record(const Molecule_Record& r) {
+  const auto finite3 = [](const Vec3f& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
+  bool ok = finite3(r.centre) && finite3(r.orientation);
+  for (int32_t k = 1; k <= 3; ++k)
+    for (int32_t l = 1; l <= 3; ++l) ok = ok && std::isfinite(r.euler_matrix(k, l));
+  for (int32_t i = 1; ok && i <= r.atom_count; ++i)
+    ok = finite3(r.coords(i)) && std::isfinite(r.atom_biso(i)) && std::isfinite(r.atom_occupancy(i));
+  return ok;
+}
+
+std::string_view form_name(int32_t code) {
+  switch (code) {
+    case failed_fractional: return "fractional";
+    case failed_spherical: return "spherical";
+    case failed_cartesian: return "Cartesian";
+    default: return "Z-matrix";
+  }
+}
+
 // Failures of the conversions of one molecule: the code and message of the last one.
 struct Failures {
   int32_t code = conversion_ok;
   std::string message;
-  // One conversion with the molecule module's error state cleared before it.
+  // One conversion into `output` with the molecule module's error state cleared before it. A
+  // result that holds a number that is not finite (the library does not test for atoms in
+  // line where a frame or a torsion angle is built on them) fails too and is emptied, so that
+  // no NaN is listed or written as a rigid body.
   template <class F>
-  void step(int32_t failure_code, F&& conversion) {
+  void step(int32_t failure_code, Molecule_Record& output, F&& conversion) {
     murv::Init_Err_Molec();
     conversion();
-    if (!murv::err_molec.failed) return;
+    if (!murv::err_molec.failed && finite_record(output)) return;
     code = failure_code;
-    message = std::string(murv::err_molec.text());
+    if (murv::err_molec.failed) {
+      message = std::string(murv::err_molec.text());
+      return;
+    }
+    murv::Init_Molecule(output);
+    message = "The " + std::string(form_name(failure_code)) +
+              " form of the molecule is undefined: atoms that fix its frame or a torsion angle are in line";
   }
 };
 
@@ -358,27 +381,27 @@ Failures convert_all_forms(Hadrixon_State& s, Molecule_Record& m) {
   switch (m.coordinate_type(1)) {
     case 'F':
       s.Mol_Fractional = m;
-      f.step(failed_spherical, [&] { murv::Fractional_to_Spherical(m, cell, &s.Mol_Spherical); });
-      f.step(failed_cartesian, [&] { murv::Spherical_to_Cartesian(s.Mol_Spherical, &s.Mol_Cartesian); });
-      f.step(failed_zmatrix, [&] { murv::Fractional_to_Zmatrix(m, cell, &s.Mol_Zmatrix); });
+      f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Fractional_to_Spherical(m, cell, &s.Mol_Spherical); });
+      f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Spherical_to_Cartesian(s.Mol_Spherical, &s.Mol_Cartesian); });
+      f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Fractional_to_Zmatrix(m, cell, &s.Mol_Zmatrix); });
       break;
     case 'C':
       s.Mol_Cartesian = m;
-      f.step(failed_spherical, [&] { murv::Cartesian_to_Spherical(m, &s.Mol_Spherical); });
-      f.step(failed_fractional, [&] { murv::Cartesian_to_Fractional(m, cell, &s.Mol_Fractional); });
-      f.step(failed_zmatrix, [&] { murv::Cartesian_to_Zmatrix(m, &s.Mol_Zmatrix); });
+      f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Cartesian_to_Spherical(m, &s.Mol_Spherical); });
+      f.step(failed_fractional, s.Mol_Fractional, [&] { murv::Cartesian_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Cartesian_to_Zmatrix(m, &s.Mol_Zmatrix); });
       break;
     case 'S':
       s.Mol_Spherical = m;
-      f.step(failed_fractional, [&] { murv::Spherical_to_Fractional(m, cell, &s.Mol_Fractional); });
-      f.step(failed_cartesian, [&] { murv::Spherical_to_Cartesian(m, &s.Mol_Cartesian); });
-      f.step(failed_zmatrix, [&] { murv::Spherical_to_ZMatrix(m, &s.Mol_Zmatrix); });
+      f.step(failed_fractional, s.Mol_Fractional, [&] { murv::Spherical_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Spherical_to_Cartesian(m, &s.Mol_Cartesian); });
+      f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Spherical_to_ZMatrix(m, &s.Mol_Zmatrix); });
       break;
     default:  // 'Z': the reader stores no other letter
       s.Mol_Zmatrix = m;
-      f.step(failed_spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
-      f.step(failed_fractional, [&] { murv::Zmatrix_to_Fractional(m, cell, &s.Mol_Fractional); });
-      f.step(failed_cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
+      f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
+      f.step(failed_fractional, s.Mol_Fractional, [&] { murv::Zmatrix_to_Fractional(m, cell, &s.Mol_Fractional); });
+      f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
       break;
   }
   return f;
@@ -460,15 +483,15 @@ void molecule_without_frame(Hadrixon_State& s, int32_t i, const Io& io) {
   std::vector<const Molecule_Record*> listed;
   if (s.Cell_Given) {
     fio::write_list(io.con, " => Transformation to Z-matrix of molecule #", i);
-    f.step(failed_cartesian, [&] { murv::Fractional_to_Cartesian(m, s.Cell, &s.Mol_Cartesian); });
-    f.step(failed_zmatrix, [&] { murv::Fractional_to_Zmatrix(m, s.Cell, &s.Mol_Zmatrix); });
+    f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Fractional_to_Cartesian(m, s.Cell, &s.Mol_Cartesian); });
+    f.step(failed_zmatrix, s.Mol_Zmatrix, [&] { murv::Fractional_to_Zmatrix(m, s.Cell, &s.Mol_Zmatrix); });
     s.Mol_Fractional = m;
     listed = {&s.Mol_Fractional, &s.Mol_Cartesian, &s.Mol_Zmatrix};
   } else {
     fio::write_list(io.con, " => Transformation from Z-matrix to cartesian of molecule #", i);
     s.Mol_Zmatrix = m;
-    f.step(failed_spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
-    f.step(failed_cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
+    f.step(failed_spherical, s.Mol_Spherical, [&] { murv::Zmatrix_to_Spherical(m, &s.Mol_Spherical); });
+    f.step(failed_cartesian, s.Mol_Cartesian, [&] { murv::Zmatrix_to_Cartesian(m, &s.Mol_Cartesian); });
     listed = {&m, &s.Mol_Spherical, &s.Mol_Cartesian};
   }
   if (f.code != conversion_ok) error_report(i, f.message, io);
@@ -537,6 +560,25 @@ class BlockCheck {
  public:
   BlockCheck(const Hadrixon_State& s, std::ostream& con) : name_(s.Input_File_Name.trim()), con_(con) {}
 
+  // The 0-based indexes of the atom lines of the block that the reader found from line index
+  // `start` on (the first line beginning with MOLE), as many as the block has atoms; fewer when
+  // the file ends first.
+  std::vector<std::size_t> atom_lines(std::size_t start, int32_t atoms) {
+    std::vector<std::size_t> found;
+    for (pos_ = start; pos_ < lines_.size(); ++pos_)
+      if (fio::upper(fio::adjustl(lines_[pos_])).starts_with("MOLE")) break;
+    if (pos_ >= lines_.size()) return found;
+    if (fio::upper(fio::adjustl(lines_[pos_])).starts_with("MOLEX")) skip_placement();
+    std::string line;
+    for (int32_t a = 1; a <= atoms && next_data(line); ++a) {
+      found.push_back(pos_);
+      const std::vector<std::string> w = words_of(line);
+      if (!w.empty() && fio::upper(w.back()).starts_with("VARY") && !next_data(line)) break;
+    }
+    return found;
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+
   // The lines of the input file, which is then rewound for the reading proper.
   bool run(fio::LineReader& file) {
     for (std::string l; file.next(l);) lines_.push_back(l);
@@ -586,7 +628,7 @@ class BlockCheck {
   // The next line that is not a comment line, with its comment removed; false at the end.
   bool next_data(std::string& line) {
     while (++pos_ < lines_.size()) {
-      if (!lines_[pos_].empty() && lines_[pos_][0] == '!') continue;
+      if (fio::adjustl(lines_[pos_]).starts_with('!')) continue;
       line = lines_[pos_];
       if (const std::size_t c = line.find('!'); c != std::string::npos) line.resize(c);
       return true;
@@ -635,8 +677,128 @@ class BlockCheck {
   }
 };
 
-bool check_molecule_blocks(const Hadrixon_State& s, fio::LineReader& file, std::ostream& con) {
-  return BlockCheck(s, con).run(file);
+// ==== Atoms that coincide ===================================================================
+
+// Atoms of one molecule closer than this (angstrom) stand at one place: a rigid group built on
+// them has no orientation (its frame would divide by a zero length and fill the output with
+// NaN). A shorter bond than this exists in no molecule.
+constexpr double coincidence_distance = 0.01;
+// The same test on fractional coordinates when the file gives no cell.
+constexpr double coincidence_fraction = 1.0e-5;
+
+// The atom positions of a molecule in its own coordinate form, in angstrom in the cell's
+// Cartesian frame (fractional coordinates without a cell stay fractional); empty when the
+// form cannot be converted (the conversion itself reports that later).
+std::vector<std::array<double, 3>> atom_places(const Hadrixon_State& s, const Molecule_Record& m) {
+  Molecule_Record cartesian;
+  const Molecule_Record* from = &m;
+  const char type = m.coordinate_type(1);
+  if (type == 'S' || type == 'Z') {
+    Molecule_Record copy = m;
+    murv::Init_Err_Molec();
+    if (type == 'S')
+      murv::Spherical_to_Cartesian(copy, &cartesian);
+    else
+      murv::Zmatrix_to_Cartesian(copy, &cartesian);
+    const bool failed = murv::err_molec.failed;
+    murv::Init_Err_Molec();
+    if (failed) return {};
+    from = &cartesian;
+  }
+  std::vector<std::array<double, 3>> places;
+  for (int32_t i = 1; i <= from->atom_count; ++i) {
+    const Vec3f c = from->coords(i);
+    const std::array<double, 3> x{c[0], c[1], c[2]};
+    std::array<double, 3> p = x;
+    if (type == 'F' && s.Cell_Given)
+      for (int32_t k = 1; k <= 3; ++k)
+        p[std::size_t(k - 1)] = double(s.Cell.Cr_Orth_cel(k, 1)) * x[0] + double(s.Cell.Cr_Orth_cel(k, 2)) * x[1] +
+                                double(s.Cell.Cr_Orth_cel(k, 3)) * x[2];
+    places.push_back(p);
+  }
+  return places;
+}
+
+bool coincide(const std::array<double, 3>& a, const std::array<double, 3>& b, bool fractional) {
+  if (fractional)
+    return std::abs(a[0] - b[0]) < coincidence_fraction && std::abs(a[1] - b[1]) < coincidence_fraction &&
+           std::abs(a[2] - b[2]) < coincidence_fraction;
+  return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < coincidence_distance;
+}
+
+// The first atom b (0-based) that coincides with an atom a before it, with the first such a;
+// false when all stand apart. The atoms are put in a grid of cells as wide as the test's
+// distance, so that each is compared only with those of the neighbouring cells (a large
+// molecule is checked in linear time).
+bool first_coincidence(const std::vector<std::array<double, 3>>& places, bool fractional, std::size_t& a,
+                       std::size_t& b) {
+  const double width = fractional ? coincidence_fraction : coincidence_distance;
+  using Cell = std::array<int64_t, 3>;
+  const auto cell_of = [&](const std::array<double, 3>& p) {
+    return Cell{int64_t(std::floor(p[0] / width)), int64_t(std::floor(p[1] / width)), int64_t(std::floor(p[2] / width))};
+  };
+  std::map<Cell, std::vector<std::size_t>> grid;
+  for (b = 0; b < places.size(); ++b) {
+    if (!std::isfinite(places[b][0]) || !std::isfinite(places[b][1]) || !std::isfinite(places[b][2])) continue;
+    const Cell c = cell_of(places[b]);
+    bool found = false;
+    a = b;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+          const auto near = grid.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
+          if (near == grid.end()) continue;
+          for (const std::size_t k : near->second)
+            if (k < a && coincide(places[k], places[b], fractional)) {
+              a = k;
+              found = true;
+            }
+        }
+    if (found) return true;
+    grid[c].push_back(b);
+  }
+  return false;
+}
+
+// An atom as a refusal names it: its label (its number when it has none) and its line, or
+// the blank line it was read from.
+struct AtomWords {
+  std::string line;  // "line 4", or "atom #4" when its line is not known
+  bool blank = false;
+  std::string label;
+};
+AtomWords atom_words(const Molecule_Record& m, int32_t atom, const std::vector<std::size_t>& lines,
+                     const std::vector<std::string>& text) {
+  const std::size_t k = std::size_t(atom - 1);
+  AtomWords w;
+  w.line = k < lines.size() ? "line " + std::to_string(lines[k] + 1) : "atom #" + std::to_string(atom);
+  w.blank = k < lines.size() && fio::trim(text[lines[k]]).empty();
+  w.label = m.atom_labels(atom).trim();
+  if (w.label.empty()) w.label = "#" + std::to_string(atom);
+  return w;
+}
+
+// Two atoms of a molecule that stand at one place stop the run, naming both and their lines.
+bool atoms_apart(Hadrixon_State& s, BlockCheck& check, std::ostream& con) {
+  const std::string file = s.Input_File_Name.trim();
+  for (int32_t i = 1; i <= s.N_Molecules; ++i) {
+    const Molecule_Record& m = s.Molecules(i);
+    const bool fractional = m.coordinate_type(1) == 'F' && !s.Cell_Given;
+    std::size_t a = 0, b = 0;
+    if (!first_coincidence(atom_places(s, m), fractional, a, b)) continue;
+    const std::vector<std::size_t> lines = check.atom_lines(s.Block_Start(i), m.atom_count);
+    const AtomWords one = atom_words(m, int32_t(a + 1), lines, check.lines());
+    const AtomWords two = atom_words(m, int32_t(b + 1), lines, check.lines());
+    const std::string reason =
+        (two.blank ? "The blank line (read as an atom at 0 0 0)" : "Atom " + two.label) + " stands at the place of " +
+        (one.blank ? "the blank " + one.line : "atom " + one.label + " of " + one.line) + " (molecule " + m.name.trim() +
+        ": a rigid group needs distinct atoms): " + two.line + " of " + file;
+    put_line(con, " => " + reason);
+    put_line(con, " => No molecule is converted: mend the file and run again");
+    fio::note_error_message(reason);
+    return false;
+  }
+  return true;
 }
 
 constexpr std::string_view no_molecule = " => No molecule is loaded!... program interrupted!";
@@ -659,13 +821,15 @@ int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
     put_line(con, " => The output file " + output + " cannot be created: " + st.message);
     return 1;
   }
-  if (!check_molecule_blocks(s, file, con)) return 1;
+  BlockCheck check(s, con);
+  if (!check.run(file)) return 1;
   read_molecules(s, file, con);
   read_cell(s, file, con);
   if (s.N_Molecules == 0) {
     fio::write_list(con, no_molecule);
     return 1;
   }
+  if (!atoms_apart(s, check, con)) return 1;
   if (!s.Cell_Given) put_line(con, " => No cell given! ... program interrupted!");
   heading_lines(out.stream());
   put_line(out.stream(), "  Information about the unit cell and reference frames: ");
@@ -685,7 +849,7 @@ int32_t Rigid_Body_Conversion_Main(std::span<const std::string> args, std::ostre
   s.reset();
   file_names(s, args, con, in);
   if (s.Names_Error) {
-    if (!s.Name_Too_Long) fio::write_list(con, no_molecule);
+    fio::write_list(con, no_molecule);
     return 1;
   }
   return convert_file(s, con);

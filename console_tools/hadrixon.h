@@ -14,6 +14,7 @@
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_molecules.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace hadrixon {
 
@@ -21,7 +22,6 @@ using murv::Molecule_Record;
 using murv::Vec3f;
 
 inline constexpr int32_t max_molecules = 10;
-inline constexpr std::size_t name_width = 150;  // file names
 // The version line of the console banner and the output file's opening lines.
 inline constexpr std::string_view version_line = "                  (Korvalin Suite, version of December 2004)";
 
@@ -37,14 +37,16 @@ enum Conversion_Code : int32_t {
 // The program state of one run, shared by the reading, the conversion and the writer. The
 // main routine makes it and hands it to every routine by reference.
 struct Hadrixon_State {
-  fio::FStr<name_width> Input_File_Name;
-  fio::FStr<name_width> Output_File_Name;
+  fio::PathText Input_File_Name;  // kept whole, folders and all
+  fio::PathText Output_File_Name;
   bool Names_Error = false;
-  bool Name_Too_Long = false;  // a file name (completed) beyond name_width: refused, not cut
   std::array<Molecule_Record, max_molecules> molecules_;
   int32_t N_Molecules = 0;
   std::array<bool, max_molecules> xyz_given_{};
   std::array<std::array<Vec3f, 3>, max_molecules> xyz_points_{};  // P1, P2, P3 of each molecule
+  // Lines of the input read before each molecule's block was looked for: its atoms' lines are
+  // found from there when a refusal names them.
+  std::array<std::size_t, max_molecules> block_starts_{};
   murv::Crystal_Cell Cell;
   bool Cell_Given = false;
   Molecule_Record Mol_Fractional, Mol_Cartesian, Mol_Spherical, Mol_Zmatrix;
@@ -61,12 +63,12 @@ struct Hadrixon_State {
   const Vec3f& Xyz_P1(int32_t i) const { return xyz_points_[std::size_t(i - 1)][0]; }
   const Vec3f& Xyz_P2(int32_t i) const { return xyz_points_[std::size_t(i - 1)][1]; }
   const Vec3f& Xyz_P3(int32_t i) const { return xyz_points_[std::size_t(i - 1)][2]; }
+  std::size_t& Block_Start(int32_t i) { return block_starts_[std::size_t(i - 1)]; }
   void reset() { *this = Hadrixon_State{}; }
 };
 
 // Fills the file names from the arguments or the two prompts; Names_Error for more than two
-// arguments, a blank input name or a name longer than name_width once completed (refused with
-// its message, Name_Too_Long).
+// arguments or a blank input name.
 void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostream& con, std::istream& in);
 
 // The rigid-body sections of the current molecule (the four working records), leaving out

@@ -70,7 +70,8 @@ void put_line(std::ostream& os, std::string_view text) { fio::write(os, "(a)", t
 // ==== Names of the files ==================================================================
 
 FileNames names_from_argument(std::string_view arg) {
-  const std::string a = fio::trim(arg.substr(0, std::min<std::size_t>(arg.size(), 250)));
+  // The argument is kept whole: a job in a deep folder is named by its full path.
+  const std::string a = fio::trim(arg);
   const std::size_t slash = a.find_last_of('/');
   const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = a.find('.', base);
@@ -84,7 +85,7 @@ std::string ask(Run& run, std::string_view prompt, std::string_view fallback) {
   run.con.flush();
   std::string answer;
   if (!std::getline(run.in, answer)) answer.clear();
-  if (answer.size() > 256) answer.resize(256);
+  if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   answer = fio::trim(answer);
   if (fio::trim_view(answer).find_first_not_of(" \t") == std::string_view::npos) return std::string(fallback);
   return answer;

@@ -17,12 +17,11 @@
 #include "murvlib/fourier_bin.h"
 #include "murvlib/murv_atoms.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/line_reader.h"
 #include "runtime/process.h"
 
 namespace nelvin {
-
-using Name150 = fio::FStr<150>;
 
 inline constexpr int32_t max_job_atoms = 800;
 
@@ -39,14 +38,15 @@ inline constexpr int32_t control = 0, binary_map = 1, ascii_map = 2, map_grid = 
 struct Fourier_Gui_State {
   fio::FStr<4> system_word{"UNIX"};
   char separator = '/';
-  std::string suite_directory;  // KORVALIN, kept whole
-  Name150 working_directory;
-  Name150 code;               // the current file's name without its extension
-  Name150 input_file;         // the control file (with extension, without directory)
-  Name150 listing_file;       // the listing last shown
-  Name150 bin_file;           // the binary map
-  Name150 asc_file;           // an ASCII section or MAP-format grid
-  Name150 directory_found;    // the directory taken from tkv.set or nelvin.dir
+  // The folders and file names are kept whole, however deep the job's folder.
+  std::string suite_directory;  // KORVALIN
+  fio::PathText working_directory;
+  fio::PathText code;             // the current file's name without its extension
+  fio::PathText input_file;       // the control file (with extension, without directory)
+  fio::PathText listing_file;     // the listing last shown
+  fio::PathText bin_file;         // the binary map
+  fio::PathText asc_file;         // an ASCII section or MAP-format grid
+  fio::PathText directory_found;  // the directory taken from tkv.set or nelvin.dir
   int32_t kind = file_kind::control;
   int32_t err = 0, cancel = 0, modified = 0;
   int32_t map_shown = 0, settings_changed = 0, run_done = 0, atoms_expanded = 0;
@@ -59,13 +59,13 @@ struct Fourier_Job {
   std::array<float, 3> cell_lengths{};
   std::array<float, 3> cell_angles{};
   fio::FStr<20> spg_symbol;
-  Name150 atoms_file;
+  fio::PathText atoms_file;
   murv::Atom_Site_List atoms;
   int32_t synthesis = 0;  // 1 Fobs .. 7 user; 0: no Fourier line
   std::array<int32_t, 3> grid{};
   float f000 = 0.0f, scale = 1.0f;
   float smin = 0.0f, smax = 0.0f, sigma_cut = 0.0f;
-  Name150 reflection_file;
+  fio::PathText reflection_file;
   std::array<int32_t, 9> columns{};  // h, k, l, Fo, Fc, sigma, phase, A, B; 0 = absent
   int32_t binary_box = 0;
   int32_t listing_option = 0;         // 1 atoms in the cell, 2 distances and angles, 3 both
@@ -93,7 +93,7 @@ struct Fourier_Gui_Settings {
   int32_t level_set = 1;  // 1 Set #1, 2 Set #2, 3 the user's colours
   std::array<Rgb, levels> user{};
   std::array<Level_Style, levels> styles{};
-  Name150 browser;
+  fio::PathText browser;  // the help browser's program
   std::string settings_path;  // under HOME or the suite folder, kept whole
   std::array<std::optional<int32_t>, 217> palette{};
 };

@@ -81,7 +81,7 @@ std::string fourier_input_text(const Fourier_Job& job) {
     }
   } else {
     line(out, " !---- Atoms file ----!");
-    line(out, std::string(" File atom ") + std::string(job.atoms_file.view()));
+    line(out, " File atom " + text::padded_name(job.atoms_file.trimmed()));
     line(out, " ");
   }
   line(out, " !---- Fourier Calculations ----!");

@@ -207,7 +207,10 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
   h.limits = {0, 1, 0, 1, 0, 1};
   h.steps = {1.0f / float(nx), 1.0f / float(ny), 1.0f / float(nz)};
   murv::Atom_Site_List none;
-  if (!fourier::Write_Fourier_Bin_File(fourier_file_path(gs, gs.bin_file.trimmed()), h, none, rho, nullptr).ok())
+  const std::string bin_path = fourier_file_path(gs, gs.bin_file.trimmed());
+  // A file name the header has no room for is refused with its name.
+  if (const std::string why = fourier::bin_name_fault(h, bin_path); !why.empty()) return (void)fail(gs, ui, why);
+  if (!fourier::Write_Fourier_Bin_File(bin_path, h, none, rho, nullptr).ok())
     return (void)fail(gs, ui, "Opening the Binary File");
 }
 

@@ -103,7 +103,7 @@ struct Fourier_Plot_State {
   SectionFrame frame;
   int32_t bitmap = 0;
   int32_t button = 0, press_x = 0, press_y = 0;
-  Name150 metafile, postscript;
+  fio::PathText metafile, postscript;
   std::array<int32_t, 5> saved_menu{};
   // Derived rotations kept for the atoms drawing: the plane frame's and the last one-axis one.
   fio::Mat3f plane_rotation = identity3();

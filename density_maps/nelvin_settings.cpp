@@ -172,7 +172,7 @@ std::string fourier_gui_settings_text(const Fourier_Gui_Settings& st, bool windo
   if (!windows) {
     out += "!---- Browser for Linux version ----!\n";
     out += "  Browser = ";
-    out += st.browser.view();
+    out += text::padded_name(st.browser.trimmed());
     out += "\n \n";
   }
   return out;

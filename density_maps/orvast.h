@@ -26,15 +26,14 @@
 #include "runtime/array.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/line_reader.h"
 
 namespace orvast {
 
-using Name150 = fio::FStr<150>;
 
 inline constexpr int32_t max_atoms = 800;
 inline constexpr int32_t max_reflections = 100000;
-inline constexpr std::size_t name_width = 150;
 inline constexpr std::size_t title_width = 80;
 
 // Synthesis_Type values.
@@ -66,7 +65,7 @@ struct Fourier_Instructions {
   murv::Atom_Site_List Atoms;
   int32_t Synthesis_Type = synthesis::fobs;
   bool Msf_Mode = false, Sf_List = false, Mem_Density = false;
-  Name150 Mem_File;
+  fio::PathText Mem_File;
   float F000 = 0.0f, Scale = 1.0f;
   fio::Mat3f Transf_Matrix{};
   float Smin = 0.0f, Smax = 0.0f, Sigma_Cut = 0.0f;
@@ -76,7 +75,8 @@ struct Fourier_Instructions {
   int32_t Npeaks = 0;
   int32_t List_Mode = 0;
   float Dmin = 1.0f, Dmax = 2.5f, Dangl = 0.0f;
-  Name150 Input_File, Output_File, Peaks_File, Bin_File, Hkl_File, Atm_File;
+  // The file names are kept whole, folders and all.
+  fio::PathText Input_File, Output_File, Peaks_File, Bin_File, Hkl_File, Atm_File;
   int32_t Files_Mode = 0;
   GivenFlags given;
   int32_t atoms_from_lines = 0;  // atoms appended by atom instructions
@@ -120,7 +120,7 @@ struct Orvast_State {
   int32_t err = 0;  // 0 while all is well, -1 after a failure
   fio::FStr<32> version;
   fio::FStr<5> release{"04.06"};
-  Name150 code;     // the control file's name without its extension
+  fio::PathText code;  // the control file's name without its extension
   float cpu_start = 0.0f, cpu_end = 0.0f;
   Fourier_Instructions ins;
   ReflectionSet refl;
@@ -160,6 +160,8 @@ void List_Fourier_Peaks(const Orvast_State& s, std::ostream* dest = nullptr);
 void Write_Fourier_Listing(Orvast_State& s, std::ostream* dest = nullptr);
 void Write_Map_Statistics(const Orvast_State& s, std::ostream* dest = nullptr);
 void Write_Fourier_Bin(Orvast_State& s);
+// Before the map is computed: the file names the binary map's header must hold fit it.
+void Check_Fourier_Bin_Names(Orvast_State& s);
 
 // ==== Helpers shared by the steps ===========================================================
 

@@ -83,7 +83,6 @@ std::string ask(Orvast_State& s, std::string_view prompt) {
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
   const std::size_t first = answer.find_first_not_of(' ');
   answer = first == std::string::npos ? std::string() : answer.substr(first);
-  if (answer.size() > name_width) answer.resize(name_width);
   return fio::trim(answer);
 }
 
@@ -107,6 +106,10 @@ void run_steps(Orvast_State& s) {
   if (stopped()) return;
   Check_Fourier_Input(s);
   if (stopped()) return;
+  if (s.ins.given.bin) {
+    Check_Fourier_Bin_Names(s);
+    if (stopped()) return;
+  }
   if (s.ins.Mem_Density)
     Read_MEM_Density(s);
   else
@@ -256,11 +259,6 @@ void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> arg
     if (args.size() == 2) listing = fio::trim(args[1]), listing.erase(0, std::min(listing.size(), listing.find_first_not_of(' ')));
   }
   if (input.empty()) {
-    s.err = -1;
-    return;
-  }
-  if (input.size() + 4 > name_width || listing.size() + 5 > name_width) {
-    murv::Print_Error_Message("The file name is longer than 150 characters", s.con);
     s.err = -1;
     return;
   }

@@ -47,6 +47,13 @@ Split split_word(std::string_view text) {
   return {t.substr(0, end), without_leading_blanks(std::string_view(t).substr(end))};
 }
 
+// A FILE line, or a FOURIER line that may name a density file: read whole, so that a name
+// is never cut (the other instructions are read as instruction_width characters).
+bool names_a_file(std::string_view rec) {
+  const std::string lead = fio::lower(std::string_view(without_leading_blanks(rec)).substr(0, 4));
+  return lead == "file" || lead == "four";
+}
+
 // The first four characters of a word, blank-padded (so "end" reads "end ").
 std::string key4(std::string_view word) { return fio::cut_pad(word.substr(0, std::min(word.size(), keyword_width)), keyword_width); }
 
@@ -71,7 +78,7 @@ class InstructionReader {
         break;
       }
       if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-      if (rec.size() > instruction_width) rec.resize(instruction_width);
+      if (rec.size() > instruction_width && !names_a_file(rec)) rec.resize(instruction_width);
       Line line{without_leading_blanks(rec), {}, int32_t(r.line_number())};
       if (fio::len_trim(line.raw) == 0 || line.raw[0] == '!') continue;
       line.raw = fio::trim(line.raw);
@@ -213,7 +220,6 @@ class InstructionReader {
 
   bool mem_file(const std::string& name, const Line& line) {
     const std::string file = fio::trim(name);
-    if (file.size() > name_width) return error("The file name is longer than 150 characters", line), false;
     // A name that stands but cannot be read (a loop of links, a folder) says why instead.
     if (const std::string cause = fio::unreadable_cause(file); !file_exists(file) || !cause.empty()) {
       fail_missing(s_, cause.empty() ? "File with Maximum Entropy Density doesn't exist!" : cause, file);
@@ -314,12 +320,10 @@ class InstructionReader {
     const Split sub = split_word(rest_raw(line));
     const std::string k = key4(fio::lower(sub.word));
     const std::string name = split_word(sub.rest).word;
-    if (name.size() > name_width) return error("The file name is longer than 150 characters", line);
     if (k == "bin ") {
       if (!name.empty()) {
         const std::size_t slash = name.find_last_of('/');
         const bool dotted = name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
-        if (!dotted && name.size() + 4 > name_width) return error("The file name is longer than 150 characters", line);
         ins_.Bin_File = dotted ? name : name + ".bin";
       }
       ins_.given.bin = true;

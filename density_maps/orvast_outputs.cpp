@@ -275,6 +275,12 @@ void Write_Fourier_Listing(Orvast_State& s, std::ostream* dest) {
   }
 }
 
+void Check_Fourier_Bin_Names(Orvast_State& s) {
+  s.err = 0;
+  const std::string why = fourier::bin_name_fault(bin_header(s), s.ins.Bin_File.trim());
+  if (!why.empty()) fail(s, why);
+}
+
 void Write_Fourier_Bin(Orvast_State& s) {
   s.err = 0;
   const std::string name = s.ins.Bin_File.trim();

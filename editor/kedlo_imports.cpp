@@ -228,7 +228,7 @@ std::string import_shelx_lines(const std::vector<std::string>& lines) {
 
   const std::vector<std::string> ops = shelx_operators(lines);
   murv::Space_Group g;
-  group_from_operators(ops, g);
+  shelx_group(ops, g);
   set_group_symbol(g);
 
   int32_t nspecies = 0, nfvar = 0;

@@ -26,7 +26,7 @@ void clear_job(Front_End_State& f) {
 }
 
 void set_job_path(Front_End_State& f, const std::string& path) {
-  f.job_path = cut(path, 150);
+  f.job_path = path;
   f.job_code = after_separator(f.job_path, f.dir_sep);
 }
 
@@ -34,14 +34,14 @@ void read_job_argument(Front_End_State& f, const std::vector<std::string>& args)
   f.job_path.clear();
   f.job_code.clear();
   if (args.empty()) return;
-  set_job_path(f, without_extension(cut(args[0], 250), f.dir_sep, false));
+  set_job_path(f, without_extension(args[0], f.dir_sep, false));
 }
 
 bool choose_job_file(Front_End_State& f, const char* filter, const char* title) {
   std::string name;
   res::select_file(flags::must_exist | flags::change_directory, filter, title, name);
   if (res::exit_button() != 1 || trim(name).empty()) return false;
-  set_job_path(f, without_extension(cut(name, 250), f.dir_sep, true));
+  set_job_path(f, without_extension(name, f.dir_sep, true));
   return true;
 }
 
@@ -50,13 +50,13 @@ bool choose_job_file_to_save(Front_End_State& f, const char* filter, const char*
   res::select_file(flags::save | flags::prompt_on_overwrite | flags::change_directory, filter, title, name);
   if (res::exit_button() != 1 || trim(name).empty()) return false;
   // The chooser made the file's folder the working directory: later Saves write this file.
-  set_job_path(f, without_extension(cut(name, 150), f.dir_sep, true));
+  set_job_path(f, without_extension(name, f.dir_sep, true));
   return true;
 }
 
 void put_job_folder(Front_End_State& f, int32_t code_field, int32_t work_dir_field) {
   res::put_text(code_field, f.job_code);
-  f.work_dir = cut(job_folder(f.job_path, f.dir_sep), 150);
+  f.work_dir = job_folder(f.job_path, f.dir_sep);
   res::put_text(work_dir_field, f.work_dir);
 }
 
@@ -64,6 +64,13 @@ bool write_job_file(const std::string& name, const std::vector<std::string>& lin
   const bool ok = write_lines(name, lines);
   if (!ok) murv::Show_Error_Box("The file " + name + " cannot be written");
   return ok;
+}
+
+bool run_save_command(const Front_End_State& f, int32_t command, const Save_Commands& c) {
+  if (command != c.save && command != c.save_as) return false;
+  c.check();
+  if (!f.check_failed) (command == c.save ? c.write : c.write_as)();
+  return true;
 }
 
 void show_help_page(const Front_End_State& f, const std::string& chm, const std::string& html) {

@@ -85,7 +85,7 @@ std::string JobCheck::required(int32_t field, std::size_t n, const char* missing
 }
 
 std::string JobCheck::working_folder(int32_t field) {
-  std::string folder = cut(res::get_text(field), 150);
+  std::string folder = res::get_text(field);
   if (!trim(folder).empty()) kit::os::change_directory(trim(folder));
   return folder;
 }

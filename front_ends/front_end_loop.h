@@ -41,9 +41,10 @@ class JobCheck {
   // Selects the dialog; `failed` is false until a fault.
   JobCheck(int32_t dialog, bool& failed);
   void fault(const char* text);
-  // The field's text cut to n characters; the fault `missing` when it is blank.
+  // The field's text cut to n characters (whole with std::string::npos, for a code or a name
+  // that may carry a folder); the fault `missing` when it is blank.
   std::string required(int32_t field, std::size_t n, const char* missing);
-  // The working folder in the field, cut to 150 characters; made the current folder when given.
+  // The working folder in the field, whole; made the current folder when given.
   std::string working_folder(int32_t field);
 
  private:

@@ -33,6 +33,8 @@ namespace flags = kit::qt::file_flags;
 
 constexpr const char* red_filter = "Pilvore Input Files (*.red) |*.red|";
 constexpr const char* hkl_filter = "Reflection Files (*.hkl) |*.hkl|*.int|";
+// pilvore reads the reflection file and the output code of a job file from columns 7 to 262.
+constexpr std::size_t red_name_width = 256;
 
 using front_end::cut;
 using front_end::ltrim;
@@ -131,9 +133,9 @@ void show_status() {
 void take_path(const std::string& path) {
   Front_End_State& f = front();
   const std::string name = after_separator(path);
-  if (name.size() != path.size()) f.work_dir = cut(path.substr(0, path.size() - name.size()), 512);
+  if (name.size() != path.size()) f.work_dir = path.substr(0, path.size() - name.size());
   else f.work_dir = kit::os::current_directory();
-  f.job_file = cut(trim(name), 256);
+  f.job_file = trim(name);
   job().job_code = code_of(f.job_file);
 }
 
@@ -213,7 +215,7 @@ void Check_Red_Job() {
     res::select_dialog(ctl::dialog);
   };
   std::vector<float> v;
-  j.job_code = cut(rtrim(res::get_text(ctl::code)), 40);
+  j.job_code = rtrim(res::get_text(ctl::code));
   j.title = cut(res::get_text(ctl::title), 80);
   j.powder = res::get_check(ctl::powder);
   if (count_numbers(res::get_text(ctl::cell), v) != 6) {
@@ -226,7 +228,16 @@ void Check_Red_Job() {
   const double wave = res::get_real(ctl::wave);
   j.wave_given = res::last_error() == res::no_error;
   if (j.wave_given) j.wave = float(wave);
-  j.input_file = cut(res::get_text(ctl::input_file), 256);
+  j.input_file = rtrim(res::get_text(ctl::input_file));
+  // pilvore reads the reflection file and the output code from a field of red_name_width
+  // characters: a longer name is refused, not cut into the name of another file.
+  for (const std::string* name : {&j.input_file, &j.job_code})
+    if (trim(*name).size() > red_name_width) {
+      murv::Show_Error_Box("The name " + trim(*name) + " is longer than the " + std::to_string(red_name_width) +
+                           " characters a Pilvore job file holds");
+      f.status = 1;
+      res::select_dialog(ctl::dialog);
+    }
   // A data kind the list cannot show stays until another item is picked.
   const int32_t item = res::get_option(ctl::format);
   if (j.format_code >= 0 && j.format_code <= 8) j.format_code = item - 1;
@@ -349,14 +360,15 @@ std::string read_red_lines(const std::vector<std::string>& lines, Data_Reduction
   for (; i < lines.size(); ++i) {
     if (!not_finite.empty()) return not_finite;
     std::string line = ltrim(cut(lines[i], 132));
+    const std::string whole = ltrim(lines[i]);  // a file name is read whole
     if (trim(line).empty() || line[0] == '!') continue;
     std::string padded = line;
     padded.resize(132, ' ');
     const std::string key = murv::u_case(padded.substr(0, 5));
     float v[9];
     if (key == "TITLE") j.title = cut(trim(from_column(line, 6)), 80);
-    else if (key == "INPFI") j.input_file = cut(value_after_blank(line), 256);
-    else if (key == "OUTFI") j.output_code = cut(value_after_blank(line), 256);
+    else if (key == "INPFI") j.input_file = value_after_blank(whole);
+    else if (key == "OUTFI") j.output_code = value_after_blank(whole);
     else if (key == "KVEC ") {
       if (!reals(from_column(line, 6), 3, v)) return "Error reading the propagation vector!";
       std::copy(v, v + 3, j.kvec.begin());
@@ -496,7 +508,7 @@ bool Write_Red_File() {
 // ==== pilvore and the viewer =================================================================
 
 void View_Data_Reduction_File(const std::string& extension, const std::string& file_name) {
-  const std::string name = cut(file_name.empty() ? rtrim(job().job_code) + "." + extension : file_name, 80);
+  const std::string name = file_name.empty() ? rtrim(job().job_code) + "." + extension : file_name;
   if (!kit::os::file_exists(name)) {
     murv::Show_Info_Box("The file " + rtrim(name) + " does not exist!");
     return;
@@ -671,7 +683,7 @@ int Data_Reduction_Gui_Main(const std::vector<std::string>& args) {
   Reset_Red_Job();
   f.work_dir = kit::os::current_directory();
   if (!args.empty() && !trim(args[0]).empty()) {
-    const std::string path = cut(args[0], 256);
+    const std::string path = args[0];
     const std::string name = after_separator(path);
     if (name.size() != path.size()) {
       f.work_dir = path.substr(0, path.size() - name.size());

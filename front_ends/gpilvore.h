@@ -18,10 +18,12 @@ namespace gpilvore {
 using Matrix = std::array<float, 9>;  // row by row
 
 struct Data_Reduction_Gui_Job {
-  std::string job_code;     // 40 characters
+  // The code and the two names are kept whole; a check refuses one that pilvore's job file
+  // has no room for (red_name_width).
+  std::string job_code;
   std::string title;        // 80
-  std::string input_file;   // 256
-  std::string output_code;  // 256, OUTFIL as read
+  std::string input_file;
+  std::string output_code;  // OUTFIL as read
   bool cell_given = false;
   std::array<float, 6> cell{};
   std::string space_group;  // 60

@@ -148,7 +148,7 @@ void Check_Smb_Job() {
   Repr_Analysis_Job& j = job();
   Front_End_State& f = front();
   front_end::JobCheck check(ctl::dialog, f.check_failed);
-  f.job_code = check.required(ctl::code, 150, "Codefil isn't defined");
+  f.job_code = check.required(ctl::code, std::string::npos, "Codefil isn't defined");
   f.work_dir = check.working_folder(ctl::work_dir);
   j.title = cut(res::get_text(ctl::title), 80);
   j.symmetry = check.required(ctl::symmetry, 80, "Space Group isn't defined");
@@ -317,7 +317,7 @@ void Save_Smb_As() {
 
 void Run_Repr_Analysis_Console(const std::string& program) {
   const Front_End_State& f = front();
-  const std::string code = cut(trim(f.job_code).empty() ? trim(f.job_path) : trim(f.job_code), 80);
+  const std::string code = trim(f.job_code).empty() ? trim(f.job_path) : trim(f.job_code);
   res::set_cursor(0, res::CursorShape::Busy);
   // The file just written, so that a stale code.cfl cannot stand in for the job.
   const bool failed = !front_end::run_console_program(program, {code + ".smb"});
@@ -327,7 +327,7 @@ void Run_Repr_Analysis_Console(const std::string& program) {
 }
 
 void View_Repr_Analysis_File(const std::string& extension) {
-  const std::string name = cut(trim(front().job_code) + "." + trim(extension), 80);
+  const std::string name = trim(front().job_code) + "." + trim(extension);
   // A missing file is the editor's to show: the front end has no message of its own.
   front_end::show_text_file(name, "Vandrosk Text Editor", ctl::dialog);
 }
@@ -341,7 +341,7 @@ void Select_Smb_File() { front_end::choose_job_file(front(), smb_filter, chooser
 void Select_Repr_Work_Directory() {
   Front_End_State& f = front();
   std::string dir = trim(f.work_dir).empty() ? kit::os::current_directory() : trim(f.work_dir);
-  if (res::select_directory("Select Working Directory", dir, true)) f.work_dir = cut(dir, 150);
+  if (res::select_directory("Select Working Directory", dir, true)) f.work_dir = dir;
   res::select_dialog(ctl::dialog);
   res::put_text(ctl::work_dir, f.work_dir);
 }
@@ -378,6 +378,9 @@ void Dispatch_Repr_Analysis_Event(const kit::Message& m) {
     return;
   }
   if (m.kind != kit::MsgKind::MenuSelect) return;
+  static const front_end::Save_Commands saving{cmd::save, cmd::save_as, Check_Smb_Job, [] { Write_Smb_File(); },
+                                               Save_Smb_As};
+  if (front_end::run_save_command(f, m.value1, saving)) return;
   switch (m.value1) {
     case cmd::run:
       Check_Smb_Job();
@@ -400,14 +403,6 @@ void Dispatch_Repr_Analysis_Event(const kit::Message& m) {
     case cmd::view_bsr:
     case cmd::view_results:
       View_Repr_Analysis_File("bsr");
-      break;
-    case cmd::save:
-      Check_Smb_Job();
-      if (!f.check_failed) Write_Smb_File();
-      break;
-    case cmd::save_as:
-      Check_Smb_Job();
-      if (!f.check_failed) Save_Smb_As();
       break;
     case cmd::view_kv:
       View_Repr_Analysis_File("kv");

@@ -200,7 +200,7 @@ void Check_Bond_Valence_Job() {
   Bond_Valence_Gui_Job& j = job();
   Front_End_State& f = front();
   front_end::JobCheck check(ctl::dialog, f.check_failed);
-  f.job_code = check.required(ctl::code, 150, "Codefil is not defined");
+  f.job_code = check.required(ctl::code, std::string::npos, "Codefil is not defined");
   f.work_dir = check.working_folder(ctl::work_dir);
   j.title = cut(res::get_text(ctl::title), 80);
   j.space_group = check.required(ctl::space_group, 80, "Space Group is not defined");
@@ -349,7 +349,7 @@ void Import_Cif_As_Cfl() {
     f.job_code.clear();
     return;
   }
-  front_end::set_job_path(f, front_end::without_extension(cut(name, 250), f.dir_sep, true));
+  front_end::set_job_path(f, front_end::without_extension(name, f.dir_sep, true));
   murv::Crystal_Cell cell;
   auto group = std::make_unique<murv::Space_Group>();
   murv::Atom_Site_List atoms;
@@ -382,7 +382,7 @@ void Import_Cif_As_Cfl() {
 
 void Run_Bond_Valence_Console(const std::string& program) {
   const Front_End_State& f = front();
-  const std::string arg = cut(trim(f.job_code).empty() ? trim(f.job_path) : trim(f.job_code), 80);
+  const std::string arg = trim(f.job_code).empty() ? trim(f.job_path) : trim(f.job_code);
   res::set_cursor(0, res::CursorShape::Busy);
   res::status_bar_text(1, "Quendale Program is running...");
   res::load_dialog(ctl::running_dialog);
@@ -398,8 +398,7 @@ void Run_Bond_Valence_Console(const std::string& program) {
 }
 
 void View_Bond_Valence_File(const std::string& extension, const std::string& file_name) {
-  const std::string name =
-      cut(file_name.empty() ? trim(front().job_code) + "." + trim(extension) : file_name, 80);
+  const std::string name = file_name.empty() ? trim(front().job_code) + "." + trim(extension) : file_name;
   if (!kit::os::file_exists(name)) {
     murv::Show_Info_Box("The file " + trim(name) + " does not exist!");
     return;
@@ -428,7 +427,7 @@ void Select_Bond_Valence_Work_Directory() {
   std::string dir = kit::os::current_directory();
   if (!res::select_directory("Select Working Directory", dir, true)) return;
   res::select_dialog(ctl::dialog);
-  res::put_text(ctl::work_dir, cut(dir, 150));
+  res::put_text(ctl::work_dir, dir);
 }
 
 int Bond_Valence_Gui_Main(const std::vector<std::string>& args) {
@@ -456,6 +455,9 @@ void Dispatch_Bond_Valence_Event(const kit::Message& m) {
     return;
   }
   if (m.kind != kit::MsgKind::MenuSelect) return;
+  static const front_end::Save_Commands saving{cmd::save, cmd::save_as, Check_Bond_Valence_Job,
+                                               [] { Write_Bond_Valence_Cfl(); }, Save_Bond_Valence_Cfl_As};
+  if (front_end::run_save_command(f, m.value1, saving)) return;
   {
     switch (m.value1) {
       case cmd::run:
@@ -480,14 +482,6 @@ void Dispatch_Bond_Valence_Event(const kit::Message& m) {
       case cmd::view_bvs:
       case cmd::view_results:
         View_Bond_Valence_File("bvs");
-        break;
-      case cmd::save:
-        Check_Bond_Valence_Job();
-        if (!f.check_failed) Write_Bond_Valence_Cfl();
-        break;
-      case cmd::save_as:
-        Check_Bond_Valence_Job();
-        if (!f.check_failed) Save_Bond_Valence_Cfl_As();
         break;
       case cmd::view_tpcr:
         View_Bond_Valence_File("tpcr", "MURV_Restraints.tpcr");

@@ -13,7 +13,7 @@ using murv::Atom_Site_List;
 
 namespace {
 
-constexpr std::size_t name_width = 150;
+constexpr std::size_t name_width = bin_name_width;
 constexpr std::size_t names_record_size = 652;
 constexpr std::size_t options_record_size = 28;
 constexpr std::size_t grid_record_size = 56;
@@ -276,9 +276,20 @@ Atom_Site atom_site_from_image(const fio::ByteImage& img) {
   return a;
 }
 
+std::string bin_name_fault(const Fourier_Bin_Header& header, const std::string& path) {
+  for (const fio::PathText* name : {&header.input_file, &header.bin_file, &header.hkl_file, &header.atm_file})
+    if (name->len_trim() > name_width)
+      return "The file name " + name->trim() + " is longer than the " + std::to_string(name_width) +
+             " characters the binary map file " + path + " holds for it";
+  return {};
+}
+
 fio::Status Write_Fourier_Bin_File(const std::string& path, const Fourier_Bin_Header& header,
                                    const Atom_Site_List& atoms, const fio::Array<float, 3>& rho,
                                    const Atom_Site_List* peaks, bool* opened) {
+  if (opened) *opened = false;
+  if (std::string why = bin_name_fault(header, path); !why.empty())
+    return fio::Status::error(fio::iostat::bad_value, std::move(why));
   fio::AtomicFile file;
   const fio::Status created = file.open(path, true);
   if (opened) *opened = created.ok();

@@ -28,12 +28,14 @@
 #include "runtime/array.h"
 #include "runtime/binary.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/status.h"
 
 namespace fourier {
 
 inline constexpr std::string_view bin_release = "04.06";
 inline constexpr std::size_t atom_site_image_size = 332;
+inline constexpr std::size_t bin_name_width = 150;  // each file name of record 7
 
 // Records 1 to 10 of the file.
 struct Fourier_Bin_Header {
@@ -42,7 +44,9 @@ struct Fourier_Bin_Header {
   murv::Crystal_Cell cell;
   fio::FStr<20> spg_symbol;
   murv::Space_Group spg;
-  fio::FStr<150> input_file, bin_file, hkl_file, atm_file;
+  // Held whole; the file keeps 150 characters for each, and a longer name is refused by the
+  // writer (a cut name would name another file).
+  fio::PathText input_file, bin_file, hkl_file, atm_file;
   std::array<int32_t, 9> column_pos{};  // h, k, l, Fobs, Fcal, sigma, phase, A, B
   int32_t list_mode = 0;
   float dmin = 0.0f, dmax = 0.0f, dangl = 0.0f;
@@ -74,7 +78,11 @@ struct Fourier_Bin_Map {
 fio::ByteImage atom_site_to_image(const murv::Atom_Site& atom);
 murv::Atom_Site atom_site_from_image(const fio::ByteImage& image);
 
-// Writes the file whole (an existing file is replaced only when every record is written).
+// Why the header's file names do not fit the file `path` (empty when they do).
+std::string bin_name_fault(const Fourier_Bin_Header& header, const std::string& path);
+// Writes the file whole (an existing file is replaced only when every record is written); a
+// file name of the header longer than bin_name_width is refused, naming it, and nothing is
+// written.
 // atoms: record 6; rho: the density records (extents Nx, Ny, Nz of the header); peaks: the
 // two last records, written only when peaks is given and header.npeaks > 0. A write the system
 // refuses (a full disk) gives its reason. opened, when given, tells whether the file could be

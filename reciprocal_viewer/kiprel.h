@@ -76,8 +76,6 @@ void Draw_Reciprocal_3D();
 void Clear_Drawing_Area();
 // The frame into the current drawing target (what Draw_Reciprocal_3D puts on the bitmap).
 void Draw_Reciprocal_3D_Frame();
-// Tests: the drawing list of the latest frame.
-const kit::gfx::DrawList& Last_3D_Frame();
 // Palette index 1..20 of a value between vmin and vmax (20 steps).
 int32_t Value_Colour_Index(float value, float vmin, float vmax);
 

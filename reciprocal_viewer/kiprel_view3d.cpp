@@ -17,8 +17,6 @@ namespace gfx = kit::gfx;
 
 namespace {
 
-gfx::DrawList last_frame;
-
 gfx::Pt screen(float x, float y) {
   return {(viewer.view_offset_x + x) * viewer.view_scale, (viewer.view_offset_y + y) * viewer.view_scale};
 }
@@ -101,12 +99,10 @@ void Draw_Reciprocal_3D() {
   }
   res::select_bitmap(viewer.bitmap);
   Draw_Reciprocal_3D_Frame();
-  last_frame = res::graphics().current().list;
   res::select_window(0);
   res::put_bitmap(viewer.bitmap, 0, 0, 0);
 }
 
-const gfx::DrawList& Last_3D_Frame() { return last_frame; }
 
 void Clear_Drawing_Area() {
   gfx::Graphics& g = res::graphics();

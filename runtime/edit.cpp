@@ -510,11 +510,6 @@ std::string edit_g(T x, int w, int d, int e) {
   append_g(s, x, w, d, e);
   return s;
 }
-std::string edit_l(bool v, int w) {
-  std::string s;
-  append_l(s, v, w);
-  return s;
-}
 
 
 template int g_fixed_decimals<float>(float, int);

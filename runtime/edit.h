@@ -41,7 +41,6 @@ template <class T>
 std::string edit_e(T x, int w, int d, int e = 0);
 template <class T>
 std::string edit_g(T x, int w, int d, int e = 0);
-std::string edit_l(bool v, int w);
 
 extern template int g_fixed_decimals<float>(float, int);
 extern template int g_fixed_decimals<double>(double, int);

@@ -77,7 +77,6 @@ class Format {
   std::size_t reversion() const { return reversion_; }
   // Whether a data descriptor exists in the part that reversion repeats.
   bool reversion_has_data() const { return reversion_has_data_; }
-  bool has_data() const { return has_data_; }
   // Whether an E, D or G descriptor has no digits after the point: fine for reading, an
   // error when a real is written with it.
   bool has_no_digits_output() const { return no_digits_output_; }
@@ -95,7 +94,6 @@ class Format {
   std::string lits_;
   std::size_t reversion_ = 0;
   bool reversion_has_data_ = false;
-  bool has_data_ = false;
   bool no_digits_output_ = false;
   friend class FormatParser;
 };

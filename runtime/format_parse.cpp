@@ -30,11 +30,9 @@ class FormatParser {
     for (std::size_t i = 0; i < f_.toks_.size(); ++i)
       if (f_.toks_[i].kind == FormatToken::GroupOpen && depth_of_[i] == 1) rev = i;
     f_.reversion_ = rev;
-    f_.has_data_ = false;
     f_.reversion_has_data_ = false;
     for (std::size_t i = 0; i < f_.toks_.size(); ++i) {
       if (f_.toks_[i].kind != FormatToken::Data) continue;
-      f_.has_data_ = true;
       if (i >= rev) f_.reversion_has_data_ = true;
     }
     return true;

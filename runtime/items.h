@@ -125,14 +125,6 @@ inline OutItems& operator<<(OutItems& v, T&& x) {
   return v;
 }
 
-template <class... A>
-inline OutItems make_items(const A&... a) {
-  OutItems v;
-  v.reserve(sizeof...(A));
-  (add_item(v, a), ...);
-  return v;
-}
-
 // ---- building read targets -----------------------------------------------------------
 
 inline void add_target(InTargets& v, int32_t& x) { v.push_back({ItemKind::Int, &x, 0}); }

@@ -33,9 +33,6 @@ class Source {
     return true;
   }
   int peek() const { return pos_ < rec_.size() ? static_cast<unsigned char>(rec_[pos_]) : kEndOfRecord; }
-  int peek_next() const {
-    return pos_ + 1 < rec_.size() ? static_cast<unsigned char>(rec_[pos_ + 1]) : kEndOfRecord;
-  }
   void advance() { ++pos_; }
   std::size_t pos() const { return pos_; }
   void set_pos(std::size_t p) { pos_ = p; }

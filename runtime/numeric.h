@@ -17,12 +17,6 @@ inline int32_t nint(T x) {
   if (r >= T(2147483647.0)) return std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(r);
 }
-// Real-valued nearest whole number (anint), halves away from zero.
-template <class T>
-inline T anint(T x) { return std::round(x); }
-// Truncation towards zero (aint).
-template <class T>
-inline T aint(T x) { return std::trunc(x); }
 
 // Remainder with the sign of the dividend: mod(-7, 3) = -1. A zero divisor gives 0 (the
 // reference run time traps; nothing here may stop the program), and mod(INT_MIN, -1) is 0.

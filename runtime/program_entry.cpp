@@ -21,7 +21,7 @@ namespace {
 
 // Appends text to a fixed buffer, cut where it is full.
 struct FixedLine {
-  char text[640];
+  char text[768];
   std::size_t used = 0;
   void add(std::string_view s) {
     const std::size_t n = std::min(s.size(), sizeof text - used);
@@ -40,16 +40,24 @@ void write_all(int fd, const char* p, std::size_t n) {
   }
 }
 
-// The name is cut so that both lines fit, whatever the program was called.
-void write_out_of_memory_lines(std::string_view name) noexcept {
-  if (name.size() > 200) name = name.substr(0, 200);
+// "<name>: <reason>" and the closing line with that reason. The name is cut so that both lines
+// fit, whatever the program was called, and the reason so that the closing line keeps its end.
+void write_ending_lines(std::string_view name, std::string_view reason) noexcept {
+  if (name.size() > 120) name = name.substr(0, 120);
+  if (reason.size() > 180) reason = reason.substr(0, 180);
   FixedLine line;
   line.add(name);
-  line.add(": not enough memory\n");
+  line.add(": ");
+  line.add(reason);
+  line.add("\n");
   line.add(name);
-  line.add(": the run failed (exit status 1): not enough memory\n");
+  line.add(": the run failed (exit status 1): ");
+  line.add(reason);
+  line.add("\n");
   write_all(STDERR_FILENO, line.text, line.used);
 }
+
+void write_out_of_memory_lines(std::string_view name) noexcept { write_ending_lines(name, "not enough memory"); }
 
 // Memory set aside at the start and given back at the first allocation that fails, which then
 // throws std::bad_alloc as it would have: the exception object and the handlers find room
@@ -131,6 +139,12 @@ void open_closed_standard_descriptors() noexcept {
 int end_out_of_memory(std::string_view name) noexcept {
   std::fflush(nullptr);
   write_out_of_memory_lines(name);
+  return 1;
+}
+
+int end_with_reason(std::string_view name, std::string_view reason) noexcept {
+  std::fflush(nullptr);
+  write_ending_lines(name, reason);
   return 1;
 }
 

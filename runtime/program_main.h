@@ -12,7 +12,9 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <type_traits>
 
 #include "runtime/errors.h"
@@ -61,17 +63,37 @@ void open_closed_standard_descriptors() noexcept;
 // without allocating anything. Returns the status, 1.
 int end_out_of_memory(std::string_view name) noexcept;
 
+// The same end for another reason: "<name>: <reason>" and "<name>: the run failed (exit status
+// 1): <reason>", what stdio holds written first, nothing allocated. Returns 1.
+int end_with_reason(std::string_view name, std::string_view reason) noexcept;
+
+// Thrown by a windowed program's start-up when its window cannot be started at all (an address
+// space too small for the window system, found before the window system is started): the
+// reason, such as "not enough memory: ...". It is no std::exception, so that no handler of a run
+// takes it for an error of the job; program_entry ends the program with end_with_reason.
+class WindowStartRefused {
+ public:
+  explicit WindowStartRefused(std::string reason) : reason_(std::move(reason)) {}
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
 // The whole of a program's main: the standard descriptors made sure of, the options answered,
 // then start(), which makes the program's start-up records, runs it and returns its status
 // through finish_program. A failed allocation anywhere in it, start-up included, ends the
 // program with status 1 and end_out_of_memory's lines, after the objects of start() are
-// destroyed (files being written are removed, the older ones stay).
+// destroyed (files being written are removed, the older ones stay); a window that cannot be
+// started (WindowStartRefused) ends it the same way with its reason.
 template <class Fn>
 int program_entry(const ProgramUsage& usage, int argc, char** argv, Fn&& start) {
   open_closed_standard_descriptors();
   try {
     if (const std::optional<int> answered = answer_program_options(argc, argv, usage)) return *answered;
     return static_cast<int>(start());
+  } catch (const WindowStartRefused& refused) {
+    return end_with_reason(usage.name, refused.reason());
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -65,7 +65,6 @@ class RecordWriter : private detail::HoldBackBufHolder, public std::ostream {
   RecordWriter& operator=(const RecordWriter&) = delete;
   ~RecordWriter() override { finish(); }
 
-  void set_sink(std::ostream* sink) { buf_.sink = sink; }
   bool backspace();
   // Passes on the held record and ends an open one; then flushes the sink.
   void finish();

@@ -1,5 +1,6 @@
 // The finder's job file (.sat) and the header of its listing (.sup).
 #include <cmath>
+#include <numbers>
 
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
@@ -78,6 +79,43 @@ void read_strict(const std::string& line, const JobFile& f, const char* message,
   if (!fio::read_list(line, values...).ok()) f.refuse(message);
 }
 
+// d*, tolerance and 2theta of observed line n, from its position in the unit of IDAT.
+void derive_line(Job& j, std::size_t n) {
+  if (j.IDAT == 1) {
+    j.two_theta[n] = j.obs[n];
+    j.dstar[n] = 2.0f * std::sin(j.two_theta[n] * 0.5f * deg) / j.lambda;
+    j.tol[n] = deg * j.TOL * std::cos(j.two_theta[n] * 0.5f * deg) / j.lambda;
+  } else {
+    j.dstar[n] = j.obs[n];
+    j.tol[n] = j.TOL;
+    j.two_theta[n] = 2.0f * std::asin(j.lambda * j.dstar[n] * 0.5f) / deg;
+  }
+}
+
+// A position must stand where a reflection can: above 0 (its d* divides the R-factor), below
+// 180 degrees 2theta, within 2/lambda as a d*; and its share of the expected R-factor must
+// stay finite (a position of 1e-40 would give "Inf" in a run that ends as if all went well).
+void check_position(const JobFile& f, Job& j, std::size_t n, float& share) {
+  if (!(j.obs[n] > 0)) f.refuse(" => The observed positions must be positive!");
+  if (j.IDAT == 1 && j.obs[n] >= 180) f.refuse(" => A 2theta position must be below 180 degrees!");
+  derive_line(j, n);
+  if (!std::isfinite(j.two_theta[n])) f.refuse(" => A d* position must be at most 2/Lambda!");
+  share += j.tol[n] / j.dstar[n];
+  if (!(j.dstar[n] > 0) || !std::isfinite(100.0f * share))
+    f.refuse(" => The observed position is too small: the expected R-factor would be infinite!");
+}
+
+// Whether the three angles make a cell: each between 0 and 180 degrees and together leaving it a
+// volume (a flat cell has no reciprocal metric: its reciprocal lengths are infinite).
+bool cell_has_volume(const std::array<float, 6>& cell) {
+  std::array<double, 3> c{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!(cell[k + 3] > 0 && cell[k + 3] < 180)) return false;
+    c[k] = std::cos(double(cell[k + 3]) * std::numbers::pi / 180.0);
+  }
+  return 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2] > 1.0e-6;
+}
+
 void read_counts_cell_positions(const JobFile& f, Job& j) {
   read_data_line(f, " => Error reading NOBS, Nsol, Idat, Ind & Kvt", j.NOBS, j.TOL, j.NSOL, j.IDAT, j.IND, j.KVT);
   if (j.NOBS > max_obs) f.refuse(fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
@@ -89,12 +127,20 @@ void read_counts_cell_positions(const JobFile& f, Job& j) {
   f.sane({j.cell[0], j.cell[1], j.cell[2], j.cell[3], j.cell[4], j.cell[5]}, "a cell parameter", max_job_value);
   f.sane({j.lambda}, "the wavelength", max_job_value);
   if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse(" => Cell lengths must be positive!");
+  if (!cell_has_volume(j.cell)) f.refuse(" => The cell angles give the cell no volume!");
   if (j.IDAT == 1 && j.lambda <= 0) f.refuse(" => The wavelength must be positive with 2theta positions!");
+  const char* positions = " => Error reading list of input data (2theta/ d*)";
+  float share = 0;  // the positions' sum of tolerance / d* so far
   for (int32_t i = 0; i < j.NOBS; ++i) {
-    float& obs = j.obs[static_cast<std::size_t>(i)];
-    obs = 0;
-    read_data_line(f, " => Error reading list of input data (2theta/ d*)", obs);
-    f.sane({obs}, "the observed position", max_job_value);
+    const auto n = static_cast<std::size_t>(i);
+    j.obs[n] = 0;
+    // A blank line among the positions holds no position: read as 0 it gave an infinite
+    // R-factor, and every line after it was read as the item before it.
+    const std::string line = f.data_line(positions);
+    if (line.find_first_not_of(" \t") == std::string::npos) f.refuse(positions);
+    read_lenient(line, f, positions, j.obs[n]);
+    f.sane({j.obs[n]}, "the observed position", max_job_value);
+    check_position(f, j, n, share);
   }
 }
 
@@ -141,15 +187,7 @@ void derive_positions(Job& j) {
   float sum = 0;
   j.s_max = 0;
   for (std::size_t i = 0; i < static_cast<std::size_t>(j.NOBS); ++i) {
-    if (j.IDAT == 1) {
-      j.two_theta[i] = j.obs[i];
-      j.dstar[i] = 2.0f * std::sin(j.two_theta[i] * 0.5f * deg) / j.lambda;
-      j.tol[i] = deg * j.TOL * std::cos(j.two_theta[i] * 0.5f * deg) / j.lambda;
-    } else {
-      j.dstar[i] = j.obs[i];
-      j.tol[i] = j.TOL;
-      j.two_theta[i] = 2.0f * std::asin(j.lambda * j.dstar[i] * 0.5f) / deg;
-    }
+    derive_line(j, i);
     sum += j.tol[i] / j.dstar[i];
     j.s_max = std::max(j.s_max, j.dstar[i] + 10.0f * j.tol[i]);
   }

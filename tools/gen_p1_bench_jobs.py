@@ -4,9 +4,10 @@
 The 100-atom structure is the P 1 set of refinement/tests/data/sfac_p1_atoms.txt (written by
 tools/gen_sfac_fixtures.py); the instrument, range and profile are those of the PbSO4 example
 (examples/pbso4/pbso4.pcr), neutrons at 1.909 A. p1calc.pcr is a pattern-calculation job
-(Job 3, Dum 1) whose simulated pattern with Poisson noise (p1calc.sim) becomes the data of
-p1ref.pcr, a refinement of the scale, the background and every x, y, z (307 parameters) from
-positions shifted by up to 0.004 (seeded).
+(Job 3, Dum 1) whose simulated pattern with Poisson noise, made once and kept as
+p1calc_100.sim (renamed from p1calc.sim), becomes the data of p1ref.pcr, a refinement of
+the scale, the background and every x, y, z (307 parameters) from positions shifted by up to
+0.004 (seeded).
 
 The atom-count series of 25, 50, 100, 200 and 400 atoms keeps the density of the 100-atom
 set: the cell edges grow as the cube root of the atom count, the angles stay, so the

@@ -100,6 +100,24 @@ void compress(const Tof_diffraction& s, const float* dp, std::span<float> der) {
     if (s.tof_state.code[l] != 0 && m < der.size()) der[m++] = dp[l];
 }
 
+// The derivatives of one peak's term inten * value of a Jorgensen sum, peak parameters from
+// f: the shared and the peak's own alpha and beta, its position and intensity, and its
+// variance, also through the three shared variance parameters by the peak's factors v.
+void add_peak_derivatives(float* dp, int32_t f, float inten, float value, const murv::Deriv_TOF& d,
+                          const std::array<float, 3>& v) {
+  dp[0] += inten * d.alfa;
+  dp[f + 3] += inten * d.alfa;
+  dp[1] += inten * d.beta;
+  dp[f + 4] += inten * d.beta;
+  dp[f] += -inten * d.dt;
+  dp[f + 1] += value;
+  const float dvar = inten * d.sigma;
+  dp[f + 2] += dvar;
+  dp[2] += dvar * v[0];
+  dp[3] += dvar * v[1];
+  dp[4] += dvar * v[2];
+}
+
 }  // namespace
 
 float gaussian_fwhm(float variance) { return fwhm_of_sigma * std::sqrt(std::fabs(variance)); }
@@ -159,18 +177,7 @@ void sum_jorgensen_vondreele_peaks(int32_t i, float x, float& ycalc, std::span<c
     const float inten = s.tof_peak_int[k];
     sum += inten * value;
     if (!der) continue;
-    const std::array<float, 3>& v = s.tof_var_factors[k];
-    dp[0] += inten * d.alfa;
-    dp[f + 3] += inten * d.alfa;
-    dp[1] += inten * d.beta;
-    dp[f + 4] += inten * d.beta;
-    dp[f] += -inten * d.dt;
-    dp[f + 1] += value;
-    const float dvar = inten * d.sigma;
-    dp[f + 2] += dvar;
-    dp[2] += dvar * v[0];
-    dp[3] += dvar * v[1];
-    dp[4] += dvar * v[2];
+    add_peak_derivatives(dp, f, inten, value, d, s.tof_var_factors[k]);
     dp[5] += inten * d.eta;
     dp[f + 5] += inten * d.eta;
   }
@@ -203,18 +210,7 @@ void sum_jorgensen_peaks(int32_t i, float x, float& ycalc, std::span<const float
     const float inten = s.tof_peak_int[k];
     sum += inten * value;
     if (!der) continue;
-    const std::array<float, 3>& v = s.tof_var_factors[k];
-    dp[0] += inten * d.alfa;
-    dp[f + 3] += inten * d.alfa;
-    dp[1] += inten * d.beta;
-    dp[f + 4] += inten * d.beta;
-    dp[f] += -inten * d.dt;
-    dp[f + 1] += value;
-    const float dvar = inten * d.sigma;
-    dp[f + 2] += dvar;
-    dp[2] += dvar * v[0];
-    dp[3] += dvar * v[1];
-    dp[4] += dvar * v[2];
+    add_peak_derivatives(dp, f, inten, value, d, s.tof_var_factors[k]);
   }
   ycalc = sum + bg;
   if (der) compress(s, dp, *der);

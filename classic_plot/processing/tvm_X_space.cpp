@@ -155,6 +155,19 @@ bool need_tof_p1() {
   return std::abs(region_p1()) >= eps() || fail(no_p1);
 }
 bool need_nothing() { return true; }
+// Time of flight to Q by the quadratic relation: p1 as for d to time of flight, and a d for
+// every plotted point before any value changes.
+bool need_tof_roots() {
+  if (!need_tof_p1()) return false;
+  Tavimore_params& p = P();
+  float t = 0, d = 0;
+  for (int32_t n = 1; n <= last_curve(); ++n) {
+    if (!plotted(n)) continue;
+    for (int32_t i = 1; i <= p.nombre_de_points(n); ++i)
+      if (!solve_tof(p.X(i, n), t, d)) return fail("No d value for a time of flight: the X values are not converted");
+  }
+  return true;
+}
 
 // --- the conversions ------------------------------------------------------------------
 void do_2theta_q() {
@@ -241,6 +254,16 @@ void do_tof_d() {
   for_regions([c1](float x) { return x / c1; }, false);
   for_range([cr](float x) { return x / cr; }, false);
 }
+void do_q_tof_tof_q() {
+  for_points([](float x, int32_t) {
+    float t = 0, d = 0;
+    solve_tof(x, t, d);
+    return reciprocal(d, two_pi);
+  });
+  const float c = region_p1();
+  for_regions([c](float x) { return reciprocal(x / c, two_pi); }, true);
+  for_range([c](float x) { return reciprocal(x / c, two_pi); }, true);
+}
 // X times f (the steps between sin(theta)/lambda and s = 1/d).
 void multiplication_x(float f) {
   auto g = [f](float x) { return f * x; };
@@ -254,8 +277,8 @@ struct Step {
   std::function<void()> run;
 };
 // The elementary steps that the router chains (Q to d and d to Q are one step, so are
-// sin(theta)/lambda and d, and energy and d). There is no step from time of flight to Q by
-// the quadratic relation: no command would call it.
+// sin(theta)/lambda and d, and energy and d). Time of flight to Q by the quadratic relation
+// is no step of theirs: it runs on its own (passage_q_tof_tof_q).
 const Step passage_2theta_q{need_lambda_all, do_2theta_q}, passage_q_2theta{need_lambda_q, do_q_2theta},
     passage_2theta_d{need_lambda_all, do_2theta_d}, passage_d_2theta{need_lambda_all, do_d_2theta},
     passage_d_q_q_d{need_nothing, do_d_q_q_d}, passage_q_stl{need_nothing, do_q_stl},
@@ -417,6 +440,12 @@ void transf_x_space(const std::string& from, const std::string& to) {
   }
   for (const Step& s : steps) s.run();
   if (const Text* t = title_of(b)) p.legend_X.text = *t;
+}
+
+void passage_q_tof_tof_q() {
+  refusal().clear();
+  if (need_tof_roots()) do_q_tof_tof_q();
+  else it::message_box(refusal(), message_title);
 }
 
 // --- command 507 ----------------------------------------------------------------------

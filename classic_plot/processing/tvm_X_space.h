@@ -17,5 +17,10 @@ void transf_x_space(const std::string& from, const std::string& to);
 bool x_space_refused();
 void change_x_space_from_x1_to_x2();
 void change_wave_length();
+// The plotted curves' times of flight, excluded regions and drawn range to Q by the
+// quadratic relation (2 pi / d, d from the time-of-flight roots), p1 asked as for d to time
+// of flight. No command calls it. A point without a root refuses it in a box, and then
+// nothing changes.
+void passage_q_tof_tof_q();
 
 }  // namespace tvm

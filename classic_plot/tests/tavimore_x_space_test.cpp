@@ -300,6 +300,44 @@ TEST_F(XSpace, TimeOfFlightRootsAndShiftHelpers) {
   EXPECT_NEAR(tth, 0.5 * 180 / M_PI, 1e-4);  // 2 * 0.25 rad
 }
 
+// Time of flight to Q by the quadratic relation: each point to 2 pi / d of its root, the
+// regions and the range by the linear p1 and swapped; a point without a root refuses it.
+TEST_F(XSpace, QuadraticTimeOfFlightToQ) {
+  p.data_tof = true;
+  p.GLB1 = 5.0f, p.GLB8 = 7000.0f, p.GLB9 = 1.0e4f;  // DTT2 / DTT1^2 above 1e-4: the quadratic
+  curve(1, {3000.0f, 9000.0f}, 0.0f);
+  p.p1(1) = 7000.0f, p.coef_p1 = true;
+  p.nombre_de_regions_exclues = 1;
+  p.ALOW(1) = 3000.0f, p.AHIGH(1) = 9000.0f;
+  p.zoom_Xmin = 3000.0f, p.zoom_Xmax = 9000.0f;
+  std::vector<float> want;
+  for (float x : {3000.0f, 9000.0f}) {
+    float t = 0, d = 0;
+    ASSERT_TRUE(tvm::solve_tof(x, t, d));
+    want.push_back(2.0f * 3.14159265f / d);
+  }
+  tvm::passage_q_tof_tof_q();
+  ASSERT_EQ(xs(1).size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) near_rel(xs(1)[i], want[i], 1e-6, "point " + std::to_string(i + 1));
+  near_rel(p.ALOW(1), 2 * M_PI / (9000.0 / 7000.0), 1e-6, "lower region end");
+  near_rel(p.AHIGH(1), 2 * M_PI / (3000.0 / 7000.0), 1e-6, "upper region end");
+  near_rel(p.zoom_Xmin, 2 * M_PI / (9000.0 / 7000.0), 1e-6, "lower range end");
+  near_rel(p.zoom_Xmax, 2 * M_PI / (3000.0 / 7000.0), 1e-6, "upper range end");
+  EXPECT_TRUE(boxes().empty());
+
+  // No root for the second time of flight (1 - 4ac < 0): a box, and nothing changed.
+  p.GLB9 = -1.0e4f;
+  curve(1, {3000.0f, 90000.0f}, 0.0f);
+  p.ALOW(1) = 3000.0f, p.AHIGH(1) = 9000.0f;
+  script("answer 1\n");
+  tvm::passage_q_tof_tof_q();
+  done();
+  EXPECT_EQ(xs(1), (std::vector<float>{3000.0f, 90000.0f}));
+  EXPECT_EQ(p.AHIGH(1), 9000.0f);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("No d value for a time of flight"), std::string::npos);
+}
+
 TEST_F(XSpace, NewWavelengthFileMatchesTheGoldenAndCancelChangesNothing) {
   curve(1, {10.0f, 35.5f, 60.0f, 100.0f, 120.0f, 150.0f});
   const float y[] = {100.0f, 2500.25f, 13.5f, 0.0f, 7.75f, 42.0f};

@@ -26,20 +26,26 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"cell Inf", "water.cfl", replacing("CELL 10.0", "CELL Inf"), "water.cfl, line 1: a number of the line" + not_finite},
           {"frame NaN", "water.cfl", replacing("XYZ_Frame  0.2", "XYZ_Frame  NaN"),
            "water.cfl, line 6: a number of the line" + not_finite},
+          // Two atoms of the rigid group at one place: its frame was NaN in water.tpcr.
+          {"line 3 given twice", "water.cfl",
+           replacing("O1  O  0.10 0.20 0.30  0 0 0  1.5 1.0\n",
+                     "O1  O  0.10 0.20 0.30  0 0 0  1.5 1.0\nO1  O  0.10 0.20 0.30  0 0 0  1.5 1.0\n"),
+           "Atom O1 stands at the place of atom O1 of line 3 (molecule water: a rigid group needs distinct atoms): "
+           "line 4 of water.cfl"},
+          {"three blank lines after line 2", "water.cfl", replacing("MOLE 3 water F\n", "MOLE 3 water F\n\n\n\n"),
+           "The blank line (read as an atom at 0 0 0) stands at the place of the blank line 3 (molecule water: a rigid "
+           "group needs distinct atoms): line 4 of water.cfl"},
+          // One blank line is an atom at 0 0 0, apart from the others: the molecule converts.
+          {"one blank line after line 2", "water.cfl", replacing("MOLE 3 water F\n", "MOLE 3 water F\n\n"), "", {}, {},
+           true},
+          // The three atoms in line: the Z-matrix form has no frame, it is reported and left
+          // out (it was written with NaN).
+          {"three atoms in line", "water.cfl", replacing("H2  H  0.10 0.30 0.30", "H2  H  0.30 0.20 0.30"), "", {}, {},
+           true, "The Z-matrix form of the molecule is undefined"},
           {"cut short", "water.cfl", cut_short, ""},
           {"empty", "water.cfl", emptied, ""},
           {"a byte-order mark before CELL", "water.cfl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
            {}, {}, true},
-          // A name beyond the 150 characters of the name fields is refused, not cut into the
-          // name of another file.
-          {"a job name of 210 characters", "water.cfl", [](const std::string& t) { return t; },
-           "hadrixon: the run failed (exit status 1): The file name " + std::string(210, 'w') +
-               ".cfl is longer than 150 characters",
-           [](const ScratchDir& d) { d.file(std::string(210, 'w') + ".cfl", slurp(d.path("water.cfl"))); },
-           {std::string(210, 'w')}},
-          {"an output name of 150 characters once completed", "water.cfl", [](const std::string& t) { return t; },
-           "The file name " + std::string(146, 'o') + ".tpcr is longer than 150 characters",
-           {}, {"water", std::string(146, 'o')}},
           // An input file that stands but cannot be read says what it is or the system's reason.
           {"the input a folder", "water.cfl", unchanged, "hadrixon: the run failed (exit status 1): water.cfl is a folder",
            folder_in_place_of("water.cfl")},

@@ -460,6 +460,14 @@ TEST(HadrixonConversions, FailuresAreReportedForTheirMolecule) {
        " Error in get_euler_from_fract ... the three points do not define a plane!", {}},
       {"coincident frame points", "MOLE 3 tri F\nA C 0 0 0\nB C 0.1 0 0\nC C 0 0.1 0\nXYZ_Frame 0 0 0 0.1 0 0 0 0 0\n",
        " Error in get_euler_from_fract ... the three points do not define a plane!", {}},
+      // Atoms in line give a form without a frame or a torsion angle: that form fails, instead
+      // of being listed and written with NaN.
+      {"Cartesian, three atoms in line", "MOLE 3 co2 C\nC C 0 0 0\nO1 O 1.16 0 0\nO2 O -1.16 0 0\n" + frame,
+       "The Z-matrix form of the molecule is undefined: atoms that fix its frame or a torsion angle are in line",
+       {"Spherical", "Cartesian"}},
+      {"Z-matrix, a torsion on atoms in line",
+       "MOLE 4 z Z\nA C 0 0 0 0 0 0\nB C 1.5 0 0 1 0 0\nC C 1.5 180 0 2 1 0\nD C 1.5 109 60 3 2 1\n" + frame,
+       "The Cartesian form of the molecule is undefined: atoms that fix its frame or a torsion angle are in line", {}},
   };
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,6 +479,7 @@ TEST(HadrixonConversions, FailuresAreReportedForTheirMolecule) {
     const Outcome o = run_program({"job"});
     ASSERT_EQ(o.status, 0) << o.console;
     const std::string out = w.read("job.tpcr");
+    EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
     EXPECT_NE(out.find(" => ERROR for Molecule # 1\n   " + c.message), std::string::npos) << out;
     EXPECT_NE(o.console.find("\n => ERROR for Molecule # 1\n    " + c.message), std::string::npos) << o.console;
     EXPECT_EQ(count_of(out, "ERROR for Molecule"), 1u) << "molecule 2 converts cleanly";
@@ -593,6 +602,26 @@ TEST(HadrixonReading, FailuresEndTheRunWithoutOutput) {
       // An atom count beyond the file's lines is refused before anything is sized for it.
       {"atom count beyond the file", {"job"}, "MOLE 1000000000 m F\nA C 0 0 0\n",
        {" => The molecule block announces 1000000000 atoms, more than the 1 lines after it: line 1 of job.cfl\n"}},
+      // Two atoms of a rigid group at one place give it no frame (the output filled with NaN):
+      // refused naming both with their lines, in each coordinate form, past comment lines, code
+      // lines and a MOLEX block's placement lines, and in a later molecule.
+      {"coincident Cartesian atoms", {"job"},
+       "MOLE 3 m C\nA C 0 0 0 VARY\n1 1 1\n! a comment\n  ! another\nB C 1.5 0 0\nC O 0.0 0.0 0.000001\n",
+       {" => Atom C stands at the place of atom A of line 2 (molecule m: a rigid group needs distinct atoms): "
+        "line 7 of job.cfl\n",
+        " => No molecule is converted: mend the file and run again\n"}},
+      {"a blank line at the origin", {"job"}, "MOLE 3 m C\nA C 1 0 0\nB C 0 0 0\n\nXYZ_Frame 0 0 0 1 0 0 0 0 1\n",
+       {" => The blank line (read as an atom at 0 0 0) stands at the place of atom B of line 3 (molecule m: a rigid "
+        "group needs distinct atoms): line 4 of job.cfl\n"}},
+      {"coincident spherical atoms", {"job"}, "MOLE 3 s S\nA C 0 0 0\nB C 1.5 90 0\nC C 1.5 90 360\n",
+       {" => Atom C stands at the place of atom B of line 3 (molecule s: a rigid group needs distinct atoms): "
+        "line 4 of job.cfl\n"}},
+      {"coincident fractional atoms of a MOLEX block, the second molecule", {"job"},
+       "CELL 10 10 10 90 90 90\nMOLE 2 w F\nO C 0.1 0.1 0.1\nH H 0.2 0.1 0.1\n"
+       "MOLEX 3 x F\n 0.5 0.5 0.5 0 0 0 P TL\n0 0 0 0 0 0\n1 1 1 0 0 0\n0 0 0 0 0 0\n1 1 1 0 0 0\n0 0 0 0 0 0\n"
+       "A C 0.1 0.1 0.1\nB C 0.2 0.1 0.1\nC C 0.2 0.1 0.1\n",
+       {" => Atom C stands at the place of atom B of line 13 (molecule x: a rigid group needs distinct atoms): "
+        "line 14 of job.cfl\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -245,6 +245,20 @@ TEST(NelvinMaps, MapFormatConversion) {
   EXPECT_EQ(bin.header.rho_max, 12.0f);
   EXPECT_FLOAT_EQ(bin.header.rho_average, 6.5f);
   EXPECT_EQ(l.map.work(3, 4, 3), 1.0f);
+
+  // The binary map holds 150 characters for its own name: a longer one is refused, naming
+  // it, and no map is written under a cut name.
+  const std::string stem = std::string(160, 'g');
+  dir.file(stem + ".map", good);
+  Load deep;
+  deep.gs.kind = nelvin::file_kind::map_grid;
+  deep.gs.asc_file = dir.path(stem + ".map");
+  nelvin::Read_Fourier_Bin(deep.gs, deep.job, deep.map, deep.ui);
+  EXPECT_TRUE(nelvin::is_set(deep.gs.err));
+  ASSERT_EQ(deep.ui.log.size(), 1u);
+  EXPECT_EQ(deep.ui.log[0], "The file name " + dir.path(stem + ".bin") + " is longer than the 150 characters the binary map file " +
+                                dir.path(stem + ".bin") + " holds for it");
+  EXPECT_FALSE(dir.exists(stem + ".bin"));
 }
 
 TEST(NelvinMaps, AsciiSectionsOfTheThreeViews) {

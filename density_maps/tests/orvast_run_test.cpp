@@ -117,8 +117,8 @@ const std::vector<Failure> failures = {
     {"list dist", head + "list dist 2\n", {}, "In List Dist values", false, 4},
     {"list word", head + "list what\n", {}, "In List command...", false, 4},
     {"unknown", head + "endless\n", {}, "Unknown command name: endl", false, 4},
-    // An instruction line is read as 80 characters: a longer name is cut there.
-    {"long name", head + "file fou " + std::string(160, 'b') + "\n", {}, "Opening the HKL - F's Data File: " + std::string(71, 'b') + "\n",
+    // A FILE line is read whole: a name longer than the 80 columns of an instruction is not cut.
+    {"long name", head + "file fou " + std::string(160, 'b') + "\n", {}, "Opening the HKL - F's Data File: " + std::string(160, 'b') + "\n",
      false, 4},
     {"no cell", "spgr P 1\n" + fou, {{"small.fou", small_fou}}, "You must provide cell parameters"},
     {"no group", "cell 4 5 6 90 90 90\n" + fou, {{"small.fou", small_fou}}, "You must provide the symbol of the Space Group"},

@@ -207,6 +207,8 @@ TEST_F(Gpilvore, StartUpSplitsThePathAndGreysTheJobCommands) {
 
 TEST_F(Gpilvore, CheckRefusesBadFieldsAndTakesTheGoodOnes) {
   const std::string good = "type 1006 \"5 6 7 90 90 90\"\n";
+  static const std::string long_name = "/a/deep/folder/" + std::string(200, 'r') + ".hkl";
+  static const std::string too_long = "/a/deep/folder/" + std::string(250, 'r') + ".hkl";
   struct Case {
     std::string name, script, box;  // box: "" when the check passes
     std::function<void()> expect;
@@ -240,6 +242,13 @@ TEST_F(Gpilvore, CheckRefusesBadFieldsAndTakesTheGoodOnes) {
          EXPECT_TRUE(job().ub_given);
          EXPECT_FALSE(job().twin_trf_given);
        }},
+      // The names are taken whole; pilvore reads them from a field of 256 characters.
+      {"a long reflection file name", good + "type 1011 \"" + long_name + "\"\n", "",
+       [] { EXPECT_EQ(job().input_file, long_name); }},
+      {"a reflection file name beyond the job file's field", good + "type 1011 \"" + too_long + "\"\n",
+       "The name " + too_long + " is longer than the 256 characters a Pilvore job file holds", [] {}},
+      {"a code beyond the job file's field", good + "type 1004 \"" + too_long + "\"\n",
+       "The name " + too_long + " is longer than the 256 characters a Pilvore job file holds", [] {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,6 +19,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
+#include "murvlib/tests/long_job_folder.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
 
@@ -410,6 +411,33 @@ TEST_F(Tervosin, CifImportWritesAJobFileAndShowsIt) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message |  Error reading atoms"});  // the library's message
   EXPECT_FALSE(fs::exists("empty_cfl.cfl"));
   EXPECT_EQ(front().job_code, "");
+}
+
+TEST_F(Tervosin, CifImportAndRunInADeepFolder) {
+  // The CIF chosen in a folder of more than 300 characters: the folder and the code are taken
+  // whole, the job file is written there and quendale runs there on it.
+  const fs::path deep = murv_test::make_long_job_folder(scratch_->dir() / "jobs");
+  fs::copy_file(data("catio3.cif"), deep / "catio3.cif");
+  std::ofstream(deep / "catio3_cfl.bvs") << "listing\n";
+  {
+    fio::ProcessRecorder rec;
+    run({}, "menu 40013\nanswer 1 \"" + (deep / "catio3.cif").string() + "\"\nmenu 40002\nclose 0\nmenu 40004\n");
+    ASSERT_EQ(rec.calls().size(), 1u);
+    EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"quendale", "catio3_cfl"}));
+    EXPECT_EQ(rec.calls()[0].directory, deep.string());
+  }
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+  ASSERT_TRUE(fs::exists(deep / "catio3_cfl.cfl"));
+  EXPECT_EQ(shown.work_dir, deep.string());
+  EXPECT_EQ(murv_test::files_under(scratch_->dir()).size(), 3u);  // the CIF, the job file, the listing
+  // quendale of the build tree takes the job there.
+  fio::ProcessOptions o;
+  o.empty_stdin = true;
+  o.stdout_path = (scratch_->dir() / "console.txt").string();
+  o.working_directory = deep.string();
+  fs::remove(deep / "catio3_cfl.bvs");
+  EXPECT_TRUE(fio::start_process({std::string(KV_QUENDALE_DIR) + "/quendale", "catio3_cfl"}, o).ok());
+  EXPECT_TRUE(fs::exists(deep / "catio3_cfl.bvs"));
 }
 
 TEST_F(Tervosin, RunStartsQuendaleHiddenInTheWorkingDirectoryThenShowsAndRereads) {

@@ -116,7 +116,6 @@ class DialogState {
   // not move the current field: a check cell toggled by a click leaves the field where
   // it was, and the next move reports the field left before it.
   Message user_changed(int32_t id, int32_t col = 0, int32_t row = 0);
-  int32_t current_field() const { return focus_->owner == this ? focus_->current : 0; }
 
   // Called after every program-side change of a field (the backend refreshes its widget).
   std::function<void(int32_t id)> on_put;

@@ -191,8 +191,6 @@ class Graphics {
   // Clipping to a rectangle in fractions of the target (the plot area), or off.
   void clip_to(const Box& box);
   void clip_off();
-  bool clipping() const { return clip_on_; }
-  Box clip_box() const { return clip_; }
 
   // Colours: an RGB integer, or a palette index; the palette's entries can be changed.
   void colour_rgb(int32_t bgr);

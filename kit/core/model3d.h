@@ -160,7 +160,6 @@ class Model {
   // Facets by vertex numbers from 1; a list that repeats its first vertex at the end is the
   // same facet without the repeat. Without a material number the current one is used.
   void select_material(int32_t number) { current_material_ = number; }
-  int32_t current_material() const { return current_material_; }
   void add_facet(std::span<const int32_t> vertices);
   void add_facet(std::span<const int32_t> vertices, int32_t material);
   const std::vector<Facet>& facets() const { return facets_; }

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 
 #include "kit/core/dialog_model.h"
 #include "kit/core/text_out.h"
@@ -67,44 +66,6 @@ std::optional<YTitleCode> y_title_code(std::string_view code) {
     if (row_ok && turn_ok) return c;
   }
   usage_error("unknown y title code \"" + std::string(code) + "\"");
-}
-
-NumberFormat number_format(std::string_view text) {
-  NumberFormat f;
-  if (text.empty() || text == "*") return f;
-  auto bad = [&]() { return std::invalid_argument("unknown number format \"" + std::string(text) + "\""); };
-  char k = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  if (k != 'F' && k != 'E' && k != 'I') throw bad();
-  f.kind = k;
-  std::string_view rest = text.substr(1);
-  auto number = [&](std::string_view digits) {
-    if (digits.empty() || digits.size() > 2) throw bad();
-    int32_t v = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') throw bad();
-      v = v * 10 + (c - '0');
-    }
-    return v;
-  };
-  auto dot = rest.find('.');
-  f.width = number(rest.substr(0, dot));
-  if (dot != std::string_view::npos) f.decimals = number(rest.substr(dot + 1));
-  else if (k != 'I') throw bad();
-  if (k == 'I' && dot != std::string_view::npos) throw bad();
-  return f;
-}
-
-std::string format_number(double value, const NumberFormat& f, double step) {
-  char buf[96];
-  switch (f.kind) {
-    case 'F': std::snprintf(buf, sizeof buf, "%*.*f", f.width, f.decimals, value); break;
-    case 'E': std::snprintf(buf, sizeof buf, "%*.*E", f.width, f.decimals, value); break;
-    case 'I': std::snprintf(buf, sizeof buf, "%*.0f", f.width, std::round(value) == 0 ? 0.0 : std::round(value)); break;
-    default: return tick_label(value, step);
-  }
-  std::string s = buf;
-  auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 double tick_step(double lo, double hi, int32_t wanted) {
@@ -331,7 +292,7 @@ void Plot::x_axis(double at, std::string_view options, int32_t colour) {
   if (o.numbers) {
     for (double v : major) {
       gfx::Pt p = g_.to_target(tx(v), y);
-      g_.text(tx(v), g_.to_user({p.x, baseline}).y, lx_ ? log_label(v) : format_number(v, fmt_, step));
+      g_.text(tx(v), g_.to_user({p.x, baseline}).y, lx_ ? log_label(v) : tick_label(v, step));
     }
     label_bottom_ = baseline - 0.22 * ch_;
   } else {
@@ -363,7 +324,7 @@ void Plot::y_axis(double at, std::string_view options, int32_t colour) {
   std::size_t widest = 0;
   if (o.numbers) {
     for (double v : major) {
-      std::string label = ly_ ? log_label(v) : format_number(v, fmt_, step);
+      std::string label = ly_ ? log_label(v) : tick_label(v, step);
       widest = std::max(widest, label.size());
       gfx::Pt p = g_.to_target(x, ty(v));
       g_.text(g_.to_user({right, p.y}).x, g_.to_user({right, p.y - 0.36 * ch_}).y, label);

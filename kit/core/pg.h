@@ -64,18 +64,6 @@ struct YTitleCode {
 };
 std::optional<YTitleCode> y_title_code(std::string_view code);
 
-// A number format for axis numbers, as the programs write them: "F8.3" fixed with 3
-// decimals, "E10.3" exponent form with 3 decimals, "I5" whole numbers, "" (or "*") the
-// axis's own choice by its step. The width is a minimum; numbers are drawn trimmed.
-// Other texts throw std::invalid_argument.
-struct NumberFormat {
-  char kind = 0;  // 0, 'F', 'E' or 'I'
-  int32_t width = 0, decimals = 0;
-  bool operator==(const NumberFormat&) const = default;
-};
-NumberFormat number_format(std::string_view text);
-std::string format_number(double value, const NumberFormat& format, double step);
-
 struct LegendEntry {
   std::string text;
   int32_t colour = 0;
@@ -126,8 +114,6 @@ class Plot {
   void y_title(const std::string& text, std::string_view place, int32_t colour);
   // The y title by its placement code ("TV" ... "B9"); "--" draws none.
   void y_title_coded(const std::string& text, std::string_view code, int32_t colour);
-  // The format of the numbers of axes drawn afterwards (linear axes).
-  void numbers(const NumberFormat& format) { fmt_ = format; }
   // A legend box with its top left corner at (x, y) in fractions of the target.
   void legend(const std::vector<LegendEntry>& entries, double x, double y);
 
@@ -158,7 +144,6 @@ class Plot {
   double ux1_ = 0, uy1_ = 0, ux2_ = 1, uy2_ = 1;
   bool clip_ = true;
   double cw_ = 0.01, ch_ = 0.03;
-  NumberFormat fmt_;
 };
 
 }  // namespace kit::pg

@@ -15,19 +15,6 @@ int32_t colour_at(const std::vector<int32_t>& colours, std::size_t i) {
 }
 }  // namespace
 
-std::pair<double, double> histogram_range(const std::vector<std::vector<double>>& sets) {
-  double lo = 0, hi = 0;
-  bool any = false;
-  for (const auto& s : sets)
-    for (double v : s) {
-      if (!std::isfinite(v)) continue;
-      hi = any ? std::max(hi, v) : v;
-      lo = std::min(lo, v);
-      any = true;
-    }
-  return {std::min(lo, 0.0), hi};
-}
-
 std::vector<Bar> histogram_bars(const std::vector<std::vector<double>>& sets, double x1, double x2, double base) {
   std::size_t rows = 0;
   for (const auto& s : sets) rows = std::max(rows, s.size());

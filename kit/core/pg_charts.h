@@ -14,9 +14,6 @@ namespace kit::pg {
 // The kit's plot kinds, as the plot program asks for them.
 enum class PlotKind : int32_t { Histogram = 1, Pie = 3, Lines = 6, Polar = 7 };
 
-// The y range of a histogram: from the smaller of 0 and the smallest value to the largest,
-// so that bars of positive values start at 0.
-std::pair<double, double> histogram_range(const std::vector<std::vector<double>>& sets);
 struct Bar {
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   std::size_t set = 0, row = 0;

@@ -14,15 +14,6 @@ namespace kit::pg {
 
 using gfx::Pt;
 
-std::optional<ContourOption> contour_option(int32_t graph_type) {
-  switch (graph_type) {
-    case 1: case 3: return ContourOption::Fine;
-    case 2: case 4: return ContourOption::Heavy;
-    case 5: return ContourOption::CustomBands;
-    default: return std::nullopt;
-  }
-}
-
 bool Grid::is_missing(double v) const { return !std::isfinite(v) || (missing && v == *missing); }
 
 void check_grid(const Grid& g) {

@@ -15,12 +15,6 @@
 
 namespace kit::pg {
 
-// The kit's contour option codes. 16 and 2064 select the fine and the heavy variant of a
-// line or graded map (2064 = 16 with the heavy bit 2048), 33 a map of filled levels, 8
-// the custom-coloured bands with given thresholds.
-enum class ContourOption : int32_t { Fine = 16, Heavy = 2064, FilledLevels = 33, CustomBands = 8 };
-inline constexpr int32_t contour_heavy_bit = 2048;
-
 // The plot program's contour graph types.
 enum class ContourGraph : int32_t {
   LinesFine = 1,        // "Line base - fine"
@@ -29,8 +23,6 @@ enum class ContourGraph : int32_t {
   FillSmooth = 4,       // "Fill base - smooth"
   FillCustom = 5        // "Fill custom - granulated"
 };
-// The kit option a graph type draws with (types outside 1..5 give nullopt: no contours).
-std::optional<ContourOption> contour_option(int32_t graph_type);
 
 // The fill style code of solid fills in a given colour.
 enum class FillStyle : int32_t { Solid = 4 };

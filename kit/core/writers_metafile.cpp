@@ -35,13 +35,6 @@ struct Bytes {
   void pad(std::size_t to) {
     while (b.size() % to) b += '\0';
   }
-  void put_u32(std::size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + std::size_t(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
-  }
-  void put_u16(std::size_t at, uint32_t v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  }
 };
 
 // The picture's pixels, and the logical units per pixel that the coordinates use.
@@ -107,6 +100,16 @@ struct Selected {
   int64_t pen = -1, brush = -1, font = -1;  // slots
   uint32_t pen_key_style = 0, pen_key_colour = 0;
   int32_t pen_key_width = -1;
+  // Whether a pen of this look is selected; the look of the pen just selected.
+  bool has_pen(uint32_t style, int32_t width, int32_t colour) const {
+    return pen >= 0 && pen_key_style == style && pen_key_width == width &&
+           pen_key_colour == static_cast<uint32_t>(colour);
+  }
+  void keep_pen(uint32_t style, int32_t width, int32_t colour) {
+    pen_key_style = style;
+    pen_key_width = width;
+    pen_key_colour = static_cast<uint32_t>(colour);
+  }
   int32_t brush_colour = -1;
   std::string font_key;
   int32_t text_colour = -1;
@@ -166,18 +169,14 @@ class Wmf {
     current = slot;
   }
   void pen(uint32_t style, int32_t width, int32_t colour) {
-    if (sel_.pen >= 0 && sel_.pen_key_style == style && sel_.pen_key_width == width &&
-        sel_.pen_key_colour == static_cast<uint32_t>(colour))
-      return;
+    if (sel_.has_pen(style, width, colour)) return;
     Bytes p;
     p.u16(style);
     p.i16(width);
     p.i16(0);
     p.u32(static_cast<uint32_t>(colour) & 0xFFFFFF);
     replace(sel_.pen, 0x02FA, p);
-    sel_.pen_key_style = style;
-    sel_.pen_key_width = width;
-    sel_.pen_key_colour = static_cast<uint32_t>(colour);
+    sel_.keep_pen(style, width, colour);
   }
   void brush(int32_t colour) {
     if (sel_.brush >= 0 && sel_.brush_colour == colour) return;
@@ -319,18 +318,14 @@ class Emf {
     current = slot;
   }
   void pen(uint32_t style, int32_t width, int32_t colour) {
-    if (sel_.pen >= 0 && sel_.pen_key_style == style && sel_.pen_key_width == width &&
-        sel_.pen_key_colour == static_cast<uint32_t>(colour))
-      return;
+    if (sel_.has_pen(style, width, colour)) return;
     Bytes p;
     p.u32(style);
     p.i32(width);
     p.i32(0);
     p.u32(static_cast<uint32_t>(colour) & 0xFFFFFF);
     replace(sel_.pen, 38, p);
-    sel_.pen_key_style = style;
-    sel_.pen_key_width = width;
-    sel_.pen_key_colour = static_cast<uint32_t>(colour);
+    sel_.keep_pen(style, width, colour);
   }
   void brush(int32_t colour) {
     if (sel_.brush >= 0 && sel_.brush_colour == colour) return;

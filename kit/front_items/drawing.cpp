@@ -588,12 +588,6 @@ double y_to_portion(Window window, int32_t y) {
   return static_cast<double>(y) / std::max(1, h);
 }
 
-Rect window_rect(Window window) {
-  window_picture(window);
-  const std::vector<int32_t> r = qi::main_window_rect();
-  return {r[0], r[1], r[2], r[3]};
-}
-
 std::string marked_lines(Window window) {
   if (!qi::text_window_open(window)) usage_error("window " + std::to_string(window) + " is not an open text window");
   return from_utf8(qi::text_window_marked(window));

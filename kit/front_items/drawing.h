@@ -91,10 +91,6 @@ void release_mouse(Window window);
 std::pair<double, double> to_portions(Window window, int32_t x, int32_t y);
 double x_to_portion(Window window, int32_t x);
 double y_to_portion(Window window, int32_t y);
-struct Rect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-Rect window_rect(Window window);  // on the screen
 // Text windows: the lines marked by a mark drag, and the mark removed.
 std::string marked_lines(Window window);
 void cancel_mark(Window window);

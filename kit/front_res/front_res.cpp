@@ -117,8 +117,6 @@ int32_t main_menu() { return be().main_menu(); }
 void place_main_window(int32_t left, int32_t top, bool on_top) { be().place_main_window(left, top, on_top); }
 std::pair<int32_t, int32_t> main_window_position() { return be().main_window_position(); }
 std::pair<int32_t, int32_t> main_window_size() { return be().main_window_size(); }
-bool main_window_on_top() { return be().main_window_on_top(); }
-void set_main_title(const std::string& title) { be().set_window_title(title); }
 void menu_check(int32_t command, bool on) { be().menu_set_checked(command, on); }
 bool menu_is_checked(int32_t command) { return be().menu_checked(command); }
 bool menu_is_toggle(int32_t command) { return be().menu_checkable(command); }
@@ -806,21 +804,6 @@ void draw_model_on_target() {
   gfx::Target& t = graphics().current();
   const gfx::DrawList drawn = m3d::project(model3d(), t.width, t.height, &be().outline_font());
   t.list.commands.insert(t.list.commands.end(), drawn.commands.begin(), drawn.commands.end());
-}
-
-bool save_model_picture(PictureFile kind, const std::string& path, int32_t width, int32_t height) {
-  std::string bytes;
-  try {
-    switch (kind) {
-      case PictureFile::Bmp: bytes = gfx::write_bmp(be().render_model(model3d(), width, height)); break;
-      case PictureFile::Pcx: bytes = gfx::write_pcx(be().render_model(model3d(), width, height)); break;
-      case PictureFile::Png: bytes = gfx::write_png(be().render_model(model3d(), width, height)); break;
-      default: return save_picture(m3d::project(model3d(), width, height, &be().outline_font()), kind, path, width, height);
-    }
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-  return gfx::save_file(path, bytes);
 }
 
 void play_script(const std::string& text) { be().set_script(text); }

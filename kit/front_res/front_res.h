@@ -55,8 +55,6 @@ void place_main_window(int32_t left, int32_t top, bool on_top = false);
 std::pair<int32_t, int32_t> main_window_position();
 // Its size inside the frame, pixels (the kit's default when opened with a size of 0).
 std::pair<int32_t, int32_t> main_window_size();
-bool main_window_on_top();
-void set_main_title(const std::string& title);
 // The main window's menu taken away (0) or resource menu `menu` installed afresh, every
 // entry enabled, greyed and checked as the resources write it; logged "main_menu <menu>".
 // While it is away its commands have no entry: the calls on their states refuse them, a
@@ -274,11 +272,8 @@ std::pair<int32_t, int32_t> gl_window_size(int32_t handle);  // the drawing surf
 gfx::Rgba gl_window_picture(int32_t handle);
 bool gl_windows_draw_with_gl();
 // Hard copy: the model projected onto the current graphics target (its whole area, farthest
-// pieces first), so that the program can draw over it and save it as any picture file; and
-// the model saved directly, vector files from the projection, raster files drawn off-screen
-// by GL where it can (else from the projection). False when the file cannot be written.
+// pieces first), so that the program can draw over it and save it as any picture file.
 void draw_model_on_target();
-bool save_model_picture(PictureFile kind, const std::string& path, int32_t width = 800, int32_t height = 600);
 
 // The program's own GL drawing: scene code that makes its GL calls itself (through kit::gl's
 // table) draws with one GL context for the whole run, so display lists compiled once serve

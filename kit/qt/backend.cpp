@@ -3,6 +3,7 @@
 // handler here only updates a field record or posts a message.
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/window_start.h"
 #include "runtime/errors.h"
 #include "runtime/suite_paths.h"
 
@@ -325,12 +326,14 @@ Backend::~Backend() {
 
 void Backend::start(int argc, char** argv) {
   if (QApplication::instance()) return;
+  prepare_window_start();  // refuses a start without room, before Qt or fontconfig is started
   if (argc > 0 && argv) {
     impl_->argc = argc;
     impl_->app = std::make_unique<QApplication>(impl_->argc, argv);
   } else {
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   }
+  window_started();
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QObject::connect(impl_->app.get(), &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
     if (!now || impl_->filling) return;
@@ -486,11 +489,6 @@ void Backend::hide_dialog(int32_t id) {
   ld.visible = false;
 }
 
-bool Backend::dialog_visible(int32_t id) const {
-  auto it = impl_->dialogs.find(id);
-  return it != impl_->dialogs.end() && it->second.visible;
-}
-
 void Backend::unload_dialog(int32_t id) {
   LoadedDialog& ld = impl_->loaded(id);
   // Tab pages go with their dialog, and the pages of tab controls on those pages.
@@ -511,11 +509,6 @@ void Backend::unload_dialog(int32_t id) {
     w->hide();
     delete w;
   }
-}
-
-void Backend::refresh_field(int32_t dialog, int32_t field) {
-  impl_->flush_grids();
-  impl_->refresh(impl_->loaded(dialog), field);
 }
 
 void Backend::set_dialog_title(int32_t dialog, const std::string& title) {

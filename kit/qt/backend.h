@@ -89,8 +89,6 @@ class Backend {
   void centre_dialog_on_screen(int32_t id);
   void hide_dialog(int32_t id);
   void unload_dialog(int32_t id);
-  bool dialog_visible(int32_t id) const;
-  void refresh_field(int32_t dialog, int32_t field);
   void set_dialog_title(int32_t dialog, const std::string& title);
   // Whether an image file can be shown in a picture field.
   bool picture_readable(const std::string& path) const;
@@ -105,7 +103,6 @@ class Backend {
   // The main window's size inside its frame (a size of 0 or less opens it at the kit's
   // default: 80 % of the screen's width and height).
   std::pair<int32_t, int32_t> main_window_size() const;
-  int32_t main_content_dialog() const;
   bool main_window_open() const;
   // The main window's menu taken away (0) or resource menu `menu` installed afresh in its
   // place, every entry as the resources write it; logged "main_menu <menu>".
@@ -115,7 +112,6 @@ class Backend {
   // whether it stays above the other windows.
   void place_main_window(int32_t left, int32_t top, bool on_top);
   std::pair<int32_t, int32_t> main_window_position() const;
-  bool main_window_on_top() const;
   void close_main_window();
   void set_window_title(const std::string& title);
   std::string window_title() const;
@@ -150,7 +146,6 @@ class Backend {
   // Closing one by the user is a close request carrying its handle.
   int32_t open_child(const std::string& title, int32_t height, bool read_only);
   void close_child(int32_t handle);
-  bool child_open(int32_t handle) const;
   void child_insert(int32_t handle, int64_t position, const std::string& text);
   int64_t child_length(int32_t handle) const;
   std::string child_text(int32_t handle) const;
@@ -173,9 +168,6 @@ class Backend {
   gfx::Rgba gl_window_picture(int32_t handle);
   // Whether GL windows draw through GL on this platform.
   bool gl_windows_available();
-  // The model drawn off-screen at width x height: by GL into a framebuffer object where a GL
-  // context can be made, else the projected picture rasterised.
-  gfx::Rgba render_model(const m3d::Model& model, int32_t width, int32_t height);
   // The program's own GL drawing (GL fields of dialogs and off-screen GL pictures): one GL
   // context for the whole run, so display lists compiled once serve every target. Begin
   // makes it current with a framebuffer of width x height pixels bound (false, and nothing

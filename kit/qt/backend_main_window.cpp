@@ -275,10 +275,6 @@ std::pair<int32_t, int32_t> Backend::main_window_position() const {
   return {p.x(), p.y()};
 }
 
-bool Backend::main_window_on_top() const {
-  return impl_->main && impl_->main->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-int32_t Backend::main_content_dialog() const { return impl_->main_content; }
 
 void Backend::show_picture(const gfx::DrawList& list) {
   if (!impl_->canvas) usage_error("the main window is not open");
@@ -511,8 +507,6 @@ void Backend::close_child(int32_t handle) {
   impl_->children.erase(handle);
   delete t;
 }
-
-bool Backend::child_open(int32_t handle) const { return impl_->children.count(handle) != 0; }
 
 void Backend::child_insert(int32_t handle, int64_t position, const std::string& text) {
   QPlainTextEdit* t = child_of(*impl_, handle);

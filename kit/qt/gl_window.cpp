@@ -26,6 +26,7 @@
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/painter.h"
 #include "kit/qt/windows.h"
+#include "kit/qt/window_start.h"
 
 namespace kit::qt {
 
@@ -42,9 +43,12 @@ QSurfaceFormat gl_format() {
 }
 
 // Whether a GL context can be made here; asked once. The offscreen and minimal platforms
-// draw widgets without any OpenGL, even where a display would give a context.
+// draw widgets without any OpenGL, even where a display would give a context. Under an
+// address-space limit too small for GL no context is tried: GL's drivers, short of memory,
+// end the program instead of failing.
 bool gl_contexts() {
   static const bool ok = [] {
+    if (!room_for_gl()) return false;
     QOpenGLContext c;
     c.setFormat(gl_format());
     return c.create();
@@ -272,32 +276,6 @@ const m3d::OutlineFont& Backend::outline_font(gfx::Typeface face) {
   if (font_override_) return *font_override_;
   static const QtOutlineFont sans("DejaVu Sans"), serif("DejaVu Serif"), mono("DejaVu Sans Mono");
   return face == gfx::Typeface::Serif ? serif : face == gfx::Typeface::Mono ? mono : sans;
-}
-
-gfx::Rgba Backend::render_model(const m3d::Model& model, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0)
-    usage_error("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
-  if (gl_contexts()) {
-    QOffscreenSurface surface;
-    surface.setFormat(gl_format());
-    surface.create();
-    QOpenGLContext ctx;
-    ctx.setFormat(gl_format());
-    if (ctx.create() && ctx.makeCurrent(&surface)) {
-      QOpenGLFramebufferObjectFormat ff;
-      ff.setAttachment(QOpenGLFramebufferObject::Depth);
-      QOpenGLFramebufferObject fbo(width, height, ff);
-      if (fbo.isValid() && fbo.bind()) {
-        gl::draw(model, width, height, &outline_font());
-        gfx::Rgba out = gl::read_pixels(width, height);
-        fbo.release();
-        ctx.doneCurrent();
-        return out;
-      }
-      ctx.doneCurrent();
-    }
-  }
-  return rasterise(m3d::project(model, width, height, &outline_font()), width, height);
 }
 
 namespace {

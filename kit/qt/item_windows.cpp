@@ -573,11 +573,6 @@ void expose_drawing_area() {
 
 int32_t drag_distance() { return QApplication::startDragDistance(); }
 
-std::vector<int32_t> main_window_rect() {
-  const QRect r = frame_geometry(main_window());
-  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-}
-
 namespace {
 std::string& fake_clipboard() {
   static std::string text;

@@ -115,8 +115,6 @@ void set_drawing_area(int32_t width, int32_t height);
 // Repaints the drawing area from the picture it keeps (an expose).
 void expose_drawing_area();
 int32_t drag_distance();
-// The main window's frame on the screen: left, top, right, bottom.
-std::vector<int32_t> main_window_rect();
 // The clipboard: the system's, or under a script the kit's own (tests).
 void set_clipboard(const std::string& text);
 std::string clipboard();

@@ -444,11 +444,6 @@ void command_check(int32_t window, int32_t command, bool on) {
   a->setChecked(on);
 }
 bool command_is_checked(int32_t window, int32_t command) { return find_action(window, command)->isChecked(); }
-bool has_menu_entry(int32_t window, int32_t command) {
-  auto& acts = actions_of(window);
-  auto it = acts.find(command);
-  return it != acts.end() && !it->second->property("kit_toolbar_only").toBool();
-}
 
 void set_cursor(int32_t window, Cursor shape) {
   static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::CrossCursor, Qt::SizeAllCursor, Qt::WaitCursor};

@@ -40,8 +40,6 @@ void command_enable(int32_t window, int32_t command, bool on);
 bool command_is_enabled(int32_t window, int32_t command);
 void command_check(int32_t window, int32_t command, bool on);
 bool command_is_checked(int32_t window, int32_t command);
-// Whether the menu entry of `command` in `window` exists (toolbar-only commands do not).
-bool has_menu_entry(int32_t window, int32_t command);
 
 // Cursor shapes over a window's drawing area. Logged "cursor <window> <shape>".
 enum class Cursor : int32_t { Arrow = 0, Cross = 1, FourWay = 2, Busy = 3 };

@@ -134,9 +134,6 @@ struct CompactSymbol {
   char suffix = ' ';
 };
 CompactSymbol compact_of(std::string_view s);
-// The row a symbol names once blanks are ignored and its suffix is read: -1 for none, -2
-// (with the message set) when it names rows of different groups.
-int row_by_compact_hm(std::string_view symbol);
 // A typed Hermann-Mauguin symbol cleaned: upper case, single blanks, underscores of
 // subscripts dropped, a closing word H or R of a rhombohedral symbol turned into its suffix.
 std::string clean_hm_text(std::string_view text);

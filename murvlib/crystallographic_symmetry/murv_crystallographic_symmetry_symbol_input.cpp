@@ -230,12 +230,6 @@ int row_by_e_glide(const CompactSymbol& wanted) {
 
 }  // namespace
 
-int row_by_compact_hm(std::string_view symbol) {
-  const CompactSymbol wanted = compact_of(symbol);
-  if (wanted.body.empty() || wanted.suffix == '?') return -1;
-  return row_by_compact_body(wanted, symbol, true);
-}
-
 // ---- typed symbols --------------------------------------------------------------------------
 
 std::string clean_hm_text(std::string_view text) {

@@ -99,8 +99,6 @@ inline int32_t listing_operator_count(const Space_Group& g) {
 }
 inline bool is_centric(const Space_Group& g) { return g.centre_code == 0 || g.centre_code == 2; }
 
-// The first n characters of a label, blank-padded.
-inline std::string label_cut(std::string_view label, std::size_t n) { return fio::cut_pad(label, n); }
 
 }  // namespace murv::geo
 

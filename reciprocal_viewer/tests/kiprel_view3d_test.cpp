@@ -128,6 +128,18 @@ TEST(Viewer_3D_Palette, ValuesPickTheirColourInTwentySteps) {
   for (const auto& c : cases) EXPECT_EQ(Value_Colour_Index(c.v, c.lo, c.hi), c.k) << c.v;
 }
 
+// The frame that Draw_Reciprocal_3D puts on the viewer's bitmap: drawn again on that bitmap
+// after it, and read before the bitmap is shown (showing it empties the drawing list).
+gfx::DrawList drawn_frame() {
+  Draw_Reciprocal_3D();
+  res::select_bitmap(viewer.bitmap);
+  Draw_Reciprocal_3D_Frame();
+  gfx::DrawList list = res::graphics().current().list;
+  res::select_window(0);
+  res::put_bitmap(viewer.bitmap, 0, 0, 0);
+  return list;
+}
+
 // The filled circles of the frame: centre x, y and colour, in drawing order.
 struct Dot {
   double x, y;
@@ -160,8 +172,7 @@ TEST_F(Viewer_3D, FrameDrawsPointsByDepthAxesByTheirTipsAndTheLatticeGrid) {
   viewer.show_points = true;
   viewer.points_3d = {{0.2f, 0, 5, 200}, {-0.3f, 0.1f, -1, 0}, {0, 0.4f, 2, 95}};
   viewer.point_count = 3;
-  Draw_Reciprocal_3D();
-  const std::vector<Dot> d = dots(Last_3D_Frame());
+  const std::vector<Dot> d = dots(drawn_frame());
   ASSERT_EQ(d.size(), 3u);
   const auto& pal = viewer.value_palette;
   // z -1, 2, 5: value 0 (colour 1), 95 (colour 10), 200 (colour 20); x = (0.1 + x) * 10
@@ -175,16 +186,15 @@ TEST_F(Viewer_3D, FrameDrawsPointsByDepthAxesByTheirTipsAndTheLatticeGrid) {
   EXPECT_EQ(d[2].colour, pal[19]);
   // Points from angles are all white.
   viewer.geometry = geometry_4c_0d;
-  Draw_Reciprocal_3D();
-  for (const Dot& x : dots(Last_3D_Frame())) EXPECT_EQ(x.colour, rgb(255, 255, 255));
+  for (const Dot& x : dots(drawn_frame())) EXPECT_EQ(x.colour, rgb(255, 255, 255));
 
   // Hidden points: only the axes, ordered by their tips' z (c* nearest drawn last).
   viewer.show_points = false;
   viewer.cell_count = 1;
   viewer.cell_axes_3d[0] = {Vec3f{0, 0, 0}, Vec3f{1, 0, 0.5f}, Vec3f{0, 1, -1}, Vec3f{0, 0, 1}};
-  Draw_Reciprocal_3D();
-  EXPECT_TRUE(dots(Last_3D_Frame()).empty());
-  auto l = lines(Last_3D_Frame());
+  const gfx::DrawList hidden = drawn_frame();
+  EXPECT_TRUE(dots(hidden).empty());
+  auto l = lines(hidden);
   ASSERT_EQ(l.size(), 3u);
   const auto& col = viewer.cell_axis_colours[0];
   EXPECT_EQ(l[0]->style.colour, col[1]);
@@ -192,11 +202,9 @@ TEST_F(Viewer_3D, FrameDrawsPointsByDepthAxesByTheirTipsAndTheLatticeGrid) {
   EXPECT_EQ(l[2]->style.colour, col[2]);
   viewer.show_cell_grids = true;
   viewer.cell_grid_flags[0] = true;
-  Draw_Reciprocal_3D();
-  EXPECT_EQ(lines(Last_3D_Frame()).size(), 3u + 147u);
+  EXPECT_EQ(lines(drawn_frame()).size(), 3u + 147u);
   viewer.cell_grid_flags[0] = false;
-  Draw_Reciprocal_3D();
-  EXPECT_EQ(lines(Last_3D_Frame()).size(), 3u);
+  EXPECT_EQ(lines(drawn_frame()).size(), 3u);
 }
 
 // The main window at 800 x 600 pixels with one point at (1, 0, 0) and one cell.

@@ -364,6 +364,12 @@ void debug_betas(std::ostream& os, std::span<const float, 6> codes, const BetaPa
   for (int i = 1; i <= 3; ++i) fio::write(os, "(22x,3f12.4)", t(i, 1), t(i, 2), t(i, 3));
 }
 
+// The pattern of a site's Beta_TOT t (its terms times 1000, rounded).
+BetaPattern beta_pattern_of(const fio::Mat3f& t) {
+  return beta_pattern({fio::nint(1000.0f * t(1, 1)), fio::nint(1000.0f * t(2, 2)), fio::nint(1000.0f * t(3, 3)),
+                       fio::nint(1000.0f * t(1, 2)), fio::nint(1000.0f * t(1, 3)), fio::nint(1000.0f * t(2, 3))});
+}
+
 }  // namespace
 
 void Get_atompos_ctr(const Vec3f& x, const murv::Space_Group& group, int32_t& max_code, std::span<float, 3> codes,
@@ -433,10 +439,7 @@ void get_atombet_ctr(const Vec3f& x, std::span<float, 6> betas, const murv::Spac
   if (sum < 0.01f) return;
   const SiteStabilizer st = stabilizer_of(x, group, stabilizer);
   const fio::Mat3f t = beta_tot(group, st);
-  const std::array<int32_t, 6> ti{fio::nint(1000.0f * t(1, 1)), fio::nint(1000.0f * t(2, 2)),
-                                  fio::nint(1000.0f * t(3, 3)), fio::nint(1000.0f * t(1, 2)),
-                                  fio::nint(1000.0f * t(1, 3)), fio::nint(1000.0f * t(2, 3))};
-  const BetaPattern p = beta_pattern(ti);
+  const BetaPattern p = beta_pattern_of(t);
   const std::array<float, 6> given = m;
   for (std::size_t j = 0; j < 6; ++j) {
     const char l = p.letters[j];
@@ -455,10 +458,7 @@ void get_atombet_ctr(const Vec3f& x, std::span<float, 6> betas, const murv::Spac
 }
 
 std::string_view beta_pattern_letters(const murv::Space_Group& group, const SiteStabilizer& s) {
-  const fio::Mat3f t = beta_tot(group, s);
-  return beta_pattern({fio::nint(1000.0f * t(1, 1)), fio::nint(1000.0f * t(2, 2)), fio::nint(1000.0f * t(3, 3)),
-                       fio::nint(1000.0f * t(1, 2)), fio::nint(1000.0f * t(1, 3)), fio::nint(1000.0f * t(2, 3))})
-      .letters;
+  return beta_pattern_of(beta_tot(group, s)).letters;
 }
 
 }  // namespace kv

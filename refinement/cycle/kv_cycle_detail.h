@@ -8,6 +8,7 @@
 #include "refinement/state/kv_codes.h"
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_limits.h"
+#include "runtime/state_registry.h"
 
 namespace kv {
 
@@ -54,6 +55,18 @@ struct ProfileCache {
     if (int32_t(slots.size()) < dims().MaxOVERL + 1) slots.assign(std::size_t(dims().MaxOVERL + 1), {});
     return slots[std::size_t(s)];
   }
+};
+
+// The one cache of the profile path whose slot terms are SlotTerms, emptied with the run's
+// state under `name`: a static object of the path's source file.
+template <class SlotTerms>
+struct RunProfileCache {
+  explicit RunProfileCache(const char* name) : registration(name, fio::State_Scope::Run, [] { get().reset(); }) {}
+  static ProfileCache<SlotTerms>& get() {
+    static ProfileCache<SlotTerms> c;
+    return c;
+  }
+  fio::Registered_State registration;
 };
 
 // Keeps the intensity factor REFS(k, 3) of reflection k of pattern p at the geometric factor

@@ -198,15 +198,6 @@ void Calc_Profile_Cw(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, Pat
 void Calc_Profile_Cw_Fast(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, PathKind::Fast); }
 void Calc_Profile_Pv(int32_t& i, int32_t p, float x) { calc_profile(i, p, x, PathKind::Pv); }
 
-const std::array<std::string_view, 19>& calc_mode_names() {
-  static const std::array<std::string_view, 19> names = {
-      "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
-      "CM_XRAYS",        "CM_XRAYS_MIC",    "CM_XRAYS_RB",    "CM_PROFILEMATCH", "CM_GENERAL",
-      "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N",   "PV_NEUTRONS_NM", "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
-      "PV_XRAYS",        "PV_XRAYS_MIC",    "PV_XRAYS_RB",    "PV_PROFILEMATCH"};
-  return names;
-}
-
 namespace {
 
 // The peak of reflection k at x as the point loop forms it: the phase's shape values of the

@@ -61,14 +61,8 @@ struct EdSlotTerms {
   float dHG2_dE0 = 0, dHL_dE0 = 0, w = 0;
 };
 
-ProfileCache<EdSlotTerms>& cache() {
-  static ProfileCache<EdSlotTerms> c;
-  return c;
-}
-const fio::Registered_State registrations[] = {
-    {"kv::ed_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
-};
-
+const RunProfileCache<EdSlotTerms> run_cache{"kv::ed_profile_cache"};
+ProfileCache<EdSlotTerms>& cache() { return run_cache.get(); }
 EdSlotTerms& slot_terms(int32_t s) { return cache().slot(s); }
 
 const std::vector<uint8_t>& class_table(int32_t ph, int32_t p) {

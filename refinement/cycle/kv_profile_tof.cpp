@@ -76,14 +76,8 @@ struct SlotTerms {
   float dT_dn = 0, dA_dn = 0, dB_dn = 0;
 };
 
-ProfileCache<SlotTerms>& cache() {
-  static ProfileCache<SlotTerms> c;
-  return c;
-}
-const fio::Registered_State registrations[] = {
-    {"kv::tof_profile_cache", fio::State_Scope::Run, [] { cache().reset(); }},
-};
-
+const RunProfileCache<SlotTerms> run_cache{"kv::tof_profile_cache"};
+ProfileCache<SlotTerms>& cache() { return run_cache.get(); }
 SlotTerms& slot_terms(int32_t s) { return cache().slot(s); }
 
 // The class table of phase ph in pattern p, in the order of the tests of the point routine

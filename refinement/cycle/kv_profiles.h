@@ -115,8 +115,6 @@ void Reflection_Params_Pv(int32_t k, int32_t p, bool& neg_g, bool& neg_l);
 void Calc_Profile_Pv(int32_t& i, int32_t p, float x);
 // The structure-factor kernel of the fast path: the nuclear kernel of the kernel table.
 void Sfac_Nuclear_Fast(const KernelCall& call, float& F2, const SfacOptions& options);
-// The names of the calculation modes 0-18, as the mode listing prints them.
-const std::array<std::string_view, 19>& calc_mode_names();
 
 // ---- the time-of-flight path ----------------------------------------------------------------------
 //

@@ -188,28 +188,19 @@ float flux_histogram(int32_t p, float lambda) {
   return BK(j, p) + (lambda - L(j, p)) * (BK(j + 1, p) - BK(j, p)) / dx;
 }
 
-// The refined table of m = Inc_Spect. points; outside it Phi = 1 with a console line.
+// The refined table of m = Inc_Spect. points, interpolated by Incident_Spectrum_Interpolate;
+// outside it Phi = 1 with a console line. d ln Phi goes to the two neighbouring points.
 float flux_table(int32_t p, float lambda, Derivatives& d) {
   const Pattern_Controls& c = pat(p);
   const PatternParameters g(p);
   const int32_t m = laue_detail::spectrum_points(c);
-  const std::optional<laue_detail::TablePoint> at = laue_detail::spectrum_table_point(c, lambda);
   float Phi = 1.0f, w1 = 0.0f, w2 = 0.0f;
+  int32_t k1 = 0, k2 = 0;
+  bool ok = false;
+  Incident_Spectrum_Interpolate(p, lambda, Phi, k1, w1, k2, w2, ok);
   int32_t j = 0;
-  if (!at) {
-    fio::console() << "  Error in Incident_Spectrum_Interpolate\n";
-  } else {
-    j = at->j;
-    const float cj = g(Spectrum_Slot0 + j).value;
-    if (at->last) {
-      Phi = cj;
-      w1 = 1.0f;
-    } else {
-      Phi = cj + at->t * (g(Spectrum_Slot0 + j + 1).value - cj);
-      w1 = 1.0f - at->t;
-      w2 = at->t;
-    }
-  }
+  if (!ok) fio::console() << "  Error in Incident_Spectrum_Interpolate\n";
+  else j = laue_detail::spectrum_table_point(c, lambda)->j;
   const bool small = !(Phi >= Small);
   for (int32_t i = 1; i <= m; ++i) {
     const Parameter ci = g(Spectrum_Slot0 + i);
@@ -227,10 +218,11 @@ float efficiency(int32_t p, float lambda, float cos_beta, Derivatives& d) {
   if (model == Eff_Cosine) return 1.0f / cos_beta;
   if (model != Eff_Chebychev) return 1.0f;
   const PatternParameters g(p);
+  // sum e_i T_i, and the terms T_i themselves as its derivatives.
   float T[Efficiency_Terms];
-  laue_chebychev_terms(p, lambda, Efficiency_Terms, Strided<float>(T));
   float sum = 0.0f;
-  for (int32_t i = 1; i <= Efficiency_Terms; ++i) sum += g(i).value * T[i - 1];
+  Laue_Chebychev_Sum(p, lambda, Efficiency_Terms, Strided<const float>(&params().Global_Values(1, p)), sum,
+                     Strided<float>(T));
   const float eps = 1.0f + sum / cos_beta;
   for (int32_t i = 1; i <= Efficiency_Terms; ++i) {
     const Parameter e = g(i);

@@ -32,11 +32,6 @@ void Write_Scattering_Tables(int32_t Ipat, int32_t Iph, int32_t Nat, int32_t Nsc
 // The built-in X-ray coefficients of user species k of pattern Ipat (kind 2); its name becomes
 // lower case. A name the table lacks stops the program.
 void Check_Xray_Coefficients(int32_t k, int32_t Ipat);
-// The species set-up of a run: fills the element, anomalous, X-ray and magnetic tables, makes
-// the kind-0 user names of non-neutron patterns lower case, completes the kind-2 user species,
-// runs Write_Scattering_Tables for every phase with a structure (phase by phase, pattern by
-// pattern where it contributes), releases the tables, and checks the kernel choice.
-void set_scattering_species();
 // Before species Count + 1 of pattern Ipat is stored: with 16 already in the list, the message
 // line and the stop box " Too many chemical species" end the program. Returns Count + 1.
 int32_t add_species(int32_t& Count);

@@ -347,41 +347,4 @@ void Check_Xray_Coefficients(int32_t k, int32_t Ipat) {
   s.Sp_Name(k, Ipat) = key;
 }
 
-void set_scattering_species() {
-  murv::Fill_Element_Table();
-  murv::Fill_Anomalous_Table();
-  murv::Fill_Xray_Form_Table();
-  murv::Fill_Magnetic_Form_Tables();
-  SpeciesTable& s = model().Species;
-  const int32_t npatt = dims().npatt;
-  for (int32_t p = 1; p <= npatt; ++p) {
-    const int32_t nsc = pat(p).Nsc < 0 ? -pat(p).Nsc : pat(p).Nsc;
-    const int32_t job = pat(p).Job;
-    const bool neutrons = job == 1 || job == -1 || job == 3 || job == -3;
-    for (int32_t k = 1; k <= std::min(nsc, N_SPE); ++k) {
-      if (!neutrons && s.Sp_Kind(k, p) == 0) murv::lcase(s.Sp_Name(k, p));
-      if (s.Sp_Kind(k, p) == 2) Check_Xray_Coefficients(k, p);
-    }
-  }
-  for (int32_t n = 1; n <= runc().Nph; ++n) {
-    const int32_t ajbt = ph(n).Jbt < 0 ? -ph(n).Jbt : ph(n).Jbt;
-    if (ajbt == 2 || ajbt == 3) continue;
-    for (int32_t p = 1; p <= npatt; ++p) {
-      if (php(n, p).Contrib == 0) continue;
-      const int32_t nsc = pat(p).Nsc < 0 ? -pat(p).Nsc : pat(p).Nsc;
-      const int32_t jtyp = php(n, p).Jtyp < 0 ? -php(n, p).Jtyp : php(n, p).Jtyp;
-      const int32_t irf = php(n, p).Irf < 0 ? -php(n, p).Irf : php(n, p).Irf;
-      int32_t col = setup().Anom_Col(p);
-      // Single-crystal data of an X-ray phase: the column of the phase's own wavelength.
-      if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && irf == 4) col = anomalous_column(php(n, p).Lambda);
-      Write_Scattering_Tables(p, n, ph(n).Nat, nsc, std::min(col, 5), jtyp);
-    }
-  }
-  murv::Free_Element_Table();
-  murv::Free_Anomalous_Table();
-  murv::Free_Xray_Form_Table();
-  murv::Free_Magnetic_Form_Tables();
-  check_kernel_choice();
-}
-
 }  // namespace kv

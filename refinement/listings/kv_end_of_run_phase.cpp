@@ -52,7 +52,7 @@ int32_t point_of(float x, int32_t p) {
   return lo;
 }
 
-// The values of one reflection (Part of the computation that the records print).
+// The values of one reflection (the part of the computation that the records print).
 struct Refl {
   int32_t k = 0, code = 1, h = 0, kk = 0, l = 0, ivk = 0, mult = 0;
   float H = 0, Tk = 0, d = 0, T = 0, L = 0, R = 0, q = 0;

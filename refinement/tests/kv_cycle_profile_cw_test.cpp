@@ -414,7 +414,7 @@ TEST_F(CwPathTest, SecondWavelengthSpecialReflectionsSatellites) {
 }
 
 // The metric coefficients, the wavelength and the vector components act on the peak position
-// alone (the stored entries of the Part): checked with widths and shapes that do not depend
+// alone (only their position derivatives are stored): checked with widths and shapes that do not depend
 // on the angle, on one and two wavelengths with satellites.
 TEST_F(CwPathTest, GeometryDerivatives) {
   for (int32_t npr : {5, 7, 11, 12}) {
@@ -791,14 +791,6 @@ TEST_F(CwPathTest, FastAndPseudoVoigtListingStopKernelAndNames) {
   kv::Sfac_Nuclear_Fast({1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f}, f_fast, {});
   kv::kernel_table().Sfac_Nuclear({1, 1, 1, 1, 1, 0, 1, {1.0f, 2.0f, 3.0f}, 0.05f}, f_nuc, {});
   EXPECT_EQ(f_fast, f_nuc);
-  const auto& names = kv::calc_mode_names();
-  EXPECT_EQ(names[0], "CM_GENERAL");
-  EXPECT_EQ(names[1], "CM_NEUTRONS_N");
-  EXPECT_EQ(names[5], "CM_XRAYS");
-  EXPECT_EQ(names[9], "CM_GENERAL");
-  EXPECT_EQ(names[11], "PV_NEUTRONS_N");
-  EXPECT_EQ(names[18], "PV_PROFILEMATCH");
-  for (std::string_view n : names) EXPECT_LE(n.size(), 15u);
 }
 
 }  // namespace

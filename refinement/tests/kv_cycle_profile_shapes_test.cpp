@@ -150,7 +150,8 @@ TEST_F(ProfileShapesTest, ShapeFactorIsTheLogSlope) {
   EXPECT_FLOAT_EQ(kv::cycle().Peak.Dfac, 2.7725887f);
 }
 
-// The Thompson-Cox-Hastings widths: the Part's edge values and the Voigt FWHM within 0.5 %.
+// The Thompson-Cox-Hastings widths: the published values at the pure Gaussian and pure
+// Lorentzian edges and the Voigt FWHM within 0.5 %.
 TEST_F(ProfileShapesTest, WidthFunctions) {
   float H = 0, eta = 0;
   kv::Pv_Fwhm_Eta(0.7f, 0.0f, H, eta);

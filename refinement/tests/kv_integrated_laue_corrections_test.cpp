@@ -342,7 +342,7 @@ TEST(Laue_Mosaic, AgainstNumpyAndEdges) {
     EXPECT_NEAR(dr, r[1], 2e-5 * std::max(1.0, std::fabs(r[1]))) << f[1];
     EXPECT_NEAR(dg, r[2], 2e-5 * std::max(1.0, std::fabs(r[2]))) << f[1];
   }
-  // The Part's example to its printed digits.
+  // The published example's derivatives to their printed digits.
   const std::array<float, 4> P{1.2f, 0.8f, 0.6f, 0.4f};
   float y, dr, dg;
   kv::Extinction_Mosaic(0.3f, P, 0.7f, 0.5f, kv::Mosaic_Gaussian, y, &dr, &dg);
@@ -399,7 +399,8 @@ TEST(Laue_Cylinder, AgainstNumpyFloat32) {
     for (std::size_t i = 0; i < 10; ++i)
       EXPECT_NEAR(got[i], c[i], (i == 3 ? 8e-6 : 2e-6) * std::max(1.0, std::fabs(c[i]))) << "x " << x << " c" << i;
   }
-  // The Part's values at 0 (c0 = 1.7133: the coefficient of the profile's Hewat correction).
+  // The published coefficients at 0 to their printed digits (c0 = 1.7133: the coefficient of
+  // the profile's Hewat correction).
   kv::Cyl_Absorption_Coeffs(0.0f);
   const std::array<float, 10> c = kv::cyl_absorption_values();
   EXPECT_FLOAT_EQ(c[0], 1.7133f);

@@ -299,8 +299,10 @@ TEST_F(FinalSetupTest, CalculationModeListing) {
   start(2);
   kv::Write_Calc_Mode();  // Opt false
   EXPECT_EQ(listing(), (std::vector<std::string>{" ", " => No optimization for routine tasks"}));
-  EXPECT_EQ(kv::calc_mode_name(18), "PV_PROFILEMATCH");
-  EXPECT_EQ(kv::calc_mode_name(9), "CM_GENERAL     ");
+  // The names of the modes, 15 characters each; an unknown mode lists blanks.
+  for (const auto& [m, name] : {std::pair{0, "CM_GENERAL     "}, {5, "CM_XRAYS       "}, {9, "CM_GENERAL     "},
+                                {11, "PV_NEUTRONS_N  "}, {18, "PV_PROFILEMATCH"}, {19, "               "}})
+    EXPECT_EQ(kv::calc_mode_name(m), name) << m;
 }
 
 // ---- final checks ----------------------------------------------------------------------------

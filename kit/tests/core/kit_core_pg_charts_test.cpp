@@ -22,8 +22,6 @@ std::vector<const gfx::Command*> of_kind(const gfx::DrawList& list, gfx::CmdKind
 }
 
 TEST(PgCharts, HistogramBarsStartAtZero) {
-  EXPECT_EQ(pg::histogram_range({{2, 5, 3}}), (std::pair<double, double>{0, 5}));
-  EXPECT_EQ(pg::histogram_range({{-1, 4}, {7}}), (std::pair<double, double>{-1, 7}));
   // Two sets of 2 and 4 rows over 0..8: slots of 2, each set a bar of width 1.
   auto bars = pg::histogram_bars({{1, 2}, {3, 4, 5, 6}}, 0, 8);
   ASSERT_EQ(bars.size(), 6u);
@@ -38,7 +36,7 @@ TEST(PgCharts, HistogramBarsStartAtZero) {
   gfx::Graphics g;
   pg::Plot plot(g);
   plot.area(0.15, 0.15, 0.85, 0.85);
-  auto [lo, hi] = pg::histogram_range({{2, 5, 3}});
+  const double lo = 0, hi = 5;  // the bars' range
   plot.units(0, lo, 3, hi);
   pg::histogram(plot, {{2, 5, 3}}, {0x00AA00});
   auto polys = of_kind(g.current().list, gfx::CmdKind::Polygon);
@@ -172,31 +170,6 @@ TEST(PgCharts, YTitleCodesPlaceAndTurnTheTitle) {
   EXPECT_TRUE(g.current().list.commands.empty());
 }
 
-TEST(PgCharts, NumberFormatsOfAxes) {
-  struct Case {
-    const char* format;
-    double value, step;
-    const char* text;
-  };
-  for (const Case& c : {Case{"F8.3", 1.5, 1, "1.500"}, Case{"F5.1", -0.04, 1, "-0.0"}, Case{"E10.3", 12346, 1, "1.235E+04"},
-                        Case{"I5", 2.6, 1, "3"}, Case{"I3", -0.4, 1, "0"}, Case{"", 0.5, 0.5, "0.5"},
-                        Case{"*", 20, 10, "20"}, Case{"f6.2", 3, 1, "3.00"}})
-    EXPECT_EQ(pg::format_number(c.value, pg::number_format(c.format), c.step), c.text) << c.format;
-  for (const char* bad : {"X5", "F", "F8.", "Fa.2", "F8", "I5.2", "E.3", "F123.1"})
-    EXPECT_THROW(pg::number_format(bad), std::invalid_argument) << bad;
-
-  gfx::Graphics g;
-  pg::Plot plot(g);
-  plot.area(0.15, 0.15, 0.85, 0.85);
-  plot.units(0, 0, 1, 10);
-  plot.numbers(pg::number_format("F5.2"));
-  plot.x_axis(0, "TN", 0);
-  auto texts = of_kind(g.current().list, gfx::CmdKind::Text);
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.front()->text, "0.00");
-  EXPECT_EQ(texts.back()->text, "1.00");
-}
-
 TEST(PgCharts, ChartsRenderThroughTheWriters) {
   for (int kind : {1, 3, 7}) {
     gfx::Graphics g;
@@ -206,7 +179,7 @@ TEST(PgCharts, ChartsRenderThroughTheWriters) {
     if (kind == 1) {
       plot.area(0.15, 0.15, 0.85, 0.85);
       std::vector<std::vector<double>> sets{{3, 5, 2, 6, 4}, {1, 2, 4, 3}};
-      auto [lo, hi] = pg::histogram_range(sets);
+      const double lo = 0, hi = 6;  // the bars' range
       plot.units(0, lo, 5, hi);
       pg::histogram(plot, sets, {0x0000FF, 0xFF0000});
       plot.border(0);

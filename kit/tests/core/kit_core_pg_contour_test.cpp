@@ -226,12 +226,6 @@ TEST(PgContour, KeyLabelsAndCountLimits) {
     EXPECT_EQ(pg::clamp_granularity(c.in), c.granularity) << c.in;
     EXPECT_EQ(pg::clamp_contour_levels(c.in), c.levels) << c.in;
   }
-  EXPECT_EQ(pg::contour_option(1), pg::ContourOption::Fine);
-  EXPECT_EQ(pg::contour_option(2), pg::ContourOption::Heavy);
-  EXPECT_EQ(pg::contour_option(4), pg::ContourOption::Heavy);
-  EXPECT_EQ(pg::contour_option(5), pg::ContourOption::CustomBands);
-  EXPECT_FALSE(pg::contour_option(6).has_value());
-  EXPECT_EQ(static_cast<int32_t>(pg::ContourOption::Heavy), static_cast<int32_t>(pg::ContourOption::Fine) | pg::contour_heavy_bit);
   EXPECT_EQ(pg::mix_colour(0x0000FF, 0xFF0000, 0.5), 0x800080);
 }
 

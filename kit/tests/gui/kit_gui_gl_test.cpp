@@ -143,19 +143,9 @@ TEST_F(KitGuiGl, MouseAndWheelInAGlWindowReachTheProgram) {
   res::close_gl_window(h);
 }
 
-TEST_F(KitGuiGl, HardCopiesOfTheModel) {
+// The model drawn on a hard-copy target, with the program's own drawing over it.
+TEST_F(KitGuiGl, HardCopyOfTheModel) {
   build_scene(4);
-  using F = res::PictureFile;
-  for (auto [kind, name] : {std::pair{F::PostScript, "m3d.ps"}, {F::Svg, "m3d.svg"}, {F::Dxf, "m3d.dxf"},
-                            {F::Cgm, "m3d.cgm"}, {F::Png, "m3d.png"}, {F::Bmp, "m3d.bmp"}}) {
-    ASSERT_TRUE(res::save_model_picture(kind, name, 400, 300)) << name;
-    std::ifstream in(name, std::ios::binary);
-    EXPECT_GT(in.seekg(0, std::ios::end).tellg(), 100) << name;
-  }
-  const gfx::Rgba png = gfx::read_png(test::read_file("m3d.png"));
-  EXPECT_EQ(png.width, 400);
-  EXPECT_EQ(pixel(png, 0, 0), test::rgb(192, 192, 192));
-  // The model drawn on a hard-copy target, with the program's own drawing over it.
   gfx::Graphics& g = res::graphics();
   g.select(gfx::TargetKind::HardCopy, 1, 800, 600);
   res::draw_model_on_target();

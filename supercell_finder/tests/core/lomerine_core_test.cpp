@@ -149,6 +149,8 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
       {"T\n 1 0.1 5 3 3 0\n 4 4 4 90 90 90 1.5\n", " => Idat must be 1 (2theta) or 2 (1/d)! (job.sat, line 2)"},
       {"T\n 0 0.1 5 2 3 0\n", " => The number of observed lines must be at least 1! (job.sat, line 2)"},
       {"T\n! a comment\n 1 0.1 5 2 3 0\n 0 4 4 90 90 90 1.5\n", " => Cell lengths must be positive! (job.sat, line 4)"},
+      {"T\n 1 0.1 5 2 1 1\n 4 4 4 0 0 0 1.5\n", " => The cell angles give the cell no volume! (job.sat, line 3)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 60 60 120 1.5\n", " => The cell angles give the cell no volume! (job.sat, line 3)"},
       {"T\n 1 0.1 5 1 3 0\n 4 4 4 90 90 90 0\n",
        " => The wavelength must be positive with 2theta positions! (job.sat, line 3)"},
       {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 NaN 1.5\n", " => job.sat, line 3: a cell parameter is not a finite number"},
@@ -157,6 +159,19 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
        " => job.sat, line 4: the observed position is not a finite number"},
       {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 1e30\n",
        " => job.sat, line 4: the observed position (1e+30) is beyond +-10000"},
+      // A blank line among the positions holds none (the lines after it would shift onto the
+      // wrong items); a position must be one a reflection can have, and its share of the
+      // expected R-factor finite.
+      {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n \t\n 0.3\n 1 1 2\n",
+       " => Error reading list of input data (2theta/ d*) (job.sat, line 5)"},
+      {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n -0\n", " => The observed positions must be positive! (job.sat, line 5)"},
+      {"T\n 1 0.1 5 1 3 0\n 4 4 4 90 90 90 1.5\n 180\n",
+       " => A 2theta position must be below 180 degrees! (job.sat, line 4)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 1.4\n", " => A d* position must be at most 2/Lambda! (job.sat, line 4)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 1e-44\n",
+       " => The observed position is too small: the expected R-factor would be infinite! (job.sat, line 4)"},
+      {"T\n 1 0.1 5 1 3 0\n 4 4 4 90 90 90 1.5\n 1e-40\n",
+       " => The observed position is too small: the expected R-factor would be infinite! (job.sat, line 4)"},
       {head + " 1 0\n 0 0 0 0 0 0 0 1\n 0 NaN 0 1 0 1\n",
        " => job.sat, line 7: a limit of the k-vector ranges is not a finite number"},
   };

@@ -40,6 +40,20 @@ damage "counts unreadable" '2s/^    6/  six/' " => Error reading NOBS, Nsol, Ida
 damage "cell unreadable" '3s/ 90.00000 / ninety /' " => Error reading cell parameters & Wavelength (bad.sat, line 3)"
 damage "position unreadable" '6s/.*/xxxx/' " => Error reading list of input data (2theta/ d*) (bad.sat, line 6)"
 damage "maximum cell unreadable" '10s/ 2 / two /' " => IaMax, IbMax & IcMax (bad.sat, line 10)"
+# A blank line among the positions holds no position (read as 0 it gave "Inf" and shifted the
+# lines after it onto the wrong items); a position of 0, -0 or one too small for a finite
+# R-factor is refused by its line.
+damage "one blank line before line 6" '5a\
+' " => Error reading list of input data (2theta/ d*) (bad.sat, line 6)"
+damage "five blank lines before line 6" '5s/$/\n\n\n\n\n/' \
+  " => Error reading list of input data (2theta/ d*) (bad.sat, line 6)"
+damage "position 0" '7s/.*/0/' " => The observed positions must be positive! (bad.sat, line 7)"
+damage "position -0" '7s/.*/-0/' " => The observed positions must be positive! (bad.sat, line 7)"
+damage "position 1e-320" '7s/.*/1e-320/' " => The observed positions must be positive! (bad.sat, line 7)"
+damage "position 1e-44" '7s/.*/1e-44/' \
+  " => The observed position is too small: the expected R-factor would be infinite! (bad.sat, line 7)"
+# Angles that leave the cell flat give it no reciprocal metric.
+damage "cell angles 0" '3s/90.00000   90.00000   90.00000/0 0 0/' " => The cell angles give the cell no volume! (bad.sat, line 3)"
 
 # unwritten NAME REASON [immutable]: the good job run as bad, whose bad.sup the case has made
 # unusable (immutable: marked so, and unmarked as soon as the run has ended).

@@ -1,0 +1,84 @@
+// The three executables on a job in a folder of more than 300 characters, named by its full
+// path as the plot program and the launcher name it, started in the job's folder and in
+// another one: each finds its job, writes its results beside it and nothing anywhere else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "murvlib/tests/long_job_folder.h"
+#include "murvlib/tests/scratch_support.h"
+#include "runtime/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using murv_test::ScratchDir;
+using murv_test::slurp;
+
+std::string example(const std::string& name) { return slurp(std::string(KV_SOURCE_DIR) + "/examples/" + name); }
+
+struct DeepRun {
+  std::string program;
+  std::string input_name, input_text;
+  // The argument: the job's name, with $JOB for the job's folder.
+  std::string argument;
+  std::vector<std::string> outputs;  // written beside the job
+};
+
+// Runs the case in a fresh scratch folder, started in the job's folder or in the scratch's
+// root; the files the run leaves must be the job's input and outputs and the console file.
+void run_deep(const DeepRun& c, bool start_in_job) {
+  SCOPED_TRACE(c.program + (start_in_job ? " started in the job's folder" : " started elsewhere"));
+  const ScratchDir scratch("paths");
+  const fs::path job = murv_test::make_long_job_folder(scratch.dir() / "jobs");
+  ASSERT_GE(job.string().size(), 300u);
+  fs::create_directory(scratch.dir() / "start");
+  scratch.file(fs::relative(job / c.input_name, scratch.dir()).string(), c.input_text);
+  std::string arg = c.argument;
+  if (const std::size_t at = arg.find("$JOB"); at != std::string::npos) arg.replace(at, 4, job.string());
+  fio::ProcessOptions o;
+  o.working_directory = start_in_job ? job.string() : (scratch.dir() / "start").string();
+  o.stdout_path = scratch.path("console.txt");
+  o.stderr_to_stdout = true;
+  o.stdin_path = scratch.file("enter.txt", "\n");
+  const fio::ProcessResult r = fio::start_process({c.program, arg}, o);
+  const std::string console = scratch.read("console.txt");
+  ASSERT_TRUE(r.ok()) << console;
+  std::vector<std::string> expected{"console.txt", "enter.txt"};
+  for (const std::string& name : c.outputs) {
+    EXPECT_FALSE(slurp(job / name).empty()) << name;
+    expected.push_back(fs::relative(job / name, scratch.dir()).string());
+  }
+  expected.push_back(fs::relative(job / c.input_name, scratch.dir()).string());
+  std::vector<std::string> left = murv_test::files_under(scratch.dir());
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected) << console;
+}
+
+TEST(ConsoleToolsPaths, FullPathInADeepFolder) {
+  const std::vector<DeepRun> cases{
+      // As "Save peaks > Hoskarin format ... run hoskarin?" starts it.
+      {HOSKARIN_PATH, "mag.sat", example("hoskarin/mono.cfl"), "$JOB/mag.sat", {"mag.kup"}},
+      {HOSKARIN_PATH, "mono.cfl", example("hoskarin/mono.cfl"), "$JOB/mono", {"mono.kup"}},
+      {QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl"), "$JOB/rutile", {"rutile.bvs", "rutile_sum.bvs"}},
+      {HADRIXON_PATH, "water.cfl", example("water/water.cfl"), "$JOB/water", {"water.tpcr"}},
+      // A file name longer than the old name fields, in the deep folder.
+      {HADRIXON_PATH, std::string(200, 'w') + ".cfl", example("water/water.cfl"), "$JOB/" + std::string(200, 'w'),
+       {std::string(200, 'w') + ".tpcr"}},
+  };
+  for (const DeepRun& c : cases)
+    for (const bool in_job : {true, false}) run_deep(c, in_job);
+}
+
+TEST(ConsoleToolsPaths, ShortNameInADeepFolder) {
+  // cd <deep folder>; program job
+  run_deep({HOSKARIN_PATH, "mag.sat", example("hoskarin/mono.cfl"), "mag.sat", {"mag.kup"}}, true);
+  run_deep({QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl"), "rutile", {"rutile.bvs", "rutile_sum.bvs"}}, true);
+  run_deep({HADRIXON_PATH, "water.cfl", example("water/water.cfl"), "water", {"water.tpcr"}}, true);
+}
+
+}  // namespace
