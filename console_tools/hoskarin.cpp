@@ -129,16 +129,15 @@ class JobReader {
   std::vector<float> raw_;  // the list as read, converted at the end
   ReadFault fault_;
 
-  // The job file's lines, read in one pass (a FIFO gives its lines once). A name that stands
-  // but cannot be read is said so after the missing file's warning: a folder, a device, or
-  // the system's reason ("Too many open files").
+  // The job file's lines, read in one pass (a FIFO gives its lines once). A missing file gets
+  // the warning; a name that stands but cannot be read says instead what it is or the system's
+  // reason: a folder, a device, "Too many levels of symbolic links", "Too many open files".
   bool load_lines() {
     const std::string file = fio::trim(run_.job_file);
     fio::LineReader in;
     if (!in.open(file)) {
       const std::string cause = fio::unreadable_cause(file);
-      put_line(run_.con, " => Warning! ... File not found! (" + file + ")");
-      if (!cause.empty()) put_line(run_.con, " => " + cause);
+      put_line(run_.con, cause.empty() ? " => Warning! ... File not found! (" + file + ")" : " => " + cause);
       fio::note_error_message(cause.empty() ? "File not found: " + file : cause);
       return false;
     }

@@ -33,6 +33,7 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
+#include "runtime/os.h"
 #include "runtime/program_options.h"
 
 namespace quendale {
@@ -420,14 +421,18 @@ struct JobFile {
 // A file the structure is read from: a regular file or a FIFO.
 bool exists(const std::string& name) { return fio::is_text_source(name); }
 
-// After the line that no job file exists: each name that stands but cannot be read, with what
-// it is or the system's reason, also for the closing line.
-void say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
+// When no job file can be read: each name that stands but cannot be read, with what it is or
+// the system's reason, also for the closing line. False when no name stands (the line that no
+// job file exists says it then).
+bool say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
+  bool said = false;
   for (const std::string& name : names)
     if (const std::string cause = fio::unreadable_cause(name); !cause.empty()) {
       put_line(con, " => " + cause);
       fio::note_error_message(cause);
+      said = true;
     }
+  return said;
 }
 
 std::string lower_extension(const std::string& s) {
@@ -440,14 +445,13 @@ std::optional<JobFile> find_job_file(const std::string& code, std::ostream& con)
   if (ext == ".cfl" || ext == ".cif") {
     JobFile j{code.substr(0, code.size() - 4), code, ext == ".cif"};
     if (exists(code)) return j;
-    put_line(con, " File: " + code + " does'nt exist!");
-    say_unreadable({code}, con);
+    if (!say_unreadable({code}, con)) put_line(con, " File: " + code + " does'nt exist!");
     return std::nullopt;
   }
   if (exists(code + ".cfl")) return JobFile{code, code + ".cfl", false};
   if (exists(code + ".cif")) return JobFile{code, code + ".cif", true};
-  put_line(con, " File: " + code + ".cfl (or .cif) does'nt exist!");
-  say_unreadable({code + ".cfl", code + ".cif"}, con);
+  if (!say_unreadable({code + ".cfl", code + ".cif"}, con))
+    put_line(con, " File: " + code + ".cfl (or .cif) does'nt exist!");
   return std::nullopt;
 }
 
@@ -780,10 +784,12 @@ Outcome listing_steps(Run& r) {
   return bond_valence_part(r);
 }
 
-// Shows the summary file on the console.
+// Shows the summary file on the console. Only a regular file is read back: the summary
+// written into a device (a link to /dev/full, whose write failed) would be read without end.
 void show_summary(Run& r) {
+  const std::string name = r.job.code + "_sum.bvs";
   std::string text;
-  if (fio::read_file(r.job.code + "_sum.bvs", text).ok()) r.con << text;
+  if (fio::file_exists(name) && fio::read_file(name, text).ok()) r.con << text;
 }
 
 // The run after the code is known; the exit status.

@@ -47,12 +47,11 @@ std::string job_code(std::string_view arg) {
   return a.substr(0, a.find(' '));
 }
 
-// A file that did not open: not found, or standing but unreadable (a folder, a device, the
-// system's reason), which the line after says.
+// A file that did not open: not found, or standing but unreadable, which the line says
+// instead (a folder, a device, the system's reason).
 [[noreturn]] void stop_not_opened(Run& run, const std::string& name) {
-  std::vector<std::string> lines{" => File: " + name + " not found!"};
-  if (const std::string cause = fio::unreadable_cause(name); !cause.empty()) lines.push_back(" => " + cause);
-  stop_run(run, lines);
+  const std::string cause = fio::unreadable_cause(name);
+  stop_run(run, {cause.empty() ? " => File: " + name + " not found!" : " => " + cause});
 }
 
 void open_job(Run& run, std::string_view arg, fio::LineReader& file) {
@@ -76,11 +75,15 @@ void set_tolerance(Run& run) {
   }
 }
 
+// The three outputs are made together: when one cannot be created, those made before it are
+// dropped, so that the earlier files of the job (its listing too) stay as they were.
 void create_outputs(Run& run, Outputs& o) {
   const std::string& code = run.job.output_code;
   for (auto [file, ext] : {std::pair{&o.out, ".out"}, std::pair{&o.intf, ".int"}, std::pair{&o.rej, ".rej"}}) {
     const fio::Status st = file->open(code + ext);
-    if (!st.ok()) stop_run(run, {" => The output file " + code + ext + " cannot be created: " + st.message});
+    if (st.ok()) continue;
+    for (fio::AtomicFile* f : {&o.out, &o.intf, &o.rej}) f->discard();
+    stop_run(run, {" => The output file " + code + ext + " cannot be created: " + st.message});
   }
   run.out = &o.out.stream();
   run.intf = &o.intf.stream();

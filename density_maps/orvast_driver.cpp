@@ -1,8 +1,10 @@
 // The spine of a run: the command line, the opening of the control file and the listing, the
 // fixed order of the steps, the banner and the closing block, the exports and the release of
 // memory and files at the end.
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -274,7 +276,9 @@ void Load_Control_Lines(InputUnit& unit, std::istream& in, const std::string& na
 void Open_Fourier_Files(Orvast_State& s) {
   s.err = 0;
   const std::string input = s.ins.Input_File.trim();
-  if (!file_exists(input)) {
+  // Only a name under which nothing stands is missing: a loop of symbolic links or a folder on
+  // the way that cannot be searched is a file that cannot be opened, with the system's reason.
+  if (!file_exists(input) && fio::unreadable_cause(input).empty()) {
     fail_missing(s, "Input Control File does not exist", input);
     return;
   }
@@ -287,9 +291,14 @@ void Open_Fourier_Files(Orvast_State& s) {
   // file; a FIFO's lines came once and are the reader's.
   std::error_code ec;
   if (!std::filesystem::is_fifo(input, ec)) {
+    errno = 0;
     std::ifstream control(input, std::ios::binary);
     if (!control) {
+      const int err = errno != 0 ? errno : EIO;
       fail_missing(s, "Opening the Input Control File: " + input, input);
+      const std::string cause = input + " cannot be opened: " + std::strerror(err);
+      error_info(s, cause);
+      fio::note_error_message(cause);
       return;
     }
     Load_Control_Lines(s.control, control, input);
@@ -297,8 +306,11 @@ void Open_Fourier_Files(Orvast_State& s) {
   s.control.name = input;
   s.control.open = true;
   const std::string output = s.ins.Output_File.trim();
-  if (!s.listing.open(output).ok()) {
-    fail_missing(s, "Opening the Output File", output);
+  if (const fio::Status st = s.listing.open(output); !st.ok()) {
+    fail(s, "Opening the Output File");
+    const std::string reason = fio::failure_reason(st);
+    error_info(s, "File: " + output + ": " + reason);
+    fio::note_error_message("Opening the Output File, file: " + output + ": " + reason);
     return;
   }
   s.listing_open = true;

@@ -11,6 +11,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/line_reader.h"
 
 namespace orvast {
 
@@ -219,8 +220,9 @@ class InstructionReader {
 
   bool mem_file(const std::string& name, const Line& line) {
     const std::string file = fio::trim(name);
-    if (!file_exists(file)) {
-      fail_missing(s_, "File with Maximum Entropy Density doesn't exist!", file);
+    // A name that stands but cannot be read (a loop of links, a folder) says why instead.
+    if (const std::string cause = fio::unreadable_cause(file); !file_exists(file) || !cause.empty()) {
+      fail_missing(s_, cause.empty() ? "File with Maximum Entropy Density doesn't exist!" : cause, file);
       error_info(s_, "File: " + s_.control.name);
       error_at_line(s_, line.number);
       return false;

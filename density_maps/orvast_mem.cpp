@@ -13,6 +13,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_density_maps.h"
 #include "runtime/format.h"
+#include "runtime/line_reader.h"
 #include "runtime/numeric.h"
 
 namespace orvast {
@@ -32,7 +33,10 @@ class MemReader {
   explicit MemReader(Orvast_State& s) : s_(s), name_(s.ins.Mem_File.trim()) {}
 
   void run() {
-    if (!r_.open(name_)) return fail_missing(s_, "File with Maximum Entropy Density doesn't exist!", name_);
+    if (!r_.open(name_)) {
+      const std::string cause = fio::unreadable_cause(name_);
+      return fail_missing(s_, cause.empty() ? "File with Maximum Entropy Density doesn't exist!" : cause, name_);
+    }
     MemHeader h;
     if (!read_header(h)) return;
     std::array<int32_t, 3> mult{1, 1, 1};

@@ -13,7 +13,9 @@
 #include "murvlib/murv_density_maps.h"
 #include "murvlib/murv_geometry.h"
 #include "murvlib/murv_messages.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/program_options.h"
 
 namespace orvast {
 
@@ -285,9 +287,15 @@ void Write_Fourier_Bin(Orvast_State& s) {
   murv::Atom_Site_List combined;
   const bool with_peaks = s.ins.given.scan && s.peaks_found > 0;
   if (with_peaks) combined_peak_list(s, combined);
-  const fio::Status st =
-      fourier::Write_Fourier_Bin_File(name, bin_header(s), s.ins.Atoms, s.grid.Rho, with_peaks ? &combined : nullptr);
-  if (!st.ok()) fail(s, "Opening the Binary File: " + name), notice(s, st.message);
+  bool opened = false;
+  const fio::Status st = fourier::Write_Fourier_Bin_File(name, bin_header(s), s.ins.Atoms, s.grid.Rho,
+                                                         with_peaks ? &combined : nullptr, &opened);
+  if (st.ok()) return;
+  // A file that could be created but not written (a full disk) is no failure of the opening.
+  fail(s, (opened ? "Writing the Binary File: " : "Opening the Binary File: ") + name);
+  notice(s, st.message);
+  fio::note_error_message((opened ? "Writing the Binary File: " : "Opening the Binary File: ") + name + ": " +
+                          fio::failure_reason(st));
 }
 
 }  // namespace orvast

@@ -286,11 +286,14 @@ std::string bin_name_fault(const Fourier_Bin_Header& header, const std::string& 
 
 fio::Status Write_Fourier_Bin_File(const std::string& path, const Fourier_Bin_Header& header,
                                    const Atom_Site_List& atoms, const fio::Array<float, 3>& rho,
-                                   const Atom_Site_List* peaks) {
+                                   const Atom_Site_List* peaks, bool* opened) {
+  if (opened) *opened = false;
   if (std::string why = bin_name_fault(header, path); !why.empty())
     return fio::Status::error(fio::iostat::bad_value, std::move(why));
   fio::AtomicFile file;
-  if (fio::Status st = file.open(path, true); !st.ok()) return st;
+  const fio::Status created = file.open(path, true);
+  if (opened) *opened = created.ok();
+  if (!created.ok()) return created;
   fio::SeqRecordWriter w(file.stream(), path);
   fio::Status st = write_header(w, header, atoms);
   if (st.ok()) st = write_density(w, header, rho);
@@ -300,7 +303,9 @@ fio::Status Write_Fourier_Bin_File(const std::string& path, const Fourier_Bin_He
     st = w.end();
     if (st.ok()) st = write_atoms(w, *peaks);
   }
-  if (!st.ok()) return st;  // the temporary file is dropped, an older file stays
+  // The temporary file is dropped, an older file stays. A stream the system refused says its
+  // reason through the commit, which then removes the temporary file and renames nothing.
+  if (!st.ok()) return file.stream() ? st : file.commit();
   return file.commit();
 }
 

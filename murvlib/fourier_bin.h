@@ -78,16 +78,18 @@ struct Fourier_Bin_Map {
 fio::ByteImage atom_site_to_image(const murv::Atom_Site& atom);
 murv::Atom_Site atom_site_from_image(const fio::ByteImage& image);
 
+// Why the header's file names do not fit the file `path` (empty when they do).
+std::string bin_name_fault(const Fourier_Bin_Header& header, const std::string& path);
 // Writes the file whole (an existing file is replaced only when every record is written); a
 // file name of the header longer than bin_name_width is refused, naming it, and nothing is
 // written.
 // atoms: record 6; rho: the density records (extents Nx, Ny, Nz of the header); peaks: the
-// two last records, written only when peaks is given and header.npeaks > 0.
-// Why the header's file names do not fit the file `path` (empty when they do).
-std::string bin_name_fault(const Fourier_Bin_Header& header, const std::string& path);
+// two last records, written only when peaks is given and header.npeaks > 0. A write the system
+// refuses (a full disk) gives its reason. opened, when given, tells whether the file could be
+// created (a failure after it is one of writing).
 fio::Status Write_Fourier_Bin_File(const std::string& path, const Fourier_Bin_Header& header,
                                    const murv::Atom_Site_List& atoms, const fio::Array<float, 3>& rho,
-                                   const murv::Atom_Site_List* peaks);
+                                   const murv::Atom_Site_List* peaks, bool* opened = nullptr);
 
 // Reads a whole file; a record of the wrong size, a missing record or an unreadable file is
 // an error status naming the file and the record.

@@ -690,6 +690,11 @@ void NameLock::release() {
   path_.clear();
 }
 
+std::string failure_reason(const Status& st) {
+  const std::size_t at = st.message.find("': ");
+  return at == std::string::npos ? st.message : st.message.substr(at + 3);
+}
+
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary) {
   AtomicFile f;
   if (Status s = f.open(path, binary); !s.ok()) return s;

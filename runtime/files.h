@@ -131,6 +131,10 @@ class NameLock {
   long holder_ = 0;
 };
 
+// The system's reason in the message of a failed open or write ("Cannot open file '<name>':
+// <reason>"): the text after the quoted name, or the whole message when it has no such name.
+std::string failure_reason(const Status& st);
+
 // Replaces (or creates) the file with the content, atomically.
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary = false);
 

@@ -156,8 +156,10 @@ int lomerine_main(const std::string& arguments) {
   }
   fio::LineReader in;
   if (input.empty() || !in.open(input)) {
-    mess(io, " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")"));
-    if (const std::string cause = fio::unreadable_cause(input); !cause.empty()) mess(io, " => " + cause);
+    // A name that stands but cannot be read says what it is or the system's reason instead.
+    const std::string cause = input.empty() ? std::string() : fio::unreadable_cause(input);
+    mess(io, cause.empty() ? " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")")
+                           : " => " + cause);
     wait_for_user();  // the window stays readable until the user confirms
     return 1;
   }

@@ -35,11 +35,16 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
            [](const ScratchDir& d) { d.file("mono.kup/", ""); }},
           // An editor's byte-order mark before the title: the title is read as written.
           {"a byte-order mark before the title", "mono.cfl", with_byte_order_mark, "", {}, {}, true, "A MONOCLINIC CELL"},
-          // A job file that stands but cannot be read says what it is or the system's reason.
+          // A job file that stands but cannot be read says what it is or the system's reason, once,
+          // and never that it is not found.
           {"the job file a folder", "mono.cfl", unchanged, "hoskarin: the run failed (exit status 1): mono.cfl is a folder",
-           folder_in_place_of("mono.cfl")},
+           folder_in_place_of("mono.cfl"), {}, false, {}, nullptr, "File not found"},
           {"the job file a device", "mono.cfl", unchanged,
-           "hoskarin: the run failed (exit status 1): mono.cfl is not a regular file", device_in_place_of("mono.cfl")},
+           " => mono.cfl is not a regular file\n => Some error has been found", device_in_place_of("mono.cfl"), {}, false,
+           "hoskarin: the run failed (exit status 1): mono.cfl is not a regular file", nullptr, "File not found"},
+          {"the job file a loop of links", "mono.cfl", unchanged,
+           "hoskarin: the run failed (exit status 1): mono.cfl cannot be opened: Too many levels of symbolic links",
+           link_loop_in_place_of("mono.cfl"), {}, false, {}, nullptr, "File not found"},
           // Standard descriptors closed at the start are opened on /dev/null: mono.kup holds its
           // own text only.
           {"standard input, output and error closed", "mono.cfl", [](const std::string& t) { return t; }, "", {}, {},

@@ -43,7 +43,26 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"the job file a folder", "rutile.cfl", unchanged,
            "quendale: the run failed (exit status 1): rutile.cfl is a folder", folder_in_place_of("rutile.cfl")},
           {"the job file a device", "rutile.cfl", unchanged,
-           "quendale: the run failed (exit status 1): rutile.cfl is not a regular file", device_in_place_of("rutile.cfl")},
+           "quendale: the run failed (exit status 1): rutile.cfl is not a regular file", device_in_place_of("rutile.cfl"),
+           {}, false, {}, nullptr, "does'nt exist"},
+          {"the job file a loop of links", "rutile.cfl", unchanged,
+           "quendale: the run failed (exit status 1): rutile.cfl cannot be opened: Too many levels of symbolic links",
+           link_loop_in_place_of("rutile.cfl"), {}, false, {}, nullptr, "does'nt exist"},
+          // A summary that cannot be written is said so, and never read back from the device.
+          {"the summary a link to a full device", "rutile.cfl", unchanged,
+           "quendale: the run failed (exit status 1): The summary file could not be written: Cannot write file "
+           "'rutile_sum.bvs': No space left on device",
+           device_in_place_of("rutile_sum.bvs", "/dev/full"), {}, false, {}, nullptr, "memory"},
+          // A run that fails after reading the structure replaces the listing with its own, which
+          // ends with the message; the summary of a step not reached stays as it was.
+          {"a failed run's listing", "rutile.cfl", replacing("DISTANCE", "DISTANCE\nBVPAR Zr O 1.9"), "Setting Table",
+           [](const ScratchDir& d) { older_file("rutile.bvs", "older\n")(d), older_file("rutile_sum.bvs", "older\n")(d); },
+           {}, false, {}, nullptr, {}, nullptr,
+           [](const ScratchDir& d) {
+             if (d.read("rutile.bvs").find("Setting Table: The given Cation") == std::string::npos)
+               return std::string("rutile.bvs does not hold the run's message");
+             return still_holds("rutile_sum.bvs", "older\n")(d);
+           }},
           // Standard descriptors closed at the start are opened on /dev/null: the outputs hold
           // their own text only, and a closed standard output keeps the closing line on error.
           {"standard input, output and error closed", "rutile.cfl", [](const std::string& t) { return t; }, "", {}, {},

@@ -43,12 +43,36 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "pilvore: the run failed (exit status 1): The number of reflections is TOO LOW! ... there is a problem! "
            "Last read line: (the line holds characters that cannot be shown) in the file: p21c.hkl"},
           {"job with a byte-order mark", "p21c.red", with_byte_order_mark, "", {}, {}, true},
-          // A file that stands but cannot be read: the missing file's line, then what it is or
-          // the system's reason.
-          {"job a folder", "p21c.red", unchanged, " => File: p21c.red not found!\n => p21c.red is a folder",
-           folder_in_place_of("p21c.red")},
-          {"reflections a device", "p21c.hkl", unchanged, " => File: p21c.hkl not found!\n => p21c.hkl is not a regular file",
-           device_in_place_of("p21c.hkl")},
+          // A file that stands but cannot be read says what it is or the system's reason, once,
+          // never that it is not found.
+          {"job a folder", "p21c.red", unchanged, "pilvore: the run failed (exit status 1): p21c.red is a folder\n",
+           folder_in_place_of("p21c.red"), {}, false, {}, nullptr, "not found"},
+          {"reflections a device", "p21c.hkl", unchanged,
+           "pilvore: the run failed (exit status 1): p21c.hkl is not a regular file\n", device_in_place_of("p21c.hkl"), {},
+           false, {}, nullptr, "not found"},
+          {"reflections a loop of links", "p21c.hkl", unchanged,
+           "pilvore: the run failed (exit status 1): p21c.hkl cannot be opened: Too many levels of symbolic links\n",
+           link_loop_in_place_of("p21c.hkl"), {}, false, {}, nullptr, "not found"},
+          // The three outputs are made together: one that cannot be made leaves the earlier
+          // listing as it was; a stop after they are made replaces it with the run's, which ends
+          // with the message, and keeps the earlier intensity file.
+          {"intensity file a folder", "p21c.red", unchanged,
+           "pilvore: the run failed (exit status 1): The output file p21c.int cannot be created: Cannot open file "
+           "'p21c.int': Is a directory",
+           [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), folder_in_place_of("p21c.int")(d); }, {}, false,
+           {}, nullptr, {}, nullptr, still_holds("p21c.out", "older\n")},
+          {"intensity file beyond a limit of open files", "p21c.red", unchanged,
+           "pilvore: the run failed (exit status 1): The output file p21c.int cannot be created: Cannot open file "
+           "'p21c.int': Too many open files",
+           older_file("p21c.out", "older\n"), {}, false, {}, nullptr, {}, "ulimit -n 6", still_holds("p21c.out", "older\n")},
+          {"cell left out", "p21c.red", replacing("CELL   7.3 9.1 10.4 90 104.5 90\n", ""), " => UNIT CELL not GIVEN!",
+           [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), older_file("p21c.int", "older\n")(d); }, {},
+           false, {}, nullptr, {}, nullptr,
+           [](const ScratchDir& d) {
+             if (d.read("p21c.out").find(" => UNIT CELL not GIVEN!") == std::string::npos)
+               return std::string("p21c.out does not hold the run's message");
+             return still_holds("p21c.int", "older\n")(d);
+           }},
       });
 }
 

@@ -41,6 +41,25 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
            folder_in_place_of("rutile.inp")},
           {"reflections a device", "rutile.fou", unchanged,
            "orvast: the run failed (exit status 1): rutile.fou is not a regular file", device_in_place_of("rutile.fou")},
+          // A control file that stands is never said to be missing: a loop of links is a file
+          // that cannot be opened, with the system's reason.
+          {"control a loop of links", "rutile.inp", unchanged,
+           " => Message Error: Opening the Input Control File: rutile.inp\n", link_loop_in_place_of("rutile.inp"), {},
+           false, "orvast: the run failed (exit status 1): rutile.inp cannot be opened: Too many levels of symbolic links",
+           nullptr, "does not exist"},
+          {"maximum-entropy density a loop of links", "rutile.inp", replacing("four  patt fcsq", "four  fobs mem dens.mem"),
+           "orvast: the run failed (exit status 1): dens.mem cannot be opened: Too many levels of symbolic links",
+           link_loop_in_place_of("dens.mem"), {}, false, {}, nullptr, "doesn't exist"},
+          {"the second read of the control file refused by a limit of open files", "rutile.inp", unchanged,
+           "orvast: the run failed (exit status 1): rutile.inp cannot be opened: Too many open files", {}, {}, false, {},
+           nullptr, {}, "ulimit -n 4"},
+          // An output that cannot be made or written gives its file and the system's reason.
+          {"listing a folder", "rutile.inp", unchanged,
+           "orvast: the run failed (exit status 1): Opening the Output File, file: rutile.fout: Is a directory",
+           folder_in_place_of("rutile.fout")},
+          {"binary map a link to a full device", "rutile.inp", unchanged,
+           "orvast: the run failed (exit status 1): Writing the Binary File: rutile.bin: No space left on device",
+           device_in_place_of("rutile.bin", "/dev/full"), {}, false, {}, nullptr, "Opening the Binary File"},
       });
 }
 #endif

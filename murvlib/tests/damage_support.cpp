@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "murvlib/tests/fixture_support.h"
@@ -61,10 +62,28 @@ std::function<void(const ScratchDir&)> folder_in_place_of(const std::string& nam
   };
 }
 
-std::function<void(const ScratchDir&)> device_in_place_of(const std::string& name) {
+std::function<void(const ScratchDir&)> device_in_place_of(const std::string& name, const std::string& device) {
+  return [name, device](const ScratchDir& d) {
+    std::filesystem::remove(d.path(name));
+    std::filesystem::create_symlink(device, d.path(name));
+  };
+}
+
+std::function<void(const ScratchDir&)> link_loop_in_place_of(const std::string& name) {
   return [name](const ScratchDir& d) {
     std::filesystem::remove(d.path(name));
-    std::filesystem::create_symlink("/dev/null", d.path(name));
+    std::filesystem::create_symlink(name, d.path(name));
+  };
+}
+
+std::function<void(const ScratchDir&)> older_file(const std::string& name, const std::string& text) {
+  return [name, text](const ScratchDir& d) { d.file(name, text); };
+}
+
+std::function<std::string(const ScratchDir&)> still_holds(const std::string& name, const std::string& text) {
+  return [name, text](const ScratchDir& d) -> std::string {
+    if (!d.has(name)) return name + " is gone";
+    return d.read(name) == text ? "" : name + " is not the older file it was";
   };
 }
 
@@ -100,7 +119,10 @@ RunOutcome run_limited(const DamageTable& t, const DamageCase* c, const ScratchD
   if (t.console_input.empty()) o.empty_stdin = true;
   else o.stdin_path = dir.file("typed.txt", t.console_input);
   std::vector<std::string> argv{t.program};
-  if (c && c->closing) argv = {"/bin/sh", "-c", std::string("exec \"$@\" ") + c->closing, "sh", t.program};
+  if (c && (c->closing || c->before)) {
+    const std::string script = c->before ? std::string(c->before) + "; " : std::string();
+    argv = {"/bin/sh", "-c", script + "exec \"$@\" " + (c->closing ? c->closing : ""), "sh", t.program};
+  }
   const std::vector<std::string>& args = c && !c->args.empty() ? c->args : t.args;
   argv.insert(argv.end(), args.begin(), args.end());
   const fio::ProcessResult started = fio::start_process(argv, o);
@@ -147,6 +169,12 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
       EXPECT_EQ(r.exit_code, 1) << shown;
       EXPECT_NE(r.console.find(c->file), std::string::npos) << "the refusal names no " << c->file << "\n" << shown;
     }
+    if (c && !c->absent.empty()) {
+      EXPECT_EQ(r.console.find(c->absent), std::string::npos) << "\"" << c->absent << "\" shown\n" << shown;
+    }
+    if (c && c->more) {
+      EXPECT_EQ(c->more(dir), "") << shown;
+    }
     if (c && !c->shown.empty()) {
       std::string all = r.console;
       for (const std::string& out : t.outputs) all += dir.has(out) ? dir.read(out) : std::string();
@@ -169,6 +197,8 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
     run_case(nullptr);
   }
   for (const DamageCase& c : cases) {
+    if (!descriptor_limits_run && c.before && std::string_view(c.before).find("ulimit -n") != std::string_view::npos)
+      continue;
     SCOPED_TRACE(c.name + " in " + c.file);
     run_case(&c);
   }

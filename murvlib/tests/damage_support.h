@@ -27,14 +27,31 @@ std::string emptied(const std::string& text);
 std::string unchanged(const std::string& text);
 std::string with_byte_order_mark(const std::string& text);
 
-// Surroundings that put in place of the input file a folder, or a link to a device (the null
-// device, which is never read).
+// Surroundings that put in place of the input file a folder, a link to a device (the null
+// device by default, which is never read), or a link to itself (a loop the system refuses to
+// follow: "Too many levels of symbolic links").
 std::function<void(const ScratchDir&)> folder_in_place_of(const std::string& name);
-std::function<void(const ScratchDir&)> device_in_place_of(const std::string& name);
+std::function<void(const ScratchDir&)> device_in_place_of(const std::string& name, const std::string& device = "/dev/null");
+std::function<void(const ScratchDir&)> link_loop_in_place_of(const std::string& name);
+// An older file of that name with the text, as an earlier run leaves it; and the check that the
+// file still holds that text after the run.
+std::function<void(const ScratchDir&)> older_file(const std::string& name, const std::string& text);
+std::function<std::string(const ScratchDir&)> still_holds(const std::string& name, const std::string& text);
 
 // Whether a text holds a number that is not finite as the suite's writers show one: a word
 // "NaN" or "Inf"/"Infinity" (any case, with or without a sign).
 bool holds_non_finite(const std::string& text);
+
+// The undefined-behaviour checker of the sanitizer build tests the object of a virtual call
+// through a pipe of its own, which a limit on open files refuses: there it would stop every
+// program at its first virtual call after the limit is reached. Cases under such a limit
+// ("ulimit -n" in before) run where the programs are built without it, and are passed over
+// in the sanitizer build.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool descriptor_limits_run = false;
+#else
+inline constexpr bool descriptor_limits_run = true;
+#endif
 
 struct DamageCase {
   std::string name;
@@ -54,6 +71,12 @@ struct DamageCase {
   // Standard descriptors closed at the program's start, as the shell writes it ("1>&- 2>&-"):
   // a normal end must leave the outputs of the good job byte for byte (no console text in them).
   const char* closing = nullptr;
+  // A text the console must not hold (a false first message before the true cause).
+  std::string absent = {};
+  // Shell commands run before the program in its shell ("ulimit -n 6").
+  const char* before = nullptr;
+  // A further check after the run: a fault, or empty.
+  std::function<std::string(const ScratchDir&)> more = {};
 };
 
 struct DamageTable {

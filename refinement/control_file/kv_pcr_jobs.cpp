@@ -401,6 +401,9 @@ std::string named_file_fault(const std::string& name, bool fifo_too) {
   if (fio::file_exists(name) || (fifo_too && fio::is_text_source(name))) return {};
   std::error_code ec;
   const std::filesystem::file_status st = std::filesystem::status(name, ec);
+  // A name whose lookup fails for another reason than its absence (a loop of symbolic links,
+  // a folder on the way that cannot be searched) says the system's reason.
+  if (st.type() == std::filesystem::file_type::none) return " cannot be opened: " + ec.message() + "!";
   if (!std::filesystem::exists(st)) return " does not exist!";
   return std::filesystem::is_directory(st) ? " is a folder, not a file!" : " is not a regular file!";
 }

@@ -88,6 +88,8 @@ inline constexpr int32_t Unit_Control = 1, Unit_Listing = 7, Unit_Summary = 8;
 void Open_Run_File(int32_t nopf, int32_t n, int32_t ph);
 // " => Error opening file: " + the last name tried + " Unit:" + unit (I2).
 void Open_File_Error(int32_t unit);
+// Keeps the system's reason of a failed open of Run_File_Name for Open_File_Error's message.
+void note_open_failure(const fio::Status& st);
 // The unit a kind writes or reads, or null when it is not open.
 fio::Unit* run_unit(int32_t unit);
 // Closes every unit the opener uses, keeping what was written (a stopped run keeps its

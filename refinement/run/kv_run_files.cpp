@@ -1,6 +1,7 @@
 // The run-file opener: every file of a run is opened by its kind, which fixes the names tried
 // (built from the job code, the data-file code of the pattern, the pattern suffix and the phase
 // number), the unit, the access and the message left when no name opens.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -167,15 +168,13 @@ bool uses_phase(int32_t nopf, int32_t ph) {
 
 // Why the last file that stands under its name could not be opened (a folder, a file that
 // cannot be read), for the message of a data file none of whose names opened.
-std::string& unreadable_file_reason() {
-  static std::string reason;
-  return reason;
-}
+std::string& unreadable_file_reason() { return run().Unreadable_File_Reason; }
 
 bool open_on(int32_t unit, const std::string& name, Access access) {
   Run_State& r = run();
   r.Run_File_Name = name;
   r.Run_File_Unit = unit;
+  r.Run_File_Reason.clear();
   if (access == Access::Existing_Old && !fio::file_exists(name)) return false;
   if (name.empty()) return false;
   // The control file is read more than once and replaced by its new version: a FIFO would
@@ -183,6 +182,7 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
   if (unit == Unit_Control && !fio::file_exists(name) && fio::is_text_source(name)) return false;
   const fio::Status st = front().Units.open(unit, name, open_mode(access));
   if (!st.ok()) {
+    note_open_failure(st);
     front().Units.close(unit);
     std::error_code ec;
     if (std::filesystem::exists(name, ec) && unreadable_file_reason().empty()) unreadable_file_reason() = st.message;
@@ -294,12 +294,19 @@ void close_run_units() {
   for (int32_t u : units) front().Units.close(u);
 }
 
+void note_open_failure(const fio::Status& st) {
+  // An absent file is said by the refusal itself.
+  run().Run_File_Reason = st.code == ENOENT ? std::string() : fio::failure_reason(st);
+}
+
 void Open_File_Error(int32_t unit) {
   // A name that stands but cannot be opened says what it is (a folder, a device) or the
-  // system's reason ("Too many open files").
+  // system's reason; so does a file that cannot be created ("Too many open files",
+  // "Permission denied").
   const std::string name(run().Run_File_Name.trimmed());
   std::string cause = fio::unreadable_cause(name);
   if (cause.empty() && !fio::file_exists(name) && fio::is_text_source(name)) cause = name + " is not a regular file";
+  if (cause.empty()) cause = run().Run_File_Reason;
   fail(" => Error opening file: " + name + " Unit:" + unit_text(unit) + (cause.empty() ? "" : " (" + cause + ")"),
        Long_Message);
 }

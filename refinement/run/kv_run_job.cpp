@@ -16,6 +16,7 @@
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/program_options.h"
 #include "runtime/registered_record.h"
 
 namespace kv {
@@ -168,10 +169,15 @@ void finish_run() {
 // messages say which file holds it.
 void end_run_outputs(bool finished) noexcept {
   try {
+    // The closing line on standard error gives the first failed write of a run that got to its
+    // end (the reason of a stop is noted by the stop).
+    bool noted = !finished;
     for (const fio::WriteFailure& f : fio::take_write_failures()) {
       Write_Message_Line(" => ERROR: " + f.message +
                          (f.older_file_kept ? " (the older file of that name is left as it was)"
                                             : " (no file of that name was written)"));
+      if (!noted) fio::note_error_message(f.message);
+      noted = true;
       run().Exit_Status = 1;
     }
     const bool good = finished && run().Exit_Status == 0;

@@ -58,9 +58,10 @@ std::string label_line(const Magnetic_Domain_Set& s, int32_t n) {
 
 void domain_file(int32_t ph, const Magnetic_Domain_Set& s, int32_t n) {
   const std::string name = std::string(front().Job_Code()) + "_mdom.hkl";
-  if (!front().Units.open(Unit_Mdom, name, fio::OpenMode::Replace).ok()) {
+  if (const fio::Status st = front().Units.open(Unit_Mdom, name, fio::OpenMode::Replace); !st.ok()) {
     run().Run_File_Name = name;
     run().Run_File_Unit = Unit_Mdom;
+    note_open_failure(st);
     Open_File_Error(Unit_Mdom);
     stop(Run_Message());
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "refinement/state/kv_limits.h"
@@ -84,6 +85,8 @@ struct Run_State {
   bool Hkl_Out_Flag = false;       // the last kind 6 went past its first name
   fio::PathText Run_File_Name;     // last name tried (messages)
   int32_t Run_File_Unit = 0;       // last unit tried
+  std::string Run_File_Reason;     // the system's reason when the last name tried did not open
+  std::string Unreadable_File_Reason;  // the first data-file name that stood but did not open, why
   // The run error state: failed is Run_Failed, message is Run_Message (Run_Error,
   // Open_Failure_Flag, Open_Failure_Text in other texts).
   fio::RunError Run_Error;

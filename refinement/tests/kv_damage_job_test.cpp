@@ -875,7 +875,7 @@ Surrounding_Row unreadable_file_rows() {
   };
   const auto with = [](std::vector<std::string> args) { return [=](Place& p) { return run_kv2k(p, args); }; };
   const auto nothing = [](Place&) {};
-  return {"files that cannot be read, and the closing line", {
+  Surrounding_Row row{"files that cannot be read, and the closing line", {
       {"the control file a folder", in_place_of("pbso4.pcr", true), {},
        {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is a folder)"}, {"Normal end"}, Listings}},
       {"the control file a device", in_place_of("pbso4.pcr", false), {},
@@ -901,7 +901,28 @@ Surrounding_Row unreadable_file_rows() {
         Every_Output}},
       {"a series command line in error", nothing, with({"seq", "pbso4"}),
        {1, 0, {closing + "Error in command line! cmd_line=pbso4"}, {"messages before this line"}, Every_Output}},
+      // A name that stands is never said not to exist: a loop of links gives the system's reason.
+      {"the data file a loop of links",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4n.dat");
+         fs::create_symlink("pbso4n.dat", p.dir / "pbso4n.dat");
+       },
+       {}, {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat cannot be "
+                   "opened: Too many levels of symbolic links! -> Pattern#  1"}, {"does not exist"}, Every_Output}},
   }};
+  // An output that cannot be created under a limit of open files names the system's reason on
+  // the closing line. (Which file the limit stops at depends on the descriptors that the cases
+  // running beside it leave to it for a moment.) The sanitizer build's checker of virtual calls
+  // needs descriptors of its own: there the limit would stop the program at its first virtual
+  // call, so these run in the other builds.
+#if !defined(__SANITIZE_ADDRESS__)
+  for (const char* limit : {"6", "8"})
+    row.cases.push_back({std::string("open files limited to ") + limit, nothing,
+                         [limit = std::string(limit)](Place& p) { return run_kv2k_after(p, "ulimit -n " + limit + "; exec"); },
+                         {1, 0, {closing + "Error opening file: pbso4.", "Too many open files)\n"}, {},
+                          Listings}});
+#endif
+  return row;
 }
 
 std::vector<Surrounding_Row> surrounding_rows() {
@@ -1101,6 +1122,14 @@ std::vector<Surrounding_Row> surrounding_rows() {
        {1, 0, {"Cannot write file 'pbso4.out': File too large (no file of that name was written)"},
         {"I/O error", "left as it was"}},
        {}, false},
+      // A run that got to its end but could not write an output closes with that failure.
+      {"profile file a link to a full device",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.prf");
+         fs::create_symlink("/dev/full", p.dir / "pbso4.prf");
+       },
+       {}, {1, 0, {"kv2k: the run failed (exit status 1): Cannot write file 'pbso4.prf': No space left on device\n"},
+            {"messages before this line"}, {"pbso4.out", "pbso4.sum"}}},
   }});
   // The closing line on standard error repeats the lines that say why the run stopped, not
   // the bare "Program interrupted" after them.

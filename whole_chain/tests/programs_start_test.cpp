@@ -103,11 +103,17 @@ std::string memory_fault(const ConsoleProgram& p, const Ran& r) {
     if (has(r.log, crash)) return std::string("crash: ") + crash;
   if (!r.left.empty()) return "left behind: " + r.left.front();
   // Below what the dynamic loader needs to map the program there is no program yet.
-  if (address_space_limited && r.status == 127 && has(r.log, "error while loading shared libraries")) return "";
+  if (address_space_limited && r.status == 127 &&
+      (has(r.log, "error while loading shared libraries") || has(r.log, "cannot allocate TLS data structures")))
+    return "";
   if (r.status == 0) return "";
   if (r.status != 1) return "status " + std::to_string(r.status);
-  if (!has(r.log, std::string(p.name) + ": the run failed (exit status 1)")) return "no closing line";
-  if (!has(r.log, "memory") && !has(r.log, "Memory")) return "no word of memory";
+  const std::string closing_start = std::string(p.name) + ": the run failed (exit status 1)";
+  const std::size_t at = r.log.find(closing_start);
+  if (at == std::string::npos) return "no closing line";
+  // The closing line on standard error gives the reason itself, not only the lines before it.
+  const std::string closing = r.log.substr(at, r.log.find('\n', at) - at);
+  if (!has(closing, "memory") && !has(closing, "Memory")) return "the closing line says no word of memory";
   return "";
 }
 
