@@ -258,7 +258,9 @@ TEST_F(Tavimore, FileNames) {
                {"D:\\data/mixed\\c.dat", "D:\\data/mixed\\", "c.dat"},
                {"plain.dat", "", "plain.dat"}};
   for (const Split_case& c : cases) {
-    fio::FStr<256> name, directory = "old";
+    // A name field of the store's width and a folder kept whole: both kinds of target.
+    fio::FStr<256> name;
+    fio::PathText directory = "old";
     tvm::get_name_directory(c.path, name, directory);
     EXPECT_EQ(directory.trim(), c.directory) << c.path;
     EXPECT_EQ(name.trim(), c.name) << c.path;
