@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "density_maps/tests/orvast_test_support.h"
 #include "murvlib/tests/long_job_folder.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
@@ -18,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using murv_test::ScratchDir;
-
-const std::string small_fou =
-    "! four reflections\n"
-    "   1   0   0   10.0   9.0    0.0\n"
-    "   0   1   0    5.0   5.5   90.0\n"
-    "   0   0   1    4.0   4.0  -90.0\n"
-    "   1   1   1    2.0   2.0   45.0\n";
+using orvast_test::small_fou;
 
 struct DeepCase {
   std::string name;

@@ -11,13 +11,7 @@ namespace {
 
 using namespace orvast_test;
 
-// A reflection file of four reflections in P 1 and a control file that maps it.
-const std::string small_fou =
-    "! four reflections\n"
-    "   1   0   0   10.0   9.0    0.0\n"
-    "   0   1   0    5.0   5.5   90.0\n"
-    "   0   0   1    4.0   4.0  -90.0\n"
-    "   1   1   1    2.0   2.0   45.0\n";
+// A control file that maps the reflection file of four reflections in P 1.
 
 std::string control(const Scratch& dir, const std::string& extra = "") {
   return "title Test of the run\ncell 4 5 6 90 90 90\nspgr P 1\nfour fobs\nfile fou " + dir.path("small.fou") +

@@ -33,6 +33,14 @@ class Scratch : public murv_test::ScratchDir {
 
 using murv_test::Outcome;
 
+// A reflection file of four reflections in P 1 (h, k, l, Fobs, Fcal, phase).
+inline const std::string small_fou =
+    "! four reflections\n"
+    "   1   0   0   10.0   9.0    0.0\n"
+    "   0   1   0    5.0   5.5   90.0\n"
+    "   0   0   1    4.0   4.0  -90.0\n"
+    "   1   1   1    2.0   2.0   45.0\n";
+
 // The program with the arguments and console input given, on a fixed clock (27/12/2026
 // 02:00:00, 1.5 s of processor time that does not move).
 inline Outcome run(const std::vector<std::string>& args, const std::string& input = "") {

@@ -31,6 +31,14 @@ start_deep_work() {
   cp "$work_top/lsan.supp" "$work/lsan.supp"
 }
 
+# A folder NAME of the scratch folder, made at least 310 characters long by folders below it:
+# printed, for a job, a suite folder or a HOME that lies deeper than any field's width.
+deep_folder() {
+  local d="$work/$1"
+  while [ ${#d} -lt 310 ]; do d="$d/a_folder_of_a_deep_tree"; done
+  mkdir -p "$d" && echo "$d"
+}
+
 fail() {
   echo "$case_name: $1" >&2
   [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2

@@ -9,14 +9,8 @@ fixture="$2"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
 start_work
 
-# A folder of the scratch folder at least 310 characters long.
-deep() {
-  local d="$work/$1"
-  while [ ${#d} -lt 310 ]; do d="$d/a_folder_of_a_deep_tree"; done
-  mkdir -p "$d" && echo "$d"
-}
-job=$(deep job)
-export HOME=$(deep home) KORVALIN=$(deep suite) TAVIMORE=$(deep plots)
+job=$(deep_folder job)
+export HOME=$(deep_folder home) KORVALIN=$(deep_folder suite) TAVIMORE=$(deep_folder plots)
 cp "$fixture" "$job/pbso4.prf"
 
 steps=$'answer 1\nmenu 40122\n'"answer 1 bmp \"$job/plot.bmp\" a4 landscape"

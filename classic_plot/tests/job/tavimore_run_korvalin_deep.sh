@@ -12,14 +12,8 @@ example="$3"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_work
 
-# A folder of the scratch folder at least 310 characters long.
-deep() {
-  local d="$work/$1"
-  while [ ${#d} -lt 310 ]; do d="$d/a_folder_of_a_deep_tree"; done
-  mkdir -p "$d" && echo "$d"
-}
-job=$(deep job)
-export HOME=$(deep home) KORVALIN=$(deep suite) TAVIMORE=$(deep plots)
+job=$(deep_folder job)
+export HOME=$(deep_folder home) KORVALIN=$(deep_folder suite) TAVIMORE=$(deep_folder plots)
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" "$job/"
 cp "$example/pbso4n.dat" "$job/pbso4.dat"  # the data file the plot program hands over
 printf '%s/\nold\n' "$job" >"$HOME/.korvalin_dir"
