@@ -10,6 +10,7 @@
 #include "kit/core/pg.h"
 #include "kit/core/pg_3d.h"
 #include "kit/core/pg_contour.h"
+#include "runtime/allocation.h"
 #include "runtime/edit.h"
 
 namespace nelvin {
@@ -175,6 +176,7 @@ void fourier_section_frame(const Fourier_Map_Data& map, Fourier_Plot_State& ps) 
 bool fill_fourier_section(const Fourier_Map_Data& map, Fourier_Plot_State& ps, Section_Grid& grid) {
   const SectionFrame& f = ps.frame;
   try {
+    const fio::RecoverableAllocation recoverable;
     if (ps.plane) {
       grid.allocate(50, 50);
       Sample_Plane_Section(map, ps, grid);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "murvlib/fourier_fft.h"
+#include "runtime/allocation.h"
 
 namespace fourier {
 
@@ -303,6 +304,7 @@ void FFT_3D(ComplexGridView grid, int32_t direction, int32_t& ierr) {
   std::vector<float> copy;
   Tables t;
   try {
+    const fio::RecoverableAllocation recoverable;
     t.q = 1 << t_exp;
     t.sine = quarter_sine_table(t_exp);
     t.reversal = bit_reversal_table(t.q);

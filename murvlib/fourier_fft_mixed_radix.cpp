@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "murvlib/fourier_fft.h"
+#include "runtime/allocation.h"
 
 namespace fourier {
 
@@ -106,6 +107,7 @@ void Mixed_Radix_FFT_Pass(std::span<ComplexSp> data, int64_t total, int32_t n, i
   if (status) *status = 0;
   if (n < 2 || span < n || span % n != 0 || total % span != 0 || int64_t(data.size()) < total) return;
   try {
+    const fio::RecoverableAllocation recoverable;
     LineTransform line(n, inverse);
     std::vector<ComplexSp>& buf = line.buffer();
     const int64_t stride = span / n;

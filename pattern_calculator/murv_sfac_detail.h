@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pattern_calculator/murv_sfac.h"
+#include "runtime/allocation.h"
 
 namespace murv::sfac_detail {
 
@@ -50,6 +51,7 @@ void write_coefficient_block(std::ostream& os, bool electrons, const Atom_Site_L
 template <class T, int R>
 bool allocate_zeroed(fio::Array<T, R>& table, std::array<int, R> extents) {
   try {
+    const fio::RecoverableAllocation recoverable;
     if (table.allocated()) table.deallocate();
     for (int& e : extents) e = e < 0 ? 0 : e;
     table.allocate_extents(extents);

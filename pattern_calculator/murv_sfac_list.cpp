@@ -22,6 +22,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "pattern_calculator/murv_sfac.h"
 #include "pattern_calculator/murv_sfac_detail.h"
+#include "runtime/allocation.h"
 
 namespace murv {
 
@@ -73,6 +74,7 @@ int32_t table_reflections(const Sfac_List_Tables& t) { return t.HR.extent(2); }
 // The kind-0 scattering-factor table of nref reflections: one column of zeros.
 bool reset_kinds(Sfac_List_Tables& t, int32_t nref) {
   try {
+    const fio::RecoverableAllocation recoverable;
     t.af0_kinds.allocate({fio::Bounds{0, 0}, fio::Bounds{1, std::max(nref, 0)}});
     return true;
   } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@
 #include "murvlib/murv_random_deviates.h"
 #include "pattern_calculator/murv_sfac.h"
 #include "pattern_calculator/selvora.h"
+#include "runtime/allocation.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 
@@ -86,6 +87,7 @@ bool supercell_atoms(Selvora_State& st) {
   bool failed = total > std::numeric_limits<int32_t>::max();
   if (!failed) {
     try {
+      const fio::RecoverableAllocation recoverable;
       murv::Alloc_Atom_List(int32_t(total), st.Calc_Atoms, &failed);
     } catch (const std::bad_alloc&) {
       failed = true;
@@ -183,6 +185,7 @@ void Calc_Powder_Pattern(Selvora_State& st) {
   // a list that fills up is generated again with twice the room.
   int32_t capacity = std::max(murv::get_maxnumref(st.Smax, cell.Vol_cel, std::nullopt, mult), 16);
   try {
+    const fio::RecoverableAllocation recoverable;
     for (;;) {
       murv::hkl_uni_refllist(cell, group, true, 0.0f, st.Smax, "s", capacity, st.Calc_Reflections);
       if (st.Calc_Reflections.nref < capacity || capacity > std::numeric_limits<int32_t>::max() / 2) break;

@@ -12,6 +12,7 @@
 #include "murvlib/murv_math_general.h"  // norm_r, scalar_r
 #include "murvlib/murv_messages.h"
 #include "reciprocal_viewer/kiprel.h"
+#include "runtime/allocation.h"
 #include "runtime/numeric.h"
 
 namespace kiprel {
@@ -74,6 +75,7 @@ void keep_node(const Vec3f& v, const fio::Mat3f& m, const fio::Mat3f& gr, float 
 template <class F>
 bool estimate(F&& body) {
   try {
+    const fio::RecoverableAllocation recoverable;
     body();
     return true;
   } catch (const std::length_error&) {

@@ -24,6 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/allocation.h"
+
 namespace fio {
 
 namespace fs = std::filesystem;
@@ -139,8 +141,9 @@ std::atomic<std::size_t> stop_note_size{0};
 
 constexpr int Handled_Signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ, SIGPIPE};
 
-extern "C" void clean_up_and_reraise(int sig) {
-  const int saved = errno;
+// Removes the temporary files of the writes under way and puts back the older outputs a run
+// guard keeps: what a signal handler can do, allocating nothing.
+void clean_up_slots() noexcept {
   for (CleanupSlot& s : cleanup_slots) {
     const int st = s.state.load();
     if (st == Slot_Temporary || st == Slot_Kept) {
@@ -151,6 +154,11 @@ extern "C" void clean_up_and_reraise(int sig) {
       else ::unlink(s.path);
     }
   }
+}
+
+extern "C" void clean_up_and_reraise(int sig) {
+  const int saved = errno;
+  clean_up_slots();
   if (const std::size_t n = stop_note_size.load(); n > 0) {
     const ssize_t ignored = ::write(2, stop_note, n);
     (void)ignored;
@@ -445,6 +453,8 @@ std::vector<std::string> written_outside() {
 }
 
 }  // namespace run_guard
+
+void remove_unfinished_files() noexcept { clean_up_slots(); }
 
 std::vector<WriteFailure> take_write_failures() {
   GuardState& g = guard_state();

@@ -21,6 +21,7 @@
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/allocation.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
@@ -103,6 +104,7 @@ bool enlarge_points(int32_t n) {
   Tavimore_params& p = P();
   if (n <= p.MaxPoints) return true;
   try {
+    const fio::RecoverableAllocation recoverable;
     if (allocation_fails("X")) throw std::bad_alloc();
     auto grow = [n](Mat<float>& m) {
       if (!m.allocated() || m.extent(1) >= n) return;
@@ -141,6 +143,7 @@ bool enlarge_reflections(int32_t n) {
   Tavimore_params& p = P();
   if (n <= p.MaxRefl && p.H_ref.extent(1) >= n) return true;
   try {
+    const fio::RecoverableAllocation recoverable;
     if (allocation_fails("H_ref")) throw std::bad_alloc();
     Vec<Reflection> bigger;
     bigger.allocate_extents({n});

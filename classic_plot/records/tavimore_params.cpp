@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/allocation.h"
 #include "runtime/errors.h"
 #include "runtime/list.h"
 
@@ -67,6 +68,7 @@ void allocate_one(Arr& a, const std::string& name, E... extents) {
   std::size_t length = 1;
   ((length *= static_cast<std::size_t>(std::max<int32_t>(0, extents))), ...);
   try {
+    const fio::RecoverableAllocation recoverable;
     if (!exit_state().failing.empty() && exit_state().failing == name) throw std::bad_alloc();
     a.allocate_extents({std::max<int32_t>(0, extents)...});
   } catch (const std::bad_alloc&) {

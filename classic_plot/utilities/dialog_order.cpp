@@ -9,6 +9,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "runtime/allocation.h"
 #include "runtime/fstr.h"
 #include "runtime/edit.h"
 #include "runtime/list.h"
@@ -128,6 +129,7 @@ void refuse(const std::string& text, bool to_log, const std::string& title) {
 
 bool allocate_items(DialogItems& items, std::size_t n) {
   try {
+    const fio::RecoverableAllocation recoverable;
     if (allocation_fails("dialog_item")) throw std::bad_alloc();
     items.clear();
     items.resize(n);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "runtime/allocation.h"
 #include "runtime/program_main.h"
 
 namespace kit::qt {
@@ -151,7 +152,11 @@ void prepare_window_start() {
   first_platform_warning.used = 0;
 }
 
-void window_started() { started = true; }
+void window_started() {
+  started = true;
+  // From here on the window system allocates in code that cannot pass an exception through.
+  fio::end_at_a_lack_of_memory_outside_recoveries();
+}
 
 bool room_for_gl() {
   const AddressRoom room = address_room_now();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "murvlib/murv_atoms.h"
+#include "runtime/allocation.h"
 
 namespace murv {
 
@@ -18,6 +19,7 @@ template <class Atom>
 bool allocate_reset_atoms(int32_t n, fio::Array<Atom, 1>& array) {
   if (array.allocated()) array.deallocate();
   try {
+    const fio::RecoverableAllocation recoverable;
     array.allocate_extents({n});  // value-initialised: every atom in its reset state
   } catch (const std::bad_alloc&) {
     return false;

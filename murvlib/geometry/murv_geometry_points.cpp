@@ -6,6 +6,7 @@
 
 #include "murvlib/geometry/murv_geometry_detail.h"
 #include "murvlib/murv_math_general.h"
+#include "runtime/allocation.h"
 
 namespace murv {
 
@@ -16,6 +17,7 @@ void Alloc_Point_List(int32_t n, Point_List& list, int32_t& status) {
   }
   status = point_list_ok;
   try {
+    const fio::RecoverableAllocation recoverable;
     if (!list.label.allocated()) list.label.allocate_extents({n});
     if (!list.tag.allocated()) list.tag.allocate_extents({n});
     if (!list.coord.allocated()) list.coord.allocate_extents({3, n});

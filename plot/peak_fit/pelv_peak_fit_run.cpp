@@ -17,6 +17,7 @@
 #include "plot/state/pelv_peak_fit_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
 #include "plot/state/pelv_win_root_state.h"
+#include "runtime/allocation.h"
 #include "runtime/files.h"
 
 namespace pelv {
@@ -210,6 +211,7 @@ void run_fit(Fit_Kind kind, const std::string& file_name, murv::Diffraction_Patt
   else Write_TOF_Fit_Head(listing.text, pattern, n);
   Work_Arrays w;
   try {
+    const fio::RecoverableAllocation recoverable;
     for (std::vector<float>* a : {&w.fx, &w.fy, &w.fw, &w.fyc}) a->assign(std::size_t(m), 0.0f);
   } catch (const std::bad_alloc&) {
     resolution.write();

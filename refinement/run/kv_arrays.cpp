@@ -13,6 +13,7 @@
 
 #include "refinement/state/kv_defaults.h"
 #include "refinement/run/kv_run.h"
+#include "runtime/allocation.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -183,6 +184,7 @@ void allocate_one(fio::Array<T, R>& a, std::string_view name, std::array<fio::Bo
   }
   if (a.allocated() || bytes > Largest_Array_Bytes) Allocation_Error(name, A.Allocated_Memory, bytes);
   try {
+    const fio::RecoverableAllocation recoverable;
     a.allocate(b);
   } catch (const std::length_error&) {
     Allocation_Error(name, A.Allocated_Memory, bytes);

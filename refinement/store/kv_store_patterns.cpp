@@ -13,6 +13,7 @@
 #include "refinement/state/kv_state.h"
 #include "refinement/store/kv_store.h"
 #include "refinement/store/kv_store_detail.h"
+#include "runtime/allocation.h"
 
 namespace kv {
 
@@ -63,6 +64,7 @@ bool rebuild_data_set(Cols cols, Source source) {
   A& a = arrays();
   A fresh;
   try {
+    const fio::RecoverableAllocation recoverable;
     visit_data_set([&](auto m, bool two) { allocate_like(a.*m, fresh.*m, cols(two)); });
     allocate_like(a.WGHT, fresh.WGHT, cols(false));
   } catch (const std::bad_alloc&) {

@@ -1,8 +1,8 @@
 // A library loaded before a program under test (LD_PRELOAD) where its address space cannot be
 // limited (AddressSanitizer reserves its shadow memory first, and its own operator new ends the
-// program instead of throwing): operator new takes its memory from malloc and throws
-// std::bad_alloc, as it does under a memory limit, once the bytes it has handed out in all
-// would pass KV_TEST_NEW_BUDGET. The budget is spent, never given back, so that every
+// program instead of throwing): operator new takes its memory from malloc and, once the bytes
+// it has handed out in all would pass KV_TEST_NEW_BUDGET, calls the program's new handler or
+// throws std::bad_alloc, as the standard one does under a memory limit. The budget is spent, never given back, so that every
 // allocation after the first refused one is refused too: the program's handlers must manage
 // without any. With KV_TEST_NEW_REPORT naming a file, the bytes handed out are written there
 // when the program ends, so that a test can set budgets at points of a whole run.
@@ -42,10 +42,15 @@ void* take(std::size_t n, std::size_t align) noexcept {
   return std::aligned_alloc(align, (n + align - 1) / align * align);
 }
 
+// As the standard operator new: the program's new handler is called at each refusal, and
+// without one the refusal is thrown.
 void* take_or_throw(std::size_t n, std::size_t align) {
-  void* p = take(n, align);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
+  for (;;) {
+    if (void* p = take(n, align)) return p;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
 }
 
 __attribute__((destructor)) void report_handed_out() {
