@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "murvlib/tests/scratch_support.h"
+#include "limited_run.h"
 #include "runtime/process.h"
 
 namespace {
@@ -65,10 +66,7 @@ std::vector<std::string> limited(const std::string& program, long long limit, co
 }
 #endif
 
-struct Ran {
-  int status = -1;
-  int signal = 0;
-  std::string log;
+struct Ran : limited_run::Ended {
   std::vector<std::string> left;  // temporary files and locks left in the folder
 };
 
@@ -78,16 +76,8 @@ Ran run_limited(const ConsoleProgram& p, long long limit, long long* took = null
     fs::copy_file(e.path(), dir.dir() / e.path().filename());
   std::vector<std::string> argv = limited(p.path, limit, dir.path("took.txt"));
   argv.insert(argv.end(), p.args.begin(), p.args.end());
-  fio::ProcessOptions o;
-  o.working_directory = dir.dir().string();
-  o.stdout_path = dir.path("console.log");
-  o.stderr_to_stdout = true;
-  o.empty_stdin = true;
-  const fio::ProcessResult r = fio::start_process(argv, o);
   Ran ran;
-  ran.status = r.finished && r.signal == 0 ? r.exit_code : -1;
-  ran.signal = r.signal;
-  ran.log = dir.read("console.log");
+  static_cast<limited_run::Ended&>(ran) = limited_run::run_in(dir, argv);
   if (took != nullptr) *took = std::atoll(dir.read("took.txt").c_str());
   for (const fs::directory_entry& e : fs::directory_iterator(dir.dir())) {
     const std::string n = e.path().filename().string();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "murvlib/tests/scratch_support.h"
+#include "limited_run.h"
 #include "runtime/process.h"
 
 namespace {
@@ -105,10 +106,7 @@ constexpr bool address_space_limited = true;
 std::vector<std::string> limit_words(long long, const std::string&) { return {}; }
 #endif
 
-struct Ran {
-  int status = -1;
-  int signal = 0;
-  std::string log;
+struct Ran : limited_run::Ended {
   long long took = 0;          // bytes of operator new, with a budget
   bool font_cache_made = false;  // fontconfig wrote its cache into the run's folder
 };
@@ -135,16 +133,8 @@ Ran run_limited(const WindowedProgram& p, long long limit, const std::string& pl
   for (const std::string& w : limit_words(limit, dir.path("took.txt"))) argv.push_back(w);
   argv.push_back(p.path);
   argv.insert(argv.end(), p.args.begin(), p.args.end());
-  fio::ProcessOptions o;
-  o.working_directory = dir.dir().string();
-  o.stdout_path = dir.path("console.log");
-  o.stderr_to_stdout = true;
-  o.empty_stdin = true;
-  const fio::ProcessResult r = fio::start_process(argv, o);
   Ran ran;
-  ran.status = r.finished && r.signal == 0 ? r.exit_code : -1;
-  ran.signal = r.signal;
-  ran.log = dir.read("console.log");
+  static_cast<limited_run::Ended&>(ran) = limited_run::run_in(dir, argv);
   if (!address_space_limited) ran.took = std::atoll(dir.read("took.txt").c_str());
   ran.font_cache_made = !fs::is_empty(dir.dir() / "fontconfig-cache");
   return ran;
