@@ -19,7 +19,9 @@ fail() {
   exit 1
 }
 printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
-mkdir bin
+mkdir bin home cache config
+# The programs' settings and caches stay in the scratch folder.
+export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 # The stand-in: until the test says it has looked (two minutes at most).
 printf '#!/bin/sh\nfor i in $(seq 1200); do [ -f "%s/looked" ] && exit 0; sleep 0.1; done\n' "$work" >bin/pilvore
 chmod +x bin/pilvore

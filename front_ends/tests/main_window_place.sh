@@ -10,6 +10,9 @@ work=$(mktemp -d)
 cd "$work" || exit 1
 printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
 export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" QT_QPA_PLATFORM=xcb
+# The programs' settings and caches stay in the scratch folder.
+mkdir -p "$work/home" "$work/cache" "$work/config"
+export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 pid=""
 fail() {
   echo "$1" >&2
