@@ -1,9 +1,10 @@
 # Run by ctest: fails when a source or prose file below ROOT cites an outside text: a numbered
-# section ("Part" or "section" with a dotted number, a section sign, a numbered piece), or a
-# Part of it named as such ("the Part", "the Parts", "Part's", "Parts'").
-# The code says what it does and why; a reader has no such text to look anything up in.
-# Program messages that name the parts of a file ("(Part 2)"), labels such as "Graphic Part",
-# the CIF dictionary's "(section 11)", lower-case "part" and words such as "Particle" pass.
+# section (the capitalised section word or "section" with a dotted number, a section sign, a
+# numbered piece), or a section named in words (the capitalised section word after "the", or
+# with a possessive). The code says what it does and why; a reader has no such text to look
+# anything up in. Program messages that number the pieces of a file, labels that end in the
+# capitalised word, the CIF dictionary's section numbers, the word in lower case and longer
+# words that begin with it pass (the patterns are in `cite` below).
 # Build folders, .git and this file (which holds the section sign) are not read.
 #   cmake -DROOT=<dir> -P section_number_check.cmake
 cmake_policy(VERSION 3.25)
