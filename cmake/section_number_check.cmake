@@ -11,8 +11,8 @@ cmake_policy(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<dir> -P section_number_check.cmake")
 endif()
-set(cite "(Parts?|[Ss]ections?) [0-9]+[.][0-9]+|§|[Pp]iece[- ][0-9]")
-string(APPEND cite "|(^|[^A-Za-z0-9_])[Tt]he Parts?([^A-Za-z0-9_]|$)|Parts?('|’)")
+set(cite "([P]arts?|[Ss]ections?) [0-9]+[.][0-9]+|§|[Pp]iece[- ][0-9]")
+string(APPEND cite "|(^|[^A-Za-z0-9_])[Tt]he [P]arts?([^A-Za-z0-9_]|$)|[P]arts?('|’)")
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ROOT}"
      "${ROOT}/*.cpp" "${ROOT}/*.h" "${ROOT}/*.md" "${ROOT}/*.txt" "${ROOT}/*.cmake" "${ROOT}/*.py"
      "${ROOT}/*.sh" "${ROOT}/*.f90" "${ROOT}/*.kres" "${ROOT}/scripts/*" "${ROOT}/tools/*" "${ROOT}/.ci/*")
