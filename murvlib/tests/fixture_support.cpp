@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "murvlib/tests/long_job_folder.h"
+
 namespace murv_test {
 
 std::string fixture_in(const ScratchDir& dir, const std::filesystem::path& source, const std::string& as) {
@@ -19,13 +21,7 @@ std::string fixture_in(const ScratchDir& dir, const std::filesystem::path& sourc
 }
 
 std::filesystem::path deep_folder(const ScratchDir& dir, std::size_t length) {
-  namespace fs = std::filesystem;
-  fs::path p = fs::absolute(dir.dir());
-  for (int i = 1; p.string().size() < length; ++i) p /= "job_folder_of_a_long_name_" + std::to_string(i) + std::string(60, 'x');
-  std::error_code ec;
-  fs::create_directories(p, ec);
-  if (ec) ADD_FAILURE() << "the folder " << p << " cannot be made: " << ec.message();
-  return p;
+  return make_long_job_folder(std::filesystem::absolute(dir.dir()), length);
 }
 
 std::vector<std::filesystem::path> written_outside(const ScratchDir& dir, const std::filesystem::path& deep,
