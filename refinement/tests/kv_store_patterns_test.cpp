@@ -1,10 +1,16 @@
 // The pattern store: the 30 per-pattern arrays and WGHT resized with every kept column bit for
 // bit, Y and VAR never below two columns, the byte counter's allowance (on 64 bits); a pattern
 // copied and deleted in every per-pattern table, values outside the old list included; limits
-// and bad numbers refused with their messages and no change.
+// and bad numbers refused with their messages and no change, and so is a lack of memory.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -20,6 +26,13 @@
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/store/kv_store.h"
+#include "runtime/mapped_blocks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// A failed allocation gives no memory instead of ending the test program, so that what the
+// store does with it is what the tests see.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace {
 
@@ -85,6 +98,32 @@ class PatternStore : public kv_test::EngineTest {
     });
     for (int32_t p = 1; p <= kv::arrays().WGHT.extent(1); ++p) s.wght.push_back(kv::arrays().WGHT(p));
     return s;
+  }
+  // Run in a child process: the address space limited to a little more than the process holds,
+  // so that the first new array of the set does not fit, one pattern added, the limit taken
+  // back. Exits 0 when the refusal said its line and left every column, npatt and the byte
+  // count as they were; otherwise says what differed and exits 1.
+  [[noreturn]] void grow_with_too_little_memory(const ColumnSnapshot& before) const {
+    const int64_t mem = kv::arrays().Allocated_Memory;
+    fio::detail::release_kept_blocks();  // no kept block may stand in for the new arrays
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit old{};
+    ::getrlimit(RLIMIT_AS, &old);
+    rlimit low = old;
+    low.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(128) << 10);
+    const bool limited = pages > 0 && ::setrlimit(RLIMIT_AS, &low) == 0;
+    const bool grew = limited && kv::Increase_Patterns();
+    ::setrlimit(RLIMIT_AS, &old);
+    std::string faults;
+    if (!limited) faults += "the address space could not be limited; ";
+    if (grew) faults += "the set grew; ";
+    if (kv::dims().npatt != 2 || kv::arrays().Allocated_Memory != mem) faults += "npatt or the byte count changed; ";
+    if (lines() != std::vector<std::string>{" => Error Allocating the incremented Pattern Arrays"})
+      faults += "not the one message line; ";
+    if (!(snapshot().cols == before.cols)) faults += "a column changed; ";
+    std::fputs(faults.c_str(), stderr);
+    std::_Exit(faults.empty() ? 0 : 1);
   }
 };
 
@@ -196,6 +235,12 @@ TEST_F(PatternStore, LimitsAndBadNumbersChangeNothing) {
     EXPECT_EQ(snapshot().cols, before.cols);
     EXPECT_EQ(kv::pat(1).Job, 7);
   }
+}
+
+TEST_F(PatternStore, TooLittleMemoryLeavesEveryPatternAsItWas) {
+  allocate(100000, 7, 2);
+  const ColumnSnapshot before = snapshot();
+  EXPECT_EXIT(grow_with_too_little_memory(before), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- copy and delete over every per-pattern table ----------------------------------------------
