@@ -99,8 +99,7 @@ void first_pass() {
     write_background_points(p);
     write_excluded_regions(p);
   }
-  for (int32_t p = 1; p <= n; ++p)
-    if (pat(p).Nsc != 0) write_supplied_scattering(p);
+  for (int32_t p = 1; p <= n; ++p) write_supplied_scattering(p);
   for (int32_t p = 1; p <= n; ++p)
     if (pat(p).Res != 0) Write_Irf_Listing(p);
   write_refined_count();

@@ -81,7 +81,9 @@ void write_linear_restraints();
 // The title of the symmetry file and the header records of the parameter file.
 void write_sym_title();
 void write_rpa_header();
-// The low-angle scale note of pattern p; its supplied scattering data.
+// The low-angle scale note of pattern p; its supplied scattering data (nothing when it supplies
+// none): lower-case names of kind 0 on a pattern that is not neutron, the X-ray coefficients of
+// kind 2 looked up, the data listed.
 void write_low_angle_note(int32_t p);
 void write_supplied_scattering(int32_t p);
 

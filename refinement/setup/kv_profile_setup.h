@@ -104,6 +104,9 @@ void prepare_phase_pattern(int32_t ph, int32_t p);
 void set_usable_range(int32_t p);
 // The radiation index of phase ph in pattern p.
 int32_t phase_radiation_index(int32_t ph, int32_t p);
+// The scattering tables of phase ph in pattern p at that index: nothing when the phase does not
+// contribute or has no structure (|Jbt| 3, or 2 without atoms).
+void write_phase_scattering(int32_t ph, int32_t p);
 // The reflections of phase ph in p listed (Ls1 1) and their factor weighted by multiplicity.
 void list_phase_reflections(int32_t ph, int32_t p);
 

@@ -228,17 +228,21 @@ void list_phase_reflections(int32_t ph, int32_t p) {
   for (int32_t r = last - n + 1; r <= last; ++r) a.REFS(r, 3, p) *= float(a.MLT(r, p));
 }
 
+void write_phase_scattering(int32_t ph, int32_t p) {
+  if (php(ph, p).Contrib == 0) return;
+  const Phase_Controls& f = kv::ph(ph);
+  const int32_t jbt = std::abs(f.Jbt);
+  if (jbt == 3 || (jbt == 2 && f.Nat == 0)) return;
+  if (const auto& tables = profile_setup_services().Write_Scattering_Tables)
+    tables(p, ph, f.Nat, std::abs(pat(p).Nsc), phase_radiation_index(ph, p), std::abs(php(ph, p).Jtyp));
+}
+
 void prepare_phase_pattern(int32_t ph, int32_t p) {
   if (php(ph, p).Contrib == 0) return;
   working_values(ph, p);
   reflection_source(ph, p);
   set_usable_range(p);
-  const int32_t r = phase_radiation_index(ph, p);
-  const Phase_Controls& f = kv::ph(ph);
-  const int32_t jbt = std::abs(f.Jbt);
-  if (!(jbt == 3 || (jbt == 2 && f.Nat == 0)))
-    if (const auto& tables = profile_setup_services().Write_Scattering_Tables)
-      tables(p, ph, f.Nat, std::abs(pat(p).Nsc), r, std::abs(php(ph, p).Jtyp));
+  write_phase_scattering(ph, p);
   initial_form_factors(ph, p);
   list_phase_reflections(ph, p);
 }

@@ -54,6 +54,7 @@ void write_coefficients(int32_t p, int32_t n) {
 void write_supplied_scattering(int32_t p) {
   SpeciesTable& s = model().Species;
   const Pattern_Controls& c = pat(p);
+  if (c.Nsc == 0) return;
   const int32_t n = std::min(std::abs(c.Nsc), N_SPE);
   const int32_t job = std::abs(c.Job);
   const bool neutrons = job == 1 || job == 3;

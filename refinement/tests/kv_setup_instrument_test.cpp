@@ -234,6 +234,12 @@ TEST_F(InstrumentTest, SuppliedScatteringByJobAndKind) {
                            " => For fe1  Dfp=  0.000000 Dfpp=  0.000000", " =>  R*=1000/d       F(R*)   ", "",
                            "       0.00000      10.00000", "       0.50000       8.00000", " ",
                            " => For x    Dfp=  0.000000 Dfpp=  0.000000", " =>  R*=1000/d       F(R*)   ", "", " "}));
+  // A pattern that supplies none lists nothing.
+  restart();
+  start(1);
+  pat(1).Job = 1, pat(1).Nsc = 0;
+  kv::write_supplied_scattering(1);
+  EXPECT_TRUE(listing().empty());
 }
 
 // The stages kv2k binds: a kind-2 species of an X-ray pattern gets the kernels module's built-in

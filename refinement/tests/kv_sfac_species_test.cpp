@@ -9,6 +9,9 @@
 
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_string_utilities.h"
+#include "refinement/setup/kv_build_stages.h"
+#include "refinement/setup/kv_conditions.h"
+#include "refinement/setup/kv_profile_setup.h"
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/tests/kv_sfac_support.h"
@@ -26,46 +29,24 @@ void record_magnetic(int32_t ipat, int32_t iph, int32_t nat, int32_t iat0, int32
   magnetic_calls.push_back({ipat, iph, nat, iat0, nsc, count});
 }
 
-// The species set-up of a run in one call: fills the element, anomalous, X-ray and magnetic
-// tables, makes the kind-0 user names of non-neutron patterns lower case, completes the kind-2
-// user species, runs Write_Scattering_Tables for every phase with a structure (phase by phase,
-// pattern by pattern where it contributes), releases the tables, and checks the kernel choice.
+// The species set-up as the run makes it, through the run's own stages: the four tables filled,
+// the supplied data of every pattern (names, kind-2 coefficients, their lines), the scattering
+// tables of every phase in every pattern at the phase's radiation column, the tables released
+// and the kernel choice checked.
 void set_scattering_species() {
-  using namespace kv;
+  kv::bind_setup_stage();
   murv::Fill_Element_Table();
   murv::Fill_Anomalous_Table();
   murv::Fill_Xray_Form_Table();
   murv::Fill_Magnetic_Form_Tables();
-  SpeciesTable& s = model().Species;
-  const int32_t npatt = dims().npatt;
-  for (int32_t p = 1; p <= npatt; ++p) {
-    const int32_t nsc = pat(p).Nsc < 0 ? -pat(p).Nsc : pat(p).Nsc;
-    const int32_t job = pat(p).Job;
-    const bool neutrons = job == 1 || job == -1 || job == 3 || job == -3;
-    for (int32_t k = 1; k <= std::min(nsc, N_SPE); ++k) {
-      if (!neutrons && s.Sp_Kind(k, p) == 0) murv::lcase(s.Sp_Name(k, p));
-      if (s.Sp_Kind(k, p) == 2) Check_Xray_Coefficients(k, p);
-    }
-  }
-  for (int32_t n = 1; n <= runc().Nph; ++n) {
-    const int32_t ajbt = ph(n).Jbt < 0 ? -ph(n).Jbt : ph(n).Jbt;
-    if (ajbt == 2 || ajbt == 3) continue;
-    for (int32_t p = 1; p <= npatt; ++p) {
-      if (php(n, p).Contrib == 0) continue;
-      const int32_t nsc = pat(p).Nsc < 0 ? -pat(p).Nsc : pat(p).Nsc;
-      const int32_t jtyp = php(n, p).Jtyp < 0 ? -php(n, p).Jtyp : php(n, p).Jtyp;
-      const int32_t irf = php(n, p).Irf < 0 ? -php(n, p).Irf : php(n, p).Irf;
-      int32_t col = setup().Anom_Col(p);
-      // Single-crystal data of an X-ray phase: the column of the phase's own wavelength.
-      if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && irf == 4) col = anomalous_column(php(n, p).Lambda);
-      Write_Scattering_Tables(p, n, ph(n).Nat, nsc, std::min(col, 5), jtyp);
-    }
-  }
+  for (int32_t p = 1; p <= kv::dims().npatt; ++p) kv::write_supplied_scattering(p);
+  for (int32_t n = 1; n <= kv::runc().Nph; ++n)
+    for (int32_t p = 1; p <= kv::dims().npatt; ++p) kv::write_phase_scattering(n, p);
   murv::Free_Element_Table();
   murv::Free_Anomalous_Table();
   murv::Free_Xray_Form_Table();
   murv::Free_Magnetic_Form_Tables();
-  check_kernel_choice();
+  kv::check_kernel_choice();
 }
 
 // Line by line, so that a difference names its line.
@@ -189,7 +170,15 @@ TEST_F(SpeciesTest, RunOfThreePhasesAndTwoPatterns) {
   EXPECT_EQ(magnetic_calls[0].nsc, 1);
   EXPECT_EQ(magnetic_calls[0].count, 7);
 
+  // The supplied data of each pattern first, then the tables of each phase.
   expect_lines(listing(), {
+      " => Scattering lengths (real & imaginary parts) ==>",
+      "    For O      0.600000  0.000000",
+      " => Scattering factors ==>",
+      " -> For cu   Dfp=  0.100000 Dfpp=  0.000000",
+      "    Coefficients:   0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000",
+      " -> For fe+3 Dfp= -1.000000 Dfpp=  3.000000",
+      "    Coefficients:  11.176400  4.614700  7.386300  0.300500  3.394800 11.672900  0.072400 38.556599  0.970700",
       " => Scattering coefficients from internal table",
       "",
       " => Scattering lengths:",
@@ -242,6 +231,40 @@ TEST_F(SpeciesTest, RunOfThreePhasesAndTwoPatterns) {
   // Phase 1 starts the list of a pattern again.
   kv::Write_Scattering_Tables(1, 1, 5, 1, 0, 1);
   EXPECT_EQ(kv::model().Species.Sp_Count(1), 5);
+}
+
+// Single-crystal data of an X-ray phase take f' and f'' at the column of the phase's own
+// wavelength, not the pattern's; a wavelength of 0 or below has no line under it and takes the
+// last column. Other data keep the pattern's column.
+TEST_F(SpeciesTest, SingleCrystalPhaseTakesTheColumnOfItsWavelength) {
+  const auto& rows = murv::scattering_rows::anomalous_rows;
+  const auto fe = std::find_if(rows.begin(), rows.end(), [](const murv::Anomalous_Coeff& r) { return r.symbol == "fe"; });
+  ASSERT_NE(fe, rows.end());
+  struct Case {
+    float lambda;
+    int32_t irf, jtyp, column;
+  };
+  const std::vector<Case> cases{{1.5406f, 4, 0, 3}, {0.7093f, -4, 2, 4}, {0.3f, 4, 0, 5},
+                                {0.0f, 4, 0, 5},    {-1.0f, -4, 2, 5},   {0.7093f, 0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lambda) + " Irf " + std::to_string(c.irf));
+    kv::dims().npatt = 1;
+    kv::runc().Nph = 1;
+    kv::pat(1).Job = 0;
+    kv::pat(1).Nsc = 0;
+    kv::pat(1).Lambda_Pair(1) = 2.2897f;
+    kv::setup().Anom_Col(1) = 1;
+    kv::ph(1).Nat = 1;
+    add_atom(1, "Fe1", "FE");
+    kv::php(1, 1).Contrib = 1;
+    kv::php(1, 1).Jtyp = c.jtyp;
+    kv::php(1, 1).Irf = c.irf;
+    kv::php(1, 1).Lambda = c.lambda;
+    set_scattering_species();
+    ASSERT_EQ(kv::model().Species.Sp_Count(1), 1);
+    EXPECT_FLOAT_EQ(kv::model().Species.Sp_Dfp(1, 1), fe->f_prime[std::size_t(c.column - 1)]);
+    EXPECT_FLOAT_EQ(kv::model().Species.Sp_Dfpp(1, 1), fe->f_double_prime[std::size_t(c.column - 1)]);
+  }
 }
 
 // Each failure: the line on the listing and as a message, then the stop box and the stop.
