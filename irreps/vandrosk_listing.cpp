@@ -334,8 +334,11 @@ void List_Read_Little_Group(Vandrosk_State& vs, std::ostream& out, const murv::V
   fio::write(out, "(a,/)", "  ----------------------------------------------");
   fio::write(out, "(a,3f9.5,a)", " => The conventional k-vector is: (", k[0], k[1], k[2], " )  with label: " + fio::trim(label));
   fio::write_list(out, " ");
+  // The block's heading is found by its exact upper-case spelling; a block headed in lower
+  // case is still read and used, and its group and irreps are listed further on, but its
+  // lines are not echoed here.
   std::size_t i = 0;
-  while (i < lines.size() && fio::upper(lines[i].view().substr(0, 12)) != "LITTLE_GROUP") ++i;
+  while (i < lines.size() && lines[i].view().substr(0, 12) != "LITTLE_GROUP") ++i;
   if (i >= lines.size()) return;
   out << lines[i].view() << '\n';
   const Irreps_Record& ir = vs.irreps;

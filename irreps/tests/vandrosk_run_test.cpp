@@ -213,32 +213,42 @@ TEST(Input, KVectorLineOfTheGeneralBlock) {
 }
 
 TEST(Input, LittleGroupBlockIsReadAndListed) {
-  const std::string block =
-      "SPGR P 1 2/m 1\n"
-      "little_group 2 2 1 -1\n"
-      "OP       x,y,z\n"
-      "IR1      1\n"
-      "IR2      1\n"
-      "IR2      0\n"
-      "OP       -x,-y,-z\n"
-      "IR1      1\n"
-      "IR2      1\n"
-      "IR2      0.5\n"
-      "KVEC 0 0 0 GM\n";
-  const Run_Result r = run_job(block);
-  EXPECT_EQ(r.rc, 0);
-  ASSERT_TRUE(r.bsr);
-  const std::string pad(130, ' ');
-  auto full = [&](std::string_view l) { return std::string(l) + pad.substr(l.size()) + "\n"; };
-  const std::string listed = full("little_group 2 2 1 -1") + full("OP       x,y,z") + full("IR1      1") + full("IR2      1") +
-                             full("IR2      0") + full("OP       -x,-y,-z") + full("IR1      1") + full("IR2      1") +
-                             full("IR2      0.5");
-  EXPECT_TRUE(contains(r.bsr, " => The conventional k-vector is: (  0.00000  0.00000  0.00000 )  with label: GM\n  \n" + listed));
-  EXPECT_TRUE(contains(r.bsr, " => Dimensions:  1 1\n"));
-  EXPECT_EQ(state().irreps.char_real[1][1], -1.0f);
-  EXPECT_EQ(state().gk.gk_rotation[1](1, 1), -1);
-  EXPECT_TRUE(state().job.kgroup.minus_k_equivalent);
-  EXPECT_EQ(state().job.kgroup.gk_count, 4) << "the propagation-vector group of the named space group";
+  // The block is read whatever the case of its heading; its lines are echoed only under the
+  // heading spelt in upper case.
+  for (const std::string heading : {"LITTLE_GROUP", "little_group"}) {
+    SCOPED_TRACE(heading);
+    const std::string block = "SPGR P 1 2/m 1\n" + heading +
+                              " 2 2 1 -1\n"
+                              "OP       x,y,z\n"
+                              "IR1      1\n"
+                              "IR2      1\n"
+                              "IR2      0\n"
+                              "OP       -x,-y,-z\n"
+                              "IR1      1\n"
+                              "IR2      1\n"
+                              "IR2      0.5\n"
+                              "KVEC 0 0 0 GM\n";
+    const Run_Result r = run_job(block);
+    EXPECT_EQ(r.rc, 0);
+    ASSERT_TRUE(r.bsr);
+    const std::string pad(130, ' ');
+    auto full = [&](std::string_view l) { return std::string(l) + pad.substr(l.size()) + "\n"; };
+    const std::string listed = full(heading + " 2 2 1 -1") + full("OP       x,y,z") + full("IR1      1") + full("IR2      1") +
+                               full("IR2      0") + full("OP       -x,-y,-z") + full("IR1      1") + full("IR2      1") +
+                               full("IR2      0.5");
+    const std::string head = " => The conventional k-vector is: (  0.00000  0.00000  0.00000 )  with label: GM\n  \n";
+    if (heading == "LITTLE_GROUP") {
+      EXPECT_TRUE(contains(r.bsr, head + listed));
+    } else {
+      EXPECT_TRUE(contains(r.bsr, head));
+      EXPECT_FALSE(contains(r.bsr, full("OP       x,y,z"))) << "no line of the block is echoed";
+    }
+    EXPECT_TRUE(contains(r.bsr, " => Dimensions:  1 1\n"));
+    EXPECT_EQ(state().irreps.char_real[1][1], -1.0f);
+    EXPECT_EQ(state().gk.gk_rotation[1](1, 1), -1);
+    EXPECT_TRUE(state().job.kgroup.minus_k_equivalent);
+    EXPECT_EQ(state().job.kgroup.gk_count, 4) << "the propagation-vector group of the named space group";
+  }
 }
 
 TEST(Input, AtomSitesSplitAsCctbxOrbits) {
