@@ -3,7 +3,9 @@
 // replacement of isolated noisy points.
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_string_utilities.h"  // u_case
 #include "murvlib/pattern_files/murv_pattern_files_detail.h"
+#include "runtime/allocation.h"
 
 namespace murv {
 
@@ -326,27 +329,37 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
   while (next_line(in, line, 132))
     if (!blank(line) && !contains(line, "!")) ++n;
   in.rewind();
-  std::vector<float> P, V;
-  P.reserve(std::size_t(n) + 1);
-  V.reserve(std::size_t(n) + 1);
+  // Positions (or coefficients) and values, with room for the point the interpolation
+  // appends at xmax.
+  fio::Array<float, 1> P, V;
+  try {
+    const fio::RecoverableAllocation recoverable;
+    P.allocate_extents({n + 1});
+    V.allocate_extents({n + 1});
+  } catch (const std::bad_alloc&) {
+    return fail(" Allocation error reading background points");
+  } catch (const std::length_error&) {
+    return fail(" Allocation error reading background points");
+  }
   in.next(line);
   in.next(line);
   // Entries come from the lines read; a blank line uses up none.
-  while (int32_t(P.size()) < n && next_line(in, line, 132)) {
+  int32_t entries = 0;
+  while (entries < n && next_line(in, line, 132)) {
     if (blank(line)) continue;
     float a = 0.0f, b = 0.0f;
     if (!fio::read_list(line, a, b).ok()) return fail(" Error reading background file!");
-    P.push_back(a);
-    V.push_back(b);
+    ++entries;
+    P(entries) = a;
+    V(entries) = b;
   }
+  const std::size_t used = std::size_t(entries);
   const std::string m = u_case(mode.substr(0, 3));
   if (fio::feq(m, "POL")) {
-    Set_Background_Poly(p, 50.0f, P, int32_t(P.size()));
+    Set_Background_Poly(p, 50.0f, P.flat().first(used), entries);
   } else if (fio::feq(m, "INT")) {
-    if (P.empty()) return fail(" Error reading background file!");
-    P.push_back(0.0f);
-    V.push_back(0.0f);
-    Set_Background_Inter(p, V, P, int32_t(P.size()) - 1);
+    if (entries == 0) return fail(" Error reading background file!");
+    Set_Background_Inter(p, V.flat().first(used + 1), P.flat().first(used + 1), entries);
   } else {
     fail(" Not a valid mode");
   }

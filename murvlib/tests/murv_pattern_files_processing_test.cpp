@@ -1,7 +1,12 @@
 // Work on loaded patterns: peak half widths, the merge of patterns against scipy splines,
-// the background routines and file on their worked cases, and the noisy-point analysis with
-// its report file.
+// the background routines and file on their worked cases and short of memory, and the
+// noisy-point analysis with its report file.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +14,13 @@
 #include "murvlib/tests/murv_pattern_files_support.h"
 #include "murvlib/tests/test_support.h"
 #include "runtime/format.h"
+#include "runtime/mapped_blocks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// A failed allocation gives no memory instead of ending the test program, so that what the
+// reader does with it is what the tests see.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 using namespace murv;
 using namespace pattern_test;
@@ -249,6 +261,41 @@ TEST_F(Processing, BackgroundFile) {
     EXPECT_EQ(message(), c.message);
     EXPECT_EQ(p.background(1), -1.0f);
   }
+}
+
+// Run in a child process: the address space limited to a little more than the process holds,
+// so that the work arrays of a file of 400000 entries (1.6 MB each) cannot be had, and the
+// file read. Exits 0 when the reading failed with its message and left the background as it
+// was; otherwise says what differed and exits 1.
+[[noreturn]] void read_background_short_of_memory(const std::string& file, Diffraction_Pattern& p) {
+  fio::detail::release_kept_blocks();  // no kept block may stand in for the work arrays
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlimit old{};
+  ::getrlimit(RLIMIT_AS, &old);
+  rlimit low = old;
+  low.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 20);
+  const bool limited = pages > 0 && ::setrlimit(RLIMIT_AS, &low) == 0;
+  if (limited) Read_Background_File(file, "INT", p);
+  ::setrlimit(RLIMIT_AS, &old);
+  const std::string said(pattern_error.message.trimmed());
+  std::string faults;
+  if (!limited) faults += "the address space could not be limited; ";
+  if (!pattern_error.failed || said != " Allocation error reading background points")
+    faults += "not the allocation error: '" + said + "'; ";
+  if (p.background(1) != -1.0f) faults += "the background changed; ";
+  std::fputs(faults.c_str(), stderr);
+  std::_Exit(faults.empty() ? 0 : 1);
+}
+
+TEST_F(Processing, BackgroundFileTooLongForTheMemory) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += "1 1\n";
+  const std::string file = dir.file("long.dat", text);
+  Diffraction_Pattern p = grid(0.0f, 10.0f, 13, [](int) { return 0.0f; });
+  p.background(1) = -1.0f;
+  EXPECT_EXIT(read_background_short_of_memory(file, p), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- noisy points ---------------------------------------------------------------------------
