@@ -25,10 +25,11 @@ std::string directory_file_in(std::string_view settings_folder, SystemKind kind)
   return path + (kind == SystemKind::Windows ? "korvalin.dir" : ".korvalin_dir");
 }
 
-std::string directory_file() {
-  const SystemKind kind = system_kind();
-  return directory_file_in(environment(kind == SystemKind::Windows ? "KORVALIN" : "HOME"), kind);
+std::string directory_file_folder(SystemKind kind) {
+  return environment(kind == SystemKind::Windows ? "KORVALIN" : "HOME");
 }
+
+std::string directory_file(SystemKind kind) { return directory_file_in(directory_file_folder(kind), kind); }
 
 std::optional<Directory_File_Lines> read_directory_file(const std::string& path) {
   if (!file_exists(path)) return std::nullopt;

@@ -16,8 +16,12 @@ namespace fio::os {
 // The file's name in a settings folder (its final separator optional): the folder followed by
 // ".korvalin_dir", or by "korvalin.dir" on Windows. A blank folder gives the bare name.
 std::string directory_file_in(std::string_view settings_folder, SystemKind kind = system_kind());
-// The file of this system: in the folder HOME names (KORVALIN on Windows).
-std::string directory_file();
+// The folder that holds the file on a system: the value of HOME, of KORVALIN on Windows ("" when
+// the variable is unset).
+std::string directory_file_folder(SystemKind kind = system_kind());
+// The file of a system, by default this one: its name in that folder. Every program that reads
+// or writes the file takes its name from here.
+std::string directory_file(SystemKind kind = system_kind());
 
 // The two lines of the file, each whole and without its line end (a CR before the LF
 // included); a missing line is empty, and its flag says so.

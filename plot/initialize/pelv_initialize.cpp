@@ -170,17 +170,10 @@ bool read_directory_file(Startup_Configuration& c, const std::string& path) {
   return true;
 }
 
-// The refinement program's directory file, where that program writes it: in the suite's
-// folder on Windows, HOME/.korvalin_dir elsewhere.
-std::string refinement_directory_file(const Startup_Configuration& c) {
-  if (c.OS_Word == "WIND") return fio::os::directory_file_in(c.Settings_Dir.trim(), fio::os::SystemKind::Windows);
-  return fio::os::directory_file_in(kit::os::environment("HOME"), fio::os::SystemKind::Linux);
-}
-
 // The refinement program's directory file: its run directory (ending with the separator)
 // and its job code, joined; a second line that holds a separator is a whole path already.
 void read_refinement_directory(Startup_Configuration& c, const std::string& path) {
-  const auto lines = kit::os::directory_exists(path) ? std::nullopt : fio::os::read_directory_file(path);
+  const auto lines = fio::os::read_directory_file(path);
   if (!lines) {
     cannot_open("korvalin.dir");
     return;
@@ -256,7 +249,8 @@ void Init_Environment() {
   } else if (entry_exists(own)) {
     if (!read_directory_file(c, own)) return;
   }
-  const std::string refinement = refinement_directory_file(c);
+  // The refinement program's directory file, where that program writes it.
+  const std::string refinement = fio::os::directory_file();
   if (entry_exists(refinement)) read_refinement_directory(c, refinement);
 }
 

@@ -487,9 +487,9 @@ void read_start_settings(std::span<const std::string> args) {
   for (int32_t i = 1; i <= kv::NPATT; ++i) f.Data_File_Ext(i) = "";
   s.Shorten = Default_Shorten;
   set_system_codes();
-  f.Settings_Dir = with_separator(kit::os::environment(f.OS_Code == "WIND" ? "KORVALIN" : "HOME"));
-  f.Dir_File_Name = adjusted_left(fio::os::directory_file_in(
-      f.Settings_Dir.trim(), f.OS_Code == "WIND" ? fio::os::SystemKind::Windows : fio::os::SystemKind::Linux));
+  // The folder and the name every program of the suite finds the directory file by.
+  f.Settings_Dir = with_separator(fio::os::directory_file_folder());
+  f.Dir_File_Name = adjusted_left(fio::os::directory_file());
   f.Dim_File_Name = f.Settings_Dir.trim() + "korvalin.dim";
   s.Shorten = read_shorten(f.Dim_File_Name.trim());
   if (!args.empty()) {

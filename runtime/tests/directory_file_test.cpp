@@ -1,6 +1,7 @@
 // The refinement program's directory file: its one name per system, and its two lines read
 // and written whole whatever their length.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,10 +26,44 @@ TEST(DirectoryFile, OneNamePerSystemInItsSettingsFolder) {
   EXPECT_EQ(fio::os::directory_file_in("/home/user/", SystemKind::Mac), "/home/user/.korvalin_dir");
   EXPECT_EQ(fio::os::directory_file_in("C:\\Korvalin", SystemKind::Windows), "C:\\Korvalin\\korvalin.dir");
   EXPECT_EQ(fio::os::directory_file_in("", SystemKind::Linux), ".korvalin_dir");
-  const std::string home = fio::os::environment("HOME");
-  if (fio::os::system_kind() != SystemKind::Windows) {
-    EXPECT_EQ(fio::os::directory_file(), fio::os::directory_file_in(home));
+}
+
+// The one place every program takes the file's name from: HOME on Linux and Mac, KORVALIN on
+// Windows, whichever other variable is set; this system's own by default.
+TEST(DirectoryFile, ItsPlaceByTheSystemsVariable) {
+  using fio::os::SystemKind;
+  const std::string old_home = fio::os::environment("HOME"), old_korvalin = fio::os::environment("KORVALIN");
+  struct Case {
+    const char *home, *korvalin;
+    SystemKind kind;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"/home/user", "/opt/korvalin", SystemKind::Linux, "/home/user/.korvalin_dir"},
+      {"/Users/me/", "/opt/korvalin", SystemKind::Mac, "/Users/me/.korvalin_dir"},
+      {"/home/user", "C:\\Korvalin", SystemKind::Windows, "C:\\Korvalin\\korvalin.dir"},
+      {"/home/user", "C:\\Korvalin\\", SystemKind::Windows, "C:\\Korvalin\\korvalin.dir"},
+      {nullptr, "/opt/korvalin", SystemKind::Linux, ".korvalin_dir"},
+      {"/home/user", nullptr, SystemKind::Windows, "korvalin.dir"},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    set("HOME", c.home);
+    set("KORVALIN", c.korvalin);
+    EXPECT_EQ(fio::os::directory_file(c.kind), c.file);
+    EXPECT_EQ(fio::os::directory_file_folder(c.kind), c.kind == SystemKind::Windows ? (c.korvalin ? c.korvalin : "")
+                                                                                    : (c.home ? c.home : ""));
   }
+  set("HOME", "/home/user");
+  set("KORVALIN", "C:\\Korvalin");
+  EXPECT_EQ(fio::os::directory_file(), fio::os::system_kind() == SystemKind::Windows ? "C:\\Korvalin\\korvalin.dir"
+                                                                                     : "/home/user/.korvalin_dir");
+  set("HOME", old_home.empty() ? nullptr : old_home.c_str());
+  set("KORVALIN", old_korvalin.empty() ? nullptr : old_korvalin.c_str());
 }
 
 TEST(DirectoryFile, DeepFolderAndJobCodeComeBackWhole) {
