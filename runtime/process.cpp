@@ -114,6 +114,11 @@ ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& 
   if (err == 0 && o.empty_stdin) err = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (err == 0 && !o.stdin_path.empty())
     err = posix_spawn_file_actions_addopen(&actions, 0, o.stdin_path.c_str(), O_RDONLY, 0);
+  // The child gets the three standard descriptors and nothing else: no file of the starting
+  // program (its outputs, its locks, the files of Qt and of the libraries it loaded) stays open
+  // in it, so a limit of open files counts the child's own and no parent's file outlives the
+  // parent in a program it started. Done in the child, after the redirections above.
+  if (err == 0) err = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   if (err == 0 && !o.working_directory.empty()) {
     // A directory that cannot be entered fails the start, as a missing program does.
     struct stat st{};

@@ -40,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "refinement/tests/kv_damage_support.h"
@@ -910,17 +911,18 @@ Surrounding_Row unreadable_file_rows() {
        {}, {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat cannot be "
                    "opened: Too many levels of symbolic links! -> Pattern#  1"}, {"does not exist"}, Every_Output}},
   }};
-  // An output that cannot be created under a limit of open files names the system's reason on
-  // the closing line. (Which file the limit stops at depends on the descriptors that the cases
-  // running beside it leave to it for a moment.) The sanitizer build's checker of virtual calls
-  // needs descriptors of its own: there the limit would stop the program at its first virtual
-  // call, so these run in the other builds.
+  // An output that cannot be created under a limit of open files names the file and the
+  // system's reason on the closing line. The run holds its standard descriptors only (no
+  // descriptor of the test, nor of the cases running beside it, reaches a program started),
+  // so the limit stops it at the same file every time. The sanitizer build's checker of
+  // virtual calls needs descriptors of its own: there the limit would stop the program at its
+  // first virtual call, so these run in the other builds.
 #if !defined(__SANITIZE_ADDRESS__)
-  for (const char* limit : {"6", "8"})
+  for (const auto& [limit, file, unit] : {std::tuple{"6", "pbso4.sum", " Unit: 8"}, std::tuple{"8", "pbso4.rpa", " Unit: 2"}})
     row.cases.push_back({std::string("open files limited to ") + limit, nothing,
                          [limit = std::string(limit)](Place& p) { return run_kv2k_after(p, "ulimit -n " + limit + "; exec"); },
-                         {1, 0, {closing + "Error opening file: pbso4.", "Too many open files)\n"}, {},
-                          Listings}});
+                         {1, 0, {closing + "Error opening file: " + file + unit + " (" + file + " cannot be opened: Too many open files)"},
+                          {}, Listings}});
 #endif
   return row;
 }

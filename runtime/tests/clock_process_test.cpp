@@ -1,6 +1,9 @@
 // The fixable clock and program start by argument vector.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -189,4 +192,34 @@ TEST(Process, StandardInputFromAFile) {
   EXPECT_FALSE(start_process({"true"}, o).ok());
   std::remove(in.c_str());
   std::remove(out.c_str());
+}
+
+TEST(Process, TheProgramHoldsOnlyTheStandardDescriptors) {
+  // The caller holds files open (one by the system's open, one by a stream, neither
+  // close-on-exec): the program sees its descriptors 0, 1 and 2 and no other, with its input
+  // from a file or not, waited for or not.
+  const std::string held = temp_file("kv_process_held.txt");
+  const std::string out = temp_file("kv_process_fds.txt");
+  const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  std::ofstream stream(held + ".stream");
+  ASSERT_TRUE(stream.good());
+  // The shell's own descriptors, read after the list was made: the folder it read is closed.
+  const std::vector<std::string> probe = {"sh", "-c",
+                                          "for f in /proc/$$/fd/*; do [ -e \"$f\" ] && printf '%s ' \"${f##*/}\"; done; true"};
+  ProcessOptions o;
+  o.stdout_path = out;
+  ASSERT_TRUE(start_process(probe, o).ok());
+  EXPECT_EQ(slurp(out), "0 1 2 ");
+  o.stdin_path = held;
+  o.stderr_to_stdout = true;
+  o.wait = false;
+  const ProcessResult started = start_process(probe, o);
+  ASSERT_TRUE(started.status.ok()) << started.status.message;
+  EXPECT_TRUE(wait_process(started.pid).ok());
+  EXPECT_EQ(slurp(out), "0 1 2 ");
+  EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "the caller's file was closed";
+  ::close(fd);
+  stream.close();
+  for (const std::string& f : {held, held + ".stream", out}) std::remove(f.c_str());
 }
