@@ -14,11 +14,14 @@ namespace {
 
 thread_local int recoverable_depth = 0;
 
-// The new handler of a windowed program once its window system runs: a failure inside a
-// RecoverableAllocation is thrown (the exception object comes from the runtime's emergency
-// pool, so it can be made with no memory left); any other ends the program here, on whichever
-// thread it failed, since the window system cannot pass an exception through its own code.
+// The new handler of a windowed program once its window system runs, in place of the start's
+// handler: the memory set aside at the start is given back first, as that handler does, then
+// a failure inside a RecoverableAllocation is thrown (the exception object comes from the
+// runtime's emergency pool or that memory, so it can be made with no memory left); any other
+// ends the program here, on whichever thread it failed, since the window system cannot pass
+// an exception through its own code.
 void end_or_throw() {
+  give_back_the_memory_reserve();
   if (recoverable_depth > 0) throw std::bad_alloc();
   remove_unfinished_files();
   end_out_of_memory(program_invocation_short_name);

@@ -22,8 +22,17 @@ bool allocation_recoverable() noexcept;
 
 // From now on a failed allocation outside a RecoverableAllocation ends the program: the files
 // of writes under way are removed, "<program>: not enough memory" and the closing line are
-// written, and the exit status is 1. Inside one it throws std::bad_alloc as before.
+// written, and the exit status is 1. Inside one it throws std::bad_alloc as before. Either
+// way the memory set aside at the start is given back first, as the start's handler, which
+// this one replaces, would have done.
 void end_at_a_lack_of_memory_outside_recoveries() noexcept;
+
+// Every program sets memory aside at its start (runtime/program_entry.cpp) and gives it back at
+// its first failed allocation, so that the exception object and the handlers of that failure
+// find room. Gives it back now if it is still held: true when it was.
+bool give_back_the_memory_reserve() noexcept;
+// Whether the memory set aside at the start is still held.
+bool memory_reserve_held() noexcept;
 
 // Removes the temporary files of the writes under way and puts back the older outputs a run
 // guard keeps, as a signal does before it ends the program; allocates nothing (runtime/files.cpp).

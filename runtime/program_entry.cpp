@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <string_view>
 
+#include "runtime/allocation.h"
 #include "runtime/program_main.h"
 
 namespace fio {
@@ -63,8 +66,9 @@ void write_out_of_memory_lines(std::string_view name) noexcept { write_ending_li
 // throws std::bad_alloc as it would have: the exception object and the handlers find room
 // even in an address space so small that the standard library could not make its own
 // emergency pool for exceptions (it then ends the program without one).
+// The windowed programs' handler of later failures gives it back first too (allocation.cpp).
 constexpr std::size_t reserve_bytes = 256 * 1024;
-void* reserve = nullptr;
+constinit std::atomic<void*> reserve{nullptr};  // a failure may come on any thread
 bool reserve_refused = false;  // not even the reserve could be had: no memory from the start
 
 std::terminate_handler previous_terminate = nullptr;
@@ -99,8 +103,7 @@ std::terminate_handler previous_terminate = nullptr;
 }
 
 void give_back_the_reserve() {
-  std::free(reserve);
-  reserve = nullptr;
+  give_back_the_memory_reserve();
   std::set_new_handler(nullptr);
   throw std::bad_alloc();
 }
@@ -108,10 +111,11 @@ void give_back_the_reserve() {
 void prepare_program_start() {
   open_closed_standard_descriptors();
   previous_terminate = std::set_terminate(terminate_on_lack_of_memory);
-  reserve = std::malloc(reserve_bytes);
-  reserve_refused = reserve == nullptr;
-  if (reserve != nullptr) {
-    std::memset(reserve, 0, reserve_bytes);  // touched, so that it is really there
+  void* const taken = std::malloc(reserve_bytes);
+  reserve_refused = taken == nullptr;
+  if (taken != nullptr) {
+    std::memset(taken, 0, reserve_bytes);  // touched, so that it is really there
+    reserve.store(taken);
     std::set_new_handler(give_back_the_reserve);
   }
 }
@@ -136,10 +140,24 @@ void open_closed_standard_descriptors() noexcept {
   }
 }
 
+bool give_back_the_memory_reserve() noexcept {
+  void* const held = reserve.exchange(nullptr);
+  std::free(held);
+  return held != nullptr;
+}
+
+bool memory_reserve_held() noexcept { return reserve.load() != nullptr; }
+
 int end_out_of_memory(std::string_view name) noexcept {
   std::fflush(nullptr);
   write_out_of_memory_lines(name);
   return 1;
+}
+
+int end_at_a_stop(const ProgramUsage& usage, const ProgramStop& stop) {
+  if (*stop.what()) std::cerr << stop.what() << '\n';
+  std::cerr.flush();
+  return finish_program(usage, stop.status());
 }
 
 int end_with_reason(std::string_view name, std::string_view reason) noexcept {

@@ -80,12 +80,19 @@ class WindowStartRefused {
   std::string reason_;
 };
 
+// The end of a program by a stop that came outside its run (the kit's start, which refuses an
+// unreadable KIT_SCRIPT with status 3, comes before run_main): what run_main and
+// finish_program do with a stop inside the run, its message (when it has one) and the closing
+// line on standard error. Returns the stop's status.
+int end_at_a_stop(const ProgramUsage& usage, const ProgramStop& stop);
+
 // The whole of a program's main: the standard descriptors made sure of, the options answered,
 // then start(), which makes the program's start-up records, runs it and returns its status
 // through finish_program. A failed allocation anywhere in it, start-up included, ends the
 // program with status 1 and end_out_of_memory's lines, after the objects of start() are
 // destroyed (files being written are removed, the older ones stay); a window that cannot be
-// started (WindowStartRefused) ends it the same way with its reason.
+// started (WindowStartRefused) ends it the same way with its reason, and a stop that start()
+// lets out (one of the start-up before its run) with end_at_a_stop.
 template <class Fn>
 int program_entry(const ProgramUsage& usage, int argc, char** argv, Fn&& start) {
   open_closed_standard_descriptors();
@@ -94,6 +101,8 @@ int program_entry(const ProgramUsage& usage, int argc, char** argv, Fn&& start) 
     return static_cast<int>(start());
   } catch (const WindowStartRefused& refused) {
     return end_with_reason(usage.name, refused.reason());
+  } catch (const ProgramStop& stop) {
+    return end_at_a_stop(usage, stop);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -67,7 +67,8 @@ bool tells_of_no_memory(const QString& message) {
 }
 
 // Every message goes on to the handler before this one (Qt's own, which prints it); a fatal
-// one then ends the program with its lines instead of Qt's abort.
+// one then ends the program with its lines instead of Qt's abort, its unfinished files
+// removed.
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (tells_of_no_memory(message)) memory_was_short = true;
   if (type == QtWarningMsg && first_platform_warning.used == 0 && context.category != nullptr &&
@@ -88,6 +89,9 @@ void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QStr
   } else {
     reason.add_first_line(message);
   }
+  // As a lack of memory ends a windowed program: the files of the writes under way go, and
+  // the older outputs a run guard keeps are put back, before the lines and the status.
+  fio::remove_unfinished_files();
   fio::end_with_reason(program_invocation_short_name, reason.view());
   ::_exit(1);
 }

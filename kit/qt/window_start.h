@@ -48,7 +48,8 @@ std::optional<std::string> window_start_refusal(const AddressRoom& room, std::ui
 // Before the application object is made: a start without room ends with
 // fio::WindowStartRefused, and from then on a fatal message of Qt ends the program with its
 // lines ("<program>: cannot start its window: <Qt's reason>", or "not enough memory" when
-// the messages before it told of a failed allocation) and status 1.
+// the messages before it told of a failed allocation) and status 1, the temporary files of
+// the writes under way removed and the older outputs a run guard keeps put back.
 void prepare_window_start();
 
 // What a GL context takes of the address space beyond what is mapped when the first one is

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/allocation.h"
 #include "runtime/mapped_blocks.h"
 #include "runtime/program_main.h"
 #include "runtime/runtime.h"
@@ -426,6 +427,23 @@ TEST(ProgramStop, ProgramsStopOnAFailedAllocation) {
   EXPECT_EQ(run_program([] { throw ProgramStop("=> Error: no input file", 3); }, err), 3);
   EXPECT_EQ(err.str(), "=> Error: no input file\n");
   EXPECT_EQ(run_program([] { return 0; }, err), 0);
+}
+
+// A windowed program's handler of failed allocations, in place once its window system runs,
+// gives back the memory every program sets aside at its start, as the start's handler it
+// replaces does, before it throws the failure inside a RecoverableAllocation.
+TEST(ProgramStop, TheWindowSystemsHandlerGivesBackTheMemorySetAside) {
+  ASSERT_TRUE(memory_reserve_held()) << "no memory was set aside at the start";
+  const std::new_handler at_start = std::get_new_handler();
+  end_at_a_lack_of_memory_outside_recoveries();
+  const std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, at_start);
+  {
+    const RecoverableAllocation recoverable;
+    EXPECT_THROW(handler(), std::bad_alloc);
+  }
+  EXPECT_FALSE(memory_reserve_held());
+  std::set_new_handler(at_start);
 }
 
 // A list read from a streaming source pulls records while it holds the current one: the

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QSlider>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "kit/tests/stand_in_spooler.h"
 #include "murvlib/murv_messages.h"
 #include "runtime/errors.h"
+#include "runtime/files.h"
 
 const kit::ResourceSet& kit_gui_test_resources();
 
@@ -841,6 +844,39 @@ TEST_F(KitGui, GridAndTreeReadBack) {
   while (res::wait_message().kind != MsgKind::PushButton) {
   }
   EXPECT_FALSE(res::tree_is_expanded(1510, 3));
+}
+
+// A fatal message of Qt ends the program as a lack of memory does: the temporary file of a
+// write under way is removed and the older output a run guard kept is put back, before the
+// program's lines and status 1.
+TEST_F(KitGui, AFatalMessageOfQtRemovesTheUnfinishedFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::absolute("fatal_end");
+  fs::create_directories(dir);
+  const auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* name : {"listing.txt", "result.txt"}) std::ofstream(dir / name) << "older " << name << "\n";
+  EXPECT_EXIT(
+      {
+        fio::run_guard::begin();
+        fio::AtomicFile replaced((dir / "result.txt").string());
+        replaced.stream() << "the run's result\n";
+        const bool committed = replaced.commit().ok();
+        fio::AtomicFile unfinished((dir / "listing.txt").string());
+        unfinished.stream() << "half a listing" << std::flush;
+        // Without the files the case would prove nothing: another status.
+        if (committed && fs::exists(unfinished.temp_path())) qFatal("the painter broke");
+        std::_Exit(5);
+      },
+      ::testing::ExitedWithCode(1), "the window system failed: the painter broke");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"listing.txt", "result.txt"}));
+  EXPECT_EQ(read(dir / "listing.txt"), "older listing.txt\n");
+  EXPECT_EQ(read(dir / "result.txt"), "older result.txt\n");
 }
 
 }  // namespace
