@@ -3,6 +3,7 @@
 // count and the output choice, and the four ways out (fit, leave, pick more peaks, load a
 // resolution file). Rebuilt from the fit's vector on every call; accepted values go
 // straight back into it.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -27,15 +28,13 @@ namespace {
 float& pv(int32_t k) { return cw_diffraction_pv().vs.pv[static_cast<std::size_t>(k - 1)]; }
 int32_t& code(int32_t k) { return cw_diffraction_pv().vs.code[static_cast<std::size_t>(k - 1)]; }
 
-ParameterBox build_box(int32_t npeak) {
+void build_box(ParameterBox& b, int32_t npeak) {
   Tavimore_params& p = store();
   const Cw_diffraction_pv& s = cw_diffraction_pv();
   // Each box shows its flag; before any fit of this selection the usual refinable set is
   // ticked as well.
   const bool fresh = !p.pelvora_again;
   auto flag = [&](int32_t k, bool fresh_on) { return fresh && fresh_on ? 1 : code(k); };
-  ParameterBox b;
-  b.items.reserve(static_cast<std::size_t>(10 * npeak + 55));
   b.add_value("Xmin:", 10, 5, s.ain);
   b.add_value("Xmax:", 145, 5, s.afin);
   b.add_value("lambda1 (\xC5):", 10, 16, p.alpha1);
@@ -79,7 +78,6 @@ ParameterBox build_box(int32_t npeak) {
   b.items.push_back(radio("no .IRF/.IPC output file", !p.create_IRF_file && !p.create_IPC_file, 150, y_cycles, 90));
   b.items.push_back(radio("Create .IRF file", p.create_IRF_file, 240, y_cycles, 90));
   b.items.push_back(radio("Create .IPC file", !p.create_IRF_file && p.create_IPC_file, 330, y_cycles, 90));
-  return b;
 }
 
 // OK: the fields into the fit's vector; false at the first field that does not read.
@@ -151,6 +149,9 @@ void cwl_dialog_box_pelvora_parameters() {
   Cw_diffraction_pv& s = cw_diffraction_pv();
   p.create_IRF_file_previous_run = p.create_IRF_file;
   const int32_t npeak = p.npeak;
+  ParameterBox b;
+  const std::size_t n = static_cast<std::size_t>(std::max(npeak, 0));
+  if (!reserve_parameter_box(b, 10 * n + 55, 4 * n + 16, 5 * n + 11)) return;
   s.n_ba = 2;
   if (!p.IRF_known) pv(4) = pv(5) = 0, code(4) = code(5) = 0;
   pv(7) = 0, code(7) = 0;
@@ -160,7 +161,7 @@ void cwl_dialog_box_pelvora_parameters() {
   if (s.c.icyc == 0) s.c.icyc = 30;
   if (pv(1) < p.eps) pv(1) = p.ratio_I;
 
-  ParameterBox b = build_box(npeak);
+  build_box(b, npeak);
   p.nb_item = static_cast<int32_t>(b.items.size());
   it::DialogPlacement at;
   at.width = 450;

@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "classic_plot/fitting/selection_marks.h"
 #include "classic_plot/records/menu_module.h"
@@ -12,6 +17,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/allocation.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
@@ -223,6 +229,31 @@ int32_t compact_fit_peaks(int32_t npeak, const std::function<bool(int32_t)>& kee
     if (kept != k) move(kept, k);
   }
   return kept;
+}
+
+bool reserve_parameter_box(ParameterBox& b, std::size_t items, std::size_t fields, std::size_t checks) {
+  const std::pair<const char*, std::function<void()>> arrays[] = {{"dialog", [&] { b.items.reserve(items); }},
+                                                                  {"edit_box", [&] { b.fields.reserve(fields); }},
+                                                                  {"check_box", [&] { b.checks.reserve(checks); }}};
+  for (const auto& [name, reserve] : arrays) {
+    bool had = true;
+    try {
+      const fio::RecoverableAllocation recoverable;
+      if (allocation_fails(name)) throw std::bad_alloc();
+      reserve();
+    } catch (const std::bad_alloc&) {
+      had = false;
+    } catch (const std::length_error&) {
+      had = false;
+    }
+    if (!had) {
+      b = ParameterBox{};  // what was had goes back
+      tavimore_params().info_box =
+          kit::items::message_box(std::string(" >> Allocation problem: ") + name + " !", "Tavimore message: ");
+      return false;
+    }
+  }
+  return true;
 }
 
 void show_cycle_lines(std::span<const std::string> lines) {

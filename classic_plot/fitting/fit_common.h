@@ -115,6 +115,12 @@ struct ParameterBox {
   }
 };
 
+// The box's three work arrays, reserved for the counts given: its items, the item numbers of
+// its fields and those of its check boxes. One that cannot be had is named in a message
+// (" >> Allocation problem: dialog !", "edit_box", "check_box"); false then, and the box is
+// not to be shown.
+bool reserve_parameter_box(ParameterBox& b, std::size_t items, std::size_t fields, std::size_t checks);
+
 // The lines a fitting cycle listed, up to the first blank one, into the chi2 window.
 void show_cycle_lines(std::span<const std::string> lines);
 // After a converged fit: the range fitted, low to high, is kept for the next fit of this

@@ -207,12 +207,10 @@ void resolution_defaults() {
   pv(6) = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
 }
 
-ParameterBox build_box(int32_t npeak) {
+void build_box(ParameterBox& b, int32_t npeak) {
   Tavimore_params& p = P();
   Tof_diffraction& s = state();
   const bool fresh = !p.pelvora_again;
-  ParameterBox b;
-  b.items.reserve(static_cast<std::size_t>(14 * npeak + 43));
   b.add_value("Xmin:", 10, 5, s.TOF_init);
   b.add_value("Xmax:", 145, 5, s.TOF_fin);
   b.add_value("d to TOF coeff.:", 10, 16, tof_fit_params().tof_dtt1);
@@ -245,7 +243,6 @@ ParameterBox build_box(int32_t npeak) {
   b.items.push_back(it::item(kind::close_button, "Load IRF file", 350, y_buttons));
   b.keep = b.items.size();
   for (int32_t k = 1; k <= npeak; ++k) b.items.push_back(check("", true, 25, 82 + 11 * k, 10));
-  return b;
 }
 
 // Carries peak `from`'s values and flags to position `to`.
@@ -268,13 +265,16 @@ void tof_dialog_box_pelvora_parameters() {
   Tavimore_params& p = P();
   Tof_diffraction& s = state();
   const int32_t npeak = p.npeak;
+  ParameterBox b;
+  const std::size_t n = static_cast<std::size_t>(std::max(npeak, 0));
+  if (!reserve_parameter_box(b, 14 * n + 43, 6 * n + 12, 7 * n + 8)) return;
   s.Nbac = 2;
   if (s.tof_conditions.icyc == 0) s.tof_conditions.icyc = 30;
   if (s.resolution_defaults && tof_fit_params().tof_dtt1 > 1.0e-6f) {
     resolution_defaults();
     s.resolution_defaults = false;
   }
-  ParameterBox b = build_box(npeak);
+  build_box(b, npeak);
   p.nb_item = static_cast<int32_t>(b.items.size());
   it::DialogPlacement at;
   at.width = 550;

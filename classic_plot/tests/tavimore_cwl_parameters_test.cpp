@@ -134,4 +134,23 @@ TEST_F(CwlParameters, NoPeakInsideWarnsAndAddPeaksDropsTheEdits) {
   EXPECT_EQ(p.npeak, peaks);
 }
 
+// A work array of the box that cannot be had: named in a message, the box not shown, nothing
+// else changed.
+TEST_F(CwlParameters, AWorkArrayThatCannotBeHadIsNamedAndTheBoxIsNotShown) {
+  for (const char* array : {"dialog", "edit_box", "check_box"}) {
+    SCOPED_TRACE(array);
+    p.add_peaks = p.load_irf_file = p.pelvora_calcul = true;
+    p.nb_item = 5, s.c.icyc = 0, pv(8) = 0;
+    tvm::fail_allocation_of(array);
+    run("answer 1\n");
+    EXPECT_EQ(it::log().of("box").back(),
+              std::string("Tavimore message:  |  >> Allocation problem: ") + array + " ! | style 0");
+    EXPECT_TRUE(p.add_peaks && p.load_irf_file && p.pelvora_calcul);
+    EXPECT_EQ(p.nb_item, 5);
+    EXPECT_EQ(s.c.icyc, 0);
+    EXPECT_EQ(pv(8), 0.0f);
+  }
+  tvm::fail_allocation_of("");
+}
+
 }  // namespace

@@ -255,5 +255,24 @@ TEST_F(TofProcedure, AnInputFileJobLoadsItsProfileThroughTheProfileReader) {
   EXPECT_NEAR(p.X(2, 4), pv(15), 1e-3) << "the second peak's position among the reflections";
 }
 
+// A work array of the box that cannot be had: named in a message, the box not shown, the
+// flags as they were.
+TEST_F(TofBox, AWorkArrayThatCannotBeHadIsNamedAndTheBoxIsNotShown) {
+  tvm::Tavimore_params& p = store();
+  for (const char* array : {"dialog", "edit_box", "check_box"}) {
+    SCOPED_TRACE(array);
+    p.add_peaks = p.load_irf_file = p.pelvora_calcul = true, p.Lecture_ok = false;
+    tof::state().tof_conditions.icyc = 0;
+    tvm::fail_allocation_of(array);
+    run("answer 1\n");
+    EXPECT_EQ(last_box(), std::string("Tavimore message:  |  >> Allocation problem: ") + array + " ! | style 0");
+    EXPECT_TRUE(p.add_peaks && p.load_irf_file && p.pelvora_calcul);
+    EXPECT_FALSE(p.Lecture_ok);
+    EXPECT_EQ(tof::state().tof_conditions.icyc, 0);
+    EXPECT_FLOAT_EQ(pv(1), 0.0f) << "no default from the resolution file either";
+  }
+  tvm::fail_allocation_of("");
+}
+
 }  // namespace
 }  // namespace tvm_test
