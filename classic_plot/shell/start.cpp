@@ -14,6 +14,7 @@
 #include "classic_plot/shell/menus.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
 
 namespace tvm {
 
@@ -64,6 +65,9 @@ int32_t tavimore_main(const std::vector<std::string>& arguments) {
     ligne_commande(arguments);
     if (!tavimore_params().run_Tavimore_by_command_line) rw_main();
   } catch (const fio::ProgramStop& stop) {
+    // The closing line of the run repeats why it stopped (a stop without a text keeps the
+    // message noted before it, such as an error box's).
+    fio::note_error_message(stop.what());
     return stop.status();
   }
   return 0;
