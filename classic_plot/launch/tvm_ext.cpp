@@ -261,7 +261,7 @@ std::string choose_input(fio::PathText& field, const char* description, const ch
   std::string path = field.trim();
   if (!it::get_open_file_name(path, title, p.data_directory.trim(), {{description, pattern}}, it::file_must_exist))
     return "";
-  Text bare;
+  fio::PathText bare;
   get_name_directory(path, bare, p.data_directory);
   field = path;
   return path;

@@ -522,11 +522,11 @@ void lecture_fichier_tampon() {
   int32_t n = 0;
   std::string line;
   while (n < p.MaxCourbes && unit1().next(line)) {
-    if (line.size() > 256) line.resize(256);
+    // The line and the name on it whole, however long.
     const std::string left = fio::adjustl(line);
     if (fio::len_trim(left) == 0) break;
-    Text item;
-    if (!fio::read_list(left, item).ok()) break;
+    WholeText item(left);
+    if (!fio::read_list(left, item.span()).ok()) break;
     ++n;
     p.data_file(n).name = fio::trim(p.data_directory.view()) + item.trim();
   }

@@ -35,6 +35,7 @@ struct Pgf_reading {
   int32_t n = 0;      // the pattern the per-pattern lines apply to (0 before the first)
   Line text;          // the stripped line
   std::string value;  // the line's text after its first ":"
+  std::string whole;  // the same text of the whole line: a file name on it is never cut
 };
 
 // The line with its leading "#" and then ">" marks removed, left-adjusted.
@@ -44,8 +45,8 @@ void strip_marks(Line& text) {
   text = fio::adjustl(text.view());
 }
 
-std::string value_of(const Line& text) {
-  const std::string_view t = text.trimmed();
+std::string value_of(std::string_view text) {
+  const std::string_view t = fio::trim_view(text);
   const std::size_t colon = t.find(':');
   return std::string(colon == std::string_view::npos ? t : t.substr(colon + 1));
 }
@@ -244,7 +245,7 @@ Next file_name(Pgf_reading& r) {
   if (!pattern_defined(r)) return Next::stop;
   // The writer gives the file with its folder: a name that begins with a folder separator is
   // taken whole, blanks included (a list read would end at its first "/" and leave it blank).
-  const std::string whole = fio::trim(fio::adjustl(r.value));
+  const std::string whole = fio::trim(fio::adjustl(r.whole));
   if (!whole.empty() && whole[0] == '/') {
     p.current_file = whole.substr(whole.find_last_of('/') + 1);
     p.data_file(r.n).name = whole;
@@ -520,7 +521,11 @@ bool read_lines(Pgf_reading& r) {
       return true;
     }
     if (r.text.blank()) continue;
-    r.value = value_of(r.text);
+    r.value = value_of(r.text.view());
+    std::string line = rec;
+    remove_character_left('#', line);
+    remove_character_left('>', line);
+    r.whole = value_of(fio::adjustl(line));
     for (const Keyword& k : keywords()) {
       if (!r.text.view().starts_with(k.prefix)) continue;
       if (k.per_pattern && !pattern_defined(r)) return false;
@@ -562,7 +567,7 @@ void check_frame_features() {
 
 void lecture_fichier_pgf(const std::string& kind) {
   Tavimore_params& p = tavimore_params();
-  Pgf_reading r{p, false, 0, {}, {}};
+  Pgf_reading r{p, false, 0, {}, {}, {}};
   r.template_mode = kind == "TPL";
   p.F2calc_F2obs_plot = false;
   const std::string name = r.template_mode ? p.scroll_name.TPL.trim() : p.current_file_name.trim();

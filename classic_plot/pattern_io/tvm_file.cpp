@@ -284,19 +284,22 @@ bool frame_lines(Tvm_reading& r) {
 // One list line: name, format, colour (a number or an RGB text), marker type, size, line
 // style, pen width and title (the first word; none gives a blank title).
 struct List_entry {
-  Text name, title;
+  explicit List_entry(const std::string& line) : name(line) {}
+  WholeText name;  // the file's name as long as the line holds it
+  Text title;
   int32_t format = 0, colour = 0;
   Pattern_features style;
 };
 
 bool parse_entry(const std::string& line, List_entry& e) {
   Pattern_features& s = e.style;
-  if (listed(line, e.name, e.format, e.colour, s.type, s.size, s.style, s.pen_width)) {
+  fio::CharSpan name = e.name.span();
+  if (listed(line, name, e.format, e.colour, s.type, s.size, s.style, s.pen_width)) {
     e.style.color = e.colour;
-    listed(line, e.name, e.format, e.colour, s.type, s.size, s.style, s.pen_width, e.title);
+    listed(line, name, e.format, e.colour, s.type, s.size, s.style, s.pen_width, e.title);
     return true;
   }
-  if (!listed(line, e.name, e.format)) return false;
+  if (!listed(line, name, e.format)) return false;
   const std::size_t open = line.find("RGB(");
   const std::size_t close = open == std::string::npos ? open : line.find(')', open);
   if (close == std::string::npos) return false;
@@ -313,7 +316,7 @@ bool parse_entry(const std::string& line, List_entry& e) {
 void store_entry(Tavimore_params& p, const List_entry& e) {
   ++p.Npat;
   Data_file_features& f = p.data_file(p.Npat);
-  f.name = p.data_directory.trim() + fio::trim(fio::adjustl(e.name.view()));
+  f.name = p.data_directory.trim() + fio::adjustl(e.name.trim());
   f.format = e.format;
   f.title = e.title;
   if (e.format >= p.file_format.PROF_start && e.format <= p.file_format.PROF_end) {
@@ -343,7 +346,7 @@ bool list_lines(Tvm_reading& r, bool& file_ended) {
       break;
     }
     if (rec.compare(0, 10, "----------") == 0) break;
-    List_entry e;
+    List_entry e(rec);
     if (!parse_entry(rec, e)) return stop(p);
     p.Lecture_ok = true;
     if (p.Npat == p.MaxCourbes) {

@@ -10,6 +10,7 @@
 #include "classic_plot/records/tvm_records.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 
 namespace tvm {
 
@@ -25,7 +26,7 @@ struct Hkl_gen_module {
   fio::FStr<32> hkl_title;
   murv::Space_Group hkl_spg;          // the last group built (number 0: none yet)
   bool hkl_initialised = false;
-  Text hkl_file_out, hkl_file_txt;
+  fio::PathText hkl_file_out, hkl_file_txt;  // the two lists in the current folder, kept whole
   int32_t hkl_window = 0;
   void reset() { *this = Hkl_gen_module{}; }
 };

@@ -101,7 +101,7 @@ void save_peak_search_results() {
   if (!it::choose_save_file(path, prn ? "Save results of peak search (*.PRN)" : "Save results of peak search (*.APS)",
                             p.data_directory.trim(), {{prn ? "*.PRN" : "*.APS", prn ? "*.PRN" : "*.APS"}}))
     return;
-  Text name{path};
+  fio::PathText name{path};  // the chosen path whole, however long its folder
   test_extension(name, prn ? ".prn" : ".aps");
   get_name_directory(name.view(), p.fichier_reduit, p.data_directory);
   // As many lines as the peak list holds, whatever curve was added after the search.

@@ -302,7 +302,7 @@ void run_command_file(const std::string& name) {
     std::string line = content.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 256) line.resize(256);
+    // The line whole: a file named on it keeps its whole folder.
     std::vector<std::string> words = command_words(line);
     // A blank line ends the file.
     if (words.empty()) return;

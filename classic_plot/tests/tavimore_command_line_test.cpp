@@ -273,6 +273,16 @@ TEST_F(CommandFiles, FileLoadsAndSetsTheRange) {
   // A blank first line ends the file at once.
   run("\nFILE \"" + data + "\" 1\n", "", false);
   EXPECT_EQ(p.Npat, 4);
+  // A pattern in a folder of 340 characters: its FILE line, longer than 256, is read whole.
+  std::filesystem::path deep = work.dir() / "jobs";
+  while (deep.string().size() < 340) deep /= "a_folder_of_the_job";
+  std::filesystem::create_directories(deep);
+  const std::string far = (deep / "Run One.xy").string();
+  std::filesystem::copy_file(data, far);
+  run("FILE \"" + far + "\" 1\n", "", false);
+  EXPECT_EQ(p.Npat, 5);
+  EXPECT_EQ(p.data_file(5).name.trim(), far);
+  EXPECT_EQ(p.data_directory.trim(), deep.string() + "/");
 }
 
 TEST_F(CommandFiles, FileRefusalsEndTheProcessing) {

@@ -415,6 +415,16 @@ TEST_F(PatternLoading, BufferFileNamesAreRelativeToTheDataDirectory) {
   tvm::lecture_fichier_tampon();
   EXPECT_FALSE(store().Lecture_ok);
   EXPECT_EQ(last_box(), "Tavimore message: | ! ERROR OPENING THE " + dir.path("none.buf") + " FILE ! | style 0");
+  // A listed name and a buffer file's own name of more than 256 characters, both whole.
+  std::string deep = "run.dat";
+  while (deep.size() < 300) deep = "a_folder_of_the_job/" + deep;
+  store().current_file_name = file("deep.buf", "\"" + deep + "\"\n");
+  tvm::lecture_fichier_tampon();
+  EXPECT_EQ(store().data_file(1).name.trim(), dir.dir().string() + "/" + deep);
+  store().current_file_name = dir.path(deep);
+  it::play_script("answer 1\n");
+  tvm::lecture_fichier_tampon();
+  EXPECT_EQ(last_box(), "Tavimore message: | ! ERROR OPENING THE " + dir.path(deep) + " FILE ! | style 0");
 }
 
 TEST_F(PatternLoading, CommentSkipperLeavesTheUnitOnTheFirstDataLine) {

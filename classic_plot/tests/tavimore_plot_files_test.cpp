@@ -384,6 +384,7 @@ std::string many_points(int32_t n) {
 TEST_F(PlotFiles, ReaderEdgeCases) {
   tvm::Tavimore_params& p = P();
   const std::string long_title(150, 'w');
+  const std::string deep_name = "/" + std::string(330, 'd') + "/run 12.dat";
   struct Case {
     const char* what;
     std::string text;
@@ -414,6 +415,9 @@ TEST_F(PlotFiles, ReaderEdgeCases) {
          EXPECT_EQ(p.data_file(1).name.trim(), "/home/me/run 12.dat");
          EXPECT_EQ(p.current_file.trim(), "run 12.dat");
        }},
+      {"a FILE NAME longer than a line's 132 characters is read whole",
+       pgf("# >>>>>>>> PATTERN #: 1\n#        FILE NAME  : " + deep_name + "\n#  NUMBER OF POINTS : 1\n#   DATA: X Y\n5 6\n"),
+       true, 0, [&] { EXPECT_EQ(p.data_file(1).name.trim(), deep_name); }},
       {"a line is read to its 132nd character", pgf(one_block, "# MAIN LEGEND TEXT: " + long_title + "\n"), true, 0,
        [&] { EXPECT_EQ(p.legend_main.text.trim(), std::string(132 - 20, 'w')); }},
       {"six frame values: the Y tics take the X values; width and length outside their range",
@@ -567,6 +571,8 @@ TEST_F(PlotFiles, TvmReaderCases) {
       "  pbso4.prf       101  RGB(  0,  0,  0)       0        0.00          1          2        Ycalc\n"
       "  pbso4.prf       101  RGB(  0,  0,255)       0        0.00          1          1        Ydiff\n"
       "  pbso4.prf       101  RGB(  0,255,  0)       5        3.00          0          1        Bragg\n";
+  std::string deep_name = "run.dat";
+  while (deep_name.size() < 300) deep_name = "a_folder_of_the_job/" + deep_name;
   struct Case {
     const char* what;
     std::string text;
@@ -625,6 +631,12 @@ TEST_F(PlotFiles, TvmReaderCases) {
        [&] {
          EXPECT_EQ(p.Npat, 6);
          EXPECT_NE(boxes().back().find("Increase Max_Patterns in"), std::string::npos);
+       }},
+      {"a listed name longer than 256 characters is read whole",
+       tvm_file("  \"" + deep_name + "\"  1  255  4  1.5  0  1  deep\n"), true, 0,
+       [&] {
+         EXPECT_EQ(p.data_file(1).name.trim(), "/d/" + deep_name);
+         EXPECT_EQ(p.data_file(1).title.trim(), "deep");
        }},
       {"a list line that does not read names its step", tvm_file("  a.dat  x\n"), false, 0,
        [&] { EXPECT_EQ(p.message_line.trim(), "\"File_name  format ...\""); }},

@@ -103,6 +103,9 @@ struct Case {
 };
 
 TEST_F(Settings, SectionRules) {
+  std::string deep_help = "C:\\help";
+  while (deep_help.size() < 300) deep_help += "\\a_folder_of_the_suite";
+  deep_help += "\\winhlp32.exe";
   const std::string styles3 =
       "[PATTERNS PLOT OPTIONS]\n! n color\n  1 RGB(255,  0,  0)  2 1.0 0 1\n 9 65280 3 2.0 1 2\n  3 RGB(  1,  2,  3)  4 "
       "1.5 1 1\nnot a style\n";
@@ -245,6 +248,13 @@ TEST_F(Settings, SectionRules) {
          EXPECT_EQ(p.my_RAW_data_default_format, 52);
          EXPECT_EQ(p.my_PROF_default_format, 102);
        }},
+      {"a help program in a folder of 300 characters, whole", "[HELP FILES]\n Y " + deep_help + "\n",
+       [deep_help](auto& p) {
+         EXPECT_TRUE(p.help_files);
+         EXPECT_EQ(p.winhelp.trim(), deep_help);
+       }},
+      {"an edit-menu kind of 300 characters, whole", "[EDIT FILES]\n!\n *.pcr ! " + std::string(300, 'k') + "\n",
+       [](auto& p) { EXPECT_EQ(p.user_file_name(1).trim(), std::string(300, 'k')); }},
       {"unreadable lines take defaults", "[MAIN WINDOW POSITION AND SIZE]\n a b c d\n[PEAK SEARCH DETECTION THRESHOLDS]\nx\n",
        [](auto& p) {
          EXPECT_EQ(p.tvm_window.x, 0.1f);
@@ -407,6 +417,41 @@ TEST_F(Settings, SaveThenLoadGivesTheSettingsBackWithTheFileLosses) {
   EXPECT_EQ(q.nb_user_files, 4);
   EXPECT_TRUE(q.IRF_known);
   EXPECT_EQ(q.IRESO, 1);
+}
+
+// The older names of the profile and peak-fitting style sections are read as the current
+// ones; a save writes the current names, and the styles are kept through it.
+TEST_F(Settings, OlderStyleSectionsKeepTheirStylesThroughASave) {
+  const tvm::Pattern_features prf[4] = {{7, 2, 1.0f, 1, 2}, {8, 3, 2.0f, 0, 1}, {9, 4, 3.0f, 1, 3}, {10, 5, 0.5f, 0, 2}};
+  const tvm::Pattern_features plv[5] = {
+      {11, 1, 1.5f, 1, 1}, {12, 2, 2.5f, 0, 2}, {13, 3, 3.5f, 1, 3}, {14, 4, 4.5f, 0, 1}, {15, 8, 0.5f, 1, 2}};
+  std::string text = "[PRF FILE OPTIONS]\n! n color marker size style width\n";
+  for (int32_t i = 1; i <= 4; ++i) text += tvm::style_line(i, prf[i - 1]) + "\n";
+  text += "write_prf_filename=0\n\n[PLV FILE OPTIONS]\n! n color marker size style width\n";
+  for (int32_t i = 1; i <= 5; ++i) text += tvm::style_line(i, plv[i - 1]) + "\n";
+  start_with(text);
+  auto expect_styles = [&](const tvm::Tavimore_params& p) {
+    for (int32_t i = 1; i <= 4; ++i) {
+      EXPECT_EQ(p.PRF_pattern(i).color, prf[i - 1].color) << "profile style " << i;
+      EXPECT_EQ(p.PRF_pattern(i).type, prf[i - 1].type) << "profile style " << i;
+      EXPECT_EQ(p.PRF_pattern(i).size, prf[i - 1].size) << "profile style " << i;
+      EXPECT_EQ(p.PRF_pattern(i).pen_width, prf[i - 1].pen_width) << "profile style " << i;
+    }
+    for (int32_t i = 1; i <= 5; ++i) {
+      EXPECT_EQ(p.PLV_pattern(i).color, plv[i - 1].color) << "peak-fitting style " << i;
+      EXPECT_EQ(p.PLV_pattern(i).size, plv[i - 1].size) << "peak-fitting style " << i;
+    }
+    EXPECT_FALSE(p.legend_PRF_filename.write) << "the flag after the profile styles";
+  };
+  expect_styles(tvm::tavimore_params());
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  const std::string saved = dir.read("tavimore.set");
+  EXPECT_NE(saved.find("[PRF PLOT OPTIONS]"), std::string::npos);
+  EXPECT_EQ(saved.find("[PRF FILE OPTIONS]"), std::string::npos);
+  tvm::reset_tavimore_params();
+  start_with(saved);
+  expect_styles(tvm::tavimore_params());
 }
 
 TEST_F(Settings, SaveIntoAReadOnlyFolderKeepsTheOldFile) {

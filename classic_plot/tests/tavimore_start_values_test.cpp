@@ -144,6 +144,12 @@ TEST_F(Tavimore, ToolbarLastDirectory) {
   dir.file("tkv.set", "no key here\n");
   tvm::get_tkv_working_directory();
   EXPECT_EQ(p.data_directory.trim(), "D:\\data");
+  // A folder of 340 characters, whole.
+  std::string deep = "/jobs";
+  while (deep.size() < 340) deep += "/a_folder_of_the_job";
+  dir.file("tkv.set", "[Settings]\n  LastDirectory = " + deep + "\n");
+  tvm::get_tkv_working_directory();
+  EXPECT_EQ(p.data_directory.trim(), deep);
 }
 
 // The reset's own effects, then the rebuild: the start values, the pattern styles, the

@@ -61,6 +61,17 @@ void verif_logical_item(bool flag, char& c);
 void get_name_directory(std::string_view path, Text_Target name, Text_Target directory);
 // Appends the default extension (with its dot) to a name that holds no dot.
 void test_extension(Text_Target name, std::string_view ext);
+// The field of one text of a list read, as wide as the line it is read from: a file name read
+// into it comes out whole, however long its folder.
+class WholeText {
+ public:
+  explicit WholeText(std::string_view line) : text_(line.size() + 1, ' ') {}
+  fio::CharSpan span() { return fio::CharSpan(text_.data(), text_.size()); }
+  std::string trim() const { return fio::trim(text_); }
+
+ private:
+  std::string text_;
+};
 
 // --- plot and reading state ------------------------------------------------------------
 // Keeps a zoom window inside the data extremes (Xmini..Xmaxi, Ymini..Ymaxi), not too

@@ -110,12 +110,13 @@ class Reader {
     recherche(*unit_, key, found, line);
     return found == 1;
   }
-  // The next line, cut to 132 characters; false at the end of the file.
+  // The next line, whole (the paths of programs and files on it are never cut); false at the
+  // end of the file.
   bool line(std::string& text) {
     if (!unit_) return false;
     std::string rec;
     if (!unit_->next(rec)) return false;
-    text = fio::trim(fio::cut_pad(rec, line_width));
+    text = fio::trim(rec);
     return true;
   }
 
@@ -209,9 +210,9 @@ void read_options(Reader& r, Tavimore_params& p) {
   if (r.section("HELP FILES") && r.line(line)) {
     const int32_t n = items(line, ok);
     fio::FStr<1> c;
-    Text name;
+    WholeText name(line);  // the help program's path, whole
     if (n == 1 && fio::read_list(line, c).ok()) p.help_files = is_true(c(1));
-    if (n > 1 && fio::read_list(line, c, name).ok()) {
+    if (n > 1 && fio::read_list(line, c, name.span()).ok()) {
       p.help_files = is_true(c(1));
       p.winhelp = name.trim();
     }
@@ -295,7 +296,7 @@ void read_pattern_styles(Reader& r, Tavimore_params& p) {
   }
   for (int32_t i = filled + 1; i <= p.MaxCourbes; ++i) p.set_pattern(i) = {table_colour(i), 4, 1.5f, 1, 1};
 
-  read_fixed_styles(r, "", "PRF PLOT OPTIONS", p.set_PRF_pattern, prf_defaults);
+  read_fixed_styles(r, "PRF FILE OPTIONS", "PRF PLOT OPTIONS", p.set_PRF_pattern, prf_defaults);
   // The flags after the profile styles, from where the style reading stopped.
   p.legend_PRF_filename.write = p.write_neg_grad = true;
   p.exclude_CELL_from_title = p.colored_tics = false;

@@ -269,7 +269,7 @@ void get_tkv_working_directory() {
   static const std::string key = "LastDirectory =";
   std::string record;
   while (unit.next(record)) {
-    const std::string line = fio::adjustl(fio::cut_pad(record, 256));
+    const std::string line = fio::adjustl(record);  // whole: the folder named on it is never cut
     const std::size_t at = line.find(key);
     if (at == std::string::npos) continue;
     p.data_directory = fio::adjustl(line.substr(at + key.size()));

@@ -56,8 +56,8 @@ struct Pattern_arrays_params {
   Vec<fio::FStr<32>> web_site_name;    // 5
   Vec<Text> web_site_address;          // 5
   Vec<Text> web_site_comment;          // 5
-  Vec<Text> user_file_extension;       // 4
-  Vec<Text> user_file_name;            // 4
+  Vec<fio::PathText> user_file_extension;  // 4, the file patterns of the edit menu, kept whole
+  Vec<fio::PathText> user_file_name;       // 4, their kinds, kept whole
 
   // Work arrays (allocate_tmp_arrays).
   Vec<float> tmp_ALOW, tmp_AHIGH;  // 100

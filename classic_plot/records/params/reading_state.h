@@ -57,7 +57,7 @@ struct Reading_state_params {
   bool sup = false;           // a calculated curve occupies slot Npat + 1
   bool sup_file = false;      // a spare slot is free
   int32_t info_box = 0;       // answer of the last message box
-  Text info_text;
+  fio::PathText info_text;  // a message being composed: the file names in it are whole
   Text message_line;  // the plot-file line that failed to read
   int32_t Num_file_format = 0;  // format number of the last file chosen
   Prof_fit_type_flags prof_fit_type;
