@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "kv_param_names_test_support.h"
@@ -44,11 +45,18 @@ using kv_test::parses;
 
 fs::path pcr_folder() { return fs::path(KV_TEST_DATA) / "pcr"; }
 
-// The control files of the test data, by name.
+// The case that stands for the control files when their folder cannot be read.
+constexpr const char* No_Control_Files = "no_control_files";
+
+// The control files of the test data, by name. The list is made while the program starts, also
+// when CTest only lists the tests: a folder that cannot be read gives the one case that fails
+// when run, never an exception.
 std::vector<std::string> control_files() {
   std::vector<std::string> v;
-  for (const fs::directory_entry& e : fs::directory_iterator(pcr_folder()))
-    if (e.path().extension() == ".pcr") v.push_back(e.path().filename().string());
+  std::error_code ec;
+  for (fs::directory_iterator it(pcr_folder(), ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".pcr") v.push_back(it->path().filename().string());
+  if (ec || v.empty()) return {No_Control_Files};
   std::sort(v.begin(), v.end());
   return v;
 }
@@ -117,8 +125,9 @@ class NameFiles : public kv_test::PcrTest, public ::testing::WithParamInterface<
     atoms_.Read_Atom_Lines = whole_.Read_Atom_Lines;
     // The other files of the data folder (profile intensities and the like) beside the control
     // file, and the reflection files whose header the magnetic phases read.
-    for (const fs::directory_entry& e : fs::directory_iterator(pcr_folder()))
-      if (e.path().extension() != ".pcr") fs::copy_file(e.path(), e.path().filename());
+    std::error_code ec;  // an unreadable folder fails the test's own case
+    for (fs::directory_iterator it(pcr_folder(), ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() != ".pcr") fs::copy_file(it->path(), it->path().filename());
     kv_test::write_text("a.hkl", "reflections\n CELL: 9.5 6.0 7.0 90.0 100.0 90.0\n");
     kv_test::write_text("b.hkl", "reflections\n Group: P 2/m ; more\n");
   }
@@ -225,6 +234,7 @@ class NameFiles : public kv_test::PcrTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(NameFiles, ListedAndWalkedNamesParseBack) {
+  ASSERT_NE(GetParam(), No_Control_Files) << "no control file (.pcr) could be read in " << pcr_folder();
   const std::string kind = read_fixture(kv_test::fixture(GetParam()));
   ASSERT_FALSE(kind.empty()) << GetParam() << " reads with no readers:\n" << testing::PrintToString(errors_);
   RecordProperty("readers", kind);
