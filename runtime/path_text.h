@@ -1,5 +1,5 @@
-// A path a program builds from its own location, the environment or the system, beside the
-// fixed-width texts that hold what a user types.
+// A path or a file name kept whole however long: one a program builds from its own location,
+// the environment or the system, and one a user types or chooses.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,11 @@
 
 namespace fio {
 
-// A path a program builds from its own location, the environment or the system (the suite's
-// folder, a settings file, a help page): kept whole however long it is, never cut to a field's
-// width, and read with the same calls as a fixed-width text. Trailing blanks are not padding
-// here, so trim() and blank() ignore them as the fixed texts do.
+// A path or a file name, built by the program (the suite's folder, a settings file, a help
+// page) or typed and chosen by a user (a job, a data file, a working folder): kept whole
+// however long it is, never cut to a field's width, and read with the same calls as a
+// fixed-width text. Trailing blanks are not padding here, so trim() and blank() ignore them
+// as the fixed texts do.
 class PathText {
  public:
   PathText() = default;
