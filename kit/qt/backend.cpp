@@ -5,6 +5,7 @@
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/window_start.h"
 #include "runtime/errors.h"
+#include "runtime/program_options.h"
 #include "runtime/suite_paths.h"
 
 #include <QAbstractButton>
@@ -359,7 +360,13 @@ void Backend::take_environment_script() {
   const char* script = std::getenv("KIT_SCRIPT");
   if (!script || !*script) return;
   std::ifstream in(script, std::ios::binary);
-  if (!in) usage_error(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read");
+  if (!in) {
+    // A misuse of the kit (status 3) said in one line: the program's closing line repeats
+    // the message, wherever the stop is caught (in its run, or by the program's entry when the
+    // kit starts before the run).
+    fio::note_error_message(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read");
+    throw fio::ProgramStop("", 3);
+  }
   std::ostringstream text;
   text << in.rdbuf();
   set_script(text.str());

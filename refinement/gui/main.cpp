@@ -23,9 +23,11 @@ constexpr fio::ProgramUsage usage{
 int main(int argc, char** argv) {
   return fio::program_entry(usage, argc, argv, [&] {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The kit's start first: under a memory limit it refuses a start without room for the
+    // window, naming the limit and the window's need, before the engine's state takes memory.
+    kit::res::start(wkv2k::wkv2k_resources(), argc, argv);
     kv::reset_program_state();
     kv::bind_engine_stages();
-    kit::res::start(wkv2k::wkv2k_resources(), argc, argv);
     wkv2k::bind_gui_parts();
     return fio::finish_program(usage, fio::run_main([&] { return wkv2k::Refinement_Gui_Main(args); }, std::cerr));
   });

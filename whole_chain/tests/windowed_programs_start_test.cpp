@@ -7,12 +7,14 @@
 // limit, budgets of operator new (new_budget.cpp, loaded first) along a whole run. fontconfig
 // gets a configuration and a cache folder of its own in each run's scratch folder, and the
 // machine's font caches must be as they were: a run short of memory once wrote empty ones.
+// Also each program's start with a script file that cannot be read (status 3, one line).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "murvlib/tests/scratch_support.h"
@@ -111,25 +113,32 @@ struct Ran : limited_run::Ended {
   bool font_cache_made = false;  // fontconfig wrote its cache into the run's folder
 };
 
-Ran run_limited(const WindowedProgram& p, long long limit, const std::string& platform = "offscreen") {
-  murv_test::ScratchDir dir(std::string(p.name) + "_window_memory");
+// The program's job folder in dir and the words that start it there (after the limit's):
+// a guard against a hang, the environment of its own, and the script of its steps (steps: the
+// file's path, or empty for the program's script).
+std::vector<std::string> program_start(const murv_test::ScratchDir& dir, const WindowedProgram& p,
+                                       const std::string& platform, std::string steps = "") {
   for (const char* sub : {"home", "cache", "config", "suite"}) fs::create_directories(dir.dir() / sub);
-  const std::string steps = dir.file("steps.txt", std::string(p.script) + "\n");
+  if (steps.empty()) steps = dir.file("steps.txt", std::string(p.script) + "\n");
   if (!p.args.empty())
     fs::copy_file(fs::path(KV_SOURCE_DIR) / "supercell_finder" / "tests" / "core" / "data" / "doubled_cell.sat",
                   dir.dir() / "doubled_cell.sat");
   const std::string supp = dir.file("lsan.supp", "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n");
+  // A hang is a fault of its own: the guard ends it long after any run of the sweep is over.
+  return {"/usr/bin/timeout", "600", "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+          "HOME=" + dir.path("home"), "XDG_CACHE_HOME=" + dir.path("cache"), "XDG_CONFIG_HOME=" + dir.path("config"),
+          "FONTCONFIG_FILE=" + fontconfig_file(dir), "QT_QPA_PLATFORM=" + platform, "KIT_SCRIPT=" + steps,
+          "KORVALIN=" + dir.path("suite"), "TAVIMORE=" + dir.path("suite"),
+          "LSAN_OPTIONS=suppressions=" + supp + ":print_suppressions=0"};
+}
+
+Ran run_limited(const WindowedProgram& p, long long limit, const std::string& platform = "offscreen") {
+  murv_test::ScratchDir dir(std::string(p.name) + "_window_memory");
   std::vector<std::string> argv;
   if (address_space_limited && limit >= 0)
     argv = {"/bin/sh", "-c", "ulimit -v \"$1\" && shift && exec \"$@\"", "sh", std::to_string(limit)};
-  // A hang is a fault of its own: the guard ends it long after any run of the sweep is over.
-  const std::vector<std::string> environment = {
-      "/usr/bin/timeout", "600", "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-      "HOME=" + dir.path("home"), "XDG_CACHE_HOME=" + dir.path("cache"), "XDG_CONFIG_HOME=" + dir.path("config"),
-      "FONTCONFIG_FILE=" + fontconfig_file(dir), "QT_QPA_PLATFORM=" + platform, "KIT_SCRIPT=" + steps,
-      "KORVALIN=" + dir.path("suite"), "TAVIMORE=" + dir.path("suite"),
-      "LSAN_OPTIONS=suppressions=" + supp + ":print_suppressions=0"};
-  argv.insert(argv.end(), environment.begin(), environment.end());
+  const std::vector<std::string> start = program_start(dir, p, platform);
+  argv.insert(argv.end(), start.begin(), start.end());
   for (const std::string& w : limit_words(limit, dir.path("took.txt"))) argv.push_back(w);
   argv.push_back(p.path);
   argv.insert(argv.end(), p.args.begin(), p.args.end());
@@ -226,6 +235,53 @@ TEST(ProgramStart, AWindowThatCannotStartEndsEveryWindowedProgramWithItsLines) {
     EXPECT_TRUE(has(r.log, "\n" + std::string(p.name) + reason)) << p.name << ":\n" << r.log.substr(0, 4000);
     EXPECT_TRUE(has(r.log, "\n" + std::string(p.name) + ": the run failed (exit status 1)" + reason))
         << p.name << ":\n" << r.log.substr(0, 4000);
+  }
+}
+
+// Where the address space leaves the loader its room but not the window its need, the start-up
+// check is the first to find the lack and says the limit and the need: no start-up of the
+// program's own takes the memory before it (wkv2k's engine state once did, and the run said
+// only "not enough memory").
+TEST(ProgramStart, BelowTheWindowsNeedTheStartUpCheckSaysTheLimitAndTheNeed) {
+  if (!address_space_limited) GTEST_SKIP() << "the sanitizers keep the address space from being limited";
+  for (const WindowedProgram& p : windowed_programs()) {
+    if (std::string_view(p.name) != "wkv2k" && std::string_view(p.name) != "kedlo" &&
+        std::string_view(p.name) != "tavimore-2006" && std::string_view(p.name) != "lomerine")
+      continue;
+    for (const long long limit : {105000LL, 125000LL}) {
+      const Ran r = run_limited(p, limit);
+      EXPECT_EQ(r.status, 1) << p.name << " under a limit of " << limit << ":\n" << r.log.substr(0, 2000);
+      EXPECT_TRUE(has(r.log, std::string(p.name) + ": not enough memory: the address space is limited to " +
+                                 std::to_string(limit) + " kB (ulimit -v), and the window needs "))
+          << p.name << " under a limit of " << limit << ":\n" << r.log.substr(0, 2000);
+      EXPECT_GT(window_need(r), limit) << p.name;
+    }
+  }
+}
+
+// KIT_SCRIPT naming a file that cannot be read, a misuse of the kit: every windowed program
+// ends with status 3 and one line on standard error, its closing line, which names the file;
+// never with an abort (the kit's start, before the program's run, once let the stop escape).
+TEST(ProgramStart, AnUnreadableScriptEndsEveryWindowedProgramWithStatus3AndOneLine) {
+  for (const WindowedProgram& p : windowed_programs()) {
+    murv_test::ScratchDir dir(std::string(p.name) + "_unreadable_script");
+    const std::string missing = dir.path("no_such_steps.txt");
+    // Qt's own warning about a missing runtime folder would be a line of standard error too.
+    fs::create_directories(dir.dir() / "runtime");
+    fs::permissions(dir.dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>errors.txt", "sh"};
+    const std::vector<std::string> start = program_start(dir, p, "offscreen", missing);
+    argv.insert(argv.end(), start.begin(), start.end());
+    argv.push_back("XDG_RUNTIME_DIR=" + dir.path("runtime"));
+    argv.push_back(p.path);
+    argv.insert(argv.end(), p.args.begin(), p.args.end());
+    const limited_run::Ended r = limited_run::run_in(dir, argv);
+    const std::string errors = dir.read("errors.txt");
+    EXPECT_EQ(r.signal, 0) << p.name << ":\n" << r.log << errors;
+    EXPECT_EQ(r.status, 3) << p.name << ":\n" << r.log << errors;
+    EXPECT_EQ(errors, std::string(p.name) + ": the run failed (exit status 3): the script file " + missing +
+                          " (KIT_SCRIPT) cannot be read\n")
+        << p.name;
   }
 }
 
