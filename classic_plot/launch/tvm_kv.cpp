@@ -123,9 +123,8 @@ std::string prepare_control_file(std::string name) {
     return pcr;
   }
   if (last != "pcr") {
-    std::string text = "Incorrect Korvalin input file: the corresponding " + name.substr(0, L >= 3 ? L - 3 : 0) +
-                       "PCR file will be used";
-    if (text.size() > 256) text.resize(256);
+    const std::string text = "Incorrect Korvalin input file: the corresponding " + name.substr(0, L >= 3 ? L - 3 : 0) +
+                       "PCR file will be used";  // the name whole, however deep its folder
     show(text);
   }
   return name;

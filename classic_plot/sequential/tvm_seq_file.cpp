@@ -171,7 +171,7 @@ bool read_blocks(Seq_lines& in, Reading& r) {
                 " refinements: only the first " + std::to_string(p.MaxPoints) + " are read");
         break;
       }
-      const std::string name = fio::trim(left_adjusted(columns(line, 15, 256)));
+      const std::string name = fio::trim(left_adjusted(columns(line, 15, std::max<std::size_t>(line.size(), 15))));
       (r.ext.empty() ? p.SEQ_first_datafile : p.SEQ_last_datafile) = name;
       r.numfile.push_back(static_cast<int32_t>(r.ext.size()) + 1);
       r.ext.push_back(0.0f);

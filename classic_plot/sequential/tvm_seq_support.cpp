@@ -76,8 +76,7 @@ bool Seq_lines::next(std::string& line) {
   }
   if (!in_.is_open() || !std::getline(in_, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > 256) line.resize(256);
-  ++number_;
+  ++number_;  // the line whole: a data file named on it is never cut
   return true;
 }
 

@@ -311,8 +311,9 @@ TEST_F(Sequential, SameParvalEverywhereSwitchesToFileOrder) {
 }
 
 TEST_F(Sequential, LaterLongerBlockFillsOnlyTheFirstBlocksCurvesAndCancelKeepsCurves) {
+  const std::string first = std::string(280, 'a') + "1.dat";  // a line of 300 characters, read whole
   const std::string block1 =
-      "NEW_REFINEMENT       a1.dat\nNUMPAR     1\nNPHASE     1\nPARVAL     1     10.0000     1001\n"
+      "NEW_REFINEMENT       " + first + "\nNUMPAR     1\nNPHASE     1\nPARVAL     1     10.0000     1001\n"
       "GLOBAL_CHI_2       2.00000    \n     1         R_Bragg(%):   5.0000000       4.0000000    \n"
       "     1   Unit_Cell_Volume:   64.000000      0.10000000E-01\n     1    Weight_Fraction:   100.00000"
       "       0.0000000    \n     1Scale_ph1_pat1        1.1000000      0.10000000E-02\n";
@@ -327,6 +328,8 @@ TEST_F(Sequential, LaterLongerBlockFillsOnlyTheFirstBlocksCurvesAndCancelKeepsCu
   it::play_script("check 6 1\nclick 11\n");
   tvm::lecture_seq_file();
   ASSERT_EQ(p.Npat, 6);
+  EXPECT_EQ(p.SEQ_first_datafile.trim(), first);
+  EXPECT_EQ(p.SEQ_last_datafile.trim(), "a2.dat");
   EXPECT_EQ(p.nombre_de_points(6), 2);
   EXPECT_FLOAT_EQ(p.Y(2, 6), 1.2f);
   EXPECT_FLOAT_EQ(p.X(2, 6), 20.0f);

@@ -487,6 +487,15 @@ TEST_F(Settings, SaveMessageWithoutTheUsualNameHasNoFolder) {
   tvm::save_tavimore_setup();
   EXPECT_EQ(boxes().back(), "Save Tavimore settings: | Tavimore.set file has been saved in  folder. | style 0");
   EXPECT_TRUE(dir.has("other.bak") == false && dir.has("other.cfg"));
+  // A folder of 300 characters is named whole.
+  std::filesystem::path deep = dir.dir() / "suite";
+  while (deep.string().size() < 300) deep /= "a_folder_of_the_suite";
+  std::filesystem::create_directories(deep);
+  tvm::tavimore_params().tavimore_file_setup = (deep / "tavimore.set").string();
+  it::play_script("answer 6\nanswer 1\n");
+  tvm::save_tavimore_setup();
+  EXPECT_EQ(boxes().back(),
+            "Save Tavimore settings: | Tavimore.set file has been saved in " + deep.string() + "/ folder. | style 0");
 }
 
 }  // namespace

@@ -1079,9 +1079,9 @@ void save_tavimore_setup() {
     return;
   }
   const std::size_t at = macros_l_case(name).find("tavimore.set");
-  const std::string folder = at == std::string::npos ? "" : name.substr(0, std::min<std::size_t>(at, 220));
-  const std::string text = fio::cut_pad("Tavimore.set file has been saved in " + folder + " folder.", 256);
-  p.info_box = it::message_box(fio::trim(text), "Save Tavimore settings:");
+  // The folder whole, however deep.
+  const std::string folder = at == std::string::npos ? "" : name.substr(0, at);
+  p.info_box = it::message_box("Tavimore.set file has been saved in " + folder + " folder.", "Save Tavimore settings:");
 }
 
 void load_setting_file() {
