@@ -2,6 +2,7 @@
 #include "runtime/os.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -91,29 +92,42 @@ std::vector<FilterEntry> parse_file_filter(const std::string& filter) {
 }
 
 namespace {
+std::string lower_case(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // Whether a description ends with its own patterns in parentheses, as "Input PRF File
-// (*.prf)" for "*.prf": the same patterns, in any order, apart by blanks, commas or semicolons.
-// Then its head, the text before the parentheses, else npos.
+// (*.prf)" for "*.prf" or "KVStudio Input File (*.kvs or *.cfl))" for "*.kvs;*.cfl"; then its
+// head, the text before the parentheses, else npos. The parentheses name patterns when each
+// word in them (apart by blanks, commas or semicolons, "or" and "and" between them) holds a
+// wildcard and is one of the entry's patterns, letter case aside: all of them, or some, as
+// "(*.dic)" for "*.dic;*.dic04;*.dic06". Blanks and closing parentheses after them end the
+// description.
 std::size_t shown_patterns_at(const std::string& description, const std::vector<std::string>& patterns) {
-  if (patterns.empty() || description.empty() || description.back() != ')') return std::string::npos;
-  const std::size_t open = description.rfind('(');
+  const std::size_t last = description.find_last_not_of(" )");
+  if (patterns.empty() || last == std::string::npos || description.find(')', last + 1) == std::string::npos)
+    return std::string::npos;
+  const std::size_t open = description.rfind('(', last);
   if (open == std::string::npos) return std::string::npos;
-  std::vector<std::string> shown;
+  std::vector<std::string> wanted;
+  for (const std::string& p : patterns) wanted.push_back(lower_case(p));
+  std::size_t named = 0;
   std::string cur;
-  for (char c : description.substr(open + 1, description.size() - open - 2) + " ") {
-    if (c == ' ' || c == ',' || c == ';') {
-      if (!cur.empty()) shown.push_back(cur);
-      cur.clear();
-    } else {
+  for (char c : description.substr(open + 1, last - open) + " ") {
+    if (c != ' ' && c != ',' && c != ';') {
       cur += c;
+      continue;
     }
+    const std::string word = lower_case(cur);
+    cur.clear();
+    if (word.empty() || word == "or" || word == "and") continue;
+    if (word.find_first_of("*?") == std::string::npos || word.find_first_of("()") != std::string::npos ||
+        std::find(wanted.begin(), wanted.end(), word) == wanted.end())
+      return std::string::npos;
+    ++named;
   }
-  std::vector<std::string> wanted = patterns;
-  std::sort(shown.begin(), shown.end());
-  std::sort(wanted.begin(), wanted.end());
-  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  return shown == wanted ? open : std::string::npos;
+  return named > 0 ? open : std::string::npos;
 }
 }  // namespace
 
@@ -123,12 +137,18 @@ std::string chooser_filter(const std::string& filter) {
     std::string pats;
     for (const std::string& p : e.patterns) pats += (pats.empty() ? "" : " ") + p;
     if (!out.empty()) out += ";;";
-    // A description that shows its patterns already keeps them once, apart by blanks as
-    // the chooser reads them.
+    // A description that names its patterns already shows them once, all of them, apart by
+    // blanks in the parentheses the chooser reads them from.
     const std::size_t head = shown_patterns_at(e.description, e.patterns);
-    if (e.description.empty()) out += pats;
-    else if (head != std::string::npos) out += e.description.substr(0, head) + "(" + pats + ")";
-    else out += e.description + " (" + pats + ")";
+    if (e.description.empty()) {
+      out += pats;
+    } else if (head != std::string::npos) {
+      std::string kept = e.description.substr(0, head);
+      kept.erase(kept.find_last_not_of(' ') + 1);
+      out += (kept.empty() ? "" : kept + " ") + "(" + pats + ")";
+    } else {
+      out += e.description + " (" + pats + ")";
+    }
   }
   return out;
 }

@@ -179,10 +179,20 @@ TEST(KitOs, FileFiltersAndStartingNames) {
       {"Output Bramo File (*.lpt)|*.lpt|", "Output Bramo File (*.lpt)"},
       {"Input PRF File (*.prf)|*.prf|All (*.*)|*.*|", "Input PRF File (*.prf);;All (*.*)"},
       {"Profiles (*.dat;*.xy)|*.xy;*.dat|", "Profiles (*.xy *.dat)"},
+      // Named in other words, in another case, with a blank or a parenthesis too many after
+      // them, or only some of them: each pattern shows once.
+      {"KVStudio Input File (*.kvs or *.cfl))|*.kvs;*.cfl|", "KVStudio Input File (*.kvs *.cfl)"},
+      {"Input RawData File (*.3T2)|*.3t2|", "Input RawData File (*.3t2)"},
+      {"Pilvore Input Files (*.red) |*.red|", "Pilvore Input Files (*.red)"},
+      {"DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 data file (*.dic *.dic04 *.dic06)"},
+      {"Select hoskarin file (*.sat)|*.sat;*.cfl|", "Select hoskarin file (*.sat *.cfl)"},
+      {"Both (*.pcr)|*.pcr;*.out|", "Both (*.pcr *.out)"},
+      {"Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", "Free Pattern File Format (Instrm=0) (*.dat)"},
       // Other parentheses, or other patterns in them, are no patterns shown.
       {"Korvalin Files (PCR)|*.pcr|", "Korvalin Files (PCR) (*.pcr)"},
+      {"SEQ files (Sequential Korvalin output)|*.SEQ;*.seq|", "SEQ files (Sequential Korvalin output) (*.SEQ *.seq)"},
       {"Old files (*.old)|*.pcr|", "Old files (*.old) (*.pcr)"},
-      {"Both (*.pcr)|*.pcr;*.out|", "Both (*.pcr) (*.pcr *.out)"},
+      {"Old or new (*.old or *.pcr)|*.pcr|", "Old or new (*.old or *.pcr) (*.pcr)"},
       {"*.cif", "*.cif"},
       {"", ""},
   };
