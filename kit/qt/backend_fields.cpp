@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -487,6 +488,17 @@ bool captioned_slider(const Control& c) {
          c.children[1].kind == ControlKind::Trackbar;
 }
 
+// A row of buttons followed by a row of as many labels: the labels are the buttons' captions,
+// one under each.
+bool captions_below(const std::vector<Control>& cs, std::size_t i) {
+  if (i + 1 >= cs.size() || cs[i].kind != ControlKind::Row || cs[i + 1].kind != ControlKind::Row) return false;
+  const std::vector<Control>& buttons = cs[i].children;
+  const std::vector<Control>& captions = cs[i + 1].children;
+  auto label = [](const Control& c) { return c.kind == ControlKind::Label && c.label.empty(); };
+  return buttons.size() >= 2 && buttons.size() == captions.size() &&
+         std::all_of(buttons.begin(), buttons.end(), is_push_button) && std::all_of(captions.begin(), captions.end(), label);
+}
+
 // Sliders one under the other start at one x: their captions take the widest one's width.
 void align_captions(std::vector<QLabel*>& run) {
   if (run.size() >= 2) {
@@ -499,12 +511,32 @@ void align_captions(std::vector<QLabel*>& run) {
 
 }  // namespace
 
+void Backend::Impl::build_captioned_buttons(LoadedDialog& ld, const Control& buttons, const Control& captions,
+                                            QBoxLayout* layout, QWidget* parent) {
+  // Columns of one width across the row, a button and its caption centred in each.
+  auto* grid = new QGridLayout;
+  grid->setVerticalSpacing(2);
+  layout->addLayout(grid);
+  for (std::size_t k = 0; k < buttons.children.size(); ++k) {
+    const int col = static_cast<int>(k);
+    grid->setColumnStretch(col, 1);
+    if (QWidget* b = build_field(ld, buttons.children[k], parent)) grid->addWidget(b, 0, col, Qt::AlignHCenter);
+    if (QWidget* l = build_field(ld, captions.children[k], parent)) grid->addWidget(l, 1, col, Qt::AlignHCenter);
+  }
+}
+
 void Backend::Impl::build_children(LoadedDialog& ld, const std::vector<Control>& cs, QBoxLayout* layout,
                                    QWidget* parent) {
   const bool column = dynamic_cast<QHBoxLayout*>(layout) == nullptr;
   std::vector<QLabel*> sliders;
-  for (const Control& c : cs) {
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    const Control& c = cs[i];
     if (!column || !captioned_slider(c)) align_captions(sliders);
+    if (column && captions_below(cs, i)) {
+      build_captioned_buttons(ld, c, cs[i + 1], layout, parent);
+      ++i;
+      continue;
+    }
     if (c.kind == ControlKind::Row) {
       auto* row = new QHBoxLayout;
       layout->addLayout(row);

@@ -125,6 +125,9 @@ struct Backend::Impl {
   // --- building widgets -------------------------------------------------------------
   QWidget* build_field(LoadedDialog& ld, const Control& c, QWidget* parent);
   void build_children(LoadedDialog& ld, const std::vector<Control>& cs, QBoxLayout* layout, QWidget* parent);
+  // A row of buttons with the row of their captions below it: each caption under its button.
+  void build_captioned_buttons(LoadedDialog& ld, const Control& buttons, const Control& captions, QBoxLayout* layout,
+                               QWidget* parent);
   void build_grid(LoadedDialog& ld, const Control& c, QTableWidget* t);
   void refresh(LoadedDialog& ld, int32_t id);
   void refresh_grid(Field& f, QTableWidget* t);
@@ -209,6 +212,10 @@ QLabel* add_status_part(QStatusBar* bar, int32_t width);
 // text as the part's tool tip. status_part_text gives the whole text back.
 void set_status_part_text(QLabel* part, const QString& text);
 QString status_part_text(const QLabel* part);
+// The width a label has for its text: its contents less its own margin and indent.
+int label_text_room(const QLabel* l);
+// Whether a status-bar part shows less than the text it was given shortened to its width.
+bool status_part_cut(const QLabel* part);
 // The window's status bar where it has one, without making one.
 QStatusBar* own_status_bar(QMainWindow* w);
 

@@ -513,10 +513,11 @@ class StatusPart : public QLabel {
     refit();
   }
   const QString& whole() const { return whole_; }
+  // The text's width, the frame, the contents margins and the label's own margin and indent.
   QSize minimumSizeHint() const override {
-    const int frame = width() - contentsRect().width();
+    const int around = width() - label_text_room(this);
     const int text = std::min(fontMetrics().horizontalAdvance(whole_), fontMetrics().averageCharWidth() * 24);
-    return {text + frame, QLabel::minimumSizeHint().height()};
+    return {text + around, QLabel::minimumSizeHint().height()};
   }
   QSize sizeHint() const override { return minimumSizeHint(); }
 
@@ -528,7 +529,7 @@ class StatusPart : public QLabel {
 
  private:
   void refit() {
-    const int room = contentsRect().width();
+    const int room = label_text_room(this);
     const bool fits = fontMetrics().horizontalAdvance(whole_) <= room;
     setText(fits ? whole_ : fontMetrics().elidedText(whole_, Qt::ElideMiddle, room));
     setToolTip(fits ? QString() : whole_);
@@ -537,6 +538,19 @@ class StatusPart : public QLabel {
 };
 
 }  // namespace
+
+int label_text_room(const QLabel* l) {
+  // A framed label without an indent of its own sets its text in from the side it is aligned
+  // to by half an "x" (less its margin); its margin is left on both sides.
+  int indent = l->indent();
+  if (indent < 0 && l->frameWidth() > 0) indent = l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - l->margin();
+  const bool sided = (l->alignment() & (Qt::AlignLeft | Qt::AlignRight)) != 0;
+  return l->contentsRect().width() - 2 * l->margin() - (sided ? std::max(0, indent) : 0);
+}
+
+bool status_part_cut(const QLabel* part) {
+  return part->fontMetrics().horizontalAdvance(part->text()) > label_text_room(part);
+}
 
 void set_status_part_text(QLabel* part, const QString& text) {
   if (auto* p = dynamic_cast<StatusPart*>(part)) p->set_whole(text);

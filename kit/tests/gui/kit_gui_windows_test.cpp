@@ -11,6 +11,8 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTableWidget>
@@ -253,6 +255,102 @@ TEST_F(KitWindows, EditTextsAndGridRowsShowWhole) {
   EXPECT_GE(tabs->tabBar()->width(), tabs->tabBar()->sizeHint().width());
   auto* narrow = static_cast<QTableWidget*>(dialogs.at(177).widgets.at(1770));
   EXPECT_GE(narrow->columnWidth(0), narrow->fontMetrics().horizontalAdvance("Label"));
+}
+
+// The first and last columns of a picture that hold ink, the text's dark pixels, `side`
+// pixels in from its left and right edges (a part's frame is left out).
+std::pair<int, int> ink_columns(const QImage& picture, int side) {
+  int first = -1, last = -1;
+  for (int x = side; x < picture.width() - side; ++x)
+    for (int y = 0; y < picture.height(); ++y)
+      if (qGray(picture.pixel(x, y)) < 100) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+// A status-bar part shows a short text whole, as the editor's window shows its counts, date
+// and time: the width it asks for and has holds the text's advance, its frame, its contents
+// margins and the label's own margin and indent, and its ink spans as many columns as the
+// same text in an unframed label wide enough. A long path shows shortened in its middle, its whole text as the tool tip, and does not widen
+// the window.
+TEST_F(KitWindows, StatusPartsShowShortTextsWholeAndLongPathsShortened) {
+  res::open_main_window("Editor of PCR Files - pbso4", 30001, 615, 300);
+  res::status_bar_parts({6400, 900, 900, 900, 900});
+  const std::vector<std::string> texts = {"pbso4", "Profiles:  1", "Phases:  1", " 1/ 1/2027", "19:55:10"};
+  for (std::size_t i = 0; i < texts.size(); ++i) res::status_bar_text(static_cast<int32_t>(i + 1), texts[i]);
+  auto& impl = kit::qt::Backend::instance().impl();
+  QMainWindow* main = impl.main;
+  auto check_whole = [&](const char* when, std::size_t from) {
+    kit::qt::settle_windows();
+    for (std::size_t i = from; i < texts.size(); ++i) {
+      QLabel* part = impl.status_labels[i];
+      const QString text = QString::fromStdString(texts[i]);
+      const QFontMetrics fm = part->fontMetrics();
+      const QMargins m = part->contentsMargins();
+      const int indent = part->indent() >= 0 ? part->indent() : fm.horizontalAdvance(QLatin1Char('x')) / 2 - part->margin();
+      // The contents margins hold the frame too (a frame is drawn within them).
+      const int need = fm.horizontalAdvance(text) + m.left() + m.right() + 2 * part->margin() + indent;
+      EXPECT_GE(part->sizeHint().width(), need) << when << " " << texts[i];
+      EXPECT_GE(part->width(), need) << when << " " << texts[i];
+      EXPECT_EQ(part->text(), text) << when;
+      EXPECT_FALSE(kit::qt::status_part_cut(part)) << when << " " << texts[i];
+      QLabel plain(text);
+      plain.setFont(part->font());
+      plain.resize(plain.sizeHint().width() + 40, part->height());
+      const auto [a, b] = ink_columns(plain.grab().toImage(), 0);
+      const auto [c, d] = ink_columns(part->grab().toImage(), part->frameWidth() + 1);
+      ASSERT_GE(a, 0) << texts[i];
+      EXPECT_EQ(d - c, b - a) << when << " " << texts[i] << ": the text's last columns are not shown";
+    }
+  };
+  check_whole("as opened", 0);
+  const int wide = main->width();
+  std::string path = "/home/user";
+  while (path.size() < 300) path += "/a_folder_of_a_deep_job";
+  path += "/pbso4.pcr";
+  res::status_bar_text(1, path);
+  kit::qt::settle_windows();
+  QLabel* first = impl.status_labels[0];
+  const QString shown = first->text();
+  EXPECT_LE(main->width(), wide);
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith("/home/")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("pbso4.pcr")) << shown.toStdString();
+  EXPECT_EQ(first->toolTip().toStdString(), path);
+  EXPECT_EQ(res::status_bar_contents(1), path);
+  EXPECT_FALSE(kit::qt::status_part_cut(first));
+  check_whole("beside the long path", 1);
+}
+
+// Buttons with a row of as many labels after them have their captions below: each caption
+// centred under its own button, the buttons spread over the row; a row of labels of another
+// count stays a row after them.
+TEST_F(KitWindows, ButtonsCaptionedBelow) {
+  res::load_dialog(181);
+  res::show_dialog(res::Show::Modeless);
+  kit::qt::settle_windows();
+  auto& w = kit::qt::Backend::instance().impl().dialogs.at(181).widgets;
+  auto in_group = [&](int32_t id) {
+    QWidget* f = w.at(id);
+    return QRect(f->mapTo(w.at(1810), QPoint(0, 0)), f->size());
+  };
+  const QRect group = w.at(1810)->rect();
+  int previous_right = -1;
+  for (int32_t k = 0; k < 3; ++k) {
+    const QRect button = in_group(1811 + k), caption = in_group(1814 + k);
+    EXPECT_GE(caption.top(), button.bottom()) << k;
+    EXPECT_LE(caption.top() - button.bottom(), 12) << k;
+    EXPECT_LE(std::abs(caption.center().x() - button.center().x()), 1) << k;
+    EXPECT_GT(button.left(), previous_right) << k;
+    previous_right = std::max(button.right(), caption.right());
+  }
+  EXPECT_GT(in_group(1813).right(), group.width() * 3 / 4);  // spread over the group's width
+  EXPECT_GT(in_group(1817).top(), in_group(1814).bottom());
+  EXPECT_EQ(in_group(1817).top(), in_group(1818).top());
+  res::hide_dialog();
 }
 
 TEST_F(KitWindows, CursorShapesPerWindow) {
