@@ -266,9 +266,9 @@ bool enough_patterns(int32_t needed, const std::string& operation) {
 }
 
 // Adds into slot Npat + 1 the Y of every plotted pattern with as many points as r, at the
-// points whose X lies within 0.005 of r's; the number of patterns taken. names (when
-// given) collects their titles, each followed by " \ ", within 128 characters.
-int32_t sum_on_grid(int32_t r, fio::FStr<128>* names) {
+// points whose X lies within 0.005 of r's; the number of patterns taken. titles (when
+// given) collects their titles whole, each followed by " \ ".
+int32_t sum_on_grid(int32_t r, std::string* titles) {
   Tavimore_params& p = tavimore_params();
   const int32_t m = p.Npat + 1, nb = p.nombre_de_points(r);
   for (int32_t i = 1; i <= nb; ++i) p.Y(i, m) = 0.0f;
@@ -281,7 +281,7 @@ int32_t sum_on_grid(int32_t r, fio::FStr<128>* names) {
       if (std::abs(p.X(i, r) - p.X(i, n)) < 0.005f) p.Y(i, m) += p.Y(i, n);
     ++count;
   }
-  if (names) *names = list;
+  if (titles) *titles = list;
   return count;
 }
 
@@ -314,11 +314,12 @@ void moyenne() {
   Tavimore_params& p = tavimore_params();
   if (!enough_patterns(1, "Averaged curve")) return;
   const int32_t r = first_plotted().first, m = p.Npat + 1;
-  fio::FStr<128> names;
-  const int32_t count = sum_on_grid(r, &names);
+  std::string titles;
+  const int32_t count = sum_on_grid(r, &titles);
   if (count == 1) return grids_differ("Averaged curve");
   p.sup = true;
-  p.sup_comment = "! Average curve: " + names.str().substr(0, 111);
+  // The comment keeps its 128 characters: as many of the titles as fit.
+  p.sup_comment = "! Average curve: " + titles.substr(0, 111);
   copy_grid(r);
   const float inverse = 1.0f / static_cast<float>(count);
   for (int32_t i = 1; i <= p.nombre_de_points(m); ++i) p.Y(i, m) *= inverse;
