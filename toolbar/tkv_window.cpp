@@ -101,7 +101,12 @@ void bind_toolbar_ui() {
   };
   u.dimensions_dialog = dimensions_dialog;
   u.show_document = [](const std::string& path) { res::show_help(path); };
-  u.open_editor_window = [](const std::string& file) { return res::open_text_window(file, "Korvalin Suite Editor"); };
+  // Without a file (none chosen yet) the editor opens empty, as the kit's editor does on a
+  // blank name, ready for a new text.
+  u.open_editor_window = [](const std::string& file) {
+    if (file.empty()) return res::open_child_window("Korvalin Suite Editor", 0, false);
+    return res::open_text_window(file, "Korvalin Suite Editor");
+  };
   u.script_dialog = script_dialog;
   u.about_box = Toolbar_About;
   u.settings_dialog = Toolbar_Settings_Dialog;
