@@ -216,7 +216,9 @@ void lecture_mic_file() {
     --p.nb_pattern_to_plot;
     return;
   }
-  get_name_directory(name, p.data_file(k).title, p.data_directory);
+  fio::PathText title;  // the file's own name, the pattern's title
+  get_name_directory(name, title, p.data_directory);
+  p.data_file(k).title = title.trimmed();
   if (!p.change_legende) {
     if (p.Num_file_format == p.MIC_format.WHP) whp_titles();
     else if (p.Num_file_format == p.MIC_format.ASS) ass_titles();

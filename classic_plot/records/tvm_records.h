@@ -15,25 +15,20 @@ namespace tvm {
 using Text = fio::FStr<256>;  // the store's usual text
 using Line = fio::FStr<132>;  // a file line read 132 characters at a time
 
-// Where a routine puts a text it makes: a fixed-width field, filled to its width, or a path,
-// kept whole.
+// Where a routine puts a file or folder name it makes: a path, kept whole (no fixed-width
+// field can take one).
 class Text_Target {
  public:
-  template <std::size_t N>
-  Text_Target(fio::FStr<N>& t) : span_(t.span()) {}
-  Text_Target(fio::CharSpan s) : span_(s) {}
   Text_Target(fio::PathText& t) : path_(&t) {}
   Text_Target& operator=(std::string_view v) {
-    if (path_) *path_ = std::string(v);
-    else span_ = v;
+    *path_ = std::string(v);
     return *this;
   }
   Text_Target& operator=(const std::string& v) { return *this = std::string_view(v); }
-  std::string_view view() const { return path_ ? path_->view() : span_.view(); }
+  std::string_view view() const { return path_->view(); }
 
  private:
-  fio::CharSpan span_;
-  fio::PathText* path_ = nullptr;
+  fio::PathText* path_;
 };
 
 // One loaded pattern (array `data_file`).

@@ -258,9 +258,7 @@ TEST_F(Tavimore, FileNames) {
                {"D:\\data/mixed\\c.dat", "D:\\data/mixed\\", "c.dat"},
                {"plain.dat", "", "plain.dat"}};
   for (const Split_case& c : cases) {
-    // A name field of the store's width and a folder kept whole: both kinds of target.
-    fio::FStr<256> name;
-    fio::PathText directory = "old";
+    fio::PathText name, directory = "old";
     tvm::get_name_directory(c.path, name, directory);
     EXPECT_EQ(directory.trim(), c.directory) << c.path;
     EXPECT_EQ(name.trim(), c.name) << c.path;
@@ -270,7 +268,7 @@ TEST_F(Tavimore, FileNames) {
     const char* result;
   } names[] = {{"peaks", "peaks.BGR"}, {"peaks.txt", "peaks.txt"}, {"run.1/peaks", "run.1/peaks"}};
   for (const Extension_case& c : names) {
-    fio::FStr<256> name = c.name;
+    fio::PathText name = c.name;
     tvm::test_extension(name, ".BGR");
     EXPECT_EQ(name.trim(), c.result);
   }

@@ -1,6 +1,7 @@
 // The module `macros`: small routines on texts, numbers, colours and file names, and the
 // reading-state helpers every reader calls. Text arguments that a routine changes are
-// fixed-width (blank-padded) and keep their width; texts that no longer fit are cut.
+// fixed-width (blank-padded) and keep their width; texts that no longer fit are cut. The
+// file-name routines are the exception: they take and give names whole.
 #pragma once
 
 #include <cstdint>

@@ -105,9 +105,9 @@ class Reader {
   bool section(std::string_view keyword) {
     if (!unit_) return false;
     unit_->rewind();
-    fio::FStr<line_width> key = keyword, line;
+    fio::FStr<line_width> key = keyword, header;
     int32_t found = 0;
-    recherche(*unit_, key, found, line);
+    recherche(*unit_, key, found, header);
     return found == 1;
   }
   // The next line, whole (the paths of programs and files on it are never cut); false at the
