@@ -9,6 +9,7 @@
 #include "runtime/suite_paths.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -16,17 +17,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QImageReader>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -62,6 +66,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "kit/core/os.h"
 #include "kit/qt/painter.h"
@@ -654,18 +659,90 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
   return chosen(ss(got));
 }
 
-QStringList run_file_chooser(QFileDialog& chooser) {
-  // Qt's own chooser gives its Size column the width of "128.88 GB" without the cell's
-  // margins, and "109 bytes" comes out cut: the column takes its widest numbers, margins
-  // included.
-  if (auto* tree = chooser.findChild<QTreeView*>("treeView")) {
+namespace {
+
+// The chooser's list of files (Name, Size, Type, Date Modified): Qt sizes the last three for
+// texts of its own without the cells' margins, and "109 bytes", "plain text document" and
+// "1 Jan 2027 18:31:23" came out cut. Each column is widened to its widest text, margins
+// included: sizes and dates to the widest they can be, types to those of the files listed,
+// as the chooser learns them; and the chooser grows to show them all.
+class ChooserColumns : public QObject {
+ public:
+  explicit ChooserColumns(QTreeView* tree) : QObject(tree), tree_(tree) {
     const QFontMetrics fm(tree->font());
-    int need = 0;
+    margins_ = 4 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree) + fm.horizontalAdvance("  ");
+    int size = 0;
     for (const char* widest : {"1023 bytes", "1023.99 KiB", "1023.99 MiB", "1023.99 GiB", "1023.99 TiB"})
-      need = std::max(need, fm.horizontalAdvance(QString::fromLatin1(widest)));
-    need += 4 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree) + fm.horizontalAdvance("  ");
-    if (tree->header()->sectionSize(1) < need) tree->header()->resizeSection(1, need);
+      size = std::max(size, fm.horizontalAdvance(QString::fromLatin1(widest)));
+    widen(1, size);
+    // A date in the list's own form, on each month's 28th at 23:59:59: the widest day and time.
+    int date = 0;
+    for (int month = 1; month <= 12; ++month)
+      date = std::max(date, fm.horizontalAdvance(QLocale::system().toString(
+                                QDateTime(QDate(2027, month, 28), QTime(23, 59, 59)), QLocale::ShortFormat)));
+    widen(3, date);
+    QAbstractItemModel* model = tree->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ChooserColumns::later);
+    connect(model, &QAbstractItemModel::dataChanged, this, &ChooserColumns::later);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &ChooserColumns::later);
+    later();  // once the chooser is shown
   }
+
+ private:
+  void widen(int column, int text) {
+    QHeaderView* header = tree_->header();
+    if (column < header->count() && header->sectionSize(column) < text + margins_) {
+      header->resizeSection(column, text + margins_);
+      widened_ = true;
+    }
+  }
+  // The chooser grows, within the screen and about its centre, until its list shows every
+  // column whole.
+  void fit_window() {
+    QWidget* w = tree_->window();
+    const int extra = tree_->header()->length() - tree_->viewport()->width();
+    if (!w->isVisible() || extra <= 0) return;
+    const QRect avail = w->screen()->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    const int edges = frame.width() - w->width();
+    const int width = std::min(w->width() + extra, avail.width() - edges);
+    if (width <= w->width()) return;
+    const int x = std::clamp(frame.x() - (width - w->width()) / 2, avail.left(), avail.right() + 1 - width - edges);
+    w->resize(width, w->height());
+    w->move(x, frame.y());
+  }
+  // The model tells of new files and of their types one by one: the column is fitted once
+  // they have come.
+  void later() {
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      fit_types();
+      if (std::exchange(widened_, false) || !shown_) fit_window();
+      shown_ = shown_ || tree_->window()->isVisible();
+    });
+  }
+  void fit_types() {
+    const QAbstractItemModel* model = tree_->model();
+    const QModelIndex root = tree_->rootIndex();
+    const QFontMetrics fm(tree_->font());
+    int widest = 0;
+    for (int r = 0; r < model->rowCount(root); ++r)
+      widest = std::max(widest, fm.horizontalAdvance(model->index(r, 2, root).data().toString()));
+    widen(2, widest);
+  }
+  QTreeView* tree_;
+  int margins_ = 0;
+  bool pending_ = false;
+  bool widened_ = false;  // a column grew since the chooser last grew
+  bool shown_ = false;
+};
+
+}  // namespace
+
+QStringList run_file_chooser(QFileDialog& chooser) {
+  if (auto* tree = chooser.findChild<QTreeView*>("treeView")) new ChooserColumns(tree);
   if (chooser.exec() != QDialog::Accepted) return {};
   return chooser.selectedFiles();
 }

@@ -294,16 +294,19 @@ TEST_F(KitScreen, FieldGroundsAndWholeTitles) {
   EXPECT_TRUE(avail.contains(kit::qt::frame_geometry(d)));
 }
 
-// The file chooser a person answers: its filter shows the patterns once, and its Size
-// column is wide enough for the sizes of the files listed ("109 bytes" was cut).
-TEST_F(KitScreen, FileChooserShowsPatternsOnceAndWholeSizes) {
+// The file chooser a person answers: its filter shows the patterns once, and its Size, Type
+// and Date Modified columns are wide enough for the texts of the files listed ("109 bytes",
+// "plain text document" and the dates were cut), and the chooser shows them all.
+TEST_F(KitScreen, FileChooserShowsPatternsOnceAndWholeColumns) {
   // Qt's chooser keeps its state in the user's settings: here in the test's folder.
   setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
   std::ofstream(dir_ / "short.lpt") << std::string(109, 'x');
   std::ofstream(dir_ / "longer.lpt") << std::string(1536, 'x');
   res::open_main_window("Owner", 30001, 900, 600);
   QStringList filters;
-  int size_width = 0, size_needed = 0;
+  int widths[4] = {0, 0, 0, 0}, needed[4] = {0, 0, 0, 0};
+  int columns = 0, shown = 0;
+  QString type;
   QElapsedTimer waited;
   waited.start();
   QTimer look;
@@ -313,17 +316,26 @@ TEST_F(KitScreen, FileChooserShowsPatternsOnceAndWholeSizes) {
       if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) chooser = d;
     if (!chooser) return;
     auto* tree = chooser->findChild<QTreeView*>("treeView");
-    const bool listed = tree && tree->model()->rowCount(tree->rootIndex()) >= 2;
+    // Listed, and the type of each file learnt.
+    const QModelIndex root = tree ? tree->rootIndex() : QModelIndex();
+    bool listed = tree && tree->model()->rowCount(root) >= 2;
+    for (int r = 0; listed && r < tree->model()->rowCount(root); ++r)
+      listed = !tree->model()->index(r, 2, root).data().toString().isEmpty();
     if (!listed && waited.elapsed() < 30000) return;
     filters = chooser->nameFilters();
     if (listed) {
-      size_width = tree->header()->sectionSize(1);
-      size_needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(1);
-      // For a person to look at, once painted.
-      look.stop();
+      type = tree->model()->index(0, 2, root).data().toString();
       kit::qt::SettleOptions settle;
       settle.pictures = true;
       kit::qt::settle_windows(settle);
+      for (int c = 1; c <= 3; ++c) {
+        widths[c] = tree->header()->sectionSize(c);
+        needed[c] = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c);
+      }
+      columns = tree->header()->length();
+      shown = tree->viewport()->width();
+      // For a person to look at.
+      look.stop();
       QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString((dir_ / "chooser.png").string()));
     }
     chooser->reject();
@@ -334,8 +346,12 @@ TEST_F(KitScreen, FileChooserShowsPatternsOnceAndWholeSizes) {
   EXPECT_NE(res::exit_button(), 1);
   look.stop();
   EXPECT_EQ(filters, QStringList{"Output Bramo File (*.lpt)"});
-  EXPECT_GT(size_needed, 0) << "the chooser listed no file";
-  EXPECT_GE(size_width, size_needed);
+  EXPECT_FALSE(type.isEmpty()) << "the chooser listed no file with its type";
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_GT(needed[c], 0) << "column " << c;
+    EXPECT_GE(widths[c], needed[c]) << "column " << c << " (" << type.toStdString() << ")";
+  }
+  EXPECT_LE(columns, shown) << "the chooser does not show all its columns";
 }
 
 // A dialog whose grid the program fills with many rows scrolls them: its frame fits the
