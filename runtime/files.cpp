@@ -705,6 +705,43 @@ std::string failure_reason(const Status& st) {
   return at == std::string::npos ? st.message : st.message.substr(at + 3);
 }
 
+namespace {
+
+// The path made absolute and normal, the links of the folders that stand followed.
+fs::path resolved_path(const std::string& name) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(name, ec), ec);
+  return ec ? fs::absolute(name, ec).lexically_normal() : p;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ea, eb;
+  const fs::file_status sa = fs::status(a, ea), sb = fs::status(b, eb);
+  const bool a_stands = fs::exists(sa), b_stands = fs::exists(sb);
+  if (a_stands != b_stands) return false;
+  if (!a_stands) return resolved_path(a) == resolved_path(b);
+  if (!fs::is_regular_file(sa) || !fs::is_regular_file(sb)) return false;
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+Status check_run_files(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+  for (std::size_t o = 0; o < outputs.size(); ++o) {
+    for (const std::string& in : inputs)
+      if (std::error_code ec; fs::exists(in, ec) && same_file(outputs[o], in))
+        return Status::error(EEXIST, "Cannot open file '" + outputs[o] + "': it would replace the input file '" + in +
+                                         "' of this run, which is left as it was");
+    for (std::size_t other = 0; other < o; ++other)
+      if (same_file(outputs[o], outputs[other]))
+        return Status::error(EEXIST, "Cannot open file '" + outputs[o] + "': it is also the output file '" +
+                                         outputs[other] + "' of this run");
+  }
+  return {};
+}
+
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary) {
   AtomicFile f;
   if (Status s = f.open(path, binary); !s.ok()) return s;

@@ -131,6 +131,18 @@ class NameLock {
   long holder_ = 0;
 };
 
+// Whether two names are one file: by identity when both stand (another spelling of the path,
+// a hard link, a symbolic link to it), else by the path made absolute and normal with the
+// links of its folders followed. A device or a FIFO is written in place and replaces nothing:
+// it is never one file with another name.
+bool same_file(const std::string& a, const std::string& b);
+
+// A run's outputs set against its inputs before anything is written: ok when no output is one
+// of the inputs that stand (same_file) or another of the outputs; else the error "Cannot open file
+// '<output>': it would replace the input file '<input>' of this run, which is left as it
+// was" (for two outputs: "it is also the output file '<other>' of this run"), code EEXIST.
+Status check_run_files(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs);
+
 // The system's reason in the message of a failed open or write ("Cannot open file '<name>':
 // <reason>"): the text after the quoted name, or the whole message when it has no such name.
 std::string failure_reason(const Status& st);

@@ -307,6 +307,33 @@ void UnitTable::preconnect() {
 void UnitTable::reset() {
   close_all();
   preconnect();
+  keep_run_files_ = false;
+  run_inputs_.clear();
+  run_outputs_.clear();
+}
+
+void UnitTable::keep_run_files() {
+  keep_run_files_ = true;
+  run_inputs_.clear();
+  run_outputs_.clear();
+}
+
+// A write checks the files read so far; a read, each file written so far (one at a time: an
+// output may be opened again, to be appended to).
+Status UnitTable::check_run_file(const std::string& path, OpenMode mode) const {
+  if (!keep_run_files_) return {};
+  if (mode == OpenMode::Replace || mode == OpenMode::Append) return check_run_files(run_inputs_, {path});
+  if (mode != OpenMode::Old) return {};
+  for (const std::string& out : run_outputs_)
+    if (Status s = check_run_files({path}, {out}); !s.ok()) return s;
+  return {};
+}
+
+// Only a file that opened is the run's: a name tried and not found is neither.
+void UnitTable::note_run_file(const std::string& path, OpenMode mode) {
+  if (!keep_run_files_) return;
+  if (mode == OpenMode::Old) run_inputs_.push_back(path);
+  else if (mode == OpenMode::Replace || mode == OpenMode::Append) run_outputs_.push_back(path);
 }
 
 Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form) {
@@ -320,6 +347,7 @@ Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form)
       return Status::error(iostat::already_open, "File already opened in another unit: '" + path + "' is on unit " +
                                                      std::to_string(m));
   }
+  if (Status clash = check_run_file(path, mode); !clash.ok()) return clash;
   Status closed = close(n);
   if (!closed.ok()) return closed;
 
@@ -353,6 +381,7 @@ Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form)
   }
   if (!s.ok()) return s;
   units_[n] = std::move(u);
+  note_run_file(path, mode);
   return {};
 }
 

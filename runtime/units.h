@@ -8,6 +8,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "runtime/binary.h"
 #include "runtime/files.h"
@@ -157,12 +158,23 @@ class UnitTable {
   Status close_all();
   // The lowest unit number from 1 to 499 that is not connected, or -1.
   int free_unit() const;
-  // Closes everything and connects 0, 5 and 6 again.
+  // Closes everything and connects 0, 5 and 6 again; the run's files are no longer kept.
   void reset();
+  // A run starts: from here on (to the next call or reset()) the files read (Old) and
+  // written (Replace, Append) on the units are kept, and a file opened to be written that the
+  // run has read, or opened to be read that the run has written (the same file,
+  // check_run_files), is refused, so that no output of the run replaces one of its inputs.
+  // A file opened to be read and rewritten (ReadWrite, Unknown: a control file, a reflection
+  // file the run updates) is rewritten by its own rules.
+  void keep_run_files();
 
  private:
   void preconnect();
+  Status check_run_file(const std::string& path, OpenMode mode) const;
+  void note_run_file(const std::string& path, OpenMode mode);
   std::map<int, std::unique_ptr<Unit>> units_;
+  bool keep_run_files_ = false;
+  std::vector<std::string> run_inputs_, run_outputs_;
 };
 
 }  // namespace fio

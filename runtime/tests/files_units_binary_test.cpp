@@ -386,6 +386,89 @@ TEST_F(Dir, UnitsOpenCloseFindAndErrors) {
   EXPECT_EQ(entries(), 1u);  // no temporary left behind
 }
 
+// An output is one of a run's inputs by the file's identity, whatever the spelling of its name.
+TEST_F(Dir, RunFilesAreComparedAsFiles) {
+  spit(path("job.cfl"), "job\n");
+  spit(path("other.cfl"), "other\n");
+  fs::create_directory(path("sub"));
+  fs::create_hard_link(path("job.cfl"), path("hard.kv"));
+  fs::create_symlink("job.cfl", path("soft.kv"));
+  const std::string job = path("job.cfl");
+  const struct Case {
+    std::string output, input;
+    bool same;
+  } cases[] = {
+      {job, job, true},
+      {(dir_ / "." / "job.cfl").string(), job, true},
+      {(dir_ / "sub" / ".." / "job.cfl").string(), job, true},
+      {path("hard.kv"), job, true},
+      {path("soft.kv"), job, true},
+      {path("other.cfl"), job, false},
+      {path("new.kv"), job, false},           // an output not yet made is no input
+      {"/dev/null", "/dev/null", false},      // a device replaces nothing
+      {path("sub"), path("sub"), false},      // nor does a folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(same_file(c.output, c.input), c.same);
+    const Status st = check_run_files({path("missing.dat"), c.input}, {path("fine.out"), c.output});
+    EXPECT_EQ(st.ok(), !c.same);
+    if (c.same) {
+      EXPECT_EQ(st.message, "Cannot open file '" + c.output + "': it would replace the input file '" + c.input +
+                                "' of this run, which is left as it was");
+    }
+  }
+  // Two outputs under one name, spelled two ways before either is made.
+  const Status twice = check_run_files({job}, {path("run.bin"), (dir_ / "sub" / ".." / "run.bin").string()});
+  EXPECT_EQ(twice.message, "Cannot open file '" + (dir_ / "sub" / ".." / "run.bin").string() +
+                               "': it is also the output file '" + path("run.bin") + "' of this run");
+  // An input named but not standing (a name tried and not found) is passed over.
+  EXPECT_TRUE(check_run_files({path("gone.dat")}, {path("gone.dat")}).ok());
+  EXPECT_EQ(slurp(job), "job\n");
+}
+
+// A table that keeps a run's files refuses to write a file the run read and to read a file the
+// run wrote; a file read and rewritten on its unit, a name that did not open, and every file
+// before keep_run_files() stay free.
+TEST_F(Dir, UnitsKeepingRunFilesNeverReplaceAnInput) {
+  const std::string data = path("job.prf"), pcr = path("job.pcr"), out = path("job.out");
+  spit(data, "data\n");
+  spit(pcr, "control\n");
+  UnitTable t;
+  ASSERT_TRUE(t.open(4, data, OpenMode::Old).ok());
+  ASSERT_TRUE(t.close(4).ok());
+  ASSERT_TRUE(t.open(17, data, OpenMode::Replace).ok());  // no run kept yet
+  t.close(17, true);
+  spit(data, "data\n");
+
+  t.keep_run_files();
+  ASSERT_TRUE(t.open(1, pcr, OpenMode::ReadWrite).ok());
+  ASSERT_TRUE(t.open(4, (dir_ / "." / "job.prf").string(), OpenMode::Old).ok());
+  ASSERT_TRUE(t.close(4).ok());
+  EXPECT_FALSE(t.open(5, path("tried.dat"), OpenMode::Old).ok());
+  const Status st = t.open(17, data, OpenMode::Replace);
+  EXPECT_EQ(st.code, EEXIST);
+  EXPECT_EQ(st.message, "Cannot open file '" + data + "': it would replace the input file '" +
+                            (dir_ / "." / "job.prf").string() + "' of this run, which is left as it was");
+  EXPECT_EQ(t.find(17), nullptr);
+  EXPECT_FALSE(t.open(9, data, OpenMode::Append).ok());
+  EXPECT_EQ(slurp(data), "data\n");
+  ASSERT_TRUE(t.open(16, path("tried.dat"), OpenMode::Replace).ok());
+  ASSERT_TRUE(t.close(16).ok());
+  ASSERT_TRUE(t.close(1).ok());
+  ASSERT_TRUE(t.open(3, pcr, OpenMode::Replace).ok());  // the control file's own rewrite
+  ASSERT_TRUE(t.close(3).ok());
+
+  // A file the run wrote is not read back as one of its inputs.
+  ASSERT_TRUE(t.open(6, out, OpenMode::Replace).ok());
+  t.find(6)->out() << "listing\n";
+  ASSERT_TRUE(t.close(6).ok());
+  EXPECT_NE(t.open(4, out, OpenMode::Old).message.find("it would replace the input file"), std::string::npos);
+  // The next run starts afresh.
+  t.keep_run_files();
+  EXPECT_TRUE(t.open(4, out, OpenMode::Old).ok());
+}
+
 TEST_F(Dir, UnitsAppendRewriteAndReadBack) {
   const std::string sum = path("run.sum"), pcr = path("run.pcr"), unk = path("new.dat");
   spit(sum, "first run");  // no final line end
