@@ -46,8 +46,10 @@ std::string read_code(const std::vector<std::string>& args, std::ostream& con, s
 }
 
 // The input file of the code: the name given with its extension, or code.cfl before code.smb.
+// Only the file's own name carries the extension: a folder of the path may hold a dot.
 bool choose_input(std::string& code, std::string& input, std::vector<std::string>& tried) {
-  const std::size_t dot = code.find('.');
+  const std::size_t base = code.size() - fio::os::split_start_name(code).second.size();
+  const std::size_t dot = code.find('.', base);
   if (dot != std::string::npos) {
     input = code;
     code = code.substr(0, dot);
@@ -234,6 +236,12 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
   vs.code = code;
   vs.input_name = input;
   vs.listing_name = code + ".bsr";
+  // An output that is the job file itself (mnf2.kv named as the job) would replace it.
+  if (const fio::Status st = fio::check_run_files({input}, {code + ".bsr", code + ".kv"}); !st.ok()) {
+    con << " => " << st.message << '\n';
+    fio::note_error_message(st.message);
+    return 1;
+  }
   fio::AtomicFile bsr(code + ".bsr"), kv(code + ".kv");
   for (fio::AtomicFile* f : {&bsr, &kv})
     if (!f->is_open()) {

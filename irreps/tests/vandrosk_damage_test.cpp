@@ -4,6 +4,9 @@
 // names the job file and its line, and a normal end lists only finite numbers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/scratch_support.h"
 
@@ -26,8 +29,24 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string unreadable_atom =
       " => Error reading the position of the ATOM line\n => Input file: mnf2.cfl\n"
       " => Please check your input file at line:      4 !";
-  run_damage_table({VANDROSK_PATH, {"mnf2"}, {{"mnf2.cfl", slurp(KV_SOURCE_DIR + std::string("/examples/mnf2/mnf2.cfl"))}},
-                    {"mnf2.bsr", "mnf2.kv"}, ""},
+  const std::string job = slurp(KV_SOURCE_DIR + std::string("/examples/mnf2/mnf2.cfl"));
+  // The outputs of a job named with a folder or a "./": beside the job file, under its code.
+  const auto written_beside = [](const std::string& folder) {
+    return [folder](const ScratchDir& d) -> std::string {
+      for (const char* out : {"mnf2.bsr", "mnf2.kv"})
+        if (!d.has(folder + out)) return folder + out + " was not written";
+      for (const char* stray : {".bsr", ".kv", "my.bsr", "my.kv"})
+        if (d.has(stray) && d.read(stray) != "an unrelated listing\n") return std::string(stray) + " was written";
+      return "";
+    };
+  };
+  const auto job_in_folder = [job](const ScratchDir& d) {
+    std::filesystem::create_directory(d.path("my.dir"));
+    d.file("my.dir/mnf2.cfl", job);
+    d.file("my.bsr", "an unrelated listing\n");
+  };
+  const std::string replaces = "vandrosk: the run failed (exit status 1): Cannot open file 'mnf2.kv': it would replace the input file '";
+  run_damage_table({VANDROSK_PATH, {"mnf2"}, {{"mnf2.cfl", job}}, {"mnf2.bsr", "mnf2.kv"}, ""},
                    {
                        {"k NaN", "mnf2.cfl", in_kvec("NaN"), k_line + "is not a finite number"},
                        {"k Inf", "mnf2.cfl", in_kvec("Inf"), k_line + "is not a finite number"},
@@ -54,6 +73,23 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                        {"the job file a device", "mnf2.cfl", unchanged,
                         "vandrosk: the run failed (exit status 1): mnf2.cfl is not a regular file",
                         device_in_place_of("mnf2.cfl")},
+                       // Only the file's own name loses its extension: a folder's dot, a "./"
+                       // before the code or the job file's name, or a folder of a temporary
+                       // name (tmp.XXXXXX) never cut the code.
+                       {"the job in a folder whose name holds a dot", "mnf2.cfl", unchanged, "", job_in_folder,
+                        {"my.dir/mnf2.cfl"}, true, {}, nullptr, {}, nullptr, written_beside("my.dir/")},
+                       {"the job's code after ./", "mnf2.cfl", unchanged, "", {}, {"./mnf2"}, true, {}, nullptr, {},
+                        nullptr, written_beside("")},
+                       {"the job file after ./", "mnf2.cfl", unchanged, "", {}, {"./mnf2.cfl"}, true, {}, nullptr, {},
+                        nullptr, written_beside("")},
+                       // An output that is the job file itself is refused before anything is
+                       // written, by its name or as another name of the same file.
+                       {"the job file named as the paste file", "mnf2.cfl", unchanged, replaces + "mnf2.kv' of this run",
+                        [job](const ScratchDir& d) { d.file("mnf2.kv", job); }, {"mnf2.kv"}, false, {}, nullptr, {},
+                        nullptr, input_kept_nothing_written("mnf2.kv", job, {"mnf2.bsr"})},
+                       {"the paste file a hard link to the job file", "mnf2.cfl", unchanged,
+                        replaces + "mnf2.cfl' of this run", hard_link_to("mnf2.kv", "mnf2.cfl"), {}, false, {}, nullptr,
+                        {}, nullptr, input_kept_nothing_written("mnf2.cfl", job, {"mnf2.bsr"})},
                    });
 }
 

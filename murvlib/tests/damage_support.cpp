@@ -87,6 +87,25 @@ std::function<std::string(const ScratchDir&)> still_holds(const std::string& nam
   };
 }
 
+std::function<void(const ScratchDir&)> hard_link_to(const std::string& name, const std::string& target) {
+  return [name, target](const ScratchDir& d) { std::filesystem::create_hard_link(d.path(target), d.path(name)); };
+}
+
+std::function<void(const ScratchDir&)> symbolic_link_to(const std::string& name, const std::string& target) {
+  return [name, target](const ScratchDir& d) { std::filesystem::create_symlink(target, d.path(name)); };
+}
+
+std::function<std::string(const ScratchDir&)> input_kept_nothing_written(const std::string& input,
+                                                                          const std::string& text,
+                                                                          const std::vector<std::string>& outputs) {
+  return [input, text, outputs](const ScratchDir& d) -> std::string {
+    if (const std::string fault = still_holds(input, text)(d); !fault.empty()) return fault;
+    for (const std::string& out : outputs)
+      if (d.has(out)) return out + " was written";
+    return "";
+  };
+}
+
 bool holds_non_finite(const std::string& text) {
   auto letter = [&](std::size_t i) { return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])); };
   for (std::size_t i = 0; i + 3 <= text.size(); ++i) {

@@ -38,6 +38,15 @@ std::function<void(const ScratchDir&)> link_loop_in_place_of(const std::string& 
 std::function<void(const ScratchDir&)> older_file(const std::string& name, const std::string& text);
 std::function<std::string(const ScratchDir&)> still_holds(const std::string& name, const std::string& text);
 
+// Surroundings that add another name for a file of the job: a hard link or a symbolic link.
+std::function<void(const ScratchDir&)> hard_link_to(const std::string& name, const std::string& target);
+std::function<void(const ScratchDir&)> symbolic_link_to(const std::string& name, const std::string& target);
+// The check after a run refused because an output would replace one of its inputs: the input
+// still holds its text, and none of the outputs named was written.
+std::function<std::string(const ScratchDir&)> input_kept_nothing_written(const std::string& input,
+                                                                          const std::string& text,
+                                                                          const std::vector<std::string>& outputs);
+
 // Whether a text holds a number that is not finite as the suite's writers show one: a word
 // "NaN" or "Inf"/"Infinity" (any case, with or without a sign).
 bool holds_non_finite(const std::string& text);
