@@ -153,6 +153,10 @@ void Close_Fourier_Units(Orvast_State& s);
 
 void Read_Fourier_Instructions(Orvast_State& s);
 void Check_Fourier_Input(Orvast_State& s);
+// The atom file's lines from the stream into the atom list, as Check_Fourier_Input reads the
+// file of s.atm: false after an error, a read error of the stream ("Reading the Atom File...")
+// told apart from its end.
+bool read_atom_lines(Orvast_State& s, std::istream& in);
 void Fourier_FFT_Map(Orvast_State& s);
 void Read_MEM_Density(Orvast_State& s);
 void Write_Fourier_Peaks(Orvast_State& s);

@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <istream>
 #include <string>
 
 #include "density_maps/orvast.h"
@@ -65,18 +68,48 @@ bool atom_file_line(Orvast_State& s, const std::string& text, int32_t number) {
   return true;
 }
 
+// A regular file is read as a stream, which tells a failed read from the end of the file (the
+// file reader would end the file at a failed read, its last line cut short); a FIFO's lines
+// come through the reader opened for it.
 void read_atom_file(Orvast_State& s) {
   s.ins.Atoms.natoms = 0;
   if (s.atm.open) {
-    std::string rec;
-    while (s.atm.reader.next(rec)) {
-      if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-      if (!atom_file_line(s, rec, int32_t(s.atm.reader.line_number()))) return;
+    std::error_code ec;
+    if (!std::filesystem::is_fifo(s.atm.name, ec)) {
+      std::ifstream in(s.atm.name, std::ios::binary);
+      if (!read_atom_lines(s, in)) return;
+    } else {
+      std::string rec;
+      while (s.atm.reader.next(rec)) {
+        if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+        if (!atom_file_line(s, rec, int32_t(s.atm.reader.line_number()))) return;
+      }
     }
     s.atm.close();
   }
   s.ins.given.atoms = true;
 }
+
+}  // namespace
+
+bool read_atom_lines(Orvast_State& s, std::istream& in) {
+  int32_t number = 0;
+  for (std::string rec; in && std::getline(in, rec);) {
+    if (++number == 1) rec = std::string(fio::without_byte_order_mark(rec));
+    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    if (!atom_file_line(s, rec, number)) return false;
+  }
+  // The end of the file sets eofbit; a read that failed (or a file that did not open) leaves
+  // failbit or badbit without it.
+  if (in.bad() || !in.eof()) {
+    fail_missing(s, "Reading the Atom File...", s.atm.name);
+    error_info(s, s.atm.name + ": the read failed after line " + std::to_string(number));
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 // Every atom's occupancy becomes its site occupancy factor.
 void site_occupancies(Orvast_State& s) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "density_maps/orvast.h"
 #include "murvlib/murv_grid_export.h"
@@ -19,6 +20,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/clock.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/program_options.h"
@@ -98,11 +100,37 @@ void write_exports(Orvast_State& s) {
   if (fio::Status st = murv::Write_Atoms_PDB(s.ins.Cell, s.ins.SpG, s.ins.Atoms, stem); !st.ok()) fail(s, st.message);
 }
 
+// Once the instructions name every file: an output that is one of the run's inputs (the
+// listing named rutile.inp, rutile.fou or the map) would replace it. The run stops, and its
+// listing is dropped so that nothing at all is written.
+void refuse_replaced_inputs(Orvast_State& s) {
+  const Fourier_Instructions& ins = s.ins;
+  std::vector<std::string> inputs{s.control.name};
+  if (s.hkl.open) inputs.push_back(s.hkl.name);
+  if (s.atm.open) inputs.push_back(s.atm.name);
+  if (ins.Mem_Density) inputs.push_back(ins.Mem_File.trim());
+  std::vector<std::string> outputs{ins.Output_File.trim()};
+  if (ins.given.scan) outputs.push_back(ins.Peaks_File.trim());
+  if (ins.given.bin) outputs.push_back(ins.Bin_File.trim());
+  if (!s.code.blank()) {
+    outputs.push_back(s.code.trim() + ".vts");
+    outputs.push_back(s.code.trim() + ".pdb");
+  }
+  const fio::Status st = fio::check_run_files(inputs, outputs);
+  if (st.ok()) return;
+  s.listing.discard();
+  s.listing_open = false;
+  fail(s, st.message);
+  fio::note_error_message(st.message);
+}
+
 void run_steps(Orvast_State& s) {
   auto stopped = [&s] { return s.err != 0; };
   Open_Fourier_Files(s);
   if (stopped()) return;
   Read_Fourier_Instructions(s);
+  if (stopped()) return;
+  refuse_replaced_inputs(s);
   if (stopped()) return;
   Check_Fourier_Input(s);
   if (stopped()) return;

@@ -196,9 +196,11 @@ void Write_Fourier_Peaks(Orvast_State& s) {
   ins.Npeaks = found;
   const std::string name = ins.Peaks_File.trim();
   fio::AtomicFile file;
-  if (!file.open(name).ok()) {
-    murv::Print_Error_Message("Opening the Peaks Information File: " + name, s.con);
-    s.err = -1;
+  if (const fio::Status st = file.open(name); !st.ok()) {
+    // The cause follows, as for the other files: a folder, a link, the system's reason.
+    fail(s, "Opening the Peaks Information File: " + name);
+    error_info(s, st.message);
+    fio::note_error_message("Opening the Peaks Information File: " + name + ": " + fio::failure_reason(st));
     return;
   }
   List_Fourier_Peaks(s, &file.stream());

@@ -4,6 +4,9 @@
 // refusal names the file and its line, and a normal end writes only finite numbers.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/scratch_support.h"
 
@@ -15,8 +18,11 @@ using namespace murv_test;
 TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string folder = KV_SOURCE_DIR + std::string("/examples/rutile/");
   const std::string not_finite = " is not a finite number";
+  const std::string control = slurp(folder + "rutile.inp"), reflections = slurp(folder + "rutile.fou");
+  const std::string replace = "orvast: the run failed (exit status 1): Cannot open file '";
+  const std::vector<std::string> outputs = {"rutile.fout", "rutile.pks", "rutile.bin", "rutile.vts", "rutile.pdb"};
   run_damage_table(
-      {ORVAST_PATH, {"rutile"}, {{"rutile.inp", slurp(folder + "rutile.inp")}, {"rutile.fou", slurp(folder + "rutile.fou")}},
+      {ORVAST_PATH, {"rutile"}, {{"rutile.inp", control}, {"rutile.fou", reflections}},
        {"rutile.fout", "rutile.pks"}, ""},
       {
           {"Fcal 1e40", "rutile.fou", replacing("36.1043", "1e40"), "rutile.fou, line 3: a value of the reflection"},
@@ -60,6 +66,35 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"binary map a link to a full device", "rutile.inp", unchanged,
            "orvast: the run failed (exit status 1): Writing the Binary File: rutile.bin: No space left on device",
            device_in_place_of("rutile.bin", "/dev/full"), {}, false, {}, nullptr, "Opening the Binary File"},
+          // The peaks file says its cause as the other files do; the exports of the map that
+          // was computed are still written.
+          {"peaks a folder", "rutile.inp", unchanged,
+           "orvast: the run failed (exit status 1): Opening the Peaks Information File: rutile.pks: Is a directory",
+           folder_in_place_of("rutile.pks"), {}, false, {}, nullptr, {}, nullptr,
+           [](const ScratchDir& d) { return d.has("rutile.vts") && d.has("rutile.pdb") ? "" : "no exports"; }},
+          // An output that is one of the run's inputs (by name, another spelling, a link) would
+          // replace it: the run is refused before anything is written, naming both.
+          {"listing named as the control file", "rutile.inp", unchanged,
+           replace + "rutile.inp': it would replace the input file 'rutile.inp' of this run", {}, {"rutile", "rutile.inp"},
+           false, {}, nullptr, {}, nullptr, input_kept_nothing_written("rutile.inp", control, outputs)},
+          {"listing named as the reflections", "rutile.inp", unchanged,
+           replace + "./rutile.fou': it would replace the input file 'rutile.fou' of this run", {}, {"rutile", "./rutile.fou"},
+           false, {}, nullptr, {}, nullptr, input_kept_nothing_written("rutile.fou", reflections, outputs)},
+          {"listing a hard link to the control file", "rutile.inp", unchanged,
+           replace + "run.lst': it would replace the input file 'rutile.inp' of this run", hard_link_to("run.lst", "rutile.inp"),
+           {"rutile", "run.lst"}, false, {}, nullptr, {}, nullptr, input_kept_nothing_written("rutile.inp", control, outputs)},
+          {"reflections read through a symbolic link to the listing", "rutile.inp",
+           replacing("file  fou rutile.fou", "file  fou refl.lnk"),
+           replace + "rutile.fou': it would replace the input file 'refl.lnk' of this run",
+           symbolic_link_to("refl.lnk", "rutile.fou"), {"rutile", "rutile.fou"}, false, {}, nullptr, {}, nullptr,
+           input_kept_nothing_written("rutile.fou", reflections, outputs)},
+          {"listing named as the binary map", "rutile.inp", unchanged,
+           replace + "rutile.bin': it is also the output file 'rutile.bin' of this run", {}, {"rutile", "rutile.bin"}, false,
+           {}, nullptr, {}, nullptr, input_kept_nothing_written("rutile.inp", control, outputs)},
+          {"reflections named as the peaks file", "rutile.inp", replacing("file  fou rutile.fou", "file  fou rutile.pks"),
+           replace + "rutile.pks': it would replace the input file 'rutile.pks' of this run",
+           [reflections](const ScratchDir& d) { d.file("rutile.pks", reflections); }, {}, false, {}, nullptr, {}, nullptr,
+           input_kept_nothing_written("rutile.pks", reflections, {"rutile.fout", "rutile.bin", "rutile.vts"})},
       });
 }
 #endif

@@ -184,6 +184,43 @@ TEST(OrvastInstructions, ReadErrorIsReported) {
   }
 }
 
+// A read that fails part-way through the atom file (here after 70000 bytes of a file of 3000
+// atoms, in the middle of a line) is the atom file's read error, not a fault of the line it cut.
+TEST(OrvastChecks, AtomFileReadErrorIsNotABadLine) {
+  struct FailingBuffer : std::streambuf {
+    std::string text;
+    bool given = false;
+    int_type underflow() override {
+      if (given) throw std::ios_base::failure("input/output error");
+      given = true;
+      setg(text.data(), text.data(), text.data() + text.size());
+      return traits_type::to_int_type(text[0]);
+    }
+  };
+  std::string atoms;
+  for (int i = 0; i < 3000; ++i) atoms += "Fe" + std::to_string(i) + "  0.1234  0.2345  0.3456\n";
+  ASSERT_GT(atoms.size(), 70000u);
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    Steps s;
+    s.open(p1_head + "four fcal\n");
+    state().atm.name = "job.atm";
+    FailingBuffer buffer;
+    buffer.text = fails ? atoms.substr(0, 70000) : atoms;
+    std::istream failing(&buffer);
+    std::istringstream whole(atoms);
+    const bool read = orvast::read_atom_lines(state(), fails ? failing : static_cast<std::istream&>(whole));
+    EXPECT_EQ(read, !fails);
+    EXPECT_EQ(state().err, fails ? -1 : 0);
+    const std::string con = s.con.str();
+    EXPECT_EQ(con.find("Reading the Atom File...") != std::string::npos, fails) << con;
+    EXPECT_EQ(con.find("In coordinates of the atom"), std::string::npos) << con;
+    if (fails) {
+      EXPECT_NE(con.find("job.atm: the read failed after line"), std::string::npos) << con;
+    }
+  }
+}
+
 // A reflection file and what the checks make of it.
 struct Reading {
   std::string name;
