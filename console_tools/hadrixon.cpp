@@ -816,6 +816,12 @@ int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
     }
     return 1;
   }
+  // An output that is the input itself (water.tpcr named as the input) would replace it.
+  if (const fio::Status st = fio::check_run_files({input}, {output}); !st.ok()) {
+    put_line(con, " => " + st.message);
+    fio::note_error_message(st.message);
+    return 1;
+  }
   fio::AtomicFile out;
   if (const fio::Status st = out.open(output); !st.ok()) {
     put_line(con, " => The output file " + output + " cannot be created: " + st.message);

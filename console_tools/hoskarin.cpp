@@ -1047,6 +1047,12 @@ void wait_for_enter(std::ostream& con, std::istream& in) {
 // Reads the job, searches and writes the result file; the exit status.
 int32_t search_job(std::ostream& con, std::istream& in, const FileNames& names) {
   const float start = float(fio::processor_seconds());
+  // A result file that is the job file itself (mono.kup named as the job) would replace it.
+  if (const fio::Status st = fio::check_run_files({fio::trim(names.job)}, {names.result}); !st.ok()) {
+    put_line(con, " => " + st.message);
+    fio::note_error_message(st.message);
+    return 1;
+  }
   fio::AtomicFile result;
   if (!result.open(names.result).ok()) {
     const std::string reason = "The result file " + names.result + " cannot be created: " + result.status().message;

@@ -2,6 +2,7 @@
 // the tolerance, the three outputs (written whole: a stop keeps the listing with its message
 // and leaves earlier intensity and rejection files as they were), and the steps in order.
 #include <string>
+#include <vector>
 
 #include "data_reduction/pilvore.h"
 #include "murvlib/murv_library.h"
@@ -90,6 +91,16 @@ void create_outputs(Run& run, Outputs& o) {
   run.rej = &o.rej.stream();
 }
 
+// An output that is the job file or the reflection file (OUTFIL p21c beside INPFIL p21c.int)
+// would replace it: the run stops before any output is made.
+void refuse_replaced_inputs(Run& run) {
+  std::vector<std::string> inputs{run.job.input_file};
+  if (!run.interactive) inputs.push_back(run.job_file);
+  const std::string& code = run.job.output_code;
+  if (const fio::Status st = fio::check_run_files(inputs, {code + ".out", code + ".int", code + ".rej"}); !st.ok())
+    stop_run(run, {" => " + st.message});
+}
+
 void commit_outputs(Run& run, Outputs& o) {
   for (fio::AtomicFile* f : {&o.intf, &o.rej, &o.out}) {
     const fio::Status st = f->commit();
@@ -125,6 +136,7 @@ void reduce(Run& run, std::span<const std::string> args, Outputs& outputs) {
   set_tolerance(run);
   fio::LineReader reflections;
   if (!reflections.open(run.job.input_file)) stop_not_opened(run, run.job.input_file);
+  refuse_replaced_inputs(run);
   create_outputs(run, outputs);
   read_reflections(run, reflections);
   order_reflections(run);

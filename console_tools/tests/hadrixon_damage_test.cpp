@@ -4,6 +4,8 @@
 // refusal names the file and its line, and a normal end writes only finite numbers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/scratch_support.h"
 
@@ -14,8 +16,10 @@ using namespace murv_test;
 #if defined(HADRIXON_PATH)
 TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string not_finite = " is not a finite number";
+  const std::string input = slurp(KV_SOURCE_DIR + std::string("/examples/water/water.cfl"));
+  const std::string replace = "hadrixon: the run failed (exit status 1): Cannot open file '";
   run_damage_table(
-      {HADRIXON_PATH, {"water"}, {{"water.cfl", slurp(KV_SOURCE_DIR + std::string("/examples/water/water.cfl"))}},
+      {HADRIXON_PATH, {"water"}, {{"water.cfl", input}},
        {"water.tpcr"}, ""},
       {
           {"Biso 1e40", "water.cfl", replacing("1.5 1.0", "1e40 1.0"),
@@ -51,6 +55,16 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
            folder_in_place_of("water.cfl")},
           {"the input a device", "water.cfl", unchanged,
            "hadrixon: the run failed (exit status 1): water.cfl is not a regular file", device_in_place_of("water.cfl")},
+          // An output that is the input itself (by name, or as another spelling of its path) is
+          // refused before anything is written, naming both.
+          {"the input named as the output", "water.cfl", unchanged,
+           replace + "water.tpcr': it would replace the input file 'water.tpcr' of this run",
+           [input](const ScratchDir& d) { d.file("water.tpcr", input); }, {"water.tpcr"}, false, {}, nullptr, {}, nullptr,
+           input_kept_nothing_written("water.tpcr", input, {})},
+          {"the output named as the input after ./", "water.cfl", unchanged,
+           replace + "./water.tpcr': it would replace the input file 'water.tpcr' of this run",
+           [input](const ScratchDir& d) { d.file("water.tpcr", input); }, {"water.tpcr", "./water.tpcr"}, false, {},
+           nullptr, {}, nullptr, input_kept_nothing_written("water.tpcr", input, {})},
       });
 }
 #endif

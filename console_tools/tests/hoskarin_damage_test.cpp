@@ -4,6 +4,8 @@
 // and its line, and a normal end lists only finite numbers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/scratch_support.h"
 
@@ -15,8 +17,10 @@ using namespace murv_test;
 TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string not_finite = " is not a finite number";
   const std::string k_div = "K_DIV  20 20 20";
+  const std::string job = slurp(KV_SOURCE_DIR + std::string("/examples/hoskarin/mono.cfl"));
+  const std::string replace = "hoskarin: the run failed (exit status 1): Cannot open file '";
   run_damage_table(
-      {HOSKARIN_PATH, {"mono"}, {{"mono.cfl", slurp(KV_SOURCE_DIR + std::string("/examples/hoskarin/mono.cfl"))}},
+      {HOSKARIN_PATH, {"mono"}, {{"mono.cfl", job}},
        {"mono.kup"}, "\n"},
       {
           {"K_RANGE NaN", "mono.cfl", replacing(k_div, "K_RANGE 0 NaN 0 1 0 1\n" + k_div),
@@ -49,6 +53,15 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
           // own text only.
           {"standard input, output and error closed", "mono.cfl", [](const std::string& t) { return t; }, "", {}, {},
            true, {}, "0<&- 1>&- 2>&-"},
+          // A result file that is the job file itself (by name or a hard link) is refused before
+          // anything is written, naming both.
+          {"the job file named as the result file", "mono.cfl", unchanged,
+           replace + "mono.kup': it would replace the input file 'mono.kup' of this run",
+           [job](const ScratchDir& d) { d.file("mono.kup", job); }, {"mono.kup"}, false, {}, nullptr, {}, nullptr,
+           input_kept_nothing_written("mono.kup", job, {})},
+          {"the result file a hard link to the job file", "mono.cfl", unchanged,
+           replace + "mono.kup': it would replace the input file 'mono.cfl' of this run", hard_link_to("mono.kup", "mono.cfl"),
+           {}, false, {}, nullptr, {}, nullptr, input_kept_nothing_written("mono.cfl", job, {})},
       });
 }
 #endif

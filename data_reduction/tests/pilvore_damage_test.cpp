@@ -5,6 +5,8 @@
 // file is read by the refinement program).
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/scratch_support.h"
 
@@ -17,8 +19,13 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string folder = KV_SOURCE_DIR + std::string("/examples/p21c/");
   const std::string refl = "  -2   1   5  312.14   10.68";
   const std::string not_finite = " is not a finite number";
+  const std::string job = slurp(folder + "p21c.red"), hkl = slurp(folder + "p21c.hkl");
+  const std::string replace = "pilvore: the run failed (exit status 1): Cannot open file '";
+  const auto reflections_as = [hkl](const std::string& name) {
+    return [hkl, name](const ScratchDir& d) { d.file(name, hkl); };
+  };
   run_damage_table(
-      {PILVORE_PATH, {"p21c"}, {{"p21c.red", slurp(folder + "p21c.red")}, {"p21c.hkl", slurp(folder + "p21c.hkl")}},
+      {PILVORE_PATH, {"p21c"}, {{"p21c.red", job}, {"p21c.hkl", hkl}},
        {"p21c.out", "p21c.int", "p21c.rej"}, "\n"},
       {
           {"WAVE NaN", "p21c.red", replacing("WAVE   0.71", "WAVE   NaN"), "p21c.red, line 5: the value of WAVE" + not_finite},
@@ -73,6 +80,17 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
                return std::string("p21c.out does not hold the run's message");
              return still_holds("p21c.int", "older\n")(d);
            }},
+          // An output that is one of the run's inputs (by name, another spelling of the path or
+          // a hard link) is refused before any output is made, naming both.
+          {"reflections named as the intensity file", "p21c.red", replacing("INPFIL p21c.hkl", "INPFIL p21c.int"),
+           replace + "p21c.int': it would replace the input file 'p21c.int' of this run", reflections_as("p21c.int"), {},
+           false, {}, nullptr, {}, nullptr, input_kept_nothing_written("p21c.int", hkl, {"p21c.out", "p21c.rej"})},
+          {"reflections named as the rejection file after ./", "p21c.red", replacing("INPFIL p21c.hkl", "INPFIL ./p21c.rej"),
+           replace + "p21c.rej': it would replace the input file './p21c.rej' of this run", reflections_as("p21c.rej"), {},
+           false, {}, nullptr, {}, nullptr, input_kept_nothing_written("p21c.rej", hkl, {"p21c.out", "p21c.int"})},
+          {"listing a hard link to the job file", "p21c.red", unchanged,
+           replace + "p21c.out': it would replace the input file 'p21c.red' of this run", hard_link_to("p21c.out", "p21c.red"),
+           {}, false, {}, nullptr, {}, nullptr, input_kept_nothing_written("p21c.red", job, {"p21c.int", "p21c.rej"})},
       });
 }
 
