@@ -258,6 +258,8 @@ void Run_One_Job(std::optional<int32_t> windowed) {
   reset_run_state();
   (void)fio::take_write_failures();  // failures of earlier work are not this run's
   fio::run_guard::begin();
+  // No output of the run may replace one of the files it reads (a data file named pbso4.prf).
+  front().Units.keep_run_files();
   fio::NameLock lock;  // released after the outputs are settled, on every way out
   try {
     take_job_lock(lock);

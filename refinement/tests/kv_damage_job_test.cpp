@@ -927,6 +927,33 @@ Surrounding_Row unreadable_file_rows() {
   return row;
 }
 
+// No output of a run replaces one of its inputs, by name or as another name of the same file:
+// the run is refused naming both, the input is left as it was and so are the older outputs.
+Surrounding_Row replaced_input_rows() {
+  const std::string data = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat");
+  const auto data_kept = [data](const char* name) {
+    return [data, name](const Place& p, const Ran&) -> std::string {
+      return read_if(p.dir / name) == data ? "" : std::string(name) + " is not the data file it was";
+    };
+  };
+  return {"outputs that are the run's inputs", {
+      {"data file named as the profile file", [data](Place& p) { kv_test::write_text(p.dir / "pbso4.prf", data); },
+       [](Place& p) { return run_kv2k(p, {"pbso4", "pbso4.prf"}); },
+       {1, 0, {"kv2k: the run failed (exit status 1): Error opening file: pbso4.prf Unit:17 (it would replace the input "
+               "file 'pbso4.prf' of this run, which is left as it was)"},
+        {}, {"pbso4.out", "pbso4.sum"}},
+       data_kept("pbso4.prf")},
+      {"summary a hard link to the data file",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.sum");
+         fs::create_hard_link(p.dir / "pbso4n.dat", p.dir / "pbso4.sum");
+       },
+       {}, {1, 0, {"Cannot open file 'pbso4.sum': it would replace the input file 'pbso4n.dat' of this run"},
+            {"Normal end"}, {"pbso4.out", "pbso4.prf"}},
+       data_kept("pbso4n.dat")},
+  }};
+}
+
 std::vector<Surrounding_Row> surrounding_rows() {
   std::vector<Surrounding_Row> rows;
   // Only a regular file is replaced; a device or FIFO is written into, a folder and a link
@@ -1145,6 +1172,7 @@ std::vector<Surrounding_Row> surrounding_rows() {
         {"Normal end"}, Every_Output}},
   }});
   rows.push_back(unreadable_file_rows());
+  rows.push_back(replaced_input_rows());
   rows.push_back(closed_descriptor_rows());
   // What the run reads: the control file's numbers and the data files.
   rows.push_back(control_file_number_rows());
