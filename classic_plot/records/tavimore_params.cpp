@@ -168,7 +168,7 @@ void read_dimensions() {
         program_exit(1);
       }
       std::string first;
-      if (unit.next(first)) p.data_directory = with_trailing_separator(fio::adjustl(fio::cut_pad(first, 132)));
+      if (unit.next(first)) p.data_directory = with_trailing_separator(fio::trim(fio::adjustl(first)));
     }
     p.tavimore_file_setup = p.data_directory.trim() + "tavimore.set";
     p.wdicvol04_file_setup = p.data_directory.trim() + "wdicvol04.ini";

@@ -266,7 +266,7 @@ TEST_F(Tavimore, FileNames) {
   struct Extension_case {
     const char* name;
     const char* result;
-  } names[] = {{"peaks", "peaks.BGR"}, {"peaks.txt", "peaks.txt"}, {"run.1/peaks", "run.1/peaks"}};
+  } names[] = {{"peaks", "peaks.BGR"}, {"peaks.txt", "peaks.txt"}, {"run.1/peaks", "run.1/peaks.BGR"}, {"run.1\\peaks.x", "run.1\\peaks.x"}};
   for (const Extension_case& c : names) {
     fio::PathText name = c.name;
     tvm::test_extension(name, ".BGR");

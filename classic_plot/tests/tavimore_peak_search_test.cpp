@@ -434,7 +434,8 @@ TEST_F(PeakSearch, SavedPeakListsMatchTheGoldens) {
   std::filesystem::create_directory(dir.path("v1.2"));
   tvm::save_peak_search_results();
   done();
-  EXPECT_EQ(dir.read("v1.2/peaks"), data("peaks_prn.golden"));
+  // A dot in the folder is no extension: the list still gets its own.
+  EXPECT_EQ(dir.read("v1.2/peaks.prn"), data("peaks_prn.golden"));
 }
 
 }  // namespace

@@ -235,7 +235,8 @@ TEST_F(PlotFiles, SaveModesChooseTheNameAndReport) {
   };
   const Case cases[] = {
       {"save", dir.path("plain") + sep + "plot", dir.path("plain") + sep + "plot.PGF", "plot.PGF file has been created"},
-      {"save", dir.path("data.new") + sep + "plot", dir.path("data.new") + sep + "plot", "plot file has been created"},
+      {"save", dir.path("data.new") + sep + "plot", dir.path("data.new") + sep + "plot.PGF",
+       "plot.PGF file has been created"},
       {"PRF_template", dir.path("plain") + sep + "look", dir.path("plain") + sep + "look.TPL",
        "look.TPL file has been created"},
   };

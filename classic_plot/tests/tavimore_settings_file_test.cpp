@@ -278,6 +278,12 @@ TEST_F(Settings, DirectoryFileLineThreeChoosesTheFileKind) {
   EXPECT_TRUE(p.scroll_name.pattern.blank());
   EXPECT_EQ(p.my_PROF_default_format, 101);
   EXPECT_EQ(p.my_default_format, 101);
+  // A folder and a file name of 300 characters and more are read whole.
+  const std::string deep = "/d" + std::string(300, 'f') + "/e" + std::string(40, 'g');
+  dir.file("tavimore.dir", deep + "\n" + deep + "/a.prf\n 101\n");
+  start_with(std::string());
+  EXPECT_EQ(p.data_directory.trim(), deep + "\\");
+  EXPECT_EQ(p.scroll_name.rietveld.trim(), deep + "/a.prf");
 }
 
 // A user's text that holds a section keyword is found first: the search takes the first

@@ -284,8 +284,13 @@ void get_name_directory(std::string_view path, Text_Target name, Text_Target dir
   name = whole.substr(p);
 }
 
+// Appends the default extension when the file's own name has none: a dot in a folder of the
+// path ("data.2026/peaks") is no extension, so that name gets one too.
 void test_extension(Text_Target name, std::string_view ext) {
-  if (name.view().find('.') != std::string_view::npos) return;
+  const std::string_view whole = name.view();
+  const std::size_t slash = whole.find_last_of("/\\");
+  const std::string_view own = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+  if (own.find('.') != std::string_view::npos) return;
   name = fio::trim(name.view()) + fio::trim(ext);
 }
 

@@ -764,12 +764,12 @@ void read_directory_file(Tavimore_params& p) {
   if (!unit.open(p.tavimore_dir.trim())) return;
   std::string rec;
   if (unit.next(rec)) {
-    std::string dir = fio::trim(fio::adjustl(fio::cut_pad(rec, 256)));
+    std::string dir = fio::trim(fio::adjustl(rec));
     if (!dir.empty() && dir.back() != '\\') dir += '\\';
     p.data_directory = dir;
   }
   if (!unit.next(rec) || fio::len_trim(rec) == 0) return;
-  const std::string name = fio::adjustl(fio::cut_pad(rec, 256));
+  const std::string name = fio::trim(fio::adjustl(rec));
   p.scroll_name.pattern = name;
   int32_t n = p.Num_file_format;
   if (unit.next(rec) && fio::read_list(rec, n).ok()) p.Num_file_format = n;

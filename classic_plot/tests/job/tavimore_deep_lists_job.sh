@@ -2,8 +2,9 @@
 # The lists the program writes under whole names, run as a user runs it in a job folder of
 # 340 characters and more (headless, the steps from a kit script): Tools > hkl list generation
 # writes gen_hkl.out and gen_hkl_out.txt there, each its own list, and names both whole; a peak
-# search on a pattern of another folder, saved from the Points menu as peaks.aps in the job
-# folder, writes it there, and the next save starts there. Nothing is written beside the job
+# search on a pattern of another folder, saved from the Points menu as "peaks" in the job
+# folder (whose path holds the scratch folder's dot), is written there as peaks.aps, and the
+# next save starts there. Nothing is written beside the job
 # folder.
 #   tavimore_deep_lists_job.sh PATH_TO_TAVIMORE
 exe="$1"
@@ -28,7 +29,7 @@ expect_log "box Tavimore message: | hkl list stored in the $job/gen_hkl.out and 
 awk 'BEGIN { for (i = 0; i < 1001; i++) { x = 20 + 0.02 * i; y = 100
                for (k = 0; k < 3; k++) { d = (x - (25 + 6 * k)) / 0.08; y += 2000 * exp(-d * d / 2) }
                printf "%10.3f %10.1f\n", x, y } }' >"$work/data/peaks.xy"
-steps=$'menu 401\nclick 15\nanswer 1\nmenu 402\n'"answer 1 \"$job/peaks.aps\""$'\nmenu 402\nanswer 0\n'"$quit"$'\nanswer 7'
+steps=$'menu 401\nclick 15\nanswer 1\nmenu 402\n'"answer 1 \"$job/peaks\""$'\nmenu 402\nanswer 0\n'"$quit"$'\nanswer 7'
 run_case "peak list saved in a deep folder" "$steps" "$work/data/peaks.xy" 1
 expect_status 0
 expect_log "box Tavimore message: Automatic peaks search results: |   3 peaks have been found | style 0"
