@@ -8,6 +8,7 @@
 
 #include "density_maps/nelvin.h"
 #include "density_maps/tests/orvast_test_support.h"
+#include "murvlib/tests/fixture_support.h"
 #include "murvlib/murv_library.h"
 
 namespace {
@@ -206,6 +207,19 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     EXPECT_EQ(ui.log, (std::vector<std::string>{"select Save Input Data 11 [rut.inp]", "select Load Reflections File 10 []"}));
     EXPECT_EQ(job.reflection_file.trimmed(), "data.fou");
     EXPECT_NE(dir.read("sub.inp").find(" File fou data.fou\n"), std::string::npos) << dir.read("sub.inp");
+  }
+  {  // A job folder of more than 300 characters: the file is written there, under its whole name.
+    const std::filesystem::path deep = murv_test::deep_folder(dir);
+    nelvin::Fourier_Gui_State gs;
+    gs.working_directory = deep.string();
+    nelvin::Fourier_Job job;
+    job.reflection_file = "x.fou";
+    ScriptUi ui;
+    ui.answers = {(deep / "deep.job.inp").string()};
+    nelvin::Write_Fourier_Input(gs, job, ui);
+    EXPECT_EQ(gs.err, 0);
+    EXPECT_EQ(gs.input_file.trimmed(), (deep / "deep.job.inp").string());
+    EXPECT_NE(murv_test::slurp(deep / "deep.job.inp").find(" File fou x.fou\n"), std::string::npos);
   }
   {  // An unwritable control file: the message, the error mark, the old file untouched.
     dir.file("ro/", "");

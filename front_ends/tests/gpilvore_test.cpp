@@ -21,6 +21,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
+#include "murvlib/tests/long_job_folder.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/clock.h"
 #include "runtime/line_reader.h"
@@ -414,6 +415,19 @@ TEST_F(Gpilvore, SaveWritesTheJobAndFailuresKeepItShown) {
   EXPECT_EQ(l[2], "OUTFIL abc.d1");
   EXPECT_EQ(l.back(), "WARN 2.0");
   EXPECT_EQ(job().output_code, "abc.d1");
+
+  // The same job saved in a folder of more than 300 characters: written there, whole.
+  restart();
+  const fs::path deep = murv_test::make_long_job_folder(scratch_->dir() / "jobs");
+  const std::string deep_red = (deep / "abc.d1.red").string();
+  fs::copy_file(red, deep_red);
+  run({deep_red}, "menu 40005\nanswer 1 \"" + deep_red + "\"\nmenu 40007\n");
+  EXPECT_EQ(boxes(), std::vector<std::string>{});
+  const std::vector<std::string> d = file_lines(deep_red);
+  ASSERT_GE(d.size(), 6u);
+  EXPECT_EQ(d[2], "OUTFIL abc.d1");
+  EXPECT_EQ(front().job_file, "abc.d1.red");
+  EXPECT_TRUE(fs::equivalent(front().work_dir, deep)) << front().work_dir;
 
   // A file that cannot be written: the message, the old file whole, the program goes on.
   restart();

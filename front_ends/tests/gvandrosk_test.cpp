@@ -16,6 +16,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
+#include "murvlib/tests/long_job_folder.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
 
@@ -278,18 +279,25 @@ TEST_F(Gvandrosk, VandroskRunsTheWrittenJobs) {
   setenv("PATH", (std::string(KV_VANDROSK_DIR) + ":" + path).c_str(), 1);
   struct Case {
     std::string code, symmetry, k, bz;
+    fs::path folder;
   };
-  for (const Case& c : std::vector<Case>{{"p1k0", "P 1", "0", "GM"}, {"p21c", "P 21/c", "0.5", "Y"}}) {
+  // The last job sits in a folder of more than 300 characters: its files are written there,
+  // under their whole names.
+  const fs::path deep = murv_test::make_long_job_folder(scratch_->dir() / "jobs");
+  for (const Case& c : std::vector<Case>{{"p1k0", "P 1", "0", "GM", scratch_->dir()},
+                                         {"p21c", "P 21/c", "0.5", "Y", scratch_->dir()},
+                                         {"p1deep", "P 1", "0", "GM", deep}}) {
     SCOPED_TRACE(c.code);
     restart();
     fs::current_path(scratch_->dir());
-    write_file(scratch_->dir() / (c.code + ".cfl"), "stale\n");
-    run({}, "type 1022 \"" + dir() + "\"\ntype 1002 \"" + c.code + "\"\ntype 1006 \"" + c.symmetry + "\"\ncell 1007 1,1 \"" + c.k +
+    write_file(c.folder / (c.code + ".cfl"), "stale\n");
+    run({}, "type 1022 \"" + c.folder.string() + "\"\ntype 1002 \"" + c.code + "\"\ntype 1006 \"" + c.symmetry + "\"\ncell 1007 1,1 \"" + c.k +
                 "\"\ncell 1007 2,1 \"0\"\ncell 1007 3,1 \"0\"\ntype 1012 \"" + c.bz + "\"\nspin 1020 1\ncell 1013 1,1 \"Mn\"\n"
                 "cell 1013 2,1 \"0.1\"\ncell 1013 3,1 \"0.2\"\ncell 1013 4,1 \"0.3\"\nmenu 40002\nclose 0\nmenu 40004\n");
     EXPECT_EQ(boxes(), std::vector<std::string>{});
-    EXPECT_TRUE(fs::exists(scratch_->dir() / (c.code + ".bsr")));
-    EXPECT_TRUE(fs::exists(scratch_->dir() / (c.code + ".kv")));
+    EXPECT_TRUE(fs::exists(c.folder / (c.code + ".smb")));
+    EXPECT_TRUE(fs::exists(c.folder / (c.code + ".bsr")));
+    EXPECT_TRUE(fs::exists(c.folder / (c.code + ".kv")));
     EXPECT_EQ(res::log().of("editor"), std::vector<std::string>{c.code + ".bsr"});
   }
   setenv("PATH", path.c_str(), 1);

@@ -56,8 +56,8 @@ struct Startup_Configuration {
   fio::PathText Prog_Treor;
   fio::PathText Prog_Ito;
   fio::PathText Startup_Dir;           // current directory when the program started, kept whole
-  fio::FStr<20> Pref_File_Name;        // "tvplot050.set"
-  fio::FStr<20> Recent_File_Name;      // "tavimore.mlf"
+  fio::PathText Pref_File_Name;        // "tvplot050.set", the program's name and ".set"
+  fio::PathText Recent_File_Name;      // "tavimore.mlf"
   One_Based<fio::PathText, Max_Recent_Files> Recent_Files;  // "-" marks an empty entry
   bool Clipboard_Shown = false;        // the clipboard dialog (128) is loaded
   fio::PathText Suite_Dir;             // the setting, KORVALIN or this program's folder; kept whole

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "murvlib/murv_string_utilities.h"
@@ -176,12 +177,12 @@ bool read_multi_job_lines() {
 // The data file the command line gave (kv2k job data) against the one the control file names
 // for pattern 1, when the two differ: with one pattern the command line's is read, with more
 // the control file's are; the message says which and why. True when the command line's stays.
-bool command_line_data_file(const std::string& named, const fio::FStr<6>& named_ext) {
+bool command_line_data_file(const std::string& named, std::string_view named_ext) {
   const Front_State& f = front();
   const std::string given = std::string(f.File_Code(1).trimmed()) + std::string(f.Data_File_Ext(1).trimmed());
-  const std::string in_file = named + std::string(named_ext.trimmed());
+  const std::string in_file = named + std::string(named_ext);
   const bool same = named == f.File_Code(1).trimmed() &&
-                    (named_ext.blank() || f.Data_File_Ext(1).blank() || named_ext == f.Data_File_Ext(1));
+                    (named_ext.empty() || f.Data_File_Ext(1).blank() || named_ext == f.Data_File_Ext(1).trimmed());
   if (same) return false;
   if (dims().npatt > 1) {
     Write_Message_Line(" => The data file of the command line, " + given + ", is not read: the PCR file names the files of its" +
@@ -192,11 +193,12 @@ bool command_line_data_file(const std::string& named, const fio::FStr<6>& named_
   return true;
 }
 
-// A data-file line split at its first dot; without a dot ".dat" when that file exists, else
-// ".int" when that one does, else no extension.
+// A data-file line, read whole, split at the first dot of the file's own name (a folder's
+// name may hold dots); without a dot ".dat" when that file exists, else ".int" when that one
+// does, else no extension.
 bool read_data_file_name(int32_t p) {
-  fio::FStr<132> line;
-  if (!pcr_text_line(line, PcrSkip::Bang, true)) {
+  std::string name_line;
+  if (!pcr_name_line(name_line, PcrSkip::Bang, true)) {
     pcr_end_of_file("data file name of pattern" + pcr::i3(p));
     return false;
   }
@@ -206,11 +208,15 @@ bool read_data_file_name(int32_t p) {
     f.Data_File_Ext(p) = f.Data_File_Ext(1);
     return true;
   }
-  const std::string_view text = line.view();
-  const std::size_t dot = text.find('.');
+  const std::string_view text = fio::trim_view(name_line);
+  const std::size_t slash = text.find_last_of('/');
+  const std::size_t dot = text.find('.', slash == std::string_view::npos ? 0 : slash + 1);
   std::string name(fio::trim_view(text.substr(0, dot)));
-  fio::FStr<6> ext;
+  std::string ext;
   if (dot != std::string_view::npos) ext = text.substr(dot);
+  if (!pcr_name_fits(name, std::remove_cvref_t<decltype(f.File_Code(p))>::width,
+                     "The name of the data file of pattern" + pcr::i3(p)))
+    return false;
   if (p == 1 && f.Data_File_Given && command_line_data_file(name, ext)) return true;
   if (dot == std::string_view::npos && pcr::file_exists(name + ".dat")) ext = ".dat";
   else if (dot == std::string_view::npos && pcr::file_exists(name + ".int")) ext = ".int";
@@ -220,8 +226,8 @@ bool read_data_file_name(int32_t p) {
   // written, with a blank extension, as the single layout keeps the job code: the run's file
   // opener then looks for it with each data-file extension in turn. (A single-layout file
   // saved in the multi layout writes its data file so.)
-  if (ext.blank()) return true;
-  const std::string file = name + std::string(ext.trimmed());
+  if (ext.empty()) return true;
+  const std::string file = name + ext;
   const std::string fault = pcr::named_file_fault(file, true);
   if (fault.empty()) return true;
   pcr_error({" The data file: " + file + fault + " -> Pattern#" + pcr::i3(p)});
@@ -257,13 +263,13 @@ bool after_file_names() {
 bool read_resolution_file_names() {
   for (int32_t p = 1; p <= dims().npatt; ++p) {
     if (pat(p).Res == 0) continue;
-    PcrLine line;
-    if (!pcr_text_line(line, PcrSkip::Bang, true)) {
+    std::string name_line;
+    if (!pcr_name_line(name_line, PcrSkip::Bang, true)) {
       pcr_missing_line_error({" Error reading the name of resolution file of pattern " + pcr::i3(p)});
       return false;
     }
-    run().Irf_File_Name(p) = line.trimmed();
-    const std::string name(line.trimmed());
+    const std::string name = fio::trim(name_line);
+    run().Irf_File_Name(p) = name;
     if (const std::string fault = pcr::named_file_fault(name); !fault.empty()) {
       pcr_error({" The IRF file: " + name + fault + " -> Pattern#" + pcr::i3(p)});
       return false;
@@ -303,12 +309,14 @@ bool after_output_line(int32_t p) {
   if (c.Res != 0 && c.Ioc == 0) c.Ioc = 1;
   if (c.Ipr == -1) c.Spr_File_Name = front().Job_Code();
   if (c.Ipr != -2) return true;
-  PcrLine line;
-  if (!pcr_text_line(line, PcrSkip::Bang, true)) {
+  std::string name_line;
+  if (!pcr_name_line(name_line, PcrSkip::Bang, true)) {
     pcr_missing_line_error({" Error reading the name of *.spr file of pattern " + pcr::i3(p)});
     return false;
   }
-  c.Spr_File_Name = line.view();
+  if (!pcr_name_fits(name_line, decltype(c.Spr_File_Name)::width, "The name of the *.spr file of pattern" + pcr::i3(p)))
+    return false;
+  c.Spr_File_Name = fio::trim(name_line);
   return true;
 }
 

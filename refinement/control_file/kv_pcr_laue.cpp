@@ -83,15 +83,19 @@ bool read_reflection_file_names(int32_t p) {
 // Inc_Spect. 2: the first line holding W_HISTOGRAM names the histogram file.
 bool read_histogram_file_name(int32_t p) {
   for (;;) {
-    PcrLine line;
-    if (!pcr_text_line(line, PcrSkip::Bang_Hash, true)) {
+    std::string line;
+    if (!pcr_name_line(line, PcrSkip::Bang_Hash, true)) {
       pcr_missing_line_error({" Error reading the name of Flux vs. wavelength histogram file of pattern " + pcr::i3(p)});
       return false;
     }
-    const std::size_t at = line.view().find("W_HISTOGRAM");
-    if (at == std::string_view::npos) continue;
+    const std::size_t at = line.find("W_HISTOGRAM");
+    if (at == std::string::npos) continue;
     Pattern_Controls& c = pat(p);
-    c.Histogram_File_Name = fio::adjustl(line.view().substr(at + 11));
+    const std::string given = fio::trim(fio::adjustl(std::string_view(line).substr(at + 11)));
+    if (!pcr_name_fits(given, decltype(c.Histogram_File_Name)::width,
+                       "The name of the histogram file of pattern" + pcr::i3(p)))
+      return false;
+    c.Histogram_File_Name = given;
     const std::string name(c.Histogram_File_Name.trimmed());
     const std::string fault = pcr::named_file_fault(name);
     if (fault.empty()) return true;

@@ -205,12 +205,19 @@ bool pcr_finite_list(std::string_view what, std::span<const float> values) { ret
 // ---- text lines ----------------------------------------------------------------------------------
 
 bool pcr_text_line(fio::CharSpan text, PcrSkip skip, bool left_adjust) {
+  std::string rec;
+  const bool read = pcr_name_line(rec, skip, left_adjust);
+  text = rec;
+  return read;
+}
+
+bool pcr_name_line(std::string& text, PcrSkip skip, bool left_adjust) {
   PcrReading& r = reading();
   r.can_give_back = false;
   std::string rec;
   for (;;) {
     if (!r.io.in || !r.io.in->next(rec)) {
-      text = "";
+      text.clear();
       return false;
     }
     ++murv::findfmt_line_number;
@@ -220,7 +227,7 @@ bool pcr_text_line(fio::CharSpan text, PcrSkip skip, bool left_adjust) {
     const bool comment = (skip != PcrSkip::None && first == '!') || (skip == PcrSkip::Bang_Hash && first == '#');
     if (!comment) break;
   }
-  text = rec;
+  text = std::move(rec);
   r.can_give_back = true;
   return true;
 }
@@ -241,6 +248,14 @@ std::string pcr_check_line(int32_t line_number) { return murv::check_input_line(
 void pcr_error(std::initializer_list<std::string_view> lines, int32_t code) {
   pcr_error_at(murv::findfmt_line_number, lines);
   murv::findfmt_error_code = code;
+}
+
+bool pcr_name_fits(std::string_view name, std::size_t width, std::string_view what) {
+  const std::string_view whole = fio::trim_view(name);
+  if (whole.size() <= width) return true;
+  pcr_error({" => " + std::string(what) + " is longer than " + std::to_string(width) +
+             " characters, which the job cannot hold"});
+  return false;
 }
 
 void pcr_error_at(int32_t line_number, std::initializer_list<std::string_view> lines) {

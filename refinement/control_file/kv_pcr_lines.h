@@ -119,6 +119,8 @@ template <std::size_t N>
 bool pcr_text_line(fio::FStr<N>& text, PcrSkip skip = PcrSkip::None, bool left_adjust = false) {
   return pcr_text_line(text.span(), skip, left_adjust);
 }
+// The same for a line that names a file: the line is kept whole, however long.
+bool pcr_name_line(std::string& text, PcrSkip skip = PcrSkip::None, bool left_adjust = false);
 
 // Gives the line last read back to the file: the next read sees it again, the counter and
 // the debug listing drop it (so the listing holds each line once).
@@ -141,6 +143,11 @@ void pcr_missing_line_error(std::initializer_list<std::string_view> lines);
 void pcr_end_of_file(std::string_view item);
 // An open limit refused: " => Limit exceeded: " + item + ", maximum " + maximum.
 void pcr_limit_error(std::string_view item, int32_t maximum);
+// A file name (or the line that holds it) for a record's field of width characters (the
+// engine's records are copied byte for byte, so their texts are fixed): true when it fits,
+// else the error " => " + what + " is longer than <width> characters ...", with the check line
+// naming the line; a name is refused, never cut to another file's name.
+bool pcr_name_fits(std::string_view name, std::size_t width, std::string_view what);
 // True while the error record is clear.
 bool pcr_ok();
 // An error found after its line was read (a check of values from several lines, a routine of

@@ -183,15 +183,19 @@ bool act_on_command(int32_t p, int32_t s, std::string_view raw, std::string_view
 bool read_commands_block(int32_t p) {
   const int32_t s = next_domain_set(p);
   int32_t h = 0;
-  fio::FStr<132> raw;
+  std::string line;
   for (;;) {
-    if (!pcr_text_line(raw)) {
+    if (!pcr_name_line(line)) {
       pcr_missing_line_error({" => END COMMANDS is missing: the COMMANDS block of phase" + pcr_int(p, 3) +
                               " reaches the end of the file"});
       return false;
     }
+    const fio::FStr<132> raw(line);
     const std::string u = upper_left(raw.view());
     if (u.starts_with("END")) break;
+    // A FILE_HKL line names a file: one longer than a command's width is refused, not cut.
+    if (u.starts_with("FILE_HKL") && !pcr_name_fits(line, raw.size(), "The FILE_HKL line of phase" + pcr_int(p, 3)))
+      return false;
     // Commands begin with a keyword; a line of numbers is the phase's header, reached because
     // the block's END COMMANDS line is missing.
     if (!u.empty() && std::string_view("0123456789+-.").find(u.front()) != std::string_view::npos) {

@@ -226,7 +226,7 @@ void Sequential_Mode_Gui(std::string_view command) {
     const SequentialOptions o = Sequential_Options_Dialog();
     f.File_Code(0) = o.job;
     f.Seq_Stem = o.data;
-    f.Data_File_Ext(1) = o.ext.empty() ? ".dat" : o.ext.substr(0, 6);
+    f.Data_File_Ext(1) = o.ext.empty() ? ".dat" : o.ext;
     f.Seq_First = o.first;
     f.Seq_Last = o.last;
     for (int32_t k = Keep_Prf; k <= Keep_Calc; ++k) f.Seq_Keep(k) = o.keep[k - 1];
@@ -250,7 +250,7 @@ void Sequential_Mode_Gui(std::string_view command) {
   f.Message_Unit = 6;
   write_screen_banner();
   std::string ext = f.Data_File_Ext(1).trim();
-  if (ext.empty() || ext[0] != '.') f.Data_File_Ext(1) = ("." + ext).substr(0, 6);
+  if (ext.empty() || ext[0] != '.') f.Data_File_Ext(1) = "." + ext;
   if (!find_numbering(std::string(command))) {
     f.Units.close(Log_Unit);
     return;

@@ -226,7 +226,7 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
 // that opened; ".dat" only when no extension was set.
 bool try_data_file(const Plan& pl, int32_t n) {
   static const char* const fallbacks[] = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
-  fio::FStr<6>& ext = front().Data_File_Ext(n);
+  fio::PathText& ext = front().Data_File_Ext(n);
   std::vector<std::string> exts;
   unreadable_file_reason().clear();
   exts.push_back(ext.blank() ? std::string(".dat") : ext.trim());

@@ -48,8 +48,8 @@ struct Front_State {
   // Other names pcr_code (entry 0), CODEFIL, Data_File_Name.
   Fixed<fio::FStr<512>, 0, NPATT> File_Code;
   // Extension of pattern n's data file with its dot; blank means ".dat"; the opener stores the
-  // one it opened. Other name data_ext.
-  Vec<fio::FStr<6>, NPATT> Data_File_Ext;
+  // one it opened, held whole. Other name data_ext.
+  Vec<fio::PathText, NPATT> Data_File_Ext;
   int32_t Sequential_Flag = 0;  // 0 normal, 1 sequential (Sequential_Mode, seq_mode)
   bool Data_File_Given = false;   // the command line named pattern 1's data file (kv2k job data)
   int32_t Numfile = 0;          // files done in sequential mode (seq_count)

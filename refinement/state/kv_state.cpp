@@ -47,7 +47,7 @@ const fio::Registered_State registrations[] = {
 // fields return to their defaults.
 void Front_State::reset() {
   File_Code.fill(fio::FStr<512>());
-  Data_File_Ext.fill(fio::FStr<6>());
+  Data_File_Ext.fill(fio::PathText());
   Sequential_Flag = 0;
   Data_File_Given = false;
   Numfile = 0;

@@ -22,7 +22,7 @@ using kv_test::split_lines;
 class PcrDamage : public kv_test::PcrTest {};
 
 TEST_F(PcrDamage, EveryDamagedFileReadsOrNamesALine) {
-  make_files({"cw.dat", "tof.old.d", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
+  make_files({"cw.dat", "tof.old.dat", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
               "laue1a.int", "laue1b.int", "laue2a.int", "laue3a.int", "flux.his"});
   kv_test::write_text("korvalin.dim", "MaxPOINT = 3000 !\nMaxREFLX = 1000 !\nMaxPARAM = 500 !\nMaxOVERL = 200 !\n");
   kv_test::write_text("anneal.spr", kv_test::fixture("anneal.spr"));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ TEST_F(PcrFrame, SingleLayoutConstantWavelength) {
 }
 
 TEST_F(PcrFrame, MultiLayoutWithEachKindOfPattern) {
-  make_files({"cw.dat", "tof.old.d", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
+  make_files({"cw.dat", "tof.old.dat", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
               "laue1a.int", "laue1b.int", "laue2a.int", "laue3a.int", "flux.his"});
   kv_test::IrfStandIn& tof = irf_[2];
   tof.two_theta = 150.0f;
@@ -142,10 +143,11 @@ TEST_F(PcrFrame, MultiLayoutWithEachKindOfPattern) {
   EXPECT_FLOAT_EQ(pat(3).W_PAT, 2.0f / 7.0f);
   EXPECT_FLOAT_EQ(pat(7).W_PAT, 5.0f / 7.0f);
   EXPECT_FLOAT_EQ(pat(50).Excl_Edge_Factor, 1.0f);
-  // File names: first dot, six characters; no dot and no .dat file gives .int.
+  // File names: the first dot of the file's own name, the extension whole; no dot and no .dat
+  // file gives .int.
   const kv::Front_State& f = kv::front();
   EXPECT_EQ(f.File_Code(2).trimmed(), "tof");
-  EXPECT_EQ(f.Data_File_Ext(2), ".old.d");
+  EXPECT_EQ(f.Data_File_Ext(2), ".old.dat");
   EXPECT_EQ(f.Data_File_Ext(3), ".int");
   EXPECT_EQ(kv::run().Irf_File_Name(2).trimmed(), "tof.irf");
   // Pattern 1: negative muR.
@@ -259,7 +261,7 @@ TEST_F(PcrFrame, DebugListingEchoesEachLineOnce) {
 // Read again without a new run (the editor's path), a file gives what it gives alone, apart from
 // the Laue set values that a reading keeps by design; a new run starts wholly clean.
 TEST_F(PcrFrame, SecondFileStartsClean) {
-  make_files({"cw.dat", "tof.old.d", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
+  make_files({"cw.dat", "tof.old.dat", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
               "laue1a.int", "laue1b.int", "laue2a.int", "laue3a.int", "flux.his"});
   const std::string single = fixture("single_cw.pcr"), multi = fixture("multi.pcr");
   auto globals = [] {
@@ -417,6 +419,49 @@ TEST_F(PcrFrame, LineAfterNpattIsTheWeightsLine) {
   EXPECT_FLOAT_EQ(pat(1).W_PAT, 0.5f);
   EXPECT_FLOAT_EQ(pat(2).W_PAT, 0.5f);
   EXPECT_EQ(kv::dims().npatt, 2);
+}
+
+// A data-file line is read whole and split at the first dot of the file's own name: a folder
+// whose name holds dots keeps them, and the extension is kept whole. A name longer than the
+// code's 512 characters is refused, naming its line, rather than cut to another file's name.
+TEST_F(PcrFrame, DataFileNamesAreSplitInTheFilesOwnNameAndNeverCut) {
+  std::filesystem::create_directories("run.v2/set.b");
+  make_files({"run.v2/set.b/data.xy.dat"});
+  const std::string deep = std::string(520, 'd') + ".dat";
+  auto job = [](const std::string& data) {
+    return "Title\nNPATT      1      1\n! a comment\n   1 0 0 0 0 0 0\n"
+           "   0 7 0 0 0 0 0 0 0 0 0 0 0 0\n" + data + "\n"
+           "   0 1 0 0 0 0\n   0 0 0 0 0 0 0 0 0 0 0\n"
+           " 1.5406 1.5444 0.5 40 8 0.91 0 60 0 0\n"
+           "  5 0.1 1 1 1 1\n 10 0.05 100 0 0\n  0\n"
+           " 0 0 0 0 0 0 1.54 0 0\n 1 2 3 4 5 6\n 0 0 0 0 0 0\nPhase\n 0 3 0 0\n 1 0\n";
+  };
+  ASSERT_TRUE(read(job("run.v2/set.b/data.xy.dat"))) << testing::PrintToString(error_lines());
+  EXPECT_EQ(kv::front().File_Code(1).trimmed(), "run.v2/set.b/data");
+  EXPECT_EQ(kv::front().Data_File_Ext(1), ".xy.dat");
+  EXPECT_FALSE(read(job(deep)));
+  const std::vector<std::string> lines = error_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], " => The name of the data file of pattern  1 is longer than 512 characters, which the job cannot hold");
+  EXPECT_NE(lines.back().find("line:      6"), std::string::npos) << lines.back();
+}
+
+// A code of an additional background file names the file (code + ".bac"): the Codes line's
+// format refuses a word longer than its nine characters, so no code is cut to another name.
+TEST_F(PcrFrame, ALongerBackgroundFileCodeIsRefused) {
+  make_files({"cw.dat", "tof.old.dat", "ed.int", "laue1.int", "laue2.int", "laue3.int", "laue4.int", "tof.irf",
+              "laue1a.int", "laue1b.int", "laue2a.int", "laue3a.int", "flux.his"});
+  kv_test::IrfStandIn& tof = irf_[2];
+  tof.two_theta = 150.0f, tof.dtt1 = 10.0f, tof.dtt1t = 0.5f, tof.range = true;
+  tof.thmin = 2000.0f, tof.step = 5.0f, tof.thmax = 18000.0f;
+  std::string text = fixture("multi.pcr");
+  const std::size_t at = text.find("bkg1  bkg2");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 10, "bkg1  background2");
+  EXPECT_FALSE(read(text, 1));
+  const std::vector<std::string> lines = error_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], " FindFMT: separator missing !");
 }
 
 }  // namespace
