@@ -11,6 +11,7 @@
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "murvlib/tests/long_job_folder.h"
 #include "murvlib/tests/scratch_support.h"
 #include "reciprocal_viewer/kiprel.h"
 #include "reciprocal_viewer/tests/kiprel_test_support.h"
@@ -57,7 +58,8 @@ TEST_F(Viewer_Shell, SettingsLinesPickTheLastDirectoryByTheirFirstFiveLetters) {
 }
 
 TEST_F(Viewer_Shell, TheArgumentsDirectoryWinsAndExitWritesThreeLinesThenReturns) {
-  const std::string a = scratch.file("a/", ""), b = scratch.file("b/", "");
+  // The arguments' folder is a job folder of more than 300 characters: it is kept whole.
+  const std::string a = scratch.file("a/", ""), b = murv_test::make_long_job_folder(scratch.path("b")).string();
   fs::remove_all(scratch.path(".kvh"));
   settings("  LastDirectory = " + a + "\n");
   Read_Viewer_Settings();
