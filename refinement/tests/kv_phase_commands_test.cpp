@@ -136,6 +136,14 @@ TEST_F(Phase_Commands, ReflectionFilesOfJob3ComeFromFileHklLines) {
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   EXPECT_EQ(php(1, 1).Hkl_File_Name.trimmed(), "a.hkl");
   EXPECT_EQ(php(1, 2).Hkl_File_Name.trimmed(), "Dir/B.HKL");
+
+  // A FILE_HKL line longer than a command's 132 characters is refused, not cut to another name.
+  const std::string deep = "FILE_HKL 2   " + std::string(130, 'd') + "/B.HKL";
+  bind("Phase\nCOMMANDS\n" + deep + "\nEND\n"
+       " 0 0 0 3 0 0 0 0.0 0 0\n 1 1\n 0 0 0 0 0\n 0 0 1 0 0 0 0\n 0 0 0 0 0\n 0 0 1 0 0 0 0\nP 1\n");
+  kv::Read_Phase_Commands(1);
+  ASSERT_FALSE(kv::pcr_ok());
+  EXPECT_EQ(error_lines().front(), " => The FILE_HKL line of phase  1 is longer than 132 characters, which the job cannot hold");
 }
 
 TEST_F(Phase_Commands, SingleLayoutHeaderStoresTheThirdColumnByJobAndMarksNegativeNvk) {
