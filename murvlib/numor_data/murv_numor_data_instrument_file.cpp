@@ -201,10 +201,20 @@ void read_wave_limits(std::string_view value, Instrument_Def& ins, Instrument_Re
   r.limits_given = true;
 }
 
+// The instrument's name, which also names its folder of the numor archive: one longer than
+// the name's 12 characters is refused, not cut to another instrument's folder.
+void read_name(std::string_view value, Instrument_Def& ins, Instrument_Reading& r) {
+  if (fio::len_trim(value) > ins.Name.size()) {
+    r.error(", reading the name of the instrument (more than 12 characters)");
+    return;
+  }
+  ins.Name = value;
+}
+
 // One keyword line: its effect on the instrument or the reading state.
 void apply_keyword(const std::string& key, const std::string& value, Instrument_Def& ins, Instrument_Reading& r) {
   if (key == "INFO") ins.Info = value;
-  else if (key == "NAME") ins.Name = value;
+  else if (key == "NAME") read_name(value, ins, r);
   else if (key == "GEOM") read_geom(value, ins);
   else if (key == "BLFR") ins.Bl_Frame = value;
   else if (key == "DIST_UNITS") ins.Dist_Units = value;

@@ -241,6 +241,7 @@ TEST_F(Instrument, EveryErrorEndingFromAMinimalFile) {
   };
   const Case cases[] = {
       {"DIST_DET abc\n", ", reading the distance sample-detector"},
+      {"NAME A_NAME_OF_13C\n", ", reading the name of the instrument (more than 12 characters)"},
       {"WAVE x\n", ", reading the wavelength"},
       {"WAVE_LIMITS 1.0\n", ", reading the wavelength limits"},
       {"DIM_XY 1 2 3\n", ", reading the dimensions of the detector"},
