@@ -72,9 +72,9 @@ JobWords split_job_words(const std::string& text) {
   return w;
 }
 
-// Stores the code and the data file (name without extension, and the extension) for the run.
-// False, with a message, when the extension is wider than the run driver keeps.
-bool store_job(const JobWords& w) {
+// Stores the code and the data file (name without extension, and the extension, whole) for the
+// run.
+void store_job(const JobWords& w) {
   Front_State& f = front();
   std::string name = w.data.empty() ? w.code : w.data;
   std::string ext;
@@ -82,15 +82,10 @@ bool store_job(const JobWords& w) {
     ext = name.substr(dot - 1);
     name.resize(dot - 1);
   }
-  if (ext.size() > fio::FStr<6>().size()) {
-    console_error_line("  ==> Extension of the data file longer than 6 characters: " + name + ext);
-    return false;
-  }
   f.File_Code(0) = w.code;
   f.File_Code(1) = name;
   f.Data_File_Ext(1) = ext;
   f.Data_File_Given = !w.data.empty();
-  return true;
 }
 
 // The log file of a named third argument: the file lines on standard output, then the log
@@ -121,7 +116,7 @@ bool open_console_log(const std::string& log_name) {
 bool job_from_command_line() {
   Kv2kConsoleState& c = console_state();
   const JobWords w = split_job_words(c.Command_Text);
-  if (!store_job(w)) return false;
+  store_job(w);
   c.From_Command_Line = true;
   if (fio::trim(w.third) == "lprompt") {
     c.Wait_At_End = true;

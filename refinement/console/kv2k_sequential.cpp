@@ -41,10 +41,9 @@ bool after_first_blank(std::string& text, std::string& word) {
 // Drops the first character of text and left-adjusts the rest.
 void drop_first(std::string& text) { text = text.empty() ? text : fio::strip(text.substr(1)); }
 
-// The series' base name and extension from the data code (its first dot; ".dat" without one).
-// False, with a message, when the extension is wider than the run driver keeps or the base
-// wider than the series' stem.
-bool split_data_code(const std::string& data_code) {
+// The series' base name and extension from the data code (its first dot; ".dat" without one),
+// both kept whole.
+void split_data_code(const std::string& data_code) {
   Front_State& f = front();
   Kv2kConsoleState& c = console_state();
   std::string base = data_code;
@@ -53,12 +52,7 @@ bool split_data_code(const std::string& data_code) {
     c.Seq_Ext = fio::trim(base.substr(dot - 1));
     base.resize(dot - 1);
   }
-  if (c.Seq_Ext.size() > fio::FStr<6>().size()) {
-    console_error_line("  ==> Extension of the data files longer than 6 characters: " + data_code);
-    return false;
-  }
   f.Seq_Stem = base;
-  return true;
 }
 
 // Options from the command line: code, data code, first and last number, then the letters,
@@ -71,7 +65,7 @@ bool options_from_text(const std::string& command) {
   if (!after_first_blank(text, data_code)) command_line_error(text);
   if (!fio::read_list(text, f.Seq_First, f.Seq_Last).ok()) command_line_error(text);
   f.File_Code(0) = code;
-  if (!split_data_code(data_code)) return false;
+  split_data_code(data_code);
   std::string ignored;
   for (int32_t i = 0; i < 2; ++i)
     if (!after_first_blank(text, ignored)) text.clear();
@@ -117,7 +111,7 @@ bool options_from_prompts() {
   ask("                               (<cr> =" + shown + "): ", answer);
   data_code = fio::strip(answer);
   if (data_code.empty()) data_code = code;
-  if (!split_data_code(data_code)) return false;
+  split_data_code(data_code);
   ask_number("  ==> Number of the starting *.dat file: ", f.Seq_First);
   ask_number("  ==> Number of the     last *.dat file: ", f.Seq_Last);
   static const char* const questions[] = {

@@ -380,7 +380,7 @@ bool ask_data_file() {
   f.Working_Dir = dir;
   const std::size_t dot = n.rfind('.');
   f.File_Code(1) = dot != std::string::npos ? n.substr(0, dot) : n;
-  f.Data_File_Ext(1) = dot != std::string::npos ? fio::trim(n.substr(dot)).substr(0, 6) : "";
+  f.Data_File_Ext(1) = dot != std::string::npos ? fio::trim(n.substr(dot)) : "";
   return true;
 }
 
