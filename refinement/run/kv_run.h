@@ -95,6 +95,11 @@ fio::Unit* run_unit(int32_t unit);
 // Closes every unit the opener uses, keeping what was written (a stopped run keeps its
 // listings as far as they got).
 void close_run_units();
+// Once the control file is read, before the set-up reads a data point: stops the run (status 1,
+// " => Cannot open file '<output>': it would replace the input file '<input>' of this run, which
+// is left as it was") when an output its flags ask for is one of the files the set-up reads (a
+// data file, a resolution or background file; by identity, fio::check_run_files).
+void refuse_outputs_over_inputs();
 
 // ---- run of one job ----------------------------------------------------------------------------
 

@@ -120,6 +120,8 @@ void read_and_treat(std::optional<int32_t> windowed) {
   stop_if_run_failed();
   if (murv::findfmt_error_code != 0) stop_with_error_lines(" Error reading the PCR file:");
   if (dims().npatt > 1) Open_Run_File(1000, 1, 1);
+  // An output over an input is refused here, before the data are read and the cycles run.
+  refuse_outputs_over_inputs();
   try {
     stage(stages().Conditions_Of_Run, "Conditions_Of_Run")();
   } catch (const fio::ProgramStop&) {

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <semaphore>
@@ -927,8 +928,33 @@ Surrounding_Row unreadable_file_rows() {
   return row;
 }
 
+// The job folder's control file with one flag changed: the column (from 0) of the line after
+// the heading line that starts with `heading`; the file is then the one the run must leave.
+void set_flag(Place& p, const std::string& heading, std::size_t column, const std::string& value) {
+  std::istringstream in(read_if(p.dir / "pbso4.pcr"));
+  std::string pcr;
+  bool next = false;
+  for (std::string l; std::getline(in, l); next = l.rfind(heading, 0) == 0) {
+    if (next) {
+      std::istringstream v(l.substr(0, l.find('!')));
+      std::vector<std::string> f{std::istream_iterator<std::string>(v), {}};
+      if (column < f.size()) f[column] = value;
+      l.clear();
+      for (const std::string& x : f) l += std::string(4 - std::min<std::size_t>(4, x.size()), ' ') + x;
+      if (heading == "!Ipr") l += "  !-> Patt#: 1";
+    }
+    pcr += l + "\n";
+  }
+  kv_test::write_text(p.dir / "pbso4.pcr", pcr);
+  p.older["pbso4.pcr"] = pcr;
+}
+
 // No output of a run replaces one of its inputs, by name or as another name of the same file:
 // the run is refused naming both, the input is left as it was and so are the older outputs.
+// An output that the control file's flags ask for is refused once that file is read, before a
+// point is read or a cycle runs, the control file untouched (the model's .new, which the unit
+// table never sees, included); one that is not foreseen there (a phase-contribution file) is
+// refused when the run comes to it, after the cycles.
 Surrounding_Row replaced_input_rows() {
   const std::string data = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat");
   const auto data_kept = [data](const char* name) {
@@ -936,21 +962,46 @@ Surrounding_Row replaced_input_rows() {
       return read_if(p.dir / name) == data ? "" : std::string(name) + " is not the data file it was";
     };
   };
+  const auto data_as = [data](const char* name, std::function<void(Place&)> flags = {}) {
+    return [data, name, flags](Place& p) {
+      kv_test::write_text(p.dir / name, data);
+      if (flags) flags(p);
+    };
+  };
+  const auto run_on = [](const char* name) { return [name](Place& p) { return run_kv2k(p, {"pbso4", name}); }; };
+  // Refused before the data are read: every output of the good run left (the one the data
+  // file took the name of is the data file, checked by data_kept).
+  const auto refused_early = [](const std::string& name) {
+    std::vector<std::string> kept;
+    for (const std::string& n : Every_Output)
+      if (n != name) kept.push_back(n);
+    return Expect{1, 0, {"kv2k: the run failed (exit status 1): Cannot open file '" + name +
+                         "': it would replace the input file '" + name + "' of this run, which is left as it was"},
+                  {"Reading intensity file", "CYCLE:"}, kept};
+  };
   return {"outputs that are the run's inputs", {
-      {"data file named as the profile file", [data](Place& p) { kv_test::write_text(p.dir / "pbso4.prf", data); },
-       [](Place& p) { return run_kv2k(p, {"pbso4", "pbso4.prf"}); },
-       {1, 0, {"kv2k: the run failed (exit status 1): Error opening file: pbso4.prf Unit:17 (it would replace the input "
-               "file 'pbso4.prf' of this run, which is left as it was)"},
-        {}, {"pbso4.out", "pbso4.sum"}},
+      {"data file named as the profile file", data_as("pbso4.prf"), run_on("pbso4.prf"), refused_early("pbso4.prf"),
        data_kept("pbso4.prf")},
+      {"data file named as the listing", data_as("pbso4.out"), run_on("pbso4.out"), refused_early("pbso4.out"),
+       data_kept("pbso4.out")},
+      {"data file named as the model's .new (Pcr 2)", data_as("pbso4.new", [](Place& p) { set_flag(p, "!Mat", 1, "2"); }),
+       run_on("pbso4.new"), refused_early("pbso4.new"), data_kept("pbso4.new")},
+      {"data file named as the Fourier file (Fou 1)", data_as("pbso4.fou", [](Place& p) { set_flag(p, "!Ipr", 9, "1"); }),
+       run_on("pbso4.fou"), refused_early("pbso4.fou"), data_kept("pbso4.fou")},
       {"summary a hard link to the data file",
        [](Place& p) {
          fs::remove(p.dir / "pbso4.sum");
          fs::create_hard_link(p.dir / "pbso4n.dat", p.dir / "pbso4.sum");
        },
        {}, {1, 0, {"Cannot open file 'pbso4.sum': it would replace the input file 'pbso4n.dat' of this run"},
-            {"Normal end"}, {"pbso4.out", "pbso4.prf"}},
+            {"Normal end", "CYCLE:"}, {"pbso4.out", "pbso4.prf", "pbso4.pcr"}},
        data_kept("pbso4n.dat")},
+      {"data file named as a phase-contribution file (Ipr 2), refused after the cycles",
+       data_as("pbso41.sub", [](Place& p) { set_flag(p, "!Ipr", 0, "2"); }), run_on("pbso41.sub"),
+       {1, 0, {"CYCLE:", "kv2k: the run failed (exit status 1): Error opening file: pbso41.sub Unit:23 (it would "
+               "replace the input file 'pbso41.sub' of this run, which is left as it was)"},
+        {}, Listings},
+       data_kept("pbso41.sub")},
   }};
 }
 

@@ -1,0 +1,130 @@
+// A run's outputs set against its inputs once the control file is read: the files the set-up
+// will read (the data file of each profile pattern as the opener resolves its extension, the
+// resolution files, the background files) and the files the run will write as its flags say.
+// An output that is one of those inputs stops the run there, before a data point is read or a
+// cycle runs; the unit table still refuses, when the run comes to it, any clash this list does
+// not foresee.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "refinement/run/kv_run.h"
+#include "refinement/state/kv_model.h"
+#include "runtime/files.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t Mode_Montecarlo = 2, Mode_Annealing = 3;
+
+bool stands(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::exists(name, ec) && !std::filesystem::is_directory(name, ec);
+}
+
+// The pattern suffix of the multi-pattern names ("_2"), empty for one pattern.
+std::string suffix(int32_t p) { return run().Suffix_Flag ? "_" + std::to_string(p) : std::string(); }
+
+std::string data_code(int32_t p) { return std::string(front().File_Code(p).trimmed()); }
+
+// The data file the opener takes: the extension given (".dat" when none), then its list of
+// other extensions, the first name that stands.
+std::string data_file_name(int32_t p) {
+  static const char* const fallbacks[] = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
+  const fio::PathText& ext = front().Data_File_Ext(p);
+  std::vector<std::string> names{data_code(p) + (ext.blank() ? std::string(".dat") : ext.trim())};
+  for (const char* e : fallbacks) names.push_back(data_code(p) + e);
+  for (const std::string& n : names)
+    if (stands(n)) return n;
+  return {};
+}
+
+// A profile pattern whose points are read, not computed on a grid.
+bool reads_points(const Pattern_Controls& c) { return !c.Integrated_Flag && !(std::abs(c.Job) >= 2 && c.Job != 4); }
+
+std::vector<std::string> run_inputs() {
+  const std::string code(front().Job_Code());
+  std::vector<std::string> in;
+  for (int32_t p = 1; p <= dims().npatt; ++p) {
+    const Pattern_Controls& c = pat(p);
+    if (reads_points(c)) in.push_back(data_file_name(p));
+    if (c.Res != 0) in.push_back(std::string(run().Irf_File_Name(p).trimmed()));
+    const int32_t nba = c.Bkg_Sign == -1 ? -c.Nba : c.Nba;
+    if (!c.Integrated_Flag && (nba == 1 || nba == -2))
+      for (const std::string& n : {code + suffix(p) + ".bac", data_code(p) + ".bac"})
+        if (stands(n)) {
+          in.push_back(n);
+          break;
+        }
+  }
+  return in;
+}
+
+// The outputs of the end of the run for each refined pattern: the Fourier and reflection files
+// and the .sav block (of the first refined pattern only in a run on integrated intensities),
+// the profile file and the simulated pattern.
+void pattern_outputs(std::vector<std::string>& out) {
+  const std::string code(front().Job_Code());
+  const Run_Controls& r = runc();
+  for (int32_t p = 1; p <= dims().npatt; ++p) {
+    const Pattern_Controls& c = pat(p);
+    if (c.Pattern_Refine_Flag == 0) continue;
+    if (c.Fou != 0) out.push_back(code + suffix(p) + ".fou");
+    if (c.Hkl != 0 && c.Hkl != 10) out.push_back(code + suffix(p) + ".hkl");
+    if (r.Rpa == 2) out.push_back(code + ".sav");
+    if (std::abs(c.Job) > 1 && r.Dum != 0) out.push_back(code + ".sim");
+    if (r.Cry != 0) break;
+    const bool plot_form = c.Prf >= 4 && c.Prf <= 7;  // written by their own writers
+    if (c.Prf != 0 && !plot_form && !c.Integrated_Flag) out.push_back(code + suffix(p) + ".prf");
+  }
+}
+
+// The per-phase files of the end of the run, once a pattern is refined: the scene file of each
+// phase that writes one of its own (not Jvi 1 or 2, which write a drawing input instead, nor
+// |Jbt| 2 or 3, which write none; a magnetic phase, |Jbt| 1 or 5, may write into another
+// phase's file and is left to the unit table), and, while the first pattern is refined, the
+// atom coordinates (Jdi).
+void phase_outputs(std::vector<std::string>& out) {
+  const std::string code(front().Job_Code());
+  bool any_refined = false;
+  for (int32_t p = 1; p <= dims().npatt; ++p) any_refined = any_refined || pat(p).Pattern_Refine_Flag != 0;
+  for (int32_t k = 1; k <= std::min(runc().Nph, NPHT); ++k) {
+    const Phase_Controls& f = ph(k);
+    const int32_t jbt = std::abs(f.Jbt);
+    const bool own_scene = f.Jvi != 1 && f.Jvi != 2 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 5;
+    if (any_refined && own_scene) out.push_back(code + std::to_string(k) + ".kvs");
+    if (pat(1).Pattern_Refine_Flag != 0 && f.Jdi != 0) out.push_back(code + std::to_string(k) + ".atm");
+  }
+}
+
+// The outputs the flags ask for: the listings (open from the run's start), the symmetry and
+// parameter files of the set-up, and those of the end of a refinement (the searches write
+// theirs by their own rules): the model to the .new, the sequential-results file and the
+// files of each refined pattern.
+std::vector<std::string> run_outputs() {
+  const std::string code(front().Job_Code());
+  const Run_Controls& r = runc();
+  std::vector<std::string> out{code + ".out", code + ".sum"};
+  if (r.Sym >= 1) out.push_back(code + ".sym");
+  if (r.Rpa >= 1) out.push_back(code + ".rpa");
+  const int32_t mode = std::abs(r.Cry);
+  if (mode == Mode_Montecarlo || mode == Mode_Annealing) return out;
+  if (r.Pcr == 2) out.push_back(code + ".new");
+  if (r.Rpa == -2 || r.Rpa == -3) out.push_back(code + ".seq");
+  pattern_outputs(out);
+  phase_outputs(out);
+  return out;
+}
+
+}  // namespace
+
+void refuse_outputs_over_inputs() {
+  const std::vector<std::string> inputs = run_inputs();
+  for (const std::string& out : run_outputs())
+    if (const fio::Status s = fio::check_run_files(inputs, {out}); !s.ok()) Stop_Warning_Box(" => " + s.message, 1);
+}
+
+}  // namespace kv
