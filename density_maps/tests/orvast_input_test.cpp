@@ -155,19 +155,20 @@ TEST(OrvastInstructions, LinesAreReadAsEightyCharacters) {
   EXPECT_EQ(state().ins.Title.trim(), std::string(75, 'a'));
 }
 
+// Gives its text, then fails as a device that cannot be read on.
+struct FailingBuffer : std::streambuf {
+  std::string text;
+  bool given = false;
+  int_type underflow() override {
+    if (given) throw std::ios_base::failure("input/output error");
+    given = true;
+    setg(text.data(), text.data(), text.data() + text.size());
+    return traits_type::to_int_type(text[0]);
+  }
+};
+
 // A read error of the control file is an error of its own, not the end of the instructions.
 TEST(OrvastInstructions, ReadErrorIsReported) {
-  // Gives its text, then fails as a device that cannot be read on.
-  struct FailingBuffer : std::streambuf {
-    std::string text;
-    bool given = false;
-    int_type underflow() override {
-      if (given) throw std::ios_base::failure("input/output error");
-      given = true;
-      setg(text.data(), text.data(), text.data() + text.size());
-      return traits_type::to_int_type(text[0]);
-    }
-  };
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails);
     Steps s;
@@ -187,16 +188,6 @@ TEST(OrvastInstructions, ReadErrorIsReported) {
 // A read that fails part-way through the atom file (here after 70000 bytes of a file of 3000
 // atoms, in the middle of a line) is the atom file's read error, not a fault of the line it cut.
 TEST(OrvastChecks, AtomFileReadErrorIsNotABadLine) {
-  struct FailingBuffer : std::streambuf {
-    std::string text;
-    bool given = false;
-    int_type underflow() override {
-      if (given) throw std::ios_base::failure("input/output error");
-      given = true;
-      setg(text.data(), text.data(), text.data() + text.size());
-      return traits_type::to_int_type(text[0]);
-    }
-  };
   std::string atoms;
   for (int i = 0; i < 3000; ++i) atoms += "Fe" + std::to_string(i) + "  0.1234  0.2345  0.3456\n";
   ASSERT_GT(atoms.size(), 70000u);

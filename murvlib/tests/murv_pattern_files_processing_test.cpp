@@ -1,9 +1,6 @@
 // Work on loaded patterns: peak half widths, the merge of patterns against scipy splines,
 // the background routines and file on their worked cases and short of memory, and the
 // noisy-point analysis with its report file.
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/tests/address_space_limit.h"
 #include "murvlib/tests/murv_pattern_files_support.h"
 #include "murvlib/tests/test_support.h"
 #include "runtime/format.h"
-#include "runtime/mapped_blocks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // A failed allocation gives no memory instead of ending the test program, so that what the
@@ -268,16 +265,8 @@ TEST_F(Processing, BackgroundFile) {
 // file read. Exits 0 when the reading failed with its message and left the background as it
 // was; otherwise says what differed and exits 1.
 [[noreturn]] void read_background_short_of_memory(const std::string& file, Diffraction_Pattern& p) {
-  fio::detail::release_kept_blocks();  // no kept block may stand in for the work arrays
-  long pages = 0;
-  std::ifstream("/proc/self/statm") >> pages;
-  rlimit old{};
-  ::getrlimit(RLIMIT_AS, &old);
-  rlimit low = old;
-  low.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 20);
-  const bool limited = pages > 0 && ::setrlimit(RLIMIT_AS, &low) == 0;
-  if (limited) Read_Background_File(file, "INT", p);
-  ::setrlimit(RLIMIT_AS, &old);
+  const bool limited = murv_test::run_with_address_space_room(std::size_t(1) << 20,
+                                                             [&] { Read_Background_File(file, "INT", p); });
   const std::string said(pattern_error.message.trimmed());
   std::string faults;
   if (!limited) faults += "the address space could not be limited; ";

@@ -4,9 +4,6 @@
 // and bad numbers refused with their messages and no change, and so is a lack of memory.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "kv_test_support.h"
+#include "murvlib/tests/address_space_limit.h"
 #include "refinement/run/kv_array_allocation.h"
 #include "refinement/state/kv_arrays.h"
 #include "refinement/state/kv_data.h"
@@ -26,7 +24,6 @@
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/store/kv_store.h"
-#include "runtime/mapped_blocks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // A failed allocation gives no memory instead of ending the test program, so that what the
@@ -105,16 +102,9 @@ class PatternStore : public kv_test::EngineTest {
   // count as they were; otherwise says what differed and exits 1.
   [[noreturn]] void grow_with_too_little_memory(const ColumnSnapshot& before) const {
     const int64_t mem = kv::arrays().Allocated_Memory;
-    fio::detail::release_kept_blocks();  // no kept block may stand in for the new arrays
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit old{};
-    ::getrlimit(RLIMIT_AS, &old);
-    rlimit low = old;
-    low.rlim_cur = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(128) << 10);
-    const bool limited = pages > 0 && ::setrlimit(RLIMIT_AS, &low) == 0;
-    const bool grew = limited && kv::Increase_Patterns();
-    ::setrlimit(RLIMIT_AS, &old);
+    bool grew = false;
+    const bool limited =
+        murv_test::run_with_address_space_room(std::size_t(128) << 10, [&] { grew = kv::Increase_Patterns(); });
     std::string faults;
     if (!limited) faults += "the address space could not be limited; ";
     if (grew) faults += "the set grew; ";
