@@ -464,6 +464,8 @@ std::vector<WriteFailure> take_write_failures() {
   return f;
 }
 
+void note_write_failure(const std::string& message, const std::string& path) { note_failure(message, path); }
+
 AtomicFile::AtomicFile() = default;
 
 AtomicFile::AtomicFile(const std::string& path, bool binary) { open(path, binary); }

@@ -101,6 +101,9 @@ struct WriteFailure {
 };
 // The opens and commits that failed since the last call.
 std::vector<WriteFailure> take_write_failures();
+// Keeps a write refused before any file was made (message names the file path) among those
+// failures, so that the run that asked for it ends with its status saying so.
+void note_write_failure(const std::string& message, const std::string& path);
 
 // A hidden name ".<name>.<tag>" beside the file name in folder dir that fits the system's
 // limit of a name whenever name itself fits (name is then shortened, keeping a checksum of

@@ -347,7 +347,12 @@ Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form)
       return Status::error(iostat::already_open, "File already opened in another unit: '" + path + "' is on unit " +
                                                      std::to_string(m));
   }
-  if (Status clash = check_run_file(path, mode); !clash.ok()) return clash;
+  if (Status clash = check_run_file(path, mode); !clash.ok()) {
+    // A refused output is a failed write of the run, also where its writer only tells of it
+    // and goes on: the run's status says so.
+    if (mode == OpenMode::Replace || mode == OpenMode::Append) note_write_failure(clash.message, path);
+    return clash;
+  }
   Status closed = close(n);
   if (!closed.ok()) return closed;
 

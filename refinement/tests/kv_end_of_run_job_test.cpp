@@ -176,6 +176,29 @@ TEST(End_Of_Run_Job, FourierTemplateRunsInTheFourierProgram) {
 }
 #endif
 
+// An output of the end of the run that the check before the set-up does not foresee (the scene
+// file of a magnetic phase, which may be written into another phase's file) and that is one of
+// the run's inputs is refused when the run comes to it: its writer only tells of it and goes
+// on, yet the run ends with status 1 and the data file is left byte for byte.
+TEST(End_Of_Run_Job, AnOutputOverTheDataFileAfterTheCyclesFailsTheRun) {
+  kv_test::Temp_Dir dir;
+  const std::string data = murv_test::slurp(murv_test::data_path("whole_jobs/magnetic/mag.dat"));
+  dir.file("mag.pcr", murv_test::slurp(murv_test::data_path("whole_jobs/magnetic/mag.pcr")));
+  dir.file("mag2.kvs", data);
+  fio::ProcessOptions o;
+  o.stdout_path = "run.log";
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({KV2K_PATH, "mag", "mag2.kvs"}, o);
+  ASSERT_TRUE(r.finished);
+  const std::string log = dir.read("run.log");
+  EXPECT_EQ(r.exit_code, 1) << log;
+  EXPECT_TRUE(has(log, "CYCLE:")) << log;
+  EXPECT_TRUE(has(log, "kv2k: the run failed (exit status 1): Cannot open file 'mag2.kvs': it would replace the "
+                       "input file 'mag2.kvs' of this run, which is left as it was"))
+      << log;
+  EXPECT_EQ(dir.read("mag2.kvs"), data);
+}
+
 #endif
 
 }  // namespace

@@ -435,6 +435,7 @@ TEST_F(Dir, UnitsKeepingRunFilesNeverReplaceAnInput) {
   spit(data, "data\n");
   spit(pcr, "control\n");
   UnitTable t;
+  (void)take_write_failures();
   ASSERT_TRUE(t.open(4, data, OpenMode::Old).ok());
   ASSERT_TRUE(t.close(4).ok());
   ASSERT_TRUE(t.open(17, data, OpenMode::Replace).ok());  // no run kept yet
@@ -453,6 +454,11 @@ TEST_F(Dir, UnitsKeepingRunFilesNeverReplaceAnInput) {
   EXPECT_EQ(t.find(17), nullptr);
   EXPECT_FALSE(t.open(9, data, OpenMode::Append).ok());
   EXPECT_EQ(slurp(data), "data\n");
+  // Both refusals are failed writes of the run, the input standing as it was.
+  const std::vector<WriteFailure> refused = take_write_failures();
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].message, st.message);
+  EXPECT_TRUE(refused[0].older_file_kept && refused[1].older_file_kept);
   ASSERT_TRUE(t.open(16, path("tried.dat"), OpenMode::Replace).ok());
   ASSERT_TRUE(t.close(16).ok());
   ASSERT_TRUE(t.close(1).ok());
