@@ -329,6 +329,8 @@ Status UnitTable::check_run_file(const std::string& path, OpenMode mode) const {
   return {};
 }
 
+Status UnitTable::check_run_output(const std::string& path) const { return check_run_file(path, OpenMode::Replace); }
+
 // Only a file that opened is the run's: a name tried and not found is neither.
 void UnitTable::note_run_file(const std::string& path, OpenMode mode) {
   if (!keep_run_files_) return;

@@ -167,6 +167,9 @@ class UnitTable {
   // A file opened to be read and rewritten (ReadWrite, Unknown: a control file, a reflection
   // file the run updates) is rewritten by its own rules.
   void keep_run_files();
+  // For a file the run writes outside the table (a model saved by fio::AtomicFile): the
+  // refusal open() would give it to be written, or ok.
+  Status check_run_output(const std::string& path) const;
 
  private:
   void preconnect();

@@ -25,6 +25,7 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
+#include "runtime/program_options.h"  // note_error_message
 
 namespace kv {
 
@@ -218,6 +219,17 @@ void model_not_saved() {
   run().Exit_Status = 1;
 }
 
+// The model's writer writes outside the unit table: a .new that is one of the files the run
+// read (a data file named job.new) is refused here, naming both, and the model is not saved.
+bool write_model(int32_t Iscale, int32_t Idif) {
+  if (const fio::Status s = front().Units.check_run_output(pcr_destination_name()); !s.ok()) {
+    Write_Message_Line(" => ERROR: " + s.message);
+    fio::note_error_message(s.message);
+    return false;
+  }
+  return end_of_run_links().Write_New_Pcr(Iscale, Idif);
+}
+
 }  // namespace
 
 bool update_control_file() {
@@ -249,11 +261,11 @@ bool update_control_file() {
   const std::string pcr_name = std::string(front().Job_Code()) + ".pcr";
   const bool edited = r.Pcr == 1 && control_file_changed(pcr_name);
   if (edited) run().Pcr_To_New = true;
-  bool written = l.Write_New_Pcr(e.Iscale, e.Idif);
+  bool written = write_model(e.Iscale, e.Idif);
   if (!written && r.Pcr == 1 && !run().Pcr_To_New) {
     // The control file itself cannot be replaced: the .new is tried before giving up.
     run().Pcr_To_New = true;
-    written = l.Write_New_Pcr(e.Iscale, e.Idif);
+    written = write_model(e.Iscale, e.Idif);
   }
   if (!written) {
     model_not_saved();

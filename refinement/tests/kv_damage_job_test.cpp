@@ -953,8 +953,8 @@ void set_flag(Place& p, const std::string& heading, std::size_t column, const st
 // the run is refused naming both, the input is left as it was and so are the older outputs.
 // An output that the control file's flags ask for is refused once that file is read, before a
 // point is read or a cycle runs, the control file untouched (the model's .new, which the unit
-// table never sees, included); one that is not foreseen there (a phase-contribution file) is
-// refused when the run comes to it, after the cycles.
+// table never sees, included); one that is not foreseen there (a phase-contribution file, the
+// .new of a run whose Chi2 grows) is refused when the run comes to it, after the cycles.
 Surrounding_Row replaced_input_rows() {
   const std::string data = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat");
   const auto data_kept = [data](const char* name) {
@@ -988,6 +988,25 @@ Surrounding_Row replaced_input_rows() {
        run_on("pbso4.new"), refused_early("pbso4.new"), data_kept("pbso4.new")},
       {"data file named as the Fourier file (Fou 1)", data_as("pbso4.fou", [](Place& p) { set_flag(p, "!Ipr", 9, "1"); }),
        run_on("pbso4.fou"), refused_early("pbso4.fou"), data_kept("pbso4.fou")},
+      // The Chi2 the control file records made far below this run's: the model goes to the
+      // .new, which the model's writer would write over the data file; refused after the cycles.
+      {"data file named as the .new of a run whose Chi2 grows (Pcr 1)",
+       data_as("pbso4.new",
+               [](Place& p) {
+                 std::string pcr = read_if(p.dir / "pbso4.pcr");
+                 const std::string chi2 = "! Current global Chi2 (Bragg contrib.) = ";
+                 const std::size_t at = pcr.find(chi2);
+                 if (at != std::string::npos)
+                   pcr.replace(at + chi2.size(), pcr.find('\n', at) - at - chi2.size(), "    0.0001");
+                 kv_test::write_text(p.dir / "pbso4.pcr", pcr);
+                 p.older["pbso4.pcr"] = pcr;
+               }),
+       run_on("pbso4.new"),
+       {1, 0, {"CYCLE:", "the refined model was NOT saved",
+               "kv2k: the run failed (exit status 1): Cannot open file 'pbso4.new': it would replace the input file "
+               "'pbso4.new' of this run, which is left as it was"},
+        {}, Every_Output},
+       data_kept("pbso4.new")},
       {"summary a hard link to the data file",
        [](Place& p) {
          fs::remove(p.dir / "pbso4.sum");
