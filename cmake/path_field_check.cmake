@@ -174,11 +174,18 @@ function(kv_declarators rest is_char var)
   set(${var} "${names}" PARENT_SCOPE)
 endfunction()
 
-# kv_named_for_place(<name> <var>): TRUE when the name's words say it holds a file or a folder.
-function(kv_named_for_place name var)
+# kv_name_words(<name> <var>): the name's words in lower case, split at underscores and at
+# a capital after a small letter or a digit (Data_File_Ext, dataFile: data;file...).
+function(kv_name_words name var)
   string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" words "${name}")
   string(TOLOWER "${words}" words)
   string(REPLACE "_" ";" words "${words}")
+  set(${var} "${words}" PARENT_SCOPE)
+endfunction()
+
+# kv_named_for_place(<name> <var>): TRUE when the name's words say it holds a file or a folder.
+function(kv_named_for_place name var)
+  kv_name_words("${name}" words)
   set(place FALSE)
   foreach(w IN LISTS words)
     if(w MATCHES "^sep")
@@ -196,9 +203,7 @@ endfunction()
 # kv_named_for_file(<name> <var>): TRUE when one of the name's words names a file or a
 # folder itself (not only a name, an output or a job).
 function(kv_named_for_file name var)
-  string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" words "${name}")
-  string(TOLOWER "${words}" words)
-  string(REPLACE "_" ";" words "${words}")
+  kv_name_words("${name}" words)
   set(r FALSE)
   foreach(w IN LISTS words)
     if(w MATCHES "(file|files|dir|dirs|directory|directories|path|paths|folder|folders|filename|filenames)$"
