@@ -272,22 +272,12 @@ void analysis() {
   }
 }
 
-std::string pattern_number(int32_t p) { return std::to_string(p); }  // I1 for 1-9, else I2
-
+// The structure and powder-profile CIF files, by the list the check before the set-up reads too.
 void cif_files() {
   const EndOfRunLinks& l = end_of_run_links();
-  const std::string code(front().Job_Code());
-  if (runc().Cry != 0 || dims().npatt == 1) {
-    call(l.Write_Structure_Cif, "Write_Structure_Cif", code + ".cif", runc().Nph, 1);
-    if (runc().Cry == 0)
-      call(l.Write_Powder_Cif, "Write_Powder_Cif", std::string(front().File_Code(1).trimmed()) + "_prof.cif", 1);
-    return;
-  }
-  for (int32_t p = 1; p <= dims().npatt; ++p) {
-    const std::string name = code + "_" + pattern_number(p) + ".cif";
-    if (!pat(p).Integrated_Flag)
-      call(l.Write_Powder_Cif, "Write_Powder_Cif", std::string(front().File_Code(p).trimmed()) + "_prof.cif", p);
-    call(l.Write_Structure_Cif, "Write_Structure_Cif", name, runc().Nph, p);
+  for (const Cif_Output& c : cif_outputs()) {
+    if (c.powder) call(l.Write_Powder_Cif, "Write_Powder_Cif", c.name, c.pattern);
+    else call(l.Write_Structure_Cif, "Write_Structure_Cif", c.name, runc().Nph, c.pattern);
   }
 }
 
@@ -347,7 +337,7 @@ void End_Of_Run_Output(int32_t nph_dim) {
   // The TOF resolution look-up file, for the time-of-flight patterns whose Res is 0.
   bool any_irf = false;
   for (int32_t p = 1; p <= npatt; ++p) {
-    e.Tof_Irf_Flag(p) = pat(p).Res == 0 && pat(p).Uni == 1;
+    e.Tof_Irf_Flag(p) = writes_tof_irf_bank(p);
     any_irf = any_irf || e.Tof_Irf_Flag(p);
   }
   if (any_irf) open_tof_irf_file();
@@ -368,11 +358,9 @@ void End_Of_Run_Output(int32_t nph_dim) {
   close_unit(Unit_Rpa);
   close_unit(Unit_Mic);
   // Phase-contribution files.
-  for (int32_t p = 1; p <= npatt; ++p) {
-    if (pat(p).Ipr <= 1) continue;
+  for (int32_t p = 1; p <= npatt; ++p)
     for (int32_t k = 1; k <= nph(); ++k)
-      if (php(k, p).Contrib != 0) call(l.Write_Phase_Contributions, "Write_Phase_Contributions", p, k);
-  }
+      if (writes_phase_contributions(p, k)) call(l.Write_Phase_Contributions, "Write_Phase_Contributions", p, k);
   // The array dimensions used by the run.
   Write_Array_Dimensions(Unit_Listing);
 }

@@ -379,8 +379,8 @@ namespace eor {
 void open_tof_irf_file() {
   EndOfRunState& e = end_of_run();
   const int32_t unit = front().Units.free_unit();
-  if (!front().Units.open(unit, "TOF_irf_file.irf", fio::OpenMode::Replace).ok())
-    Stop_Warning_Box(" => Error opening file: TOF_irf_file.irf", 1);
+  if (!front().Units.open(unit, Tof_Irf_File_Name, fio::OpenMode::Replace).ok())
+    Stop_Warning_Box(std::string(" => Error opening file: ") + Tof_Irf_File_Name, 1);
   e.Tof_Irf_Unit = unit;
   std::ostream& out = unit_out(unit);
   fio::write(out, "(a)", "  Instrumental Resolution Parameters for TOF (numerical look-up table)");

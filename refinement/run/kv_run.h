@@ -100,6 +100,19 @@ void close_run_units();
 // is left as it was") when an output its flags ask for is one of the files the set-up reads (a
 // data file, a resolution or background file; by identity, fio::check_run_files).
 void refuse_outputs_over_inputs();
+// The conditions of the end-of-run writers that the check above foresees, kept here so that the
+// writer and the check read the same rule: the phase-contribution file (.sub) of phase k for
+// pattern p, the bank of pattern p in the TOF resolution look-up file, and the CIF files of a
+// run with Rpa -1 (the structure files and the powder-profile files, in the order written).
+bool writes_phase_contributions(int32_t p, int32_t k);
+bool writes_tof_irf_bank(int32_t p);
+inline constexpr const char* Tof_Irf_File_Name = "TOF_irf_file.irf";
+struct Cif_Output {
+  std::string name;
+  int32_t pattern = 0;
+  bool powder = false;  // the powder-profile file, not the structure file
+};
+std::vector<Cif_Output> cif_outputs();
 
 // ---- run of one job ----------------------------------------------------------------------------
 

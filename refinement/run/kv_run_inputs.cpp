@@ -100,6 +100,23 @@ void phase_outputs(std::vector<std::string>& out) {
   }
 }
 
+// The files of the end of the run whose writers ask the shared rules above: the TOF
+// resolution look-up file, the CIF files (Rpa -1) and the phase-contribution files (every
+// pattern, refined or not).
+void end_of_run_files(std::vector<std::string>& out) {
+  const std::string code(front().Job_Code());
+  for (int32_t p = 1; p <= dims().npatt; ++p)
+    if (writes_tof_irf_bank(p)) {
+      out.push_back(Tof_Irf_File_Name);
+      break;
+    }
+  if (runc().Rpa == -1)
+    for (const Cif_Output& c : cif_outputs()) out.push_back(c.name);
+  for (int32_t p = 1; p <= dims().npatt; ++p)
+    for (int32_t k = 1; k <= std::min(runc().Nph, NPHT); ++k)
+      if (writes_phase_contributions(p, k)) out.push_back(code + std::to_string(k) + suffix(p) + ".sub");
+}
+
 // The outputs the flags ask for: the listings (open from the run's start), the symmetry and
 // parameter files of the set-up, and those of the end of a refinement (the searches write
 // theirs by their own rules): the model to the .new, the sequential-results file and the
@@ -116,10 +133,31 @@ std::vector<std::string> run_outputs() {
   if (r.Rpa == -2 || r.Rpa == -3) out.push_back(code + ".seq");
   pattern_outputs(out);
   phase_outputs(out);
+  end_of_run_files(out);
   return out;
 }
 
 }  // namespace
+
+bool writes_phase_contributions(int32_t p, int32_t k) { return pat(p).Ipr > 1 && php(k, p).Contrib != 0; }
+
+bool writes_tof_irf_bank(int32_t p) { return pat(p).Res == 0 && pat(p).Uni == 1; }
+
+std::vector<Cif_Output> cif_outputs() {
+  const std::string code(front().Job_Code());
+  const bool crystal = runc().Cry != 0;
+  std::vector<Cif_Output> out;
+  if (crystal || dims().npatt == 1) {
+    out.push_back({code + ".cif", 1, false});
+    if (!crystal) out.push_back({data_code(1) + "_prof.cif", 1, true});
+    return out;
+  }
+  for (int32_t p = 1; p <= dims().npatt; ++p) {
+    if (!pat(p).Integrated_Flag) out.push_back({data_code(p) + "_prof.cif", p, true});
+    out.push_back({code + "_" + std::to_string(p) + ".cif", p, false});
+  }
+  return out;
+}
 
 void refuse_outputs_over_inputs() {
   const std::vector<std::string> inputs = run_inputs();

@@ -953,8 +953,9 @@ void set_flag(Place& p, const std::string& heading, std::size_t column, const st
 // the run is refused naming both, the input is left as it was and so are the older outputs.
 // An output that the control file's flags ask for is refused once that file is read, before a
 // point is read or a cycle runs, the control file untouched (the model's .new, which the unit
-// table never sees, included); one that is not foreseen there (a phase-contribution file, the
-// .new of a run whose Chi2 grows) is refused when the run comes to it, after the cycles.
+// table never sees, included); one that is not foreseen there (a SHELX input, whose writer
+// first weighs the occupancies; the .new of a run whose Chi2 grows) is refused when the run
+// comes to it, after the cycles.
 Surrounding_Row replaced_input_rows() {
   const std::string data = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat");
   const auto data_kept = [data](const char* name) {
@@ -1015,12 +1016,18 @@ Surrounding_Row replaced_input_rows() {
        {}, {1, 0, {"Cannot open file 'pbso4.sum': it would replace the input file 'pbso4n.dat' of this run"},
             {"Normal end", "CYCLE:"}, {"pbso4.out", "pbso4.prf", "pbso4.pcr"}},
        data_kept("pbso4n.dat")},
-      {"data file named as a phase-contribution file (Ipr 2), refused after the cycles",
+      {"data file named as a phase-contribution file (Ipr 2)",
        data_as("pbso41.sub", [](Place& p) { set_flag(p, "!Ipr", 0, "2"); }), run_on("pbso41.sub"),
-       {1, 0, {"CYCLE:", "kv2k: the run failed (exit status 1): Error opening file: pbso41.sub Unit:23 (it would "
-               "replace the input file 'pbso41.sub' of this run, which is left as it was)"},
+       refused_early("pbso41.sub"), data_kept("pbso41.sub")},
+      {"data file named as the structure CIF file (Rpa -1)",
+       data_as("pbso4.cif", [](Place& p) { set_flag(p, "!Mat", 3, "-1"); }), run_on("pbso4.cif"),
+       refused_early("pbso4.cif"), data_kept("pbso4.cif")},
+      {"data file named as a SHELX input (Fou 2), refused after the cycles",
+       data_as("pbso4.ins", [](Place& p) { set_flag(p, "!Ipr", 9, "2"); }), run_on("pbso4.ins"),
+       {1, 0, {"CYCLE:", "kv2k: the run failed (exit status 1): Error opening file: pbso4.ins Unit:21 (it would "
+               "replace the input file 'pbso4.ins' of this run, which is left as it was)"},
         {}, Listings},
-       data_kept("pbso41.sub")},
+       data_kept("pbso4.ins")},
   }};
 }
 
