@@ -92,6 +92,9 @@ void Open_File_Error(int32_t unit);
 void note_open_failure(const fio::Status& st);
 // The unit a kind writes or reads, or null when it is not open.
 fio::Unit* run_unit(int32_t unit);
+// The extensions the opener tries, in order, for the data file of pattern n: the one given
+// (".dat" when none), then those of the other formats the readers know.
+std::vector<std::string> data_file_extensions(int32_t n);
 // Closes every unit the opener uses, keeping what was written (a stopped run keeps its
 // listings as far as they got).
 void close_run_units();

@@ -225,12 +225,9 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
 // Kind 5: the extension tried is stored before each try, so the data reader finds the one
 // that opened; ".dat" only when no extension was set.
 bool try_data_file(const Plan& pl, int32_t n) {
-  static const char* const fallbacks[] = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
   fio::PathText& ext = front().Data_File_Ext(n);
-  std::vector<std::string> exts;
+  const std::vector<std::string> exts = data_file_extensions(n);
   unreadable_file_reason().clear();
-  exts.push_back(ext.blank() ? std::string(".dat") : ext.trim());
-  for (const char* e : fallbacks) exts.push_back(e);
   for (const std::string& e : exts) {
     ext = e;
     if (open_on(pl.unit, pl.names[0] + e, pl.access)) return true;
@@ -347,6 +344,14 @@ void Open_Run_File(int32_t nopf, int32_t n, int32_t ph) {
   else if (nopf == 2) opened = try_listing_pair(pl);
   else opened = try_names(pl, nopf);
   if (!opened) report_failure(pl, p, n);
+}
+
+std::vector<std::string> data_file_extensions(int32_t n) {
+  static const char* const others[] = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
+  const fio::PathText& ext = front().Data_File_Ext(n);
+  std::vector<std::string> exts{ext.blank() ? std::string(".dat") : ext.trim()};
+  for (const char* e : others) exts.push_back(e);
+  return exts;
 }
 
 }  // namespace kv

@@ -30,15 +30,10 @@ std::string suffix(int32_t p) { return run().Suffix_Flag ? "_" + std::to_string(
 
 std::string data_code(int32_t p) { return std::string(front().File_Code(p).trimmed()); }
 
-// The data file the opener takes: the extension given (".dat" when none), then its list of
-// other extensions, the first name that stands.
+// The data file the opener takes: the first of its names that stands.
 std::string data_file_name(int32_t p) {
-  static const char* const fallbacks[] = {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
-  const fio::PathText& ext = front().Data_File_Ext(p);
-  std::vector<std::string> names{data_code(p) + (ext.blank() ? std::string(".dat") : ext.trim())};
-  for (const char* e : fallbacks) names.push_back(data_code(p) + e);
-  for (const std::string& n : names)
-    if (stands(n)) return n;
+  for (const std::string& e : data_file_extensions(p))
+    if (stands(data_code(p) + e)) return data_code(p) + e;
   return {};
 }
 
