@@ -123,9 +123,13 @@ function(kv_add_screen_run program target)
   endif()
   set(shots "${PROJECT_BINARY_DIR}/screens/${program}")
   file(MAKE_DIRECTORY "${shots}")
+  # Leaks are looked for in the offscreen runs of the same test program; on the X server the
+  # leak check's stop of every thread at the end can fail on the GL driver's threads ("Tracer
+  # caught signal 11") after every test passed, so this run, made for its pictures, leaves it.
   add_test(NAME ${program}_screens_xcb
            COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24" "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
-                   env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} $<TARGET_FILE:${target}>)
+                   env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} ASAN_OPTIONS=detect_leaks=0
+                   $<TARGET_FILE:${target}>)
   # The run needs the test program built: a fixture builds it first (at once when it is up to
   # date), so that running this test alone does not fail on a program nobody built. Should
   # the build fail, ctest says "Not Run" and names the missing file. The builds of the build
