@@ -14,6 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/program_options.h"
+#include "runtime/run_outputs.h"
 #include "runtime/state_registry.h"
 
 namespace lomerine {
@@ -161,6 +162,14 @@ int lomerine_main(const std::string& arguments) {
     mess(io, cause.empty() ? " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")")
                            : " => " + cause);
     wait_for_user();  // the window stays readable until the user confirms
+    return 1;
+  }
+  // A listing that would land on the job file (a job chosen as "job.sup", a listing name that
+  // is a link to the job) is refused before it is made, the job left as it was.
+  if (const fio::Status st = fio::check_renamed_outputs({input}, {output}); !st.ok()) {
+    mess(io, " => " + st.message);
+    fio::note_error_message(" => " + st.message);
+    wait_for_user();
     return 1;
   }
   fio::AtomicFile sup(output);
