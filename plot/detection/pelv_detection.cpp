@@ -9,6 +9,7 @@
 #include <string>
 
 #include "murvlib/murv_math_general.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/state/pelv_detection_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -33,9 +34,16 @@ struct At {
   float operator()(int32_t i) const { return a[std::size_t(i - 1)]; }
 };
 
-void fail(const char* message) {
+void fail(std::string_view message) {
   detection_state.detect_error = true;
   detection_state.detect_message = message;
+}
+
+// The list file is one of the loaded files: refused, with the reason in the message.
+bool list_refused(const std::string& path) {
+  const fio::Status st = Check_Output_File(path);
+  if (!st.ok()) fail(st.message);
+  return !st.ok();
 }
 
 // Spread (max - min) of d1(first..last), clipped to 1..N.
@@ -375,6 +383,7 @@ void Detect_Peaks_Background(const murv::Diffraction_Pattern& pat, float x_lo, f
 
   bool open_failed = false;
   if (word == "background") {
+    if (list_refused("background.xy")) return;
     if (!Write_Background_File("background.xy", pat, bkg, open_failed))
       return fail(open_failed ? Background_Open : Background_Write);
     return background_result(bkg, result);
@@ -386,6 +395,7 @@ void Detect_Peaks_Background(const murv::Diffraction_Pattern& pat, float x_lo, f
   Check_Peaks_Above_Background(g, peaks);
   Remove_Kalpha2_Peaks(detection_state.peak_type, peaks);
   if (peaks.empty()) return;
+  if (list_refused("peak.aps")) return;
   if (!Write_Peak_File("peak.aps", pat, peaks, open_failed)) return fail(open_failed ? Peak_Open : Peak_Write);
   peak_result(peaks, result);
 }

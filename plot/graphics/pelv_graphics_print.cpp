@@ -10,6 +10,7 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/state/pelv_graphics_state.h"
 #include "plot/state/pelv_initialize_state.h"
 #include "runtime/fstr.h"
@@ -57,6 +58,7 @@ void write_hard_copy(const res::HardCopyOptions& o, const std::string& file) {
     if (!res::print_picture(list, w, h)) murv::Show_Error_Box(res::print_problem("The plot"));
     return;
   }
+  if (Output_Refused(file)) return;
   if (!res::save_picture(list, detail::picture_kind(o.driver), file, w, h))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }

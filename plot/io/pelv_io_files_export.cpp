@@ -31,7 +31,8 @@ int32_t first_shown_profile() {
 }
 
 // The save dialog with a blank proposal, the extension appended to a name without any ".",
-// and the overwrite question; "" when the user gave up.
+// and the overwrite question; "" when the user gave up or the name is a loaded file (refused
+// in the error box).
 std::string ask_export_name(const std::string& filter, const std::string& extension, const std::string& question) {
   std::string name = " ";
   res::select_file(kit::qt::file_flags::save, filter, "Export Pattern File", name);
@@ -40,6 +41,7 @@ std::string ask_export_name(const std::string& filter, const std::string& extens
   if (name.empty()) return {};
   // Any "." counts, one in a directory name too.
   if (name.find('.') == std::string::npos) name += extension;
+  if (Output_Refused(name)) return {};
   if (kit::os::file_exists(name) &&
       res::message_box(box::yes_no, box::icon_question, 2, "The file exist,\rDo you want overwrite it?", question) !=
           box::answer_yes)

@@ -191,6 +191,7 @@ Stored store_numor(const murv::Powder_Numor& num, const std::string& path) {
     --s.nperfiles;
     return Stored::Next;
   }
+  note_loaded_file(s, info);
   Add_Recent_File(fio::trim(path));
   Update_Recent_Files();
   return Stored::Next;
@@ -484,6 +485,10 @@ void View_Numor_Header() {
   const std::string instrument = selection_instrument(sel);
   if (fio::trim_view(instrument).empty()) return;
   const std::string file = root_window.NumorDataDir.trim() + "headerinfo.tmp";
+  // The listing of the headers never goes over one of the numors it reads.
+  std::vector<std::string> read;
+  for (const std::string& name : sel.names) read.push_back(fio::trim(sel.directory) + sep() + name);
+  if (Output_Refused(file, read)) return;
   if (!Write_Numor_Headers(file, sel.directory, sel.names, instrument)) return;
   const int32_t child = res::open_child_window("Internal Viewer Window", 0);
   res::view_text_file(file, "Internal Viewer Window");

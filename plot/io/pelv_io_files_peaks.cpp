@@ -53,13 +53,18 @@ std::string date_text() {
 }
 
 // The file dialog with the proposed name, then the overwrite question: the trimmed name, or
-// "" after either was cancelled.
-std::string ask_file_name(const std::string& proposed, const std::string& filter, const std::string& title) {
+// "" after either was cancelled or when the name is a loaded file (the refusal in refused).
+std::string ask_file_name(const std::string& proposed, const std::string& filter, const std::string& title,
+                          std::string& refused) {
   std::string name = proposed;
   res::select_file(kit::qt::file_flags::save, filter, title, name);
   if (res::exit_button() == 0) return {};
   name = fio::trim(name);
   if (name.empty()) return {};
+  if (const fio::Status st = Check_Output_File(name); !st.ok()) {
+    refused = st.message;
+    return {};
+  }
   if (kit::os::file_exists(name) &&
       res::message_box(box::yes_no, box::icon_question, 2, "The file exist,\rDo you want overwrite it?",
                        "Over Write this file?") != box::answer_yes)
@@ -68,12 +73,13 @@ std::string ask_file_name(const std::string& proposed, const std::string& filter
 }
 
 // Asks the name and writes the file with write(out): true with the name in message, false with
-// "Cancelled" or open_error in message.
+// "Cancelled", the refusal of a loaded file's name or open_error in message.
 bool save_file(const std::string& proposed, const std::string& filter, const std::string& title,
                const char* open_error, const std::function<void(std::ostream&)>& write, std::string& message) {
-  const std::string name = ask_file_name(proposed, filter, title);
+  std::string refused;
+  const std::string name = ask_file_name(proposed, filter, title, refused);
   if (name.empty()) {
-    message = Cancelled;
+    message = refused.empty() ? std::string(Cancelled) : refused;
     return false;
   }
   fio::AtomicFile file(name);

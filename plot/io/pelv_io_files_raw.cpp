@@ -244,6 +244,7 @@ void Open_Raw_Data_File(std::string_view name_in) {
       return;
     }
   }
+  if (s.nperfiles > before) note_loaded_file(s, s.Profiles_Info(s.nperfiles));
 }
 
 }  // namespace pelv

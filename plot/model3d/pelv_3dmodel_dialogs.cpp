@@ -11,6 +11,7 @@
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/graphics/pelv_graphics_detail.h"
 #include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/model3d/pelv_3dmodel.h"
 #include "plot/state/pelv_3dmodel_state.h"
 #include "plot/state/pelv_initialize_state.h"
@@ -52,6 +53,7 @@ void write_model(const res::HardCopyOptions& o, const std::string& file) {
     if (!res::print_picture(list, std::max(1, w), std::max(1, h))) murv::Show_Error_Box(res::print_problem("The model"));
     return;
   }
+  if (Output_Refused(file)) return;
   if (!res::save_picture(list, detail::picture_kind(o.driver), file, std::max(1, w), std::max(1, h)))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }

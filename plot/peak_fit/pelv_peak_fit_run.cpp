@@ -12,6 +12,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_optimization_lsq.h"
 #include "plot/graphics/pelv_graphics.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/state/pelv_graphics_state.h"
 #include "plot/state/pelv_peak_fit_state.h"
@@ -205,6 +206,11 @@ void run_fit(Fit_Kind kind, const std::string& file_name, murv::Diffraction_Patt
   Output_File resolution, listing;
   resolution.name = base + "_pf.IRF";
   listing.name = base + "_pf.out";
+  // Neither output goes over a loaded pattern; an existing resolution file is continued.
+  if (Output_Refused(listing.name) || (cw && f.make_irf && Output_Refused(resolution.name))) {
+    status = 1;
+    return;
+  }
   if (cw && f.make_irf) start_resolution_file(resolution, n);
   listing.wanted = true;
   if (cw) Write_CW_Fit_Head(listing.text, pattern, n);

@@ -2,6 +2,7 @@
 #include "plot/profile_slots/pelv_profile_slots.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -16,7 +17,21 @@ int32_t store_profile(Profile_Slots& slots, LoadedProfile&& profile) {
   const int32_t k = ++slots.nperfiles;
   slots.Profiles(k) = std::move(profile.pattern);
   slots.Profiles_Info(k) = std::move(profile.info);
+  note_loaded_file(slots, slots.Profiles_Info(k));
   return k;
+}
+
+void note_loaded_file(Profile_Slots& slots, const Profile_Info& info) {
+  const std::string_view kind = info.kind.trimmed();
+  if (kind != "DATA" && kind != "PRF" && kind != "MONO" && kind != "RAW") return;
+  const std::string name(info.file_name.trimmed()), dir(info.file_dir.trimmed());
+  if (name.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path path = dir.empty() ? std::filesystem::path(name) : std::filesystem::path(dir) / name;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  const std::string noted = ec ? path.string() : whole.string();
+  if (std::find(slots.loaded_files.begin(), slots.loaded_files.end(), noted) == slots.loaded_files.end())
+    slots.loaded_files.push_back(noted);
 }
 
 void Init_Profile(murv::Diffraction_Pattern& pat) {

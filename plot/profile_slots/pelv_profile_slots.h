@@ -14,6 +14,9 @@ namespace pelv {
 // Puts a profile that a reader gave into the slot after the last one; the slot's number, or
 // 0 (the slots unchanged) when every slot is taken.
 int32_t store_profile(Profile_Slots& slots, LoadedProfile&& profile);
+// Notes the file a profile of slots was read from (its directory and name, made absolute)
+// among slots.loaded_files; a profile the program made (a sum, a copy) names no file read.
+void note_loaded_file(Profile_Slots& slots, const Profile_Info& info);
 
 // Empties a pattern record: texts blank, ranges, npts and the conversion constants 0, the
 // x, y, sigma, ycalc and background arrays released with their flags. The point status and

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "runtime/fstr.h"
+#include "runtime/path_text.h"
 #include "runtime/state_registry.h"
 
 namespace pelv {
@@ -20,7 +21,7 @@ struct Detection_State {
   int32_t smooth_iterations = 3;    // smoothing passes of the derivatives
   int32_t peak_type = 1;            // 1 single peaks; 2, 3, 4 copper, molybdenum, cobalt K-alpha doublets
   bool detect_error = false;
-  fio::FStr<120> detect_message;
+  fio::PathText detect_message;  // may name a file: kept whole
   bool peak_insert = false, peak_delete = false;
   bool bkg_insert = false, bkg_delete = false;
   void reset() { *this = Detection_State{}; }

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "murvlib/murv_pattern_files.h"
 #include "runtime/array.h"
@@ -123,6 +124,9 @@ struct Profile_Slots {
   int32_t ProfilePRFactive = 0;   // the slot of the .prf profile, 0 when none
   bool ProfilePRFloaded = false;  // while true, 1 <= ProfilePRFactive <= nperfiles
   One_Based<bool, Max_Profiles> Profile_Shown;
+  // The files the profiles were read from, made absolute when they were stored (the working
+  // folder may change later): no export or list of the program is written over one of them.
+  std::vector<std::string> loaded_files;
 
   Profile_Slots() { reset(); }
   // Every slot empty, none loaded, all shown.
@@ -133,6 +137,7 @@ struct Profile_Slots {
     ProfilePRFactive = 0;
     ProfilePRFloaded = false;
     Profile_Shown.fill(true);
+    loaded_files.clear();
   }
 };
 inline Profile_Slots profile_slots;

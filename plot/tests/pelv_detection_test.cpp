@@ -17,6 +17,7 @@
 #include "murvlib/tests/scratch_support.h"
 #include "plot/detection/pelv_detection.h"
 #include "plot/state/pelv_detection_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 
 namespace {
 
@@ -402,6 +403,29 @@ TEST_F(Detection, FileFailuresKeepTheResult) {
     EXPECT_EQ(r.count, 5);
     EXPECT_FALSE(dir.has("background.xy") || dir.has("peak.aps"));
     if (c.gone) std::filesystem::create_directory(dir.dir());  // for the folder's own clean-up
+  }
+}
+
+// A loaded pattern that bears the name of the search's list is never replaced by the list:
+// the search fails naming both files and the pattern keeps its bytes.
+TEST_F(Detection, ListOverALoadedPatternIsRefused) {
+  const murv::Diffraction_Pattern& random = synthetic().at("random1").pat;
+  for (const char* mode : {"background", " "}) {
+    const std::string list = std::string(mode) == "background" ? "background.xy" : "peak.aps";
+    SCOPED_TRACE(list);
+    ScratchDir dir("pelv_detection", true);
+    std::ofstream(list) << "10 1\n";
+    profile_slots.loaded_files = {std::filesystem::absolute(list).string()};
+    Peak_Search_Result r;
+    r.count = 5;
+    Detect_Peaks_Background(random, random.x(1), random.x(random.npts), mode, r);
+    profile_slots.loaded_files.clear();
+    EXPECT_TRUE(detection_state.detect_error);
+    EXPECT_EQ(detection_state.detect_message.trim(),
+              "Cannot open file '" + list + "': it would replace the input file '" +
+                  std::filesystem::absolute(list).string() + "' of this run, which is left as it was");
+    EXPECT_EQ(r.count, 5);
+    EXPECT_EQ(dir.read(list), "10 1\n");
   }
 }
 

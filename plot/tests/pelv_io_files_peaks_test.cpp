@@ -291,6 +291,31 @@ TEST_F(PeakFiles, FailuresWriteNothing) {
   }
 }
 
+// A list aimed at a loaded pattern (under another spelling of its name) is refused before the
+// overwrite question, naming both files; the pattern keeps its bytes.
+TEST_F(PeakFiles, LoadedPatternIsNeverReplaced) {
+  for (const std::string word : {"FreeFormat", ""}) {
+    SCOPED_TRACE(word.empty() ? "background points" : word);
+    fresh();
+    std::ofstream("run.xy") << "10 1\n";
+    set_first({});
+    profile_slots.loaded_files = {fs::absolute("run.xy").string()};
+    calc_lists.sel_peaks = Peaks3;
+    calc_lists.bkg_points = {{1, 2}};
+    play("answer 1 \"./run.xy\"\n");
+    bool error = false;
+    std::string message, name = "previous";
+    if (word.empty()) Write_BGR_File(error, message);
+    else Save_Peaks_File(word, error, message, &name);
+    EXPECT_TRUE(res::script_finished());
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, "Cannot open file './run.xy': it would replace the input file '" +
+                           fs::absolute("run.xy").string() + "' of this run, which is left as it was");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(murv_test::slurp("run.xy"), "10 1\n");
+  }
+}
+
 TEST_F(PeakFiles, SearchFieldsFromTheTitle) {
   const std::string no_cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
   struct Case {

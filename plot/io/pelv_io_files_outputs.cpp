@@ -1,0 +1,60 @@
+// The outputs of the program set against the files it has loaded and the files the action
+// reads: no export, picture or list is ever written over one of them.
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "murvlib/murv_messages.h"
+#include "plot/io/pelv_io_files.h"
+#include "plot/state/pelv_detector2d_state.h"
+#include "plot/state/pelv_generic_graphics_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
+#include "runtime/files.h"
+
+namespace pelv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The name made absolute and normal, with every symbolic link that stands followed.
+fs::path resolved(const std::string& name) {
+  std::error_code ec;
+  const fs::path whole = fs::absolute(name, ec);
+  if (ec) return fs::path(name).lexically_normal();
+  const fs::path p = fs::weakly_canonical(whole, ec);
+  return ec ? whole.lexically_normal() : p;
+}
+
+}  // namespace
+
+std::vector<std::string> Loaded_Files() {
+  std::vector<std::string> files = profile_slots.loaded_files;
+  for (const fio::PathText* t : {&generic_graphics.file_name, &detector_viewer.instrument_file})
+    if (!t->trimmed().empty()) files.emplace_back(t->trimmed());
+  return files;
+}
+
+fio::Status Check_Output_File(const std::string& output, const std::vector<std::string>& inputs) {
+  std::vector<std::string> all = Loaded_Files();
+  all.insert(all.end(), inputs.begin(), inputs.end());
+  // Only an input that the output's name reaches (the same name, another spelling of it, a
+  // symbolic link to it) would be replaced: a hard link is another name, and the new file
+  // written there leaves the input as it was.
+  const fs::path target = resolved(output);
+  std::vector<std::string> reached;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(reached),
+               [&](const std::string& in) { return resolved(in) == target; });
+  return fio::check_run_files(reached, {output});
+}
+
+bool Output_Refused(const std::string& output, const std::vector<std::string>& inputs) {
+  const fio::Status st = Check_Output_File(output, inputs);
+  if (st.ok()) return false;
+  murv::Show_Error_Box(st.message);
+  return true;
+}
+
+}  // namespace pelv
