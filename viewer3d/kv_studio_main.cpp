@@ -21,6 +21,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/run_outputs.h"
 #include "viewer3d/kv_studio.h"
 #include "viewer3d/scene_file.h"
 #include "viewer3d/scene_frame.h"
@@ -128,11 +129,32 @@ void edit_scene_file() {
   scene_writer.edited_file = name;
 }
 
+// A name given from the folder the program was in before a dialog entered another one, made
+// to lead to the same file from there.
+void keep_place(std::string& name, const std::filesystem::path& before) {
+  const std::string plain = trim(name);
+  std::error_code ec;
+  if (plain.empty() || std::filesystem::path(plain).is_absolute() || before.empty()) return;
+  if (const std::filesystem::path now = std::filesystem::current_path(ec); ec || now == before) return;
+  name = (before / plain).string();
+}
+
 void export_bitmap() {
+  // The dialog enters the picture's folder: the scene, named from the folder before, keeps its
+  // file (a later Save would otherwise write a scene of that name in the picture's folder).
+  std::error_code ec;
+  const std::filesystem::path before = std::filesystem::current_path(ec);
   std::string name = viewer.scene_file;
   res::select_file(save_flags, "Bitmap file|*.bmp|", "Save as Bitmap", name);
-  if (res::exit_button() == 1 && !Export_Scene_Bitmap(trim(name)))
-    res::message_box(0, 5, 1, "The picture could not be written to " + trim(name), "Export bitmap");
+  keep_place(viewer.scene_file, before);
+  keep_place(scene_writer.edited_file, before);
+  if (res::exit_button() == 1) {
+    // The picture never lands on the scene it shows (the dialog offers the scene's own name).
+    if (const fio::Status st = fio::check_renamed_outputs({trim(viewer.scene_file)}, {trim(name)}); !st.ok())
+      murv::Show_Error_Box(st.message);
+    else if (!Export_Scene_Bitmap(trim(name)))
+      res::message_box(0, 5, 1, "The picture could not be written to " + trim(name), "Export bitmap");
+  }
   Select_Drawing_Field();
 }
 
