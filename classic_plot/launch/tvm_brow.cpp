@@ -102,7 +102,7 @@ void define_system_applications() {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const int32_t y = 10 + 20 * static_cast<int32_t>(r);
     items.push_back(it::item(it::item_kind::text, rows[r].label, 10, y));
-    items.push_back(it::text_field("", (p.*(rows[r].path)).trim(), 75, y, 200));
+    items.push_back(it::path_field("", (p.*(rows[r].path)).trim(), 75, y, 200));
     it::DialogItem browse = it::item(it::item_kind::button, "Browse", 290, y);
     browse.callback = [&items, r](it::DialogItem&) { return browse_exe(items, r); };
     items.push_back(browse);

@@ -241,9 +241,10 @@ void get_kvseq_arguments(char& prf, char& hkl, char& mic, char& dis, bool& plot_
   auto label = [&](const std::string& text, int32_t y, int32_t width = 0) {
     items.push_back(it::item(it::item_kind::text, text, 10, y, width));
   };
-  auto field = [&](const std::string& text, int32_t y, int32_t width) {
+  auto field = [&](const std::string& text, int32_t y, int32_t width, bool path = false) {
     it::DialogItem f = it::item(it::item_kind::edit, "", 160, y, width);
     f.text = text;
+    f.path = path;
     items.push_back(f);
   };
   auto box = [&](int32_t kind, const std::string& text, int32_t y, bool on, int32_t width = 0) {
@@ -252,9 +253,9 @@ void get_kvseq_arguments(char& prf, char& hkl, char& mic, char& dis, bool& plot_
     items.push_back(b);
   };
   label("Enter PCR file: ", 10);
-  field(p.file_name.PCR.trim(), 10, 80);  // 2
+  field(p.file_name.PCR.trim(), 10, 80, true);  // 2
   label("Enter data file code [.extension]: ", 25);
-  field("", 25, 80);  // 4
+  field("", 25, 80, true);  // 4
   label("Enter first numor  : ", 40);
   items.push_back(it::integer_field("", p.SEQ_first_numor == 0 ? 1 : p.SEQ_first_numor, 1, 9999, 1, 160, 40, 35));
   label("Enter last numor   : ", 55);

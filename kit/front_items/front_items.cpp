@@ -78,14 +78,14 @@ void close_main() {
   qi::forget_main_window();
   be().close_main_window();
   S.main_open = false;
-  be().log().add("window", "close " + to_utf8(S.spec.title));
+  be().log().add("window", "close " + to_utf8_with_paths(S.spec.title));
 }
 
 void ask_close_main() {
   if (!S.main_open) return;
   const int32_t ok = S.spec.close ? S.spec.close(main_handle) : 1;
   if (ok == 0) {
-    be().log().add("window", "close refused " + to_utf8(S.spec.title));
+    be().log().add("window", "close refused " + to_utf8_with_paths(S.spec.title));
     return;
   }
   close_main();
@@ -156,20 +156,20 @@ std::string filters_text(const FileFilters& filters) {
 bool choose_file(bool save, std::string& path, const std::string& caption, const std::string& start_dir,
                  const FileFilters& filters, int32_t flags) {
   const std::string filter = filters_text(filters);
-  be().log().add("file", to_utf8(caption) + " | " + filter + " | " + std::to_string(flags) +
-                             (start_dir.empty() ? "" : " | dir " + to_utf8(start_dir)) +
-                             (path.empty() ? "" : " | " + to_utf8(path)));
+  // The proposed name, the folder and the chosen path are file names: the system's bytes.
+  const std::string shown_caption = to_utf8_with_paths(caption);
+  be().log().add("file", shown_caption + " | " + filter + " | " + std::to_string(flags) +
+                             (start_dir.empty() ? "" : " | dir " + start_dir) + (path.empty() ? "" : " | " + path));
   std::string got;
   if (be().scripted()) {
-    const ScriptStep& st = be().take_answer("the file dialog \"" + to_utf8(caption) + "\"");
+    const ScriptStep& st = be().take_answer("the file dialog \"" + shown_caption + "\"");
     if (st.int_arg(0) == 0) return false;
     got = st.text_arg(1);
   } else {
-    got = qi::choose_file(save, to_utf8(caption), to_utf8(start_dir), filter, to_utf8(path),
-                          (flags & file_must_exist) != 0);
+    got = qi::choose_file(save, shown_caption, start_dir, filter, path, (flags & file_must_exist) != 0);
     if (got.empty()) return false;
   }
-  path = from_utf8(got);
+  path = got;
   return true;
 }
 
@@ -220,6 +220,43 @@ std::string from_utf8(const std::string& utf8) {
     for (int i = 0; i < 32; ++i)
       if (cp1252_high[i] == c && c != 0) byte = static_cast<char>(0x80 + i);
     out += byte;
+  }
+  return out;
+}
+
+namespace {
+// The length of the well-formed UTF-8 sequence of two to four bytes at `i` (no overlong
+// form, no surrogate, nothing beyond U+10FFFF), or 0.
+std::size_t utf8_sequence(const std::string& s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = at(i);
+  const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  const unsigned char second = at(i + 1);
+  const unsigned char lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+  const unsigned char hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+  if (second < lo || second > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  return n;
+}
+}  // namespace
+
+std::string to_utf8_with_paths(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t n = utf8_sequence(text, i);
+    if (n > 0) {
+      out.append(text, i, n);
+      i += n;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && utf8_sequence(text, end) == 0) ++end;
+    out += to_utf8(text.substr(i, end - i));
+    i = end;
   }
   return out;
 }
@@ -351,14 +388,14 @@ void show_status_bar(const StatusBar& bar) {
       // The lock keys' state is not known to the kit on every platform: their fields stay blank.
       case status_kind::num_lock:
       case status_kind::caps_lock: texts.emplace_back(); break;
-      default: texts.push_back(to_utf8(f.text)); break;
+      default: texts.push_back(to_utf8_with_paths(f.text)); break;
     }
   }
   be().status_parts(widths);
   for (std::size_t i = 0; i < texts.size(); ++i) be().status_text(static_cast<int32_t>(i) + 1, texts[i]);
 }
 
-void show_status_text(int32_t field, const std::string& text) { be().status_text(field, to_utf8(cut(text, text_length))); }
+void show_status_text(int32_t field, const std::string& text) { be().status_text(field, to_utf8_with_paths(cut(text, text_length))); }
 std::string status_text(int32_t field) { return from_utf8(be().status_text(field)); }
 
 // --- main window and loop ----------------------------------------------------------------------
@@ -372,7 +409,7 @@ void show_icon(int32_t qt_handle, int32_t icon);
 Window open_main_window(const MainWindowSpec& spec) {
   if (S.main_open) usage_error("the main window is already open");
   S.spec = spec;
-  be().open_main_window(to_utf8(spec.title), 0, 0, 0);
+  be().open_main_window(to_utf8_with_paths(spec.title), 0, 0, 0);
   S.main_open = true;
   qi::place_main_window(spec.x, spec.y, spec.width, spec.height);
   if (spec.menu_bar) qi::set_menu_bar(menu_nodes(*spec.menu_bar, true, 1));
@@ -381,7 +418,7 @@ Window open_main_window(const MainWindowSpec& spec) {
   show_icon(0, spec.icon);
   if (spec.cursor) change_main_window(main_handle, spec.cursor, spec.brush);
   else if (spec.brush) change_main_window(main_handle, 0, spec.brush);
-  be().log().add("window", "open " + to_utf8(spec.title));
+  be().log().add("window", "open " + to_utf8_with_paths(spec.title));
   be().pump();
   paint_main();
   return main_handle;
@@ -439,20 +476,22 @@ void show_icon(int32_t qt_handle, int32_t icon) {
 // --- boxes and choosers ------------------------------------------------------------------------
 
 int32_t message_box(const std::string& text, const std::string& title, int32_t style) {
-  be().log().add("box", to_utf8(title) + " | " + to_utf8(text) + " | style " + std::to_string(style));
+  // Texts that name a file show its name in the system's bytes.
+  const std::string shown_title = to_utf8_with_paths(title), shown_text = to_utf8_with_paths(text);
+  be().log().add("box", shown_title + " | " + shown_text + " | style " + std::to_string(style));
   int32_t answer = box_answer::ok;
   if (be().scripted()) {
-    answer = be().take_answer("the box \"" + to_utf8(title) + "\"").int_arg(0);
+    answer = be().take_answer("the box \"" + shown_title + "\"").int_arg(0);
   } else if (S.unattended || be().headless()) {
-    std::cerr << qt::unattended_box_text(to_utf8(title), to_utf8(text)) << '\n';
-    throw fio::ProgramStop(to_utf8(text), 1);
+    std::cerr << qt::unattended_box_text(shown_title, shown_text) << '\n';
+    throw fio::ProgramStop(shown_text, 1);
   } else {
     const int32_t icon = (style & 0xF0) == box_style::stop          ? 1
                          : (style & 0xF0) == box_style::question    ? 2
                          : (style & 0xF0) == box_style::exclamation ? 3
                          : (style & 0xF0) == box_style::information ? 4
                                                                     : 0;
-    answer = qi::message_box(to_utf8(text), to_utf8(title), style & 0x0F, icon);
+    answer = qi::message_box(shown_text, shown_title, style & 0x0F, icon);
   }
   S.last_answer = answer;
   return answer;
@@ -537,9 +576,9 @@ Window open_text_window(const std::string& caption, double x, double y, double w
     if (f.points > 0) points = f.points;
   }
   const bool popup = (static_cast<uint32_t>(style) & 0x80000000u) != 0;
-  const Window w = qi::open_text_window(to_utf8(caption), x, y, width, height, popup, face, points);
+  const Window w = qi::open_text_window(to_utf8_with_paths(caption), x, y, width, height, popup, face, points);
   show_icon(w, icon);
-  be().log().add("window", "open " + to_utf8(caption));
+  be().log().add("window", "open " + to_utf8_with_paths(caption));
   return w;
 }
 
@@ -551,7 +590,7 @@ void need_text_window(Window w) {
 
 void append_line(Window window, const std::string& line) {
   need_text_window(window);
-  qi::text_window_append(window, to_utf8(line));
+  qi::text_window_append(window, to_utf8_with_paths(line));
 }
 
 bool read_line(Window window, std::string& line) {

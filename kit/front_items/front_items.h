@@ -2,7 +2,9 @@
 // dialogs from arrays of item records that it keeps for the whole run, and hands every
 // command to one callback, which the facade's loop calls. Records are changed through the
 // calls below, which update what is shown. Texts are the programs' single-byte Western
-// (Windows-1252) text both ways: "Å" is the byte 0xC5.
+// (Windows-1252) text both ways: "Å" is the byte 0xC5. File names are never converted: the
+// choosers and the file-name fields take and give them in the system's bytes (UTF-8), and a
+// text that holds one shows it as it is (to_utf8_with_paths).
 //
 // Under a test script every box, chooser, pop-up menu and typed line takes the script's
 // next `answer` step (a missing one stops the test at once); dialog items are addressed by
@@ -174,6 +176,7 @@ struct DialogItem {
   int32_t x = 0, y = 0, width = 0, height = 0;  // dialog units; x = y = 0 goes below the previous item
   ItemProc callback;
   int32_t font = 0;
+  bool path = false;          // edit fields: a file name, in the system's bytes both ways, never cut
   int32_t handle = 0;         // the kit's: the box while it is open
 };
 using DialogItems = std::vector<DialogItem>;
@@ -182,6 +185,9 @@ using DialogItems = std::vector<DialogItem>;
 DialogItem item(int32_t kind, const std::string& label, int32_t x = 0, int32_t y = 0, int32_t width = 0,
                 int32_t height = 0);
 DialogItem text_field(const std::string& label, const std::string& text, int32_t x = 0, int32_t y = 0,
+                      int32_t width = 0);
+// An edit field holding a file name (`path` set): kept whole, in the system's bytes.
+DialogItem path_field(const std::string& label, const std::string& path, int32_t x = 0, int32_t y = 0,
                       int32_t width = 0);
 DialogItem integer_field(const std::string& label, int32_t value, int32_t lower, int32_t upper, int32_t step = 1,
                          int32_t x = 0, int32_t y = 0, int32_t width = 0);
@@ -225,7 +231,7 @@ bool unattended();
 using FileFilters = std::vector<std::pair<std::string, std::string>>;  // description, patterns
 inline constexpr int32_t file_must_exist = 4096;
 // The chosen path in `path` (which holds a proposed name); false when cancelled, `path`
-// then unchanged.
+// then unchanged. `path` and `start_dir` are in the system's bytes, never converted.
 bool choose_open_file(std::string& path, const std::string& caption, const std::string& start_dir,
                       const FileFilters& filters, int32_t flags = 0);
 bool choose_save_file(std::string& path, const std::string& caption, const std::string& start_dir,
@@ -293,6 +299,13 @@ inline bool delete_file2(const std::string& path) { return delete_file(path); }
 // Windows-1252 and UTF-8 (the widgets' text).
 std::string to_utf8(const std::string& cp1252);
 std::string from_utf8(const std::string& utf8);
+// A program's text that may hold file names in the system's encoding (UTF-8), as the kit
+// shows and logs it: each well-formed UTF-8 sequence of two to four bytes is taken as it is,
+// every other byte as Windows-1252. A program's own text thus never holds a Western letter
+// followed at once by a byte 0x80..0xBF (as "Å°"), which would read as one UTF-8 letter.
+// File names never pass through from_utf8: the choosers take and give them in the system's
+// bytes, and so does an edit field marked `path`.
+std::string to_utf8_with_paths(const std::string& text);
 
 // --- tests ---------------------------------------------------------------------------
 void start(int argc = 0, char** argv = nullptr);

@@ -111,7 +111,8 @@ void edit_control(const DialogItem& it, Control& c) {
     c.kind = it.value == DialogItem::Value::integer ? ControlKind::Integer
              : it.value == DialogItem::Value::real  ? ControlKind::Real
                                                     : ControlKind::Edit;
-    c.text = to_utf8(cut(shown_value(it), 256));
+    // A file name is the system's bytes and kept whole.
+    c.text = it.path ? shown_value(it) : to_utf8_with_paths(cut(shown_value(it), 256));
   }
 }
 
@@ -159,7 +160,7 @@ void item_control(const DialogItem& it, int32_t pos, Control& c, int32_t& w, int
     case item_kind::list:
     case item_kind::drop_down:
       c.kind = it.kind == item_kind::list ? ControlKind::List : ControlKind::Combo;
-      for (const auto& e : it.list) c.items.push_back(to_utf8(e));
+      for (const auto& e : it.list) c.items.push_back(to_utf8_with_paths(e));
       c.value = it.number;
       if (w == 0) w = 90;
       if (h == 0) h = it.kind == item_kind::list ? 40 : 12;
@@ -242,14 +243,14 @@ DialogRes build_dialog(const DialogItems& items, std::size_t count, const std::s
                        const DialogPlacement& at, int32_t id) {
   DialogRes res;
   res.id = id;
-  res.title = to_utf8(title);
+  res.title = to_utf8_with_paths(title);
   res.fixed = true;
   int32_t next_x = 7, next_y = 7, right = 0, bottom = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const DialogItem& it = items[i];
     const int32_t pos = static_cast<int32_t>(i) + 1;
     if (it.kind == 0) continue;
-    const std::string label = to_utf8(cut(it.label, text_length));
+    const std::string label = to_utf8_with_paths(cut(it.label, text_length));
     int32_t x = it.x, y = it.y;
     if (x == 0 && y == 0) x = next_x, y = next_y;
     int32_t w = it.width, h = it.height;
@@ -305,7 +306,7 @@ void copy_back(int32_t id, OpenDialog& od) {
           }
           break;
         }
-        it.text = from_utf8(f.text);
+        it.text = it.path ? f.text : from_utf8(f.text);
         if (it.value == DialogItem::Value::integer) {
           int32_t v = it.number;
           if (read_number(it.text, v)) {
@@ -401,6 +402,13 @@ DialogItem text_field(const std::string& label, const std::string& text, int32_t
   return it;
 }
 
+DialogItem path_field(const std::string& label, const std::string& path, int32_t x, int32_t y, int32_t width) {
+  DialogItem it = item(item_kind::edit, label, x, y, width);
+  it.text = path;
+  it.path = true;
+  return it;
+}
+
 DialogItem integer_field(const std::string& label, int32_t value, int32_t lower, int32_t upper, int32_t step,
                          int32_t x, int32_t y, int32_t width) {
   DialogItem it = item(item_kind::edit, label, x, y, width);
@@ -431,7 +439,7 @@ int32_t dialog_box(DialogItems& items, const std::string& title, const DialogPla
   od.items = &items;
   od.count = n;
   od.modal = !modeless;
-  od.title = to_utf8(title);
+  od.title = to_utf8_with_paths(title);
   be().load_dialog(id);
   if (at.x > 0 || at.y > 0) qi::place_dialog(id, at.x, at.y);
   be().show_dialog(id, !modeless);
@@ -464,12 +472,13 @@ std::pair<int32_t, int32_t> where(const DialogItem& it) {
 
 void change_item_text(DialogItem& it, const std::string& text) {
   const bool field = it.kind == item_kind::edit;
-  (field ? it.text : it.label) = cut(text, field ? 256 : text_length);
+  const std::string kept = field && it.path ? text : cut(text, field ? 256 : text_length);
+  (field ? it.text : it.label) = kept;
   auto [id, pos] = where(it);
   if (id == 0) return;
   DialogState* d = be().dialog(id);
   if (!d || !d->has_field(pos)) return;
-  d->field(pos).text = to_utf8(cut(text, field ? 256 : text_length));
+  d->field(pos).text = field && it.path ? kept : to_utf8_with_paths(kept);
   d->touched(pos);
 }
 

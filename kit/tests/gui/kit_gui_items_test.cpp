@@ -305,6 +305,18 @@ TEST_F(KitItems, ItemDialogsReturnTheClosingKindAndFillTheRecords) {
        [](const DialogItems& d) { EXPECT_EQ(d[0].text, ""); }},
       {"closing the window is a cancel", edit_and_buttons, "type 1 \"x\"\nclose\n", kind::cancel,
        [](const DialogItems& d) { EXPECT_EQ(d[0].text, "x"); }},
+      {"file-name fields keep the system's bytes, whole; other fields the program's",
+       [] {
+         DialogItems d{it::path_field("Folder:", "/d" + std::string(300, 'f') + "/é"), it::path_field("File:", ""),
+                       it::text_field("Title:", ""), it::item(kind::ok, "")};
+         return d;
+       },
+       "type 2 \"Données_é/v1.2/λ.pcr\"\ntype 3 \"Données\"\nclick 4\n", kind::ok,
+       [](const DialogItems& d) {
+         EXPECT_EQ(d[0].text, "/d" + std::string(300, 'f') + "/é");
+         EXPECT_EQ(d[1].text, "Données_é/v1.2/λ.pcr");
+         EXPECT_EQ(d[2].text, "Donn\xE9" "es");
+       }},
       {"closing button with text", [] { return closing_row({kind::close_button, kind::ok}); }, "click 1\n",
        kind::close_button, nullptr},
       {"Yes", [] { return closing_row({kind::yes, kind::no}); }, "click 1\n", kind::yes, nullptr},
@@ -523,8 +535,9 @@ TEST_F(KitItems, BoxesAndChoosersAreLoggedAndAnsweredByTheScript) {
   EXPECT_EQ(it::message_box("! No data on screen!", "TAVIMORE WARNING !", 48), it::box_answer::ok);
   std::string path = "proposed.dat";
   const it::FileFilters filters = {{"Data files", "*.dat;*.xy"}, {"All files", "*.*"}};
-  EXPECT_TRUE(it::choose_open_file(path, "Select a file:", "/data", filters, it::file_must_exist));
-  EXPECT_EQ(path, "/data/" + A_ring + ".dat");
+  // Folders and names are the system's bytes both ways.
+  EXPECT_TRUE(it::choose_open_file(path, "Select a file:", "/données", filters, it::file_must_exist));
+  EXPECT_EQ(path, "/data/Å.dat");
   std::string kept = "kept.sup";
   EXPECT_FALSE(it::choose_save_file(kept, "Save as:", "", filters));
   EXPECT_EQ(kept, "kept.sup");
@@ -547,7 +560,7 @@ TEST_F(KitItems, BoxesAndChoosersAreLoggedAndAnsweredByTheScript) {
   EXPECT_EQ(log_of("box"), (std::vector<std::string>{"Tavimore message:  | Continue ? | style 36",
                                                     "TAVIMORE WARNING ! | ! No data on screen! | style 48"}));
   EXPECT_EQ(log_of("file"),
-            (std::vector<std::string>{"Select a file: | Data files|*.dat;*.xy|All files|*.*| | 4096 | dir /data | proposed.dat",
+            (std::vector<std::string>{"Select a file: | Data files|*.dat;*.xy|All files|*.*| | 4096 | dir /données | proposed.dat",
                                       "Save as: | Data files|*.dat;*.xy|All files|*.*| | 0 | kept.sup"}));
   EXPECT_EQ(log_of("colour"), (std::vector<std::string>{"Select color for excluded regions:", "Background"}));
   EXPECT_EQ(log_of("popup"), (std::vector<std::string>{"40,30 | 256", "40,30 | 256"}));
@@ -642,6 +655,21 @@ TEST(KitItemsText, CaseAndWesternBytes) {
   EXPECT_EQ(it::to_utf8(A_ring + degree + "\x80"), "Å°€");
   EXPECT_EQ(it::from_utf8("Å°€λ"), A_ring + degree + "\x80?");
   EXPECT_EQ(it::from_utf8(it::to_utf8(std::string("\x81\x9F", 2))), "?\x9F");
+}
+
+TEST(KitItemsText, FileNamesInTheSystemsBytesAreShownAsTheyAre) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"ERROR in file /Données_é/v1.2/λ.pcr (2" + degree + ")", "ERROR in file /Données_é/v1.2/λ.pcr (2°)"},
+      {"\xE9t\xE9 " + A_ring + " \x80", "été Å €"},
+      {"a\xC0\x80" "b", "aÀ€b"},                   // an overlong form is two Western bytes
+      {"\xED\xA0\x80", "í\xC2\xA0€"},                // so is a surrogate
+      {"\xF4\x90\x80\x80", "ô?€€"},                  // and a code beyond U+10FFFF
+      {"x\xE2\x82", "xâ‚"},                          // and a sequence cut short
+      {"\xF0\x9F\x98\x80 \xE2\x82\xAC", "\xF0\x9F\x98\x80 €"},  // four and three bytes kept
+  };
+  for (const auto& c : cases) EXPECT_EQ(it::to_utf8_with_paths(c.text), c.shown) << c.text;
 }
 
 }  // namespace
