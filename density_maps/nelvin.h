@@ -152,6 +152,17 @@ struct NelvinUi {
 // A file name of the state as a path: relative names lie in the working directory.
 std::string fourier_file_path(const Fourier_Gui_State& gs, std::string_view name);
 
+// The files the job and the window read, as paths: the reflection and atom files of the job,
+// the binary map, the .map grid converted into it and, with control, the control file.
+std::vector<std::string> fourier_read_files(const Fourier_Gui_State& gs, const Fourier_Job& job, bool control);
+// An output (a path) that is not the control file set against the files read (with the
+// control file when control): false, after the refusal in an error box ("Cannot open file
+// 'X': it would replace the input file 'Y' of this run, which is left as it was"), when it
+// would replace one. A hard link of one of them is no refusal: the output is written as a
+// file of its own.
+bool fourier_output_allowed(const Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& output, bool control,
+                            NelvinUi& ui);
+
 // Menu commands whose state the file commands change.
 namespace command {
 inline constexpr int orvast = 40005, output = 40008, plot = 40022, save = 40027, print = 40028, c40011 = 40011,
@@ -165,7 +176,9 @@ std::string fourier_input_text(const Fourier_Job& job);
 
 // Asks for the control file's name and writes the job to it (in the working directory when
 // the name is relative). Cancel: cancel mark, nothing written. The modified mark is cleared
-// only by a successful write.
+// only by a successful write. A name that leads to a file the job reads (the reflection
+// file, the map; fourier_output_allowed) writes nothing: error mark, the control file's name
+// as it was.
 void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui);
 // Writes the job to path; false (after "Cannot open the input file") when it cannot be
 // written, the old file then left as it was.

@@ -5,6 +5,7 @@
 #include "density_maps/nelvin.h"
 #include "density_maps/nelvin_text.h"
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/run_outputs.h"
 
 namespace nelvin {
 
@@ -23,6 +24,27 @@ std::string fourier_file_path(const Fourier_Gui_State& gs, std::string_view name
   const std::string_view dir = gs.working_directory.trimmed();
   if (dir.empty() || std::filesystem::path(std::string(name)).is_absolute()) return std::string(name);
   return std::string(dir) + gs.separator + std::string(name);
+}
+
+std::vector<std::string> fourier_read_files(const Fourier_Gui_State& gs, const Fourier_Job& job, bool control) {
+  std::vector<std::string> files;
+  const auto add = [&](std::string_view name) {
+    if (!name.empty()) files.push_back(fourier_file_path(gs, name));
+  };
+  add(job.reflection_file.trimmed());
+  add(job.atoms_file.trimmed());
+  add(gs.bin_file.trimmed());
+  if (gs.kind == file_kind::map_grid) add(gs.asc_file.trimmed());
+  if (control) add(gs.input_file.trimmed());
+  return files;
+}
+
+bool fourier_output_allowed(const Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& output, bool control,
+                            NelvinUi& ui) {
+  const fio::Status st = fio::check_renamed_outputs(fourier_read_files(gs, job, control), {output});
+  if (st.ok()) return true;
+  ui.error_box(st.message);
+  return false;
 }
 
 void Run_Fourier_Console(Fourier_Gui_State& gs, NelvinUi& ui, const ProcessRunner& runner) {

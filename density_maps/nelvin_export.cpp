@@ -91,9 +91,10 @@ void Export_Fourier_Picture(bool metafile) {
   const auto [w, h] = page_size(false);
   const std::optional<std::string> name = choose_export(ext);
   if (!name) return;
+  const std::string path = fourier_file_path(program().gs, *name);
+  if (!fourier_output_allowed(program().gs, program().job, path, true, window_ui())) return;
   (metafile ? program().plot.metafile : program().plot.postscript) = *name;
   const gfx::DrawList list = draw_fourier_hard_copy(w, h);
-  const std::string path = fourier_file_path(program().gs, *name);
   if (!res::save_picture(list, metafile ? res::PictureFile::Wmf : res::PictureFile::PostScript, path, w, h))
     murv::Show_Error_Box("The file " + path + " could not be written");
 }
@@ -102,6 +103,8 @@ void Export_Fourier_Ascii() {
   NelvinProgram& p = program();
   const std::optional<std::string> name = choose_export("asc");
   if (!name) return;
+  // Checked against the files read before the section's name takes the place of a .map's.
+  if (!fourier_output_allowed(p.gs, p.job, fourier_file_path(p.gs, *name), true, window_ui())) return;
   p.gs.asc_file = *name;
   const int32_t view = p.plot.view;
   const std::size_t axis = view == 2 ? 0 : view == 3 ? 1 : 2;

@@ -165,6 +165,7 @@ void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui) 
   }
   std::string name(ltrim(fio::trim_view(*chosen)));
   if (!has_dot(name)) name += ".inp";
+  const std::string before(gs.input_file.trimmed());
   gs.input_file = name;
   if (job.reflection_file.len_trim() == 0) {
     std::string refl(ltrim(fio::trim_view(ui.select_file("Fourier Reflections File|*.fou|", "Load Reflections File", 10, "")
@@ -175,6 +176,13 @@ void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui) 
   std::filesystem::path p(name);
   if (p.is_relative() && gs.working_directory.len_trim() > 0)
     p = std::filesystem::path(std::string(gs.working_directory.trimmed())) / p;
+  // The job saved under its own name is the user's save; over a file it reads (the
+  // reflections, a map) it is refused, and the job keeps its control file.
+  if (!fourier_output_allowed(gs, job, p.string(), false, ui)) {
+    gs.input_file = before;
+    gs.err = mark_true;
+    return;
+  }
   write_fourier_input_file(gs, job, p.string(), ui);
 }
 

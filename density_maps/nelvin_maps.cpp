@@ -12,6 +12,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
 #include "runtime/files.h"
+#include "runtime/run_outputs.h"
 
 namespace nelvin {
 
@@ -210,6 +211,9 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
   const std::string bin_path = fourier_file_path(gs, gs.bin_file.trimmed());
   // A file name the header has no room for is refused with its name.
   if (const std::string why = fourier::bin_name_fault(h, bin_path); !why.empty()) return (void)fail(gs, ui, why);
+  // A binary map name that leads to the grid itself (a link) never replaces it.
+  if (const fio::Status st = fio::check_renamed_outputs({path}, {bin_path}); !st.ok())
+    return (void)fail(gs, ui, st.message);
   if (!fourier::Write_Fourier_Bin_File(bin_path, h, none, rho, nullptr).ok())
     return (void)fail(gs, ui, "Opening the Binary File");
 }
