@@ -114,11 +114,42 @@ function(kv_add_windowed_tests dir)
   endforeach()
 endfunction()
 
+# The X server runs: scripts/with-x-server starts an Xvfb of the run's own (a display number
+# the server chooses itself, an authority file of the run's own) where Xvfb and xauth are
+# installed; KV_X_SERVER is then the command that tests put before theirs, else empty.
+find_program(KV_XVFB Xvfb)
+find_program(KV_XAUTH xauth)
+set(KV_X_SERVER "")
+if(KV_XVFB AND KV_XAUTH)
+  set(KV_X_SERVER "${PROJECT_SOURCE_DIR}/scripts/with-x-server")
+endif()
+
+# kv_add_xcb_smoke(<test> <test target> [WORKING_DIRECTORY <dir>] [<argument>...]): the test
+# program (with its arguments, a --gtest_filter) run once on an X server of its own with the
+# xcb platform. The leak check stays with the program's offscreen runs: on the X server its
+# stop of every thread at the end can fail on the GL driver's threads ("Tracer caught signal
+# 11") after every test passed, which says nothing of the program.
+function(kv_add_xcb_smoke name target)
+  cmake_parse_arguments(KV "" "WORKING_DIRECTORY" "" ${ARGN})
+  if(NOT KV_X_SERVER OR NOT TARGET ${target})
+    return()
+  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}")
+  if(KV_WORKING_DIRECTORY)
+    set(dir "${KV_WORKING_DIRECTORY}")
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${KV_X_SERVER} env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:${target}>
+                   ${KV_UNPARSED_ARGUMENTS}
+           WORKING_DIRECTORY "${dir}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
 # kv_add_screen_run(<program> <test target>): the test program run once on Xvfb with a window
 # manager (scripts/with-window-manager) and the xcb platform, as test <program>_screens_xcb; its
 # pictures ("shot" steps) go to build/<preset>/screens/<program> for a person to look at.
 function(kv_add_screen_run program target)
-  if(NOT XVFB_RUN OR NOT TARGET ${target})
+  if(NOT KV_X_SERVER OR NOT TARGET ${target})
     return()
   endif()
   set(shots "${PROJECT_BINARY_DIR}/screens/${program}")
@@ -127,7 +158,7 @@ function(kv_add_screen_run program target)
   # leak check's stop of every thread at the end can fail on the GL driver's threads ("Tracer
   # caught signal 11") after every test passed, so this run, made for its pictures, leaves it.
   add_test(NAME ${program}_screens_xcb
-           COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24" "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
+           COMMAND ${KV_X_SERVER} -screen 0 1600x1000x24 -- "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
                    env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} ASAN_OPTIONS=detect_leaks=0
                    $<TARGET_FILE:${target}>)
   # The run needs the test program built: a fixture builds it first (at once when it is up to
@@ -143,7 +174,7 @@ endfunction()
 
 # kv_add_user_file_jobs(<program> <dir> [NAME=VALUE...]): every job folder in <dir> becomes a
 # test <program>_<job>, the executable run on a user's files by scripts/user-file-job: on Xvfb
-# with a window manager and the xcb platform where xvfb-run is installed, else offscreen.
+# with a window manager and the xcb platform where an X server can be started, else offscreen.
 function(kv_add_user_file_jobs program dir)
   file(GLOB jobs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${dir}/*")
   foreach(job IN LISTS jobs)
@@ -152,8 +183,8 @@ function(kv_add_user_file_jobs program dir)
     endif()
     get_filename_component(name "${job}" NAME)
     set(run "${PROJECT_SOURCE_DIR}/scripts/user-file-job" $<TARGET_FILE:${program}> "${job}" ${ARGN})
-    if(XVFB_RUN)
-      add_test(NAME ${program}_${name} COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24"
+    if(KV_X_SERVER)
+      add_test(NAME ${program}_${name} COMMAND ${KV_X_SERVER} -screen 0 1600x1000x24 --
                                                "${PROJECT_SOURCE_DIR}/scripts/with-window-manager" ${run} QT_QPA_PLATFORM=xcb)
     else()
       add_test(NAME ${program}_${name} COMMAND ${run} QT_QPA_PLATFORM=offscreen)
@@ -166,13 +197,13 @@ endfunction()
 # executable as a user does (kit/tests/program_run.sh), on a 1600 x 1000 Xvfb screen with a
 # window manager and the xcb platform; its pictures go to build/<preset>/screens/<test>.
 function(kv_add_program_run name script)
-  if(NOT XVFB_RUN)
+  if(NOT KV_X_SERVER)
     return()
   endif()
   set(shots "${PROJECT_BINARY_DIR}/screens/${name}")
   file(MAKE_DIRECTORY "${shots}")
   add_test(NAME ${name}
-           COMMAND "${XVFB_RUN}" -a -s "-screen 0 1600x1000x24" "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
+           COMMAND ${KV_X_SERVER} -screen 0 1600x1000x24 -- "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
                    env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} "${script}" ${ARGN})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

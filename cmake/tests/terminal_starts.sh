@@ -4,7 +4,7 @@
 # is not on PATH (no KORVALIN or TAVIMORE either): each starts the real terminal (xterm) on the
 # current X display with the console program found beside it, which runs there and leaves its
 # files. Run under
-#   xvfb-run -a -s "-screen 0 1600x1000x24" scripts/with-window-manager terminal_starts.sh BUILD SOURCE
+#   scripts/with-x-server -screen 0 1600x1000x24 -- scripts/with-window-manager terminal_starts.sh BUILD SOURCE
 # The user's steps come from kit scripts (KIT_SCRIPT). Fails naming the program that did not
 # start its console program.
 set -u

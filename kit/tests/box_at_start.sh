@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A windowed program's executable that meets a bad file at start-up, as a user starts it (no
 # script: the real box comes up), on an X display with a window manager:
-#   box_at_start.sh EXE ARGS...   (under xvfb-run and scripts/with-window-manager)
+#   box_at_start.sh EXE ARGS...   (under scripts/with-x-server and scripts/with-window-manager)
 # The program's "Error Message" box must stand centred over its main window (not over the
 # menu bar and tool bar in the window's corner) and lie wholly on the screen. Both places
 # are read from the X server (xwininfo); the program is ended once they are known.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The viewer's executable on a small real screen, as a user sees it: run under
-#   xvfb-run -a -s "-screen 0 1000x800x24" scripts/with-window-manager kiprel_on_screen.sh KIPREL DATA
+#   scripts/with-x-server -screen 0 1000x800x24 -- scripts/with-window-manager kiprel_on_screen.sh KIPREL DATA
 # (DATA: the tests' input folder). The user's steps come from a kit script (KIT_SCRIPT): the
 # start screen, Open of a section job, a node profile, a look at File's menu entries, Exit.
 # The kit's `screen` reports say what is on the screen; fails when a window lies off the

@@ -2,7 +2,7 @@
 # Starts the selvora executable on the current X display, as a user does (it takes no
 # argument, and refuses one), waits until its main window "Powder Pattern Calculator" is mapped, and ends it.
 # Fails when the program exits early or no such window appears within 20 seconds.
-#   xvfb-run -a scripts/with-window-manager selvora_starts.sh PATH_TO_SELVORA
+#   scripts/with-x-server scripts/with-window-manager selvora_starts.sh PATH_TO_SELVORA
 set -u
 exe="$1"
 work=$(mktemp -d)
