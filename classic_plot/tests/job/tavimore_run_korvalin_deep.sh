@@ -5,15 +5,25 @@
 # directory file, the graphic refinement program runs the job there and writes that file
 # again where it always does (HOME/.korvalin_dir), and the plot program then draws the
 # refined profile, which a plot file saved from the File menu names with its whole folder.
-#   tavimore_run_korvalin_deep.sh PATH_TO_TAVIMORE PATH_TO_WKV2K EXAMPLE_FOLDER
+# With "accented" the folders are named with letters outside ASCII and a dot instead
+# (Données_é/v1.2), and File > View then shows the control file in a window named with it.
+#   tavimore_run_korvalin_deep.sh PATH_TO_TAVIMORE PATH_TO_WKV2K EXAMPLE_FOLDER [accented]
 exe="$1"
 wkv2k="$2"
 example="$3"
+kind="${4:-deep}"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_work
 
-job=$(deep_folder job)
-export HOME=$(deep_folder home) KORVALIN=$(deep_folder suite) TAVIMORE=$(deep_folder plots)
+folder() {
+  if [ "$kind" = accented ]; then
+    mkdir -p "$work/Données_é/v1.2/$1 ü" && echo "$work/Données_é/v1.2/$1 ü"
+  else
+    deep_folder "$1"
+  fi
+}
+job=$(folder job)
+export HOME=$(folder home) KORVALIN=$(folder suite) TAVIMORE=$(folder plots)
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" "$job/"
 cp "$example/pbso4n.dat" "$job/pbso4.dat"  # the data file the plot program hands over
 printf '%s/\nold\n' "$job" >"$HOME/.korvalin_dir"
@@ -30,11 +40,13 @@ printf '[RUN PROGRAMS]\nKorvalin = %s ! program ! Windows version\n\n[AFTER KORV
   "$work/run_wkv2k" >"$TAVIMORE/tavimore.set"
 
 steps="menu 917"$'\n'"answer 1 \"$job/pbso4.pcr\""
-steps+=$'\nwindows\nshot tavimore_run_korvalin_deep\nmenu 126'$'\n'"answer 1 \"$job/shown.pgf\""$'\nanswer 1\nmenu 16385\nanswer 6'
-run_case "run korvalin in a deep folder" "$steps"
+[ "$kind" = accented ] && steps+=$'\nmenu 115'$'\n'"answer 1 \"$job/pbso4.pcr\""
+steps+=$'\nwindows\nshot tavimore_run_korvalin_'"$kind"$'\nmenu 126'$'\n'"answer 1 \"$job/shown.pgf\""$'\nanswer 1\nmenu 16385\nanswer 6'
+run_case "run korvalin in a $kind folder" "$steps"
 expect_status 0
 expect_log "file Select Korvalin input file | PCR files|*.PCR;*.NEW| | 4096 | dir $job/"
 expect_no_log "error"
+[ "$kind" = accented ] && expect_log "window open $job/pbso4.pcr"
 grep -Fxq "message menu 40004" "$work/wkv2k_log.txt" 2>/dev/null || fail "wkv2k did not run: $(cat "$work/wkv2k_log.txt" 2>/dev/null)"
 [ -f "$job/pbso4.prf" ] || fail "wkv2k wrote no pbso4.prf in the job folder"
 [ "$(cat "$HOME/.korvalin_dir")" = "$job/"$'\n'"pbso4" ] ||
@@ -47,4 +59,4 @@ grep -Fxq "# MAIN LEGEND TEXT: $title" "$pgf" || fail "the refined profile was n
 grep -Fq "FILE NAME  : $job/pbso4.prf" "$pgf" ||
   fail "the plot file does not name the profile with its whole folder: $(grep -F 'FILE NAME' "$pgf" | head -1)"
 finish_work
-echo "tavimore ran wkv2k in a deep job folder and drew its refined profile"
+echo "tavimore ran wkv2k in a $kind job folder and drew its refined profile"
