@@ -128,7 +128,8 @@ endif()
 # program (with its arguments, a --gtest_filter) run once on an X server of its own with the
 # xcb platform. The leak check stays with the program's offscreen runs: on the X server its
 # stop of every thread at the end can fail on the GL driver's threads ("Tracer caught signal
-# 11") after every test passed, which says nothing of the program.
+# 11") after every test passed, which says nothing of the program. A filter that names no
+# test of the program fails the run, which would else pass with nothing run.
 function(kv_add_xcb_smoke name target)
   cmake_parse_arguments(KV "" "WORKING_DIRECTORY" "" ${ARGN})
   if(NOT KV_X_SERVER OR NOT TARGET ${target})
@@ -142,7 +143,7 @@ function(kv_add_xcb_smoke name target)
            COMMAND ${KV_X_SERVER} env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:${target}>
                    ${KV_UNPARSED_ARGUMENTS}
            WORKING_DIRECTORY "${dir}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "Running 0 tests from")
 endfunction()
 
 # kv_add_screen_run(<program> <test target>): the test program run once on Xvfb with a window
