@@ -52,6 +52,7 @@ struct Checker_Program {
   char separator = '/';          // directory separator
   std::string suite_dir;         // KORVALIN, else beside the program: kept whole
   fio::PathText argument;        // the control file named on the command line
+  std::string control_path;      // that file made absolute once read, an input of every run
   void reset() { *this = Checker_Program{}; }
 };
 

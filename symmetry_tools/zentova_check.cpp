@@ -18,6 +18,7 @@
 #include "murvlib/murv_symmetry_tables.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/run_outputs.h"
 #include "symmetry_tools/zentova.h"
 
 namespace zentova {
@@ -258,7 +259,8 @@ bool powder_cell(murv::Crystal_Cell& cell) {
 }
 
 void commit_report(fio::AtomicFile& report, const std::string& name) {
-  if (!report.commit().ok()) murv::Show_Error_Box("Error writing the report file " + name);
+  if (const fio::Status st = report.commit(); !st.ok())
+    murv::Show_Error_Box("Error writing the report file " + name + ": " + fio::failure_reason(st));
 }
 
 }  // namespace
@@ -278,9 +280,16 @@ bool Check_Space_Groups() {
   Reflection_Set set;
   if (!Read_Reflections(set)) return true;
   const std::string report_name = s.code.trim() + ".spg";
+  // The report never lands on the reflection file or the control file the run read (a code
+  // that names the reflection file, a report name that is a link to it).
+  if (const fio::Status st = fio::check_renamed_outputs({s.hkl_file.trim(), program().control_path}, {report_name});
+      !st.ok()) {
+    murv::Show_Error_Box(st.message);
+    return true;
+  }
   fio::AtomicFile report(report_name);
   if (!report.is_open()) {
-    murv::Show_Error_Box("Error opening the report file " + report_name);
+    murv::Show_Error_Box("Error opening the report file " + report_name + ": " + fio::failure_reason(report.status()));
     return true;
   }
   Outputs out(report.stream());

@@ -2,6 +2,7 @@
 // (SHELX list, free-format list, CIF reflection loop, powder integrated intensities) and the
 // two CIF look-ups of the dialog's file selector.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "murvlib/murv_messages.h"
@@ -150,6 +151,9 @@ void Read_Checker_Control() {
     fail("Error opening the file: " + name, false);
     return;
   }
+  // Kept absolute: a later Browse may make another folder current.
+  std::error_code ec;
+  program().control_path = std::filesystem::absolute(name, ec).string();
   // The crystal system comes from the file: without a SYST line it is undefined.
   s.system_letter = ' ';
   std::string line;
