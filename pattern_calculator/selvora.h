@@ -72,6 +72,9 @@ struct Selvora_State {
   fio::PathText Job_Code;
   fio::PathText Output_Data_File;
   fio::PathText Work_Directory;
+  // The job file last read, made absolute (the work directory may change before a run): the
+  // run's pattern and listing never replace it.
+  std::string Loaded_Job_Path;
   // The working objects of the last calculation run.
   murv::Atom_Site_List Calc_Atoms;
   murv::Crystal_Cell Super_Cell;
@@ -82,7 +85,7 @@ struct Selvora_State {
   std::optional<std::vector<int32_t>> Random_Seed;
 };
 
-// Job_File_Name, Job_Code, Output_Data_File and Work_Directory blank, the job record, Backgd
+// Job_File_Name, Job_Code, Output_Data_File, Work_Directory and Loaded_Job_Path blank, the job record, Backgd
 // and Smax at their defaults; the structure, supercell and list choices are kept.
 void Set_Default_Job_Values(Selvora_State& st);
 

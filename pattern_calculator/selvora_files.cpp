@@ -116,6 +116,8 @@ void Read_Job_File(Selvora_State& st) {
   murv::Read_Structure_File(st.Job_File_Name.trimmed(), cell, group, atoms, kind == File_Kind::cif ? "CIF" : "CFL", 0,
                             nullptr, kind == File_Kind::cfl ? &lines : nullptr);
   if (murv::err_strfile.failed) return fail(st, murv::err_strfile.text());
+  std::error_code ec;
+  st.Loaded_Job_Path = std::filesystem::absolute(std::string(st.Job_File_Name.trimmed()), ec).string();
   st.Job_Cell = cell;
   st.Job_Group = group;
   st.Job_Atoms = std::move(atoms);

@@ -49,6 +49,7 @@ void Set_Default_Job_Values(Selvora_State& st) {
   st.Job_Code = "";
   st.Output_Data_File = "";
   st.Work_Directory = "";
+  st.Loaded_Job_Path.clear();
   st.job = Powder_Job{};
   st.Backgd = 20.0f;
   st.Smax = smax_of(st.job);

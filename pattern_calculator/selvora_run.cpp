@@ -17,6 +17,7 @@
 #include "runtime/allocation.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/run_outputs.h"
 
 namespace selvora {
 
@@ -201,13 +202,21 @@ void Calc_Powder_Pattern(Selvora_State& st) {
   // Both files are written in full before either replaces an older one.
   const std::string pattern_name(st.Output_Data_File.trimmed());
   const std::string listing_name = std::string(st.Job_Code.trimmed()) + ".powder";
+  // Neither lands on the job file read (a pattern name that spells it, a link to it), nor on
+  // the other output.
+  fio::Status refused = fio::check_renamed_outputs({st.Loaded_Job_Path}, {pattern_name, listing_name});
+  if (refused.ok()) refused = fio::check_run_files({}, {pattern_name, listing_name});
+  if (!refused.ok()) return fail(st, refused.message);
+  const auto not_written = [&st](const std::string& what, const fio::Status& why) {
+    fail(st, what + " cannot be written: " + fio::failure_reason(why));
+  };
   fio::AtomicFile pattern(pattern_name), listing(listing_name);
-  if (!pattern.is_open()) return fail(st, "The pattern file " + pattern_name + " cannot be written");
-  if (!listing.is_open()) return fail(st, "The listing " + listing_name + " cannot be written");
+  if (!pattern.is_open()) return not_written("The pattern file " + pattern_name, pattern.status());
+  if (!listing.is_open()) return not_written("The listing " + listing_name, listing.status());
   write_pattern_file(st, pattern.stream());
   Write_Powder_Listing(st, listing.stream());
-  if (!pattern.commit().ok()) return fail(st, "The pattern file " + pattern_name + " cannot be written");
-  if (!listing.commit().ok()) return fail(st, "The listing " + listing_name + " cannot be written");
+  if (fio::Status s = pattern.commit(); !s.ok()) return not_written("The pattern file " + pattern_name, s);
+  if (fio::Status s = listing.commit(); !s.ok()) return not_written("The listing " + listing_name, s);
 }
 
 void Write_Powder_Listing(const Selvora_State& st, std::ostream& os) {

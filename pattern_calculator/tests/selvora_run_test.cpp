@@ -210,7 +210,7 @@ TEST_F(SelvoraRun, RefusalsWriteNothing) {
       {"no Fermi length", [](Selvora_State& s) { s.Job_Atoms.atom(2).chem_symbol = "Qq"; },
        "The Fermi Length of Species QQ   was not found"},
       {"output folder missing", [](Selvora_State& s) { s.Output_Data_File = "no/such/folder.dat"; },
-       "The pattern file no/such/folder.dat cannot be written"},
+       "The pattern file no/such/folder.dat cannot be written: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
