@@ -175,6 +175,7 @@ void store_angles(int32_t geometry, const Numbers& n, Angle_Record& a) {
 // ANGFIL: every line, blank ones included, carries the numbers of the geometry.
 void read_angle_file(const std::string& name) {
   viewer.hkl_file = name;
+  viewer.angle_file = name;
   const Lines lines = load_data_file(name);
   viewer.angle_records.assign(lines.size(), Angle_Record{});
   viewer.angle_count = static_cast<int32_t>(lines.size());

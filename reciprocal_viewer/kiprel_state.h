@@ -96,6 +96,7 @@ struct Viewer_State {
   fio::FStr<80> job_title;
   fio::FStr<5> laue_class;
   fio::PathText hkl_file, reference_file;
+  fio::PathText angle_file;  // the diffractometer angles' file (ANGFIL), when the job names one
   int32_t read_failed = 0;  // -1 after a failed reading or estimation
 
   // Crystal and data.
