@@ -205,16 +205,23 @@ bool settle_windows(const SettleOptions& options = {});
 // Takes the window system's events until `done` holds, at most `deadline_ms`; whether it held.
 bool wait_until(const std::function<bool()>& done, int deadline_ms = SettleOptions{}.deadline_ms);
 
-// A part of a status bar, `width` in 1/10000 of the bar's width: a box showing a text.
-QLabel* add_status_part(QStatusBar* bar, int32_t width);
-// A status-bar part's text: kept whole (a deep folder's path, say), shown shortened in its
-// middle when the part is narrower than it, so that both ends stay readable, with the whole
-// text as the part's tool tip. status_part_text gives the whole text back.
+// The parts of a status bar, `widths` in 1/10000 of the bar's width (0 or less: the rest of
+// the bar), each a box showing a text. A part asks for its whole text's width and gets it
+// where the bar has room beyond what the others' texts take; the room left over is shared in
+// the parts' widths.
+std::vector<QLabel*> add_status_parts(QStatusBar* bar, const std::vector<int32_t>& widths);
+// A status-bar part's text: kept whole, shown whole when it fits, else shortened to the part's
+// width (a path in its middle, so that both ends stay readable, any other text at its end)
+// with the whole text as the part's tool tip. status_part_text gives the whole text back.
 void set_status_part_text(QLabel* part, const QString& text);
 QString status_part_text(const QLabel* part);
+// Whether a text names a file: names joined by '/' or '\\', or one word with an extension.
+bool status_text_is_path(const QString& text);
 // The width a label has for its text: its contents less its own margin and indent.
 int label_text_room(const QLabel* l);
-// Whether a status-bar part shows less than the text it was given shortened to its width.
+// Whether a status-bar part fails to show its text whole while it could: the text is wider
+// than the part, or it is shown shortened although the other parts' room beyond their own
+// texts would have held it whole.
 bool status_part_cut(const QLabel* part);
 // The window's status bar where it has one, without making one.
 QStatusBar* own_status_bar(QMainWindow* w);

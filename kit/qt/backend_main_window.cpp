@@ -494,32 +494,61 @@ void Backend::status_parts(const std::vector<int32_t>& widths) {
   if (!impl_->main) usage_error("the main window is not open");
   QStatusBar* bar = impl_->main->statusBar();
   for (auto* l : impl_->status_labels) delete l;
-  impl_->status_labels.clear();
   impl_->status_texts.assign(widths.size(), QString());
   impl_->status_widths = widths;
-  for (int32_t w : widths) impl_->status_labels.push_back(add_status_part(bar, w));
+  impl_->status_labels = add_status_parts(bar, widths);
 }
 
 namespace {
 
-// A status-bar part that shows its whole text, or that text shortened in its middle to the
-// part's width. It asks for its text's width up to some 24 characters: a short text (a
-// caption, a date) is never shortened, and a long one (a deep folder) never widens the window
-// or squeezes the other parts.
+// The parts of a status bar side by side, each as wide as the room the row gives it.
+class StatusRow : public QWidget {
+ public:
+  static constexpr int gap = 3;
+  void arrange();
+  QSize sizeHint() const override { return total(false); }
+  QSize minimumSizeHint() const override { return total(true); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { arrange(); }
+  bool event(QEvent* e) override {
+    // A part's text changed its width.
+    if (e->type() == QEvent::LayoutRequest) {
+      arrange();
+      updateGeometry();
+    }
+    return QWidget::event(e);
+  }
+
+ private:
+  QSize total(bool least) const;
+};
+
+// A status-bar part that shows its whole text, or that text shortened to the part's width: a
+// path in its middle, so that both its ends stay readable, any other text at its end. It asks
+// for its whole text's width, which the row gives it wherever the bar has room; it can be
+// squeezed down to some 24 characters, so that a short text (a caption, a date) is never
+// shortened and a long one (a deep folder) never widens the window.
 class StatusPart : public QLabel {
  public:
+  explicit StatusPart(int stretch) : stretch_(stretch) {}
+  int stretch() const { return stretch_; }
   void set_whole(const QString& text) {
     whole_ = text;
     refit();
+    if (auto* row = dynamic_cast<StatusRow*>(parentWidget())) {
+      row->arrange();
+      row->updateGeometry();
+    }
   }
   const QString& whole() const { return whole_; }
-  // The text's width, the frame, the contents margins and the label's own margin and indent.
   QSize minimumSizeHint() const override {
-    const int around = width() - label_text_room(this);
     const int text = std::min(fontMetrics().horizontalAdvance(whole_), fontMetrics().averageCharWidth() * 24);
-    return {text + around, QLabel::minimumSizeHint().height()};
+    return {text + around(), QLabel::minimumSizeHint().height()};
   }
-  QSize sizeHint() const override { return minimumSizeHint(); }
+  QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(whole_) + around(), QLabel::minimumSizeHint().height()};
+  }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -528,16 +557,148 @@ class StatusPart : public QLabel {
   }
 
  private:
+  // The frame, the contents margins and the label's own margin and indent.
+  int around() const { return width() - label_text_room(this); }
   void refit() {
     const int room = label_text_room(this);
     const bool fits = fontMetrics().horizontalAdvance(whole_) <= room;
-    setText(fits ? whole_ : fontMetrics().elidedText(whole_, Qt::ElideMiddle, room));
+    const Qt::TextElideMode mode = status_text_is_path(whole_) ? Qt::ElideMiddle : Qt::ElideRight;
+    setText(fits ? whole_ : fontMetrics().elidedText(whole_, mode, room));
     setToolTip(fits ? QString() : whole_);
   }
+  int stretch_;
   QString whole_;
 };
 
+std::vector<StatusPart*> parts_of(const QWidget* row) {
+  std::vector<StatusPart*> parts;
+  for (QObject* o : row->children())
+    if (auto* p = dynamic_cast<StatusPart*>(o)) parts.push_back(p);
+  return parts;
+}
+
+QSize StatusRow::total(bool least) const {
+  int w = 0, h = 0;
+  const std::vector<StatusPart*> parts = parts_of(this);
+  for (const StatusPart* p : parts) {
+    const QSize s = least ? p->minimumSizeHint() : p->sizeHint();
+    w += s.width();
+    h = std::max(h, s.height());
+  }
+  return {w + gap * std::max(0, static_cast<int>(parts.size()) - 1), h};
+}
+
+// The widths of parts that ask for `least` at the least and `need` for their whole texts, in
+// `room`: first every part its least, then the parts nearest to their whole texts those, and
+// what is left in the parts' stretches, no part below what it has by then.
+std::vector<int> share_status_room(int room, const std::vector<int>& least, const std::vector<int>& need,
+                                   const std::vector<int>& stretch) {
+  const std::size_t n = least.size();
+  std::vector<int> base = least;
+  int left = room;
+  for (int v : least) left -= v;
+  if (left < 0) {
+    // Not even the least widths: each part shrinks in proportion.
+    const int all = room - left;
+    for (std::size_t i = 0; i < n; ++i) base[i] = all > 0 ? static_cast<int>(static_cast<long>(least[i]) * room / all) : 0;
+    return base;
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return need[a] - least[a] < need[b] - least[b]; });
+  for (std::size_t i : order) {
+    const int grow = std::min(std::max(0, need[i] - least[i]), left);
+    base[i] += grow;
+    left -= grow;
+  }
+  // The stretches share the room among the parts not held at their own width.
+  std::vector<bool> held(n, false);
+  std::vector<int> w = base;
+  for (bool again = true; again;) {
+    again = false;
+    long free_room = room, free_stretch = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (held[i]) free_room -= base[i];
+      else free_stretch += stretch[i];
+    }
+    long given = 0;
+    std::size_t last = n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (held[i]) continue;
+      w[i] = free_stretch > 0 ? static_cast<int>(free_room * stretch[i] / free_stretch) : 0;
+      if (w[i] < base[i]) {
+        held[i] = again = true;
+        w[i] = base[i];
+      }
+      given += w[i];
+      last = i;
+    }
+    if (!again && last < n) w[last] += static_cast<int>(free_room - given);  // what rounding left
+  }
+  return w;
+}
+
+void StatusRow::arrange() {
+  const std::vector<StatusPart*> parts = parts_of(this);
+  if (parts.empty()) return;
+  std::vector<int> least, need, stretch;
+  for (const StatusPart* p : parts) {
+    least.push_back(p->minimumSizeHint().width());
+    need.push_back(p->sizeHint().width());
+    stretch.push_back(p->stretch());
+  }
+  const int room = width() - gap * (static_cast<int>(parts.size()) - 1);
+  const std::vector<int> w = share_status_room(room, least, need, stretch);
+  int x = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i]->setGeometry(x, 0, w[i], height());
+    x += w[i] + gap;
+  }
+}
+
+bool is_separator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// The stretch of each part: its width, a part without one (0 or less) taking what the others
+// leave of the bar. Widths that add up to more than the bar leave the first part its own share
+// of the bar and the others the rest, in their proportions.
+std::vector<int> status_part_stretches(const std::vector<int32_t>& widths) {
+  constexpr long whole_bar = 10000;
+  long given = 0;
+  for (int32_t w : widths) given += std::max(0, w);
+  std::vector<long> s;
+  for (int32_t w : widths) s.push_back(w > 0 ? w : std::max(0L, whole_bar - given));
+  long total = 0;
+  for (long v : s) total += v;
+  if (s.size() > 1 && total > whole_bar && s[0] < whole_bar) s[0] = s[0] * (total - s[0]) / (whole_bar - s[0]);
+  return {s.begin(), s.end()};
+}
+
 }  // namespace
+
+bool status_text_is_path(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return false;
+  // A separator between names: "/home/user/job", "dir\\file", "../x"; not one standing
+  // between words ("point / Right") nor within a date ("01/02/2027").
+  bool letters = false;
+  for (QChar c : t) letters = letters || c.isLetter();
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (!is_separator(t[i]) || !letters) continue;
+    const bool before = i == 0 || !t[i - 1].isSpace();
+    const bool after = i + 1 < t.size() && !t[i + 1].isSpace();
+    if (before && after) return true;
+  }
+  // A file name: one word ending in an extension of up to four letters and digits that
+  // begins with a letter ("pbso4.pcr").
+  if (t.contains(QLatin1Char(' '))) return false;
+  const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
+  const QString ext = dot > 0 ? t.mid(dot + 1) : QString();
+  if (ext.isEmpty() || ext.size() > 4 || !ext[0].isLetter()) return false;
+  for (QChar c : ext)
+    if (!c.isLetterOrNumber()) return false;
+  return true;
+}
 
 int label_text_room(const QLabel* l) {
   // A framed label without an indent of its own sets its text in from the side it is aligned
@@ -549,7 +710,22 @@ int label_text_room(const QLabel* l) {
 }
 
 bool status_part_cut(const QLabel* part) {
-  return part->fontMetrics().horizontalAdvance(part->text()) > label_text_room(part);
+  const QString whole = status_part_text(part);
+  const int need = part->fontMetrics().horizontalAdvance(whole);
+  const int room = label_text_room(part);
+  if (part->text() == whole) return need > room;
+  // Shown shortened: cut when the whole text would have fitted in the part's room, what the
+  // other parts hold beyond their own whole texts and what the row leaves to none.
+  const auto* row = dynamic_cast<const StatusRow*>(part->parentWidget());
+  if (!row) return false;
+  const std::vector<StatusPart*> parts = parts_of(row);
+  int spare = row->width() - StatusRow::gap * (static_cast<int>(parts.size()) - 1);
+  for (const StatusPart* other : parts) {
+    spare -= other->width();
+    if (other != part && other->isVisible())
+      spare += std::max(0, label_text_room(other) - other->fontMetrics().horizontalAdvance(other->whole()));
+  }
+  return need <= room + std::max(0, spare);
 }
 
 void set_status_part_text(QLabel* part, const QString& text) {
@@ -562,15 +738,30 @@ QString status_part_text(const QLabel* part) {
   return part->text();
 }
 
-QLabel* add_status_part(QStatusBar* bar, int32_t width) {
-  // Each part is a sunken box of its own; the bar's own frames around its items are not
-  // drawn, since the style puts them a pixel below the bar's lower edge.
+std::vector<QLabel*> add_status_parts(QStatusBar* bar, const std::vector<int32_t>& widths) {
+  // The parts are sunken boxes of their own in one row that takes the bar's width; the bar's
+  // own frames around its items are not drawn, since the style puts them a pixel below the
+  // bar's lower edge.
   if (bar->styleSheet().isEmpty()) bar->setStyleSheet("QStatusBar::item { border: none; }");
-  auto* l = new StatusPart;
-  l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  l->setContentsMargins(2, 0, 2, 0);
-  bar->addWidget(l, std::max(1, width / 100));
-  return l;
+  StatusRow* row = nullptr;
+  for (QObject* o : bar->children())
+    if (auto* r = dynamic_cast<StatusRow*>(o)) row = r;
+  if (!row) {
+    row = new StatusRow;
+    bar->addWidget(row, 1);
+  }
+  std::vector<QLabel*> parts;
+  for (int stretch : status_part_stretches(widths)) {
+    auto* l = new StatusPart(stretch);
+    l->setParent(row);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setContentsMargins(2, 0, 2, 0);
+    l->show();
+    parts.push_back(l);
+  }
+  row->arrange();
+  row->updateGeometry();
+  return parts;
 }
 
 void Backend::status_text(int32_t part, const std::string& text) {

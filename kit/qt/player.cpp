@@ -237,7 +237,7 @@ void log_windows(KitLog& log) {
     // A main window's status-bar texts, part by part.
     if (QStatusBar* bar = own_status_bar(qobject_cast<QMainWindow*>(top))) {
       int part = 0;
-      for (QLabel* l : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+      for (QLabel* l : bar->findChildren<QLabel*>()) {
         log.add("status", title + " | " + std::to_string(++part) + " | " + status_part_text(l).toStdString());
         if (status_part_cut(l)) log.add("cut", title + " | " + l->text().toStdString());
       }

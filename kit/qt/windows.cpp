@@ -539,8 +539,7 @@ void window_status_parts(int32_t handle, const std::vector<int32_t>& widths) {
   if (handle == 0) return be().status_parts(widths);
   DrawWindow* w = child(handle);
   for (auto* l : w->status_labels) delete l;
-  w->status_labels.clear();
-  for (int32_t part : widths) w->status_labels.push_back(add_status_part(w->statusBar(), part));
+  w->status_labels = add_status_parts(w->statusBar(), widths);
 }
 
 namespace {

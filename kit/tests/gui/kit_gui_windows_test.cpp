@@ -325,6 +325,97 @@ TEST_F(KitWindows, StatusPartsShowShortTextsWholeAndLongPathsShortened) {
   check_whole("beside the long path", 1);
 }
 
+// Every status text that the bar has room for is shown whole, however narrow its part's own
+// width: a menu help in a narrow first part takes the room the other parts leave, and the
+// mouse prompt of a picking mode keeps at least half the bar, in windows the size they have on
+// small and large screens.
+TEST_F(KitWindows, StatusTextsWithRoomInTheBarShowWhole) {
+  struct Case {
+    const char* name;
+    int32_t window_width;
+    std::vector<int32_t> widths;
+    std::vector<std::string> texts;
+  };
+  const std::vector<int32_t> viewer = {900, 5000, 720, 850, 290, 600, -1};
+  const std::vector<std::string> viewer_texts = {"Exit of the Kiprel Program", "5.4300 5.4300 5.4300 90.00 90.00 90.00",
+                                                 "Space group:", "F d -3 m", "HKL:", "1  1  1", ""};
+  const std::vector<int32_t> launcher = {1200, 4350, 650, 1400, 410, 560, 425, 1005};
+  const std::vector<std::string> launcher_texts = {"Settings of Toolbar Program", "/home/user/jobs/pbso4", "Code File:",
+                                                   "pbso4", "Type:", "pcr", "Date:", "02/01/2027"};
+  // Picking mode: three fields of 0.5, 0.25 and 0.25 before the three that stay on show.
+  const std::vector<int32_t> picking = {5000, 2500, 2500, 1000, 3000, 3000};
+  const std::vector<std::string> prompt = {"Mouse: Left : select point / Right: Valid & exit", " ", " ", "", " ", " "};
+  const std::vector<int32_t> classic = {1000, 1000, 1000, 1000, 3000, 3000};
+  const std::vector<Case> cases = {
+      {"viewer, small screen", 819, viewer, viewer_texts},
+      {"viewer, large screen", 1280, viewer, viewer_texts},
+      {"launcher", 950, launcher, launcher_texts},
+      {"picking, small screen", 921, picking, prompt},
+      {"picking, large screen", 1440, picking, prompt},
+      {"classic menu help", 921, classic, {"File and high-level functions", "09:04", "", "", " ", " "}},
+      {"classic tools help", 921, classic, {"Some crystallographic tools", "09:04", "", "", " ", " "}},
+  };
+  for (const Case& c : cases) {
+    res::open_main_window("Status", 30001, c.window_width, 400);
+    res::status_bar_parts(c.widths);
+    for (std::size_t i = 0; i < c.texts.size(); ++i) res::status_bar_text(static_cast<int32_t>(i + 1), c.texts[i]);
+    kit::qt::settle_windows();
+    const auto& parts = kit::qt::Backend::instance().impl().status_labels;
+    int all = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      all += parts[i]->width();
+      EXPECT_EQ(parts[i]->text().toStdString(), c.texts[i]) << c.name;
+      EXPECT_TRUE(parts[i]->toolTip().isEmpty()) << c.name << " " << i + 1;
+      EXPECT_FALSE(kit::qt::status_part_cut(parts[i])) << c.name << " " << i + 1;
+    }
+    if (c.widths == picking) {
+      EXPECT_GE(2 * parts[0]->width(), all - 2) << c.name << ": less than half the bar";
+    }
+    res::close_main_window();
+  }
+}
+
+// A text the bar cannot hold is shortened: a path in its middle, any other text at its end,
+// with the whole text as tool tip; a text shortened although the bar had room is reported.
+TEST_F(KitWindows, StatusTextsTooLongAreShortenedByWhatTheyHold) {
+  const std::string sentence = "Select the background points of the pattern with the left button of the mouse, "
+                               "then validate them with the right button";
+  const std::string path = "/home/user/a_folder_of_a_deep_job/another_folder_of_that_job/pbso4_at_room_temperature.pcr";
+  res::open_main_window("Status", 30001, 400, 300);
+  res::status_bar_parts({7000, 3000});
+  for (const std::string& text : {sentence, path}) {
+    res::status_bar_text(1, text);
+    res::status_bar_text(2, "09:04");
+    kit::qt::settle_windows();
+    QLabel* first = kit::qt::Backend::instance().impl().status_labels[0];
+    const QString shown = first->text(), whole = QString::fromStdString(text);
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    const QStringList ends = shown.split(QChar(0x2026));
+    EXPECT_TRUE(whole.startsWith(ends.front())) << shown.toStdString();
+    const bool tail_kept = whole.endsWith(ends.back()) && ends.back().endsWith(".pcr");
+    EXPECT_EQ(tail_kept, text == path) << shown.toStdString();
+    if (text != path) {
+      EXPECT_TRUE(ends.back().isEmpty()) << shown.toStdString();
+    }
+    EXPECT_EQ(first->toolTip(), whole);
+    EXPECT_EQ(res::status_bar_contents(1), text);
+    EXPECT_FALSE(kit::qt::status_part_cut(first));
+  }
+  // A part kept narrower than its text while the other part has room to spare.
+  res::status_bar_text(1, "Exit of the Kiprel Program");
+  QLabel* first = kit::qt::Backend::instance().impl().status_labels[0];
+  first->setMaximumWidth(first->fontMetrics().horizontalAdvance("Exit of the"));
+  kit::qt::settle_windows();
+  EXPECT_NE(first->text().toStdString(), "Exit of the Kiprel Program");
+  EXPECT_TRUE(kit::qt::status_part_cut(first));
+
+  const std::vector<std::pair<const char*, bool>> kinds = {
+      {"/home/user/job", true},  {"C:\\jobs\\pbso4", true}, {"../job", true}, {"pbso4.pcr", true},
+      {"Mouse: Left : select point / Right: Valid & exit", false}, {"02/01/2027", false},
+      {"Exit of the Kiprel Program", false}, {"Profiles:  1", false}, {"3.5", false}, {"", false}};
+  for (const auto& [text, path_like] : kinds) EXPECT_EQ(kit::qt::status_text_is_path(text), path_like) << text;
+}
+
 // Buttons with a row of as many labels after them have their captions below: each caption
 // centred under its own button, the buttons spread over the row; a row of labels of another
 // count stays a row after them.
