@@ -485,7 +485,8 @@ void change_item_text(DialogItem& it, const std::string& text) {
 std::string shown_item_text(const DialogItem& it) {
   auto [id, pos] = where(it);
   if (id == 0) usage_error("the dialog item is in no open box");
-  return from_utf8(be().shown_text(id, pos));
+  const std::string shown = be().shown_text(id, pos);
+  return it.path ? shown : from_utf8(shown);
 }
 
 }  // namespace kit::items
