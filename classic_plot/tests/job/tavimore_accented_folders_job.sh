@@ -46,15 +46,17 @@ expect_status 0
 grep -Fq "FILE NAME  : $acc/scan é.xy" "$acc/line é.pgf" 2>/dev/null || fail "the pattern of the command line was not drawn"
 grep -Fq "| 4096 | dir $acc/" "$work/log.txt" || fail "the chooser did not start in $acc: $(grep '^file ' "$work/log.txt")"
 
-# Run Korvalin: the program the settings name lies in such a folder too; the refinement's
-# directory file names the job folder. The stand-in records its folder and arguments.
+# Run Korvalin: the program lies in such a folder too, named by another settings file loaded
+# from the File menu; the refinement's directory file names the job folder. The stand-in
+# records its folder and arguments.
 cp "$pcr" "$acc/pbso4.pcr"
 recorder="$work/Programmes_ñ/kv é"
 printf '#!/usr/bin/env bash\nprintf "%%s\\n" "$PWD" "$@" >"%s/argv.txt"\n' "$work" >"$recorder"
 chmod +x "$recorder"
-printf '[RUN PROGRAMS]\nKorvalin = %s ! program ! Windows version\n' "$recorder" >"$TAVIMORE/tavimore.set"
+printf '[RUN PROGRAMS]\nKorvalin = %s ! program ! Windows version\n' "$recorder" >"$acc/autres réglages.set"
 printf '%s/\nold\n' "$acc" >"$HOME/.korvalin_dir"
-run_case "run korvalin" $'menu 917\n'"answer 1 \"$acc/pbso4.pcr\""$'\n'"$quit"
+steps=$'menu 128\n'"answer 1 \"$acc/autres réglages.set\""$'\nmenu 917\n'"answer 1 \"$acc/pbso4.pcr\""$'\n'"$quit"
+run_case "run korvalin" "$steps"
 expect_status 0
 expect_log "file Select Korvalin input file | PCR files|*.PCR;*.NEW| | 4096 | dir $acc/"
 expect_no_log "error"
