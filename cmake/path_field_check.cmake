@@ -19,8 +19,8 @@
 #     A message or a title that quotes a name (a literal with a blank joined to it) is none.
 # A separator's name ("Path_Sep", "Dir_Separator") names no path. The allow-list below names
 # each fixed-width text that a file's layout or its meaning justifies, with the reason; where
-# a layout fixes a name's width the code refuses a longer name, never cuts it. Build folders
-# and .git are not read.
+# a layout fixes a name's width the code refuses a longer name, never cuts it. Build trees
+# (the folders that hold a CMakeCache.txt) and .git are not read.
 #   cmake -DROOT=<dir> -P path_field_check.cmake
 cmake_policy(VERSION 3.25)
 if(NOT ROOT)
@@ -292,7 +292,27 @@ endmacro()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/*.cpp" "${ROOT}/*.h" "${ROOT}/*.hpp"
      "${ROOT}/*.cc" "${ROOT}/*.hh" "${ROOT}/*.cxx" "${ROOT}/*.inc")
-list(FILTER files EXCLUDE REGEX "(^|/)(build[^/]*|\\.git)/")
+list(FILTER files EXCLUDE REGEX "(^|/)\\.git/")
+# A build tree is known by what it holds, its CMakeCache.txt, not by its name: its sources are
+# generated or copied, while a source folder whose name begins alike (refinement/builders/) is
+# read. A cache at the top is an in-source build, whose folder is the source tree itself.
+file(GLOB_RECURSE caches LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/*CMakeCache.txt")
+foreach(cache IN LISTS caches)
+  get_filename_component(cache_name "${cache}" NAME)
+  get_filename_component(tree "${cache}" DIRECTORY)
+  if(NOT cache_name STREQUAL "CMakeCache.txt" OR tree STREQUAL "")
+    continue()
+  endif()
+  set(kept "")
+  string(LENGTH "${tree}/" tree_length)
+  foreach(f IN LISTS files)
+    string(SUBSTRING "${f}" 0 ${tree_length} head)
+    if(NOT head STREQUAL "${tree}/")
+      list(APPEND kept "${f}")
+    endif()
+  endforeach()
+  set(files "${kept}")
+endforeach()
 list(SORT files)
 
 # The aliases of the fixed-width texts, with the file that declares each: an alias of an
@@ -309,20 +329,32 @@ foreach(round RANGE 2)
     file(STRINGS "${ROOT}/${f}" lines ENCODING UTF-8 REGEX "using|typedef")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "//.*" "" line "${line}")
-      set(a "")
-      if(line MATCHES "using +(${id}) *= *(const +)?(${id}::)*(${types}) *;? *$")
-        set(a "${CMAKE_MATCH_1}")
-      elseif(line MATCHES "using +(${id}) *= *(const +)?char *\\[")
-        set(a "${CMAKE_MATCH_1}")
-      elseif(line MATCHES "typedef +(const +)?(${id}::)*(${types}) +(${id}) *;? *$")
-        string(REGEX REPLACE ".* (${id}) *;? *$" "\\1" a "${line}")
-      elseif(line MATCHES "typedef +(const +)?char +(${id}) *\\[")
-        set(a "${CMAKE_MATCH_2}")
-      endif()
-      if(a AND NOT a IN_LIST aliases)
-        list(APPEND aliases "${a}")
-        list(APPEND alias_files "${a}|${f}")
-      endif()
+      # Each statement of the line on its own: one line may hold a whole block
+      # ("namespace q { using Nm = fio::FStr<256>; }").
+      set(rest "${line}")
+      while(NOT rest STREQUAL "")
+        if(rest MATCHES "^([^;]*);(.*)$")
+          set(line "${CMAKE_MATCH_1}")
+          set(rest "${CMAKE_MATCH_2}")
+        else()
+          set(line "${rest}")
+          set(rest "")
+        endif()
+        set(a "")
+        if(line MATCHES "using +(${id}) *= *(const +)?(${id}::)*(${types}) *$")
+          set(a "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "using +(${id}) *= *(const +)?char *\\[")
+          set(a "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "typedef +(const +)?(${id}::)*(${types}) +(${id}) *$")
+          string(REGEX REPLACE ".* (${id}) *$" "\\1" a "${line}")
+        elseif(line MATCHES "typedef +(const +)?char +(${id}) *\\[")
+          set(a "${CMAKE_MATCH_2}")
+        endif()
+        if(a AND NOT a IN_LIST aliases)
+          list(APPEND aliases "${a}")
+          list(APPEND alias_files "${a}|${f}")
+        endif()
+      endwhile()
     endforeach()
   endforeach()
 endforeach()
