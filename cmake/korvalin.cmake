@@ -126,10 +126,12 @@ endif()
 
 # kv_add_xcb_smoke(<test> <test target> [WORKING_DIRECTORY <dir>] [<argument>...]): the test
 # program (with its arguments, a --gtest_filter) run once on an X server of its own with the
-# xcb platform. The leak check stays with the program's offscreen runs: on the X server its
-# stop of every thread at the end can fail on the GL driver's threads ("Tracer caught signal
-# 11") after every test passed, which says nothing of the program. A filter that names no
-# test of the program fails the run, which would else pass with nothing run.
+# xcb platform. The leak check stays with the program's offscreen runs: on the X server, after
+# every test passed, the checker can fail on its own ("Tracer caught signal 11"): it guesses
+# the bounds of the thread-local blocks of the libraries loaded at run time (the GL driver's,
+# one block a thread) and now and then takes a wrong, unmapped range, which says nothing of
+# the program. A filter that names no test of the program fails the run, which would else
+# pass with nothing run.
 function(kv_add_xcb_smoke name target)
   cmake_parse_arguments(KV "" "WORKING_DIRECTORY" "" ${ARGN})
   if(NOT KV_X_SERVER OR NOT TARGET ${target})
