@@ -5,6 +5,7 @@
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/window_start.h"
 #include "runtime/errors.h"
+#include "runtime/files.h"
 #include "runtime/program_options.h"
 #include "runtime/suite_paths.h"
 
@@ -364,17 +365,17 @@ void Backend::take_environment_script() {
   if (const char* log = std::getenv("KIT_LOG"); log && *log) log_.mirror_to(log);
   const char* script = std::getenv("KIT_SCRIPT");
   if (!script || !*script) return;
-  std::ifstream in(script, std::ios::binary);
-  if (!in) {
-    // A misuse of the kit (status 3) said in one line: the program's closing line repeats
-    // the message, wherever the stop is caught (in its run, or by the program's entry when the
-    // kit starts before the run).
-    fio::note_error_message(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read");
+  // Read whole, so that a folder (which opens but gives no bytes) is refused as well.
+  std::string text;
+  if (const fio::Status st = fio::read_file(script, text); !st.ok()) {
+    // A misuse of the kit (status 3) said in one line with the system's reason: the program's
+    // closing line repeats the message, wherever the stop is caught (in its run, or by the
+    // program's entry when the kit starts before the run).
+    fio::note_error_message(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read: " +
+                            fio::failure_reason(st));
     throw fio::ProgramStop("", 3);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  set_script(text.str());
+  set_script(text);
 }
 
 void Backend::set_script(const std::string& text) {

@@ -259,30 +259,39 @@ TEST(ProgramStart, BelowTheWindowsNeedTheStartUpCheckSaysTheLimitAndTheNeed) {
   }
 }
 
-// KIT_SCRIPT naming a file that cannot be read, a misuse of the kit: every windowed program
-// ends with status 3 and one line on standard error, its closing line, which names the file;
-// never with an abort (the kit's start, before the program's run, once let the stop escape).
+// KIT_SCRIPT naming a file that cannot be read (a name that does not stand, or a folder, which
+// opens but gives no bytes), a misuse of the kit: every windowed program ends with status 3 and
+// one line on standard error, its closing line, which names the file and the system's reason;
+// never with an abort (the kit's start, before the program's run, once let the stop escape),
+// and never with a window played from an empty script.
 TEST(ProgramStart, AnUnreadableScriptEndsEveryWindowedProgramWithStatus3AndOneLine) {
-  for (const WindowedProgram& p : windowed_programs()) {
-    murv_test::ScratchDir dir(std::string(p.name) + "_unreadable_script");
-    const std::string missing = dir.path("no_such_steps.txt");
-    // Qt's own warning about a missing runtime folder would be a line of standard error too.
-    fs::create_directories(dir.dir() / "runtime");
-    fs::permissions(dir.dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>errors.txt", "sh"};
-    const std::vector<std::string> start = program_start(dir, p, "offscreen", missing);
-    argv.insert(argv.end(), start.begin(), start.end());
-    argv.push_back("XDG_RUNTIME_DIR=" + dir.path("runtime"));
-    argv.push_back(p.path);
-    argv.insert(argv.end(), p.args.begin(), p.args.end());
-    const limited_run::Ended r = limited_run::run_in(dir, argv);
-    const std::string errors = dir.read("errors.txt");
-    EXPECT_EQ(r.signal, 0) << p.name << ":\n" << r.log << errors;
-    EXPECT_EQ(r.status, 3) << p.name << ":\n" << r.log << errors;
-    EXPECT_EQ(errors, std::string(p.name) + ": the run failed (exit status 3): the script file " + missing +
-                          " (KIT_SCRIPT) cannot be read\n")
-        << p.name;
-  }
+  const struct {
+    const char* name;
+    bool folder;
+    const char* reason;
+  } scripts[] = {{"no_such_steps.txt", false, "No such file or directory"}, {"steps_folder", true, "Is a directory"}};
+  for (const WindowedProgram& p : windowed_programs())
+    for (const auto& s : scripts) {
+      SCOPED_TRACE(std::string(p.name) + " with " + s.name);
+      murv_test::ScratchDir dir(std::string(p.name) + "_unreadable_script");
+      const std::string script = dir.path(s.name);
+      if (s.folder) fs::create_directories(script);
+      // Qt's own warning about a missing runtime folder would be a line of standard error too.
+      fs::create_directories(dir.dir() / "runtime");
+      fs::permissions(dir.dir() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+      std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>errors.txt", "sh"};
+      const std::vector<std::string> start = program_start(dir, p, "offscreen", script);
+      argv.insert(argv.end(), start.begin(), start.end());
+      argv.push_back("XDG_RUNTIME_DIR=" + dir.path("runtime"));
+      argv.push_back(p.path);
+      argv.insert(argv.end(), p.args.begin(), p.args.end());
+      const limited_run::Ended r = limited_run::run_in(dir, argv);
+      const std::string errors = dir.read("errors.txt");
+      EXPECT_EQ(r.signal, 0) << r.log << errors;
+      EXPECT_EQ(r.status, 3) << r.log << errors;
+      EXPECT_EQ(errors, std::string(p.name) + ": the run failed (exit status 3): the script file " + script +
+                            " (KIT_SCRIPT) cannot be read: " + s.reason + "\n");
+    }
 }
 
 }  // namespace
