@@ -33,8 +33,6 @@ void end_or_throw() {
 RecoverableAllocation::RecoverableAllocation() noexcept { ++recoverable_depth; }
 RecoverableAllocation::~RecoverableAllocation() { --recoverable_depth; }
 
-bool allocation_recoverable() noexcept { return recoverable_depth > 0; }
-
 void end_at_a_lack_of_memory_outside_recoveries() noexcept { std::set_new_handler(end_or_throw); }
 
 }  // namespace fio

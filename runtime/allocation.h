@@ -17,9 +17,6 @@ class RecoverableAllocation {
   RecoverableAllocation& operator=(const RecoverableAllocation&) = delete;
 };
 
-// True while a RecoverableAllocation stands on the calling thread.
-bool allocation_recoverable() noexcept;
-
 // From now on a failed allocation outside a RecoverableAllocation ends the program: the files
 // of writes under way are removed, "<program>: not enough memory" and the closing line are
 // written, and the exit status is 1. Inside one it throws std::bad_alloc as before. Either
