@@ -7,6 +7,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"  // file_flags
 #include "murvlib/murv_messages.h"
+#include "runtime/files.h"
 
 namespace front_end {
 
@@ -61,9 +62,9 @@ void put_job_folder(Front_End_State& f, int32_t code_field, int32_t work_dir_fie
 }
 
 bool write_job_file(const std::string& name, const std::vector<std::string>& lines) {
-  const bool ok = write_lines(name, lines);
-  if (!ok) murv::Show_Error_Box("The file " + name + " cannot be written");
-  return ok;
+  const fio::Status st = write_lines(name, lines);
+  if (!st.ok()) murv::Show_Error_Box("The file " + name + " cannot be written: " + fio::failure_reason(st));
+  return st.ok();
 }
 
 bool run_save_command(const Front_End_State& f, int32_t command, const Save_Commands& c) {

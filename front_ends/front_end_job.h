@@ -39,7 +39,7 @@ bool choose_job_file_to_save(Front_End_State& f, const char* filter, const char*
 // path (a job opened from another folder is saved and run in its own folder, which the check
 // of the dialog makes the working directory).
 void put_job_folder(Front_End_State& f, int32_t code_field, int32_t work_dir_field);
-// The job file written safely; an error box naming it when that fails.
+// The job file written safely; an error box naming it and the reason when that fails.
 bool write_job_file(const std::string& name, const std::vector<std::string>& lines);
 // The two saving commands of a job-file front end: the dialog's check, then, when it passed,
 // the job file written under its name (`save`) or under a name chosen (`save_as`).

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,12 +84,13 @@ std::string without_extension(const std::string& path, char sep, bool whole_when
   return path.substr(0, dot);
 }
 
-bool write_lines(const std::string& name, const std::vector<std::string>& lines) {
+fio::Status write_lines(const std::string& name, const std::vector<std::string>& lines) {
   // A file the user made read-only is not replaced.
-  if (kit::os::file_exists(name) && access(name.c_str(), W_OK) != 0) return false;
+  if (kit::os::file_exists(name) && access(name.c_str(), W_OK) != 0)
+    return fio::Status::error(EACCES, "Cannot open file '" + name + "': " + std::strerror(EACCES));
   std::string text;
   for (const std::string& l : lines) text.append(l).push_back('\n');
-  return fio::write_file_atomic(name, text).ok();
+  return fio::write_file_atomic(name, text);
 }
 
 std::string job_folder(const std::string& job_path, char sep) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/status.h"
+
 namespace front_end {
 
 // The first n characters (the whole text when shorter).
@@ -34,8 +36,9 @@ std::string after_separator(const std::string& path, char sep);
 std::string without_extension(const std::string& path, char sep, bool whole_when_none);
 
 // Writes the lines to `name` through a temporary file beside it, renamed onto it only when
-// whole, so that a failed write leaves an old file as it was; false when it fails.
-bool write_lines(const std::string& name, const std::vector<std::string>& lines);
+// whole, so that a failed write leaves an old file as it was; an error naming the file and the
+// reason (a read-only file, a symbolic link, a missing folder) when it fails.
+fio::Status write_lines(const std::string& name, const std::vector<std::string>& lines);
 
 // The folder of a job's files: the folder of its path (absolute), or the current folder when
 // the path names none.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -24,6 +25,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/clock.h"
 #include "runtime/line_reader.h"
+#include "runtime/run_outputs.h"
 #include "runtime/suite_paths.h"
 
 namespace gpilvore {
@@ -128,6 +130,13 @@ void set_job_actions(bool on) {
 void show_status() {
   res::status_bar_text(2, front().work_dir);
   res::status_bar_text(4, job().job_code);
+}
+
+// A name made absolute from the working directory, kept whole (as it is when that fails).
+std::string absolute_name(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(name, ec);
+  return ec ? name : p.string();
 }
 
 // Splits a chosen path: its directory (with the separator) becomes the working directory.
@@ -497,7 +506,7 @@ bool Read_Red_File() {
 }
 
 bool Write_Red_File() {
-  if (!front_end::write_lines(rtrim(front().job_file), red_file_lines(job()))) {
+  if (!front_end::write_lines(rtrim(front().job_file), red_file_lines(job())).ok()) {
     murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File " + rtrim(front().job_file) + "!");
     return false;
   }
@@ -590,9 +599,16 @@ void Data_Reduction_Gui_Command(int32_t command) {
       Check_Red_Job();
       if (f.status != 0) break;
       std::string name = trim(j.job_code).empty() ? std::string() : rtrim(j.job_code) + ".red";
+      // The reflection file the job reads, from the folder before the selector moves: the job
+      // file never lands on it, nor on the file of that name in the folder saved into.
+      const std::string data_here = trim(j.input_file).empty() ? std::string() : absolute_name(rtrim(j.input_file));
       res::select_file(flags::save | flags::prompt_on_overwrite | flags::change_directory, red_filter,
                        "Save Pilvore Files", name);
       if (res::exit_button() != 1 || trim(name).empty()) break;
+      if (const fio::Status st = fio::check_renamed_outputs({rtrim(j.input_file), data_here}, {name}); !st.ok()) {
+        murv::Show_Error_Box(st.message);
+        break;
+      }
       const Front_End_State before = f;
       const std::string code = j.job_code;
       take_path(name);

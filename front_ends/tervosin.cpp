@@ -24,6 +24,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_structure_files.h"
+#include "runtime/run_outputs.h"
 
 namespace tervosin {
 namespace {
@@ -370,6 +371,12 @@ void Import_Cif_As_Cfl() {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   lines.push_back("DISTANCE");
   lines.push_back("DMAX   3.200  0.000");
+  // The job made never lands on the CIF file it is made from (a name that is a link to it).
+  if (const fio::Status st = fio::check_renamed_outputs({name}, {code + "_cfl.cfl"}); !st.ok()) {
+    murv::Show_Error_Box(st.message);
+    f.job_code.clear();
+    return;
+  }
   if (!front_end::write_job_file(code + "_cfl.cfl", lines)) {
     f.job_code.clear();
     return;

@@ -252,7 +252,7 @@ TEST_F(Gvandrosk, BadFilesKeepTheJob) {
   write_file(scratch_->dir() / "mn.smb", "TITLE kept\nSPGR  P 1\nKVEC   0.0000  0.0000  0.0000 GM\nBASIR\n");
   fs::create_directories(scratch_->dir() / "locked.smb");
   run({dir() + "/mn.smb"}, "type 1002 \"locked\"\nmenu 40008\nanswer 1\nmenu 40004\n");
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file locked.smb cannot be written"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file locked.smb cannot be written: Is a directory"});
   EXPECT_EQ(job().title, "kept");
   EXPECT_TRUE(fs::is_directory(scratch_->dir() / "locked.smb"));
 

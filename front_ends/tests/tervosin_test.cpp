@@ -586,7 +586,7 @@ TEST_F(Tervosin, BadInputIsReportedAndKeepsWhatThereIs) {
   scratch_->file("locked.cfl/", "");
   scratch_->file("locked.cfl/keep", "x");
   run({"nacl.cfl"}, "type 1002 \"locked\"\nmenu 40008\nanswer 1\nmenu 40004\n");
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file locked.cfl cannot be written"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file locked.cfl cannot be written: Is a directory"});
   EXPECT_TRUE(fs::exists("locked.cfl/keep"));
   EXPECT_FALSE(fs::exists("locked.cfl.front-end-new"));
 }
