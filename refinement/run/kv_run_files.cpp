@@ -1,7 +1,6 @@
 // The run-file opener: every file of a run is opened by its kind, which fixes the names tried
 // (built from the job code, the data-file code of the pattern, the pattern suffix and the phase
 // number), the unit, the access and the message left when no name opens.
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -292,8 +291,8 @@ void close_run_units() {
 }
 
 void note_open_failure(const fio::Status& st) {
-  // An absent file is said by the refusal itself.
-  run().Run_File_Reason = st.code == ENOENT ? std::string() : fio::failure_reason(st);
+  // Every failed open says why, an absent file too ("No such file or directory").
+  run().Run_File_Reason = fio::failure_reason(st);
 }
 
 void Open_File_Error(int32_t unit) {

@@ -892,6 +892,10 @@ Surrounding_Row unreadable_file_rows() {
        },
        {}, {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
             Listings}},
+      // A file that does not stand gives the system's reason too.
+      {"no control file", [](Place& p) { fs::remove(p.dir / "pbso4.pcr"); }, {},
+       {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}, {"Normal end"},
+        Listings}},
       {"the data file a device", in_place_of("pbso4n.dat", false), {},
        {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat is not a "
                "regular file! -> Pattern#  1"}, {"Normal end"}, Every_Output}},

@@ -110,7 +110,7 @@ struct PatternFailureCase {
 TEST_F(RunFiles, FailuresLeaveTheirMessages) {
   kv::run().Irf_File_Name(1) = "res.irf";
   const PatternFailureCase cases[] = {
-      {1, 1, 1, {}, " => Error opening file: abc.pcr Unit: 1"},
+      {1, 1, 1, {}, " => Error opening file: abc.pcr Unit: 1 (No such file or directory)"},
       {3, 1, 1, {"abc.sym"}, " => Error opening file: abc.sym Unit: 3 (abc.sym is a folder)"},
       {2, 1, 1, {"abc.out"}, " => Error opening file: abc.out Unit: 7 (abc.out is a folder)"},
       {2, 1, 1, {"abc.sum"}, " => Error opening file: abc.sum Unit: 8 (abc.sum is a folder)"},
@@ -119,8 +119,8 @@ TEST_F(RunFiles, FailuresLeaveTheirMessages) {
       {12, 1, 1, {}, " => Error opening a BAC-file: abc.bac   - or - d1.bac"},
       {-12, 1, 1, {"abc.bac", "d1.bac"}, " => Error opening a BAC-file: d1.bac"},
       {13, 1, 1, {}, "Error opening Instrumental Resolution File: res.irf"},
-      {20, 1, 1, {}, " => Error opening file: global.shp Unit:24"},
-      {21, 1, 1, {}, " => Error opening file: cor.cor Unit:25"},
+      {20, 1, 1, {}, " => Error opening file: global.shp Unit:24 (No such file or directory)"},
+      {21, 1, 1, {}, " => Error opening file: cor.cor Unit:25 (No such file or directory)"},
       {23, 1, 1, {}, " => Illegal option nopf:23"},
       {0, 1, 1, {}, " => Illegal option nopf:0"},
       {27, 1, 1, {}, " => Illegal option nopf:27"},

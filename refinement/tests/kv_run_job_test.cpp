@@ -198,7 +198,7 @@ TEST_F(RunJob, EveryFailureStopsWithItsBox) {
   };
   const PatternFailureCase cases[] = {
       {"no control file", [] { kv_test::fs::remove("abc.pcr"); }, {}, {},
-       " => Error opening file: abc.pcr Unit: 1", {}},
+       " => Error opening file: abc.pcr Unit: 1 (No such file or directory)", {}},
       {"no listing", [] { kv_test::fs::create_directory("abc.out"); }, {}, {},
        " => Error opening file: abc.out Unit: 7 (abc.out is a folder)", {}},
       {"no summary", [] { kv_test::fs::create_directory("abc.sum"); }, {}, {},
@@ -210,7 +210,7 @@ TEST_F(RunJob, EveryFailureStopsWithItsBox) {
       {"treating error", {}, {}, reader_error(3), " Program interrupted",
        {" => Error during treating the content of the PCR file:", " => Error reading line 7", " =>    NPATT 2"}},
       {"file of the set-up", {}, {}, [] { kv::Open_Run_File(20, 1, 1); },
-       " => Error opening file: global.shp Unit:24", {}},
+       " => Error opening file: global.shp Unit:24 (No such file or directory)", {}},
   };
   for (const PatternFailureCase& c : cases) {
     SCOPED_TRACE(c.what);

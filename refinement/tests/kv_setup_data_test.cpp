@@ -49,7 +49,7 @@ TEST_F(PatternDataTest, NumericalProfileLimits) {
   write_text("job.shp", "profile\n3 26\n");
   EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Too many coefficients or columns in file: job.shp");
   std::remove("job.shp");
-  EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Error opening file: global.shp Unit:24");
+  EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Error opening file: global.shp Unit:24 (No such file or directory)");
 }
 
 TEST_F(PatternDataTest, CorrectionFilesByKind) {

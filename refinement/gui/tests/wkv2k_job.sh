@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The windowed refinement program run as a user runs it, through its executable on a real
 # display: Edit PCR before any job says that there is none yet, and the window stands wholly
-# on the screen; a control file that is not there is named in one box, with no data-file
-# dialog before it; headless, a job that names no data file ends at the data-file dialog.
+# on the screen; a control file that is not there is named in one box with the system's
+# reason, with no data-file dialog before it; headless, a job that names no data file ends at
+# the data-file dialog.
 #   wkv2k_job.sh PATH_TO_WKV2K
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
@@ -16,8 +17,8 @@ expect_no_log "command kedlo"
 
 run_case "missing control file" "answer 1" "$work/nosuch"
 [ "$(log_count "box ")" -eq 1 ] || fail "not one box: $(grep '^box ' log.txt | tr '\n' ';')"
-grep -q "^box Stop/Warning Box |  => Error opening file: nosuch.pcr" log.txt || fail "the box does not name nosuch.pcr"
-expect_no_log "file "
+expect_log "box Stop/Warning Box |  => Error opening file: nosuch.pcr Unit: 1 (No such file or directory)"
+grep -q "^file " log.txt && fail "a file dialog before the box"
 # Headless with no one to answer, a control file that names no data file ends the run at the
 # data-file dialog, instead of waiting for ever.
 : >blank.pcr
