@@ -319,13 +319,16 @@ void UnitTable::keep_run_files() {
 }
 
 // A write checks the files read so far; a read, each file written so far (one at a time: an
-// output may be opened again, to be appended to).
+// output may be opened again, to be appended to). A file the run wrote is no longer what stood
+// before the run, so its refusal as an input says what it is, not that it is left as it was.
 Status UnitTable::check_run_file(const std::string& path, OpenMode mode) const {
   if (!keep_run_files_) return {};
   if (mode == OpenMode::Replace || mode == OpenMode::Append) return check_run_files(run_inputs_, {path});
   if (mode != OpenMode::Old) return {};
   for (const std::string& out : run_outputs_)
-    if (Status s = check_run_files({path}, {out}); !s.ok()) return s;
+    if (!check_run_files({path}, {out}).ok())
+      return Status::error(EEXIST, "Cannot open file '" + path + "': it is the output file '" + out +
+                                       "' that this run wrote, not one of its inputs");
   return {};
 }
 

@@ -164,6 +164,8 @@ class UnitTable {
   // written (Replace, Append) on the units are kept, and a file opened to be written that the
   // run has read, or opened to be read that the run has written (the same file,
   // check_run_files), is refused, so that no output of the run replaces one of its inputs.
+  // The second refusal reads "Cannot open file '<input>': it is the output file '<output>'
+  // that this run wrote, not one of its inputs" (code EEXIST).
   // A file opened to be read and rewritten (ReadWrite, Unknown: a control file, a reflection
   // file the run updates) is rewritten by its own rules.
   void keep_run_files();

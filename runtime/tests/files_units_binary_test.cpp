@@ -465,11 +465,18 @@ TEST_F(Dir, UnitsKeepingRunFilesNeverReplaceAnInput) {
   ASSERT_TRUE(t.open(3, pcr, OpenMode::Replace).ok());  // the control file's own rewrite
   ASSERT_TRUE(t.close(3).ok());
 
-  // A file the run wrote is not read back as one of its inputs.
+  // A file the run wrote is not read back as one of its inputs; the refusal does not say that
+  // the file stands as it was before the run (it holds what the run wrote, under any spelling).
   ASSERT_TRUE(t.open(6, out, OpenMode::Replace).ok());
   t.find(6)->out() << "listing\n";
   ASSERT_TRUE(t.close(6).ok());
-  EXPECT_NE(t.open(4, out, OpenMode::Old).message.find("it would replace the input file"), std::string::npos);
+  const std::string again = (dir_ / "." / "job.out").string();
+  const Status read_back = t.open(4, again, OpenMode::Old);
+  EXPECT_EQ(read_back.code, EEXIST);
+  EXPECT_EQ(read_back.message,
+            "Cannot open file '" + again + "': it is the output file '" + out + "' that this run wrote, not one of its inputs");
+  EXPECT_EQ(t.find(4), nullptr);
+  EXPECT_EQ(slurp(out), "listing\n");
   // The next run starts afresh.
   t.keep_run_files();
   EXPECT_TRUE(t.open(4, out, OpenMode::Old).ok());
