@@ -241,10 +241,11 @@ void get_kvseq_arguments(char& prf, char& hkl, char& mic, char& dis, bool& plot_
   auto label = [&](const std::string& text, int32_t y, int32_t width = 0) {
     items.push_back(it::item(it::item_kind::text, text, 10, y, width));
   };
-  auto field = [&](const std::string& text, int32_t y, int32_t width, bool path = false) {
+  // The control file and the data code are file names: in the system's bytes, whole.
+  auto field = [&](const std::string& text, int32_t y, int32_t width, bool unconverted = false) {
     it::DialogItem f = it::item(it::item_kind::edit, "", 160, y, width);
     f.text = text;
-    f.path = path;
+    f.unconverted = unconverted;
     items.push_back(f);
   };
   auto box = [&](int32_t kind, const std::string& text, int32_t y, bool on, int32_t width = 0) {

@@ -209,7 +209,7 @@ std::string symbol_text(const std::string& cp1252) {
 
 // A label may name a file in the system's bytes.
 std::string shown_text(const ListFont& f, const std::string& text) {
-  return f.symbol ? symbol_text(text) : to_utf8_with_paths(text);
+  return f.symbol ? symbol_text(text) : mixed_to_utf8(text);
 }
 
 void show(Window w) { be().show_picture(window_picture(w).list); }
@@ -656,9 +656,9 @@ bool save_bitmap(int32_t id, const std::string& path) {
 
 Surface begin_print(const std::string& caption) {
   std::string path;
-  be().log().add("print", "start " + to_utf8_with_paths(caption));
+  be().log().add("print", "start " + mixed_to_utf8(caption));
   if (be().scripted()) {
-    const ScriptStep& st = be().take_answer("the print dialog \"" + to_utf8_with_paths(caption) + "\"");
+    const ScriptStep& st = be().take_answer("the print dialog \"" + mixed_to_utf8(caption) + "\"");
     if (st.int_arg(0) == 0) return 0;
     path = st.text_arg(1);
   } else {

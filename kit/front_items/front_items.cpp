@@ -78,14 +78,14 @@ void close_main() {
   qi::forget_main_window();
   be().close_main_window();
   S.main_open = false;
-  be().log().add("window", "close " + to_utf8_with_paths(S.spec.title));
+  be().log().add("window", "close " + mixed_to_utf8(S.spec.title));
 }
 
 void ask_close_main() {
   if (!S.main_open) return;
   const int32_t ok = S.spec.close ? S.spec.close(main_handle) : 1;
   if (ok == 0) {
-    be().log().add("window", "close refused " + to_utf8_with_paths(S.spec.title));
+    be().log().add("window", "close refused " + mixed_to_utf8(S.spec.title));
     return;
   }
   close_main();
@@ -157,7 +157,7 @@ bool choose_file(bool save, std::string& path, const std::string& caption, const
                  const FileFilters& filters, int32_t flags) {
   const std::string filter = filters_text(filters);
   // The proposed name, the folder and the chosen path are file names: the system's bytes.
-  const std::string shown_caption = to_utf8_with_paths(caption);
+  const std::string shown_caption = mixed_to_utf8(caption);
   be().log().add("file", shown_caption + " | " + filter + " | " + std::to_string(flags) +
                              (start_dir.empty() ? "" : " | dir " + start_dir) + (path.empty() ? "" : " | " + path));
   std::string got;
@@ -242,7 +242,7 @@ std::size_t utf8_sequence(const std::string& s, std::size_t i) {
 }
 }  // namespace
 
-std::string to_utf8_with_paths(const std::string& text) {
+std::string mixed_to_utf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -388,14 +388,14 @@ void show_status_bar(const StatusBar& bar) {
       // The lock keys' state is not known to the kit on every platform: their fields stay blank.
       case status_kind::num_lock:
       case status_kind::caps_lock: texts.emplace_back(); break;
-      default: texts.push_back(to_utf8_with_paths(f.text)); break;
+      default: texts.push_back(mixed_to_utf8(f.text)); break;
     }
   }
   be().status_parts(widths);
   for (std::size_t i = 0; i < texts.size(); ++i) be().status_text(static_cast<int32_t>(i) + 1, texts[i]);
 }
 
-void show_status_text(int32_t field, const std::string& text) { be().status_text(field, to_utf8_with_paths(cut(text, text_length))); }
+void show_status_text(int32_t field, const std::string& text) { be().status_text(field, mixed_to_utf8(cut(text, text_length))); }
 std::string status_text(int32_t field) { return from_utf8(be().status_text(field)); }
 
 // --- main window and loop ----------------------------------------------------------------------
@@ -409,7 +409,7 @@ void show_icon(int32_t qt_handle, int32_t icon);
 Window open_main_window(const MainWindowSpec& spec) {
   if (S.main_open) usage_error("the main window is already open");
   S.spec = spec;
-  be().open_main_window(to_utf8_with_paths(spec.title), 0, 0, 0);
+  be().open_main_window(mixed_to_utf8(spec.title), 0, 0, 0);
   S.main_open = true;
   qi::place_main_window(spec.x, spec.y, spec.width, spec.height);
   if (spec.menu_bar) qi::set_menu_bar(menu_nodes(*spec.menu_bar, true, 1));
@@ -418,7 +418,7 @@ Window open_main_window(const MainWindowSpec& spec) {
   show_icon(0, spec.icon);
   if (spec.cursor) change_main_window(main_handle, spec.cursor, spec.brush);
   else if (spec.brush) change_main_window(main_handle, 0, spec.brush);
-  be().log().add("window", "open " + to_utf8_with_paths(spec.title));
+  be().log().add("window", "open " + mixed_to_utf8(spec.title));
   be().pump();
   paint_main();
   return main_handle;
@@ -477,7 +477,7 @@ void show_icon(int32_t qt_handle, int32_t icon) {
 
 int32_t message_box(const std::string& text, const std::string& title, int32_t style) {
   // Texts that name a file show its name in the system's bytes.
-  const std::string shown_title = to_utf8_with_paths(title), shown_text = to_utf8_with_paths(text);
+  const std::string shown_title = mixed_to_utf8(title), shown_text = mixed_to_utf8(text);
   be().log().add("box", shown_title + " | " + shown_text + " | style " + std::to_string(style));
   int32_t answer = box_answer::ok;
   if (be().scripted()) {
@@ -576,9 +576,9 @@ Window open_text_window(const std::string& caption, double x, double y, double w
     if (f.points > 0) points = f.points;
   }
   const bool popup = (static_cast<uint32_t>(style) & 0x80000000u) != 0;
-  const Window w = qi::open_text_window(to_utf8_with_paths(caption), x, y, width, height, popup, face, points);
+  const Window w = qi::open_text_window(mixed_to_utf8(caption), x, y, width, height, popup, face, points);
   show_icon(w, icon);
-  be().log().add("window", "open " + to_utf8_with_paths(caption));
+  be().log().add("window", "open " + mixed_to_utf8(caption));
   return w;
 }
 
@@ -590,7 +590,7 @@ void need_text_window(Window w) {
 
 void append_line(Window window, const std::string& line) {
   need_text_window(window);
-  qi::text_window_append(window, to_utf8_with_paths(line));
+  qi::text_window_append(window, mixed_to_utf8(line));
 }
 
 bool read_line(Window window, std::string& line) {

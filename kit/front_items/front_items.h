@@ -4,7 +4,7 @@
 // calls below, which update what is shown. Texts are the programs' single-byte Western
 // (Windows-1252) text both ways: "Å" is the byte 0xC5. File names are never converted: the
 // choosers and the file-name fields take and give them in the system's bytes (UTF-8), and a
-// text that holds one shows it as it is (to_utf8_with_paths).
+// text that holds one shows it as it is (mixed_to_utf8).
 //
 // Under a test script every box, chooser, pop-up menu and typed line takes the script's
 // next `answer` step (a missing one stops the test at once); dialog items are addressed by
@@ -176,7 +176,7 @@ struct DialogItem {
   int32_t x = 0, y = 0, width = 0, height = 0;  // dialog units; x = y = 0 goes below the previous item
   ItemProc callback;
   int32_t font = 0;
-  bool path = false;          // edit fields: a file name, in the system's bytes both ways, never cut
+  bool unconverted = false;   // edit fields: a file name, in the system's bytes both ways, never cut
   int32_t handle = 0;         // the kit's: the box while it is open
 };
 using DialogItems = std::vector<DialogItem>;
@@ -186,7 +186,7 @@ DialogItem item(int32_t kind, const std::string& label, int32_t x = 0, int32_t y
                 int32_t height = 0);
 DialogItem text_field(const std::string& label, const std::string& text, int32_t x = 0, int32_t y = 0,
                       int32_t width = 0);
-// An edit field holding a file name (`path` set): kept whole, in the system's bytes.
+// An edit field holding a file name (`unconverted` set): kept whole, in the system's bytes.
 DialogItem path_field(const std::string& label, const std::string& path, int32_t x = 0, int32_t y = 0,
                       int32_t width = 0);
 DialogItem integer_field(const std::string& label, int32_t value, int32_t lower, int32_t upper, int32_t step = 1,
@@ -304,8 +304,8 @@ std::string from_utf8(const std::string& utf8);
 // every other byte as Windows-1252. A program's own text thus never holds a Western letter
 // followed at once by a byte 0x80..0xBF (as "Å°"), which would read as one UTF-8 letter.
 // File names never pass through from_utf8: the choosers take and give them in the system's
-// bytes, and so does an edit field marked `path`.
-std::string to_utf8_with_paths(const std::string& text);
+// bytes, and so does an edit field marked `unconverted`.
+std::string mixed_to_utf8(const std::string& text);
 
 // --- tests ---------------------------------------------------------------------------
 void start(int argc = 0, char** argv = nullptr);

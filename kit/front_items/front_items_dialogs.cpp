@@ -112,7 +112,7 @@ void edit_control(const DialogItem& it, Control& c) {
              : it.value == DialogItem::Value::real  ? ControlKind::Real
                                                     : ControlKind::Edit;
     // A file name is the system's bytes and kept whole.
-    c.text = it.path ? shown_value(it) : to_utf8_with_paths(cut(shown_value(it), 256));
+    c.text = it.unconverted ? shown_value(it) : mixed_to_utf8(cut(shown_value(it), 256));
   }
 }
 
@@ -160,7 +160,7 @@ void item_control(const DialogItem& it, int32_t pos, Control& c, int32_t& w, int
     case item_kind::list:
     case item_kind::drop_down:
       c.kind = it.kind == item_kind::list ? ControlKind::List : ControlKind::Combo;
-      for (const auto& e : it.list) c.items.push_back(to_utf8_with_paths(e));
+      for (const auto& e : it.list) c.items.push_back(mixed_to_utf8(e));
       c.value = it.number;
       if (w == 0) w = 90;
       if (h == 0) h = it.kind == item_kind::list ? 40 : 12;
@@ -243,14 +243,14 @@ DialogRes build_dialog(const DialogItems& items, std::size_t count, const std::s
                        const DialogPlacement& at, int32_t id) {
   DialogRes res;
   res.id = id;
-  res.title = to_utf8_with_paths(title);
+  res.title = mixed_to_utf8(title);
   res.fixed = true;
   int32_t next_x = 7, next_y = 7, right = 0, bottom = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const DialogItem& it = items[i];
     const int32_t pos = static_cast<int32_t>(i) + 1;
     if (it.kind == 0) continue;
-    const std::string label = to_utf8_with_paths(cut(it.label, text_length));
+    const std::string label = mixed_to_utf8(cut(it.label, text_length));
     int32_t x = it.x, y = it.y;
     if (x == 0 && y == 0) x = next_x, y = next_y;
     int32_t w = it.width, h = it.height;
@@ -306,7 +306,7 @@ void copy_back(int32_t id, OpenDialog& od) {
           }
           break;
         }
-        it.text = it.path ? f.text : from_utf8(f.text);
+        it.text = it.unconverted ? f.text : from_utf8(f.text);
         if (it.value == DialogItem::Value::integer) {
           int32_t v = it.number;
           if (read_number(it.text, v)) {
@@ -405,7 +405,7 @@ DialogItem text_field(const std::string& label, const std::string& text, int32_t
 DialogItem path_field(const std::string& label, const std::string& path, int32_t x, int32_t y, int32_t width) {
   DialogItem it = item(item_kind::edit, label, x, y, width);
   it.text = path;
-  it.path = true;
+  it.unconverted = true;
   return it;
 }
 
@@ -439,7 +439,7 @@ int32_t dialog_box(DialogItems& items, const std::string& title, const DialogPla
   od.items = &items;
   od.count = n;
   od.modal = !modeless;
-  od.title = to_utf8_with_paths(title);
+  od.title = mixed_to_utf8(title);
   be().load_dialog(id);
   if (at.x > 0 || at.y > 0) qi::place_dialog(id, at.x, at.y);
   be().show_dialog(id, !modeless);
@@ -472,13 +472,13 @@ std::pair<int32_t, int32_t> where(const DialogItem& it) {
 
 void change_item_text(DialogItem& it, const std::string& text) {
   const bool field = it.kind == item_kind::edit;
-  const std::string kept = field && it.path ? text : cut(text, field ? 256 : text_length);
+  const std::string kept = field && it.unconverted ? text : cut(text, field ? 256 : text_length);
   (field ? it.text : it.label) = kept;
   auto [id, pos] = where(it);
   if (id == 0) return;
   DialogState* d = be().dialog(id);
   if (!d || !d->has_field(pos)) return;
-  d->field(pos).text = field && it.path ? kept : to_utf8_with_paths(kept);
+  d->field(pos).text = field && it.unconverted ? kept : mixed_to_utf8(kept);
   d->touched(pos);
 }
 
@@ -486,7 +486,7 @@ std::string shown_item_text(const DialogItem& it) {
   auto [id, pos] = where(it);
   if (id == 0) usage_error("the dialog item is in no open box");
   const std::string shown = be().shown_text(id, pos);
-  return it.path ? shown : from_utf8(shown);
+  return it.unconverted ? shown : from_utf8(shown);
 }
 
 }  // namespace kit::items

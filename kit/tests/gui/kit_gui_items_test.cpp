@@ -669,7 +669,7 @@ TEST(KitItemsText, FileNamesInTheSystemsBytesAreShownAsTheyAre) {
       {"x\xE2\x82", "xâ‚"},                          // and a sequence cut short
       {"\xF0\x9F\x98\x80 \xE2\x82\xAC", "\xF0\x9F\x98\x80 €"},  // four and three bytes kept
   };
-  for (const auto& c : cases) EXPECT_EQ(it::to_utf8_with_paths(c.text), c.shown) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(it::mixed_to_utf8(c.text), c.shown) << c.text;
 }
 
 }  // namespace
