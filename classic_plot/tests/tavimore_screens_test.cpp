@@ -10,6 +10,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/records/menu_module.h"
+#include "classic_plot/shell/commands.h"
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/utilities/settings_file.h"
@@ -110,6 +111,33 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
   EXPECT_EQ(it::log().of("window").front(), std::string("open ") + tvm::main_window_title);
   // The status bar: the date and the time of the fixed clock in its first fields.
   EXPECT_EQ(status[0], "03/05/2026 | 09:04");
+}
+
+// The status bar shows its texts whole where it has room: a long menu help in the narrow date
+// field, and the prompt of Points Selection > Select background points in the picking layout,
+// whose first field keeps half the bar beside the three fields that stay on show.
+TEST_F(Tavimore, StatusBarShowsMenuHelpsAndThePickingPromptWhole) {
+  murv_test::ScratchDir dir("tvm_status", true);
+  ::setenv("TAVIMORE", dir.dir().c_str(), 1);
+  auto commands = [](int32_t command, int32_t window, int32_t v1, int32_t v2) {
+    // As if a pattern were loaded: the button stands in for the greyed menu entry.
+    if (command == 202) tvm::rw_control(405, window, v1, v2);
+    // The bar as the coordinate display hands it over at the next move of the mouse.
+    it::show_status_bar(tvm::menu_module().status_bar);
+    return 1;
+  };
+  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
+  auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
+  it::play_script(std::string(shots ? "raise\n" : "") + "hover 103\n" + shot("tavimore_classic_rietveld_help") +
+                  "windows\ntoolbar 202\n" + shot("tavimore_classic_picking") + "windows\nclose\nanswer 6\n");
+  EXPECT_EQ(start_with_commands(commands), 0);
+  EXPECT_TRUE(it::script_finished());
+  const std::string title = tvm::main_window_title;
+  const std::vector<std::string> status = it::log().of("status");
+  for (const char* text : {"Open a file for a Rietveld plot", "Mouse: Left : select point / Right: Valid & exit"})
+    EXPECT_NE(std::find(status.begin(), status.end(), title + " | 1 | " + text), status.end())
+        << text << " " << testing::PrintToString(status);
+  for (const std::string& cut : it::log().of("cut")) EXPECT_NE(cut.rfind(title + " |", 0), 0u) << cut;
 }
 
 // Patterns drawn in the main window through the redraw: a refinement profile (observed

@@ -235,7 +235,8 @@ void log_windows(KitLog& log) {
     const std::string title = top->windowTitle().toStdString();
     log.add("geometry", title + " | frame " + rect_text(frame_geometry(top)) + " | screen " + rect_text(area));
     // A main window's status-bar texts, part by part.
-    if (QStatusBar* bar = own_status_bar(qobject_cast<QMainWindow*>(top))) {
+    QStatusBar* bar = own_status_bar(qobject_cast<QMainWindow*>(top));
+    if (bar) {
       int part = 0;
       for (QLabel* l : bar->findChildren<QLabel*>()) {
         log.add("status", title + " | " + std::to_string(++part) + " | " + status_part_text(l).toStdString());
@@ -245,8 +246,9 @@ void log_windows(KitLog& log) {
     // A text window's lines, as the user reads them.
     if (auto* text = qobject_cast<QPlainTextEdit*>(top))
       for (const QString& line : text->toPlainText().split('\n')) log.add("shows", title + " | " + line.toStdString());
+    // The status bar's parts are checked above: each may be shortened where the bar has no room.
     for (QWidget* w : top->findChildren<QWidget*>())
-      if (w->isVisibleTo(top))
+      if (w->isVisibleTo(top) && !(bar && bar->isAncestorOf(w)))
         if (const std::string cut = cut_text(w); !cut.empty()) log.add("cut", title + " | " + cut);
   }
 }
@@ -496,7 +498,9 @@ void Backend::play_step() {
   const ScriptStep st = script_.steps[script_.next++];
   Impl& impl = *impl_;
   const std::string& v = st.verb;
-  if (v != "hover" && v != "menu") close_menus(nullptr);
+  // Looking at the screen leaves the menus a person has open, and their help in the bar.
+  const bool looks = v == "shot" || v == "screen" || v == "windows";
+  if (v != "hover" && v != "menu" && !looks) close_menus(nullptr);
   if (v == "toolbar" && resource_toolbar_step(impl, st)) {
     // a button of a resource toolbar
   } else if (v == "menu" && window_menu_step(impl, st)) {

@@ -4,6 +4,7 @@
 // platform, the pictures go to KIT_SHOT_DIR.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,7 @@ TEST(KiprelScreens, Smoke2DAnd3DWithEveryDialog) {
   const std::string two_d = scratch.path("hkl_ten_lines/node.cfl"), three_d = scratch.path("geometry0_angles/job.cfl");
   res::play_script("shot kiprel_start\n"
                    "menu 40007\nanswer 1 \"" + two_d + "\"\nshot kiprel_2d\n"
+                   "hover 40113\nshot kiprel_exit_help\nwindows\n"
                    "menu 40005\nshot kiprel_about\nclick 1\n"
                    "menu 40012\nshot kiprel_circles\nclick 2\n"
                    "menu 40103\nshot kiprel_zone\nclick 2\n"
@@ -54,7 +56,12 @@ TEST(KiprelScreens, Smoke2DAnd3DWithEveryDialog) {
   EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
   EXPECT_TRUE(res::log().of("box").empty()) << testing::PrintToString(res::log().of("box"));
   const std::vector<std::string> shots = res::log().of("shot");
-  EXPECT_EQ(shots.size(), 9u);
+  EXPECT_EQ(shots.size(), 10u);
+  // The menu help of Exit, wider than the first part's own width, shown whole beside the cell.
+  const std::vector<std::string> status = res::log().of("status");
+  EXPECT_NE(std::find(status.begin(), status.end(), "Kiprel Program | 1 | Exit of the Kiprel Program"), status.end())
+      << testing::PrintToString(status);
+  for (const std::string& cut : res::log().of("cut")) EXPECT_NE(cut.rfind("Kiprel Program |", 0), 0u) << cut;
   for (const std::string& s : shots) EXPECT_GT(fs::file_size(s), 1000u) << s;
   EXPECT_TRUE(scratch.has(".kvh/kipr.set"));
   res::finish();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +78,8 @@ TEST_F(Window, StatusBarAndMenusAtTheStart) {
   std::string tool_text;
   tkv::ui() = {};
   // Looked at from inside the loop: the About box is a modal dialog that the script closes.
-  res::play_script("menu 40014\nshot tkv_about\nclick 1\nmenu 40009\nanswer 1\n");
+  // A menu help wider than the first part's own width takes the room the other parts leave.
+  res::play_script("hover 40010\nshot tkv_settings_help\nwindows\nmenu 40014\nshot tkv_about\nclick 1\nmenu 40009\nanswer 1\n");
   tkv::bind_toolbar_ui();
   tkv::Read_Toolbar_Settings();
   tkv::Set_Start_Directory({(dir_ / "jobs" / "nacl.pcr").string()});
@@ -94,6 +96,10 @@ TEST_F(Window, StatusBarAndMenusAtTheStart) {
   EXPECT_TRUE(res::script_finished()) << testing::PrintToString(res::log().lines());
   EXPECT_EQ(parts, (std::vector<std::string>{"Working Directory:", (dir_ / "jobs").string() + "/", "Code File:", "nacl",
                                              "Type:", "pcr", "Date:", "07/03/2026"}));
+  const std::vector<std::string> shown = res::log().of("status");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Korvalin Suite ToolBar | 1 | Settings of Toolbar Program"), shown.end())
+      << testing::PrintToString(shown);
+  EXPECT_TRUE(res::log().of("cut").empty()) << testing::PrintToString(res::log().of("cut"));
   EXPECT_TRUE(pcr);
   EXPECT_FALSE(cif);
   EXPECT_TRUE(xy);
