@@ -33,7 +33,7 @@ read -r -t 120 foreign <"$work/foreign_display"
 [ -n "$foreign" ] || { echo "the foreign server did not start:" >&2; cat "$work/foreign.log" >&2; exit 1; }
 
 # Runs at once: each writes its display and whether its own cookie opened it, then holds until
-# every run has done so, so that all six servers run together.
+# every run has done so, so that all ten servers run together.
 mkfifo "$work/started"
 exec 4<>"$work/started"
 probe='echo "$DISPLAY" >"$1/display"; cp "$XAUTHORITY" "$1/authority"; status=3
@@ -42,20 +42,20 @@ probe='echo "$DISPLAY" >"$1/display"; cp "$XAUTHORITY" "$1/authority"; status=3
        while [ ! -e "$3" ]; do sleep 0.05; done
        exit "$status"'
 pids=()
-for i in 1 2 3 4 5 6; do
+for i in $(seq 10); do
   mkdir "$work/runs/$i"
   "$run" -screen 0 640x480x24 -- sh -c "$probe" probe "$work/runs/$i" "$work/started" "$work/go" &
   pids+=($!)
 done
-for i in 1 2 3 4 5 6; do
-  read -r -t 120 _ <&4 || { fail "only $((i - 1)) of six runs started"; break; }
+for i in $(seq 10); do
+  read -r -t 120 _ <&4 || { fail "only $((i - 1)) of ten runs started"; break; }
 done
 displays=()
-for i in 1 2 3 4 5 6; do displays+=("$(cat "$work/runs/$i/display" 2>/dev/null)"); done
+for i in $(seq 10); do displays+=("$(cat "$work/runs/$i/display" 2>/dev/null)"); done
 repeated=$(printf '%s\n' "${displays[@]}" | sort | uniq -d)
 [ -z "$repeated" ] || fail "runs at once shared a display: $repeated"
 touch "$work/go"
-for i in 1 2 3 4 5 6; do
+for i in $(seq 10); do
   status=0
   wait "${pids[$((i - 1))]}" || status=$?
   shown="${displays[$((i - 1))]}"
