@@ -10,6 +10,7 @@
 
 #include "classic_plot/drawing/drawing.h"
 #include "classic_plot/utilities/macros.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
 #include "runtime/format.h"
@@ -93,13 +94,21 @@ std::optional<Export_target> choose_target(const Export_kind& kind, bool command
   if (command) {
     const std::string data = p.current_file_name.trim();
     const std::size_t dot = extension_dot(data);
-    if (dot != std::string::npos) return Export_target{data.substr(0, dot) + kind.extension, ""};
-    // Without an extension: the fixed name, beside the data file.
     const std::size_t sep = data.find_last_of("/\\");
-    return Export_target{(sep == std::string::npos ? std::string() : data.substr(0, sep + 1)) + kind.default_name, ""};
+    // Without an extension: the fixed name, beside the data file.
+    Export_target t{dot != std::string::npos ? data.substr(0, dot) + kind.extension
+                                             : (sep == std::string::npos ? std::string() : data.substr(0, sep + 1)) +
+                                                   kind.default_name,
+                    ""};
+    if (output_refused(t.path)) return std::nullopt;
+    return t;
   }
   std::string path = (p.scroll_name.*kind.last).trim();
   if (!it::choose_save_file(path, kind.caption, p.data_directory.trim(), {{kind.filter_name, kind.filter}})) return std::nullopt;
+  // A picture over a loaded file is refused before anything is drawn, the names kept.
+  if (!fio::trim(path).empty() &&
+      output_refused(path.find('.') == std::string::npos ? fio::trim(path) + kind.extension : fio::trim(path)))
+    return std::nullopt;
   p.scroll_name.*kind.last = path;
   p.scroll_name.selected = path;
   p.current_file_name = path;

@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/edit.h"
@@ -173,6 +174,7 @@ std::string info_header() {
 bool write_list_file(const std::string& name, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
+  if (output_refused(name)) return false;
   if (fio::write_file_atomic(name, text).ok()) return true;
   message("! The file " + name + " cannot be written !");
   return false;

@@ -17,6 +17,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -52,6 +53,7 @@ void open_result(Fit_output_file& f, const std::string& name, bool& is_new) {
 void close_result_file(Fit_output_file& f) {
   if (!f.open) return;
   f.open = false;
+  if (output_refused(f.name)) return;
   if (!fio::write_file_atomic(f.name, f.text).ok())
     tavimore_params().info_box = it::message_box(" ! Unable to write the file: " + f.name, "Tavimore message: ");
 }

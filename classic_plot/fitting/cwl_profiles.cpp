@@ -10,6 +10,7 @@
 #include "classic_plot/fitting/cwl_fit.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -25,6 +26,7 @@ constexpr float two_over_pi = 0.63661977f;
 float pv(int32_t k) { return cw_diffraction_pv().vs.pv[k - 1]; }
 
 void write_or_report(const std::string& name, const std::string& text) {
+  if (output_refused(name)) return;
   if (!fio::write_file_atomic(name, text).ok())
     tavimore_params().info_box = kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
 }

@@ -16,6 +16,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/records/redraw_hook.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/allocation.h"
 #include "runtime/files.h"
@@ -51,6 +52,7 @@ void fit_log(const std::string& text) {
 }
 
 void write_fit_file(const std::string& name, const std::string& text) {
+  if (output_refused(name)) return;
   if (!fio::write_file_atomic(name, text).ok())
     tavimore_params().info_box = kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
 }

@@ -13,6 +13,7 @@
 #include "classic_plot/launch/tvm_treo.h"
 #include "classic_plot/records/dialog_state.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/output_files.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
@@ -135,6 +136,7 @@ bool write_index_file(const std::string& name, const std::vector<std::string>& l
   Tavimore_params& p = tavimore_params();
   std::string content;
   for (const std::string& l : lines) content += l + '\n';
+  if (output_refused(name)) return false;
   const fio::Status s = fio::write_file_atomic(name, content, true);
   if (s.ok()) return true;
   p.info_text = "! " + name + " cannot be written: nothing is created and nothing is run !";

@@ -12,6 +12,7 @@
 #include "classic_plot/pattern_io/readers.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -263,6 +264,7 @@ void save_as_mic_file() {
                                   : "Save data as a file for a Average Size-Strain plot",
                               whp ? "*.WHP" : "*.ASS"}}))
     return;
+  if (output_refused(path)) return;
   get_name_directory(path, p.fichier_reduit, p.data_directory);
   const int32_t k = p.num_file_on_screen;
   std::string text = "! data file: " + p.data_file(k).title.trim() + "\n";

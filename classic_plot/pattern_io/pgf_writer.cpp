@@ -10,6 +10,7 @@
 #include "classic_plot/pattern_io/plot_files.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/utilities/text_items.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
@@ -303,6 +304,11 @@ std::string chosen_path(Tavimore_params& p, const std::string& mode, bool& templ
           : it::choose_save_file(path, "Select a file name to save the plot as Tavi graphic file:",
                                  p.data_directory.trim(), {{"Tavimore file (*.PGF)", "*.PGF"}});
   if (!chosen || fio::trim(path).empty()) return {};
+  // A plot file saved under its own name is the user's save; over a loaded data file it is
+  // refused, the store's names left as they were.
+  fio::PathText named{path};
+  test_extension(named, template_mode ? ".TPL" : ".PGF");
+  if (output_refused(named.trim())) return {};
   p.current_file_name = path;
   test_extension(p.current_file_name, template_mode ? ".TPL" : ".PGF");
   proposed = p.current_file_name;

@@ -11,6 +11,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
@@ -85,6 +86,7 @@ int32_t rounded_count(float v) {
 }
 
 bool write_whole_file(const std::string& path, const std::string& content, bool append) {
+  if (output_refused(path)) return false;
   std::string old;
   if (append) {
     std::error_code ec;

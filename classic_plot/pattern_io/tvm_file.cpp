@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/utilities/text_items.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
@@ -467,6 +468,9 @@ void save_as_tvm() {
                             {{"Tavimore file (*.tvm)", "*.TVM"}}) ||
       fio::trim(path).empty())
     return;
+  fio::PathText named{path};
+  test_extension(named, ".TVM");
+  if (output_refused(named.trim())) return;
   p.current_file_name = path;
   test_extension(p.current_file_name, ".TVM");
   get_name_directory(p.current_file_name.view(), p.scroll_name.tvm, p.data_directory);

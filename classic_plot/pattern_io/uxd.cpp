@@ -16,6 +16,7 @@
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
@@ -425,6 +426,7 @@ void constant_time_normalization(const std::string& mode) {
   for (const Norm_point& q : pts) lines.push_back(fio::line("(3(1x,f15.5))", q.x, q.y, q.s));
   std::string text;
   for (const std::string& l : lines) text += l + '\n';
+  if (output_refused(out_name)) return;
   if (!fio::write_file_atomic(out_name, text).ok()) {
     p.info_box = it::message_box("! The file " + out_name + " cannot be written !", "Tavimore message:");
     return;

@@ -13,6 +13,7 @@
 #include "classic_plot/utilities/dialog_order.h"
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/processing/tvm_X_space.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/utilities/pattern_formulas.h"
 #include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/records/redraw_hook.h"
@@ -510,6 +511,7 @@ void change_wave_length() {
     kept.emplace_back(tth, p.Y(i, c));
     text += fio::edit_f(tth, 15, 5) + fio::edit_f(p.Y(i, c), 15, 5) + "\n";
   }
+  if (output_refused(out_name)) return;
   std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();

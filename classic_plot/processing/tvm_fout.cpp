@@ -10,6 +10,7 @@
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -103,6 +104,7 @@ void save_peak_search_results() {
     return;
   fio::PathText name{path};  // the chosen path whole, however long its folder
   test_extension(name, prn ? ".prn" : ".aps");
+  if (output_refused(name.trim())) return;
   get_name_directory(name.view(), p.fichier_reduit, p.data_directory);
   // As many lines as the peak list holds, whatever curve was added after the search.
   const int32_t last = p.Npat + (p.sup ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "classic_plot/processing/lsg_mod.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "murvlib/murv_crystal_metrics.h"
@@ -152,6 +153,8 @@ bool write_lists(const std::vector<murv::Hkl_Reflect>& refl, const std::vector<i
     out.push_back(reflection_line(i, r, tth));
     txt.push_back(fio::line("(f7.3,3x,a,3i4,a)", tth, "(", r.h[0], r.h[1], r.h[2], ")"));
   }
+  // Neither list is written when one would go over a loaded file.
+  if (output_refused(m.hkl_file_out.trim()) || output_refused(m.hkl_file_txt.trim())) return false;
   for (const auto& [name, lines] : {std::pair{m.hkl_file_out.trim(), &out}, std::pair{m.hkl_file_txt.trim(), &txt}}) {
     if (!fio::write_file_atomic(name, joined(*lines)).ok()) {
       tavimore_params().info_box = it::message_box("! The file " + name + " cannot be written !", "Tavimore message:");

@@ -11,6 +11,7 @@
 #include "classic_plot/processing/tvm_int.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/mapping.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/utilities/surface.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
@@ -136,6 +137,8 @@ void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2) {
 }
 
 bool open_integration_results(const std::string& name) {
+  // The results are added at the end of the file: never to a loaded pattern's.
+  if (output_refused(name)) return false;
   std::ofstream& f = results_file();
   if (f.is_open()) f.close();
   f.clear();

@@ -18,6 +18,7 @@
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/records/menu_state.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -65,6 +66,7 @@ bool take_range(Curve_range& r, Ask&& ask) {
 bool write_file(const std::string& name, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + '\n';
+  if (output_refused(name)) return false;
   if (fio::write_file_atomic(name, text).ok()) return true;
   show("! The file " + name + " cannot be written !");
   return false;

@@ -17,6 +17,7 @@
 #include "classic_plot/utilities/math.h"
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -117,6 +118,7 @@ bool write_background_file(int32_t nbg) {
   text += fio::line("(a,i4)", "! Format:    ", p.data_file(c).format) + "\n";
   text += "! position      background_value\n";
   for (int32_t i = 1; i <= nbg; ++i) text += fio::line("(2f15.5)", p.background_X(i), p.background_Y(i)) + "\n";
+  if (output_refused("background.xy")) return false;
   if (!fio::write_file_atomic("background.xy", text).ok()) {
     p.info_box = it::message_box(" Problem opening the 'background.xy' file: please check file properties.", search_title);
     return false;
@@ -130,6 +132,7 @@ bool write_peak_file(int32_t npeak) {
   text += "! peak_position   peak_intensity   background\n";
   for (int32_t i = 1; i <= npeak; ++i)
     text += fio::line("(3f15.5)", p.position_pic(i), p.intensite_pic(i), p.background_pic(i)) + "\n";
+  if (output_refused("peak.aps")) return false;
   if (!fio::write_file_atomic("peak.aps", text).ok()) {
     p.info_box = it::message_box(" Problem opening the 'peak.aps' file: please check the file properties.",
                                  "Tavimore messga: Automatic peaks search procedure:");

@@ -8,6 +8,7 @@
 #include "classic_plot/processing/tvm_sg.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_reflections_utilities.h"
@@ -29,6 +30,7 @@ bool write_sg_file(const murv::Space_Group& group) {
   std::ostringstream out;
   murv::write_spacegroup(group, out, true);
   murv::search_extinctions_iunit(group, out);
+  if (output_refused(sg_file)) return false;
   if (fio::write_file_atomic(sg_file, out.str()).ok()) return true;
   tavimore_params().info_box = it::message_box("! The file sg.out cannot be written !", "Tavimore message:");
   return false;

@@ -6,6 +6,7 @@
 
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/utilities/launcher.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
@@ -80,6 +81,10 @@ void create_buffer_file() {
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore");
     return;
   }
+  // The list never goes over a loaded pattern or one of the files it lists.
+  std::vector<std::string> listed;
+  for (const std::string& f : files) listed.push_back(folder + kit::os::separator() + f);
+  if (output_refused(folder + kit::os::separator() + name, listed)) return;
   {
     std::ofstream out(folder + kit::os::separator() + name, std::ios::binary);
     for (const std::string& f : files) out << f << '\n';

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The program's writes set against the pattern it has loaded, through its executable
+# (headless, the steps from a kit script): a pattern of three peaks is loaded from a folder
+# with a dot in its name and searched, then the peak list, the plot files (.PGF, .TVM) and the
+# bitmap are each aimed at the pattern under one spelling of its name (the same name, ./ and
+# /./, a walk out of its folder and back, the whole path, a symbolic link to it). Every one is
+# refused in the message box naming both files, and the pattern keeps its bytes. The search's
+# own peak.aps over a loaded pattern of that name is refused too. A hard link to the pattern is
+# another name: the list written there is a new file, and the pattern is left as it was.
+#   tavimore_outputs_job.sh PATH_TO_TAVIMORE
+exe="$1"
+source "$(dirname "$0")/../../../kit/tests/program_run.sh"
+start_work
+export HOME="$work" TAVIMORE="$work" QT_QPA_PLATFORM=offscreen
+mkdir data.d
+awk 'BEGIN { for (i = 0; i < 1001; i++) { x = 20 + 0.02 * i; y = 100
+               for (k = 0; k < 3; k++) { d = (x - (25 + 6 * k)) / 0.08; y += 2000 * exp(-d * d / 2) }
+               printf "%10.3f %10.1f\n", x, y } }' >data.d/peaks.xy
+cp data.d/peaks.xy original.xy
+ln -s data.d/peaks.xy link.xy
+search=$'menu 401\nclick 15\nanswer 1\n'
+quit=$'menu 16385\nanswer 6\nanswer 7'
+
+for spelling in "data.d/peaks.xy" "./data.d/./peaks.xy" "data.d/../data.d/peaks.xy" "$work/data.d/peaks.xy" "link.xy"; do
+  chosen="answer 1 \"$spelling\""$'\nanswer 1\n'
+  run_case "outputs named $spelling" "${search}menu 402"$'\n'"${chosen}menu 126"$'\n'"${chosen}menu 125"$'\n'"${chosen}menu 134"$'\n'"$chosen$quit" \
+    data.d/peaks.xy 1
+  expect_status 0
+  refusal="box Tavimore message: | Cannot open file '$spelling': it would replace the input file 'data.d/peaks.xy' of this run, which is left as it was | style 48"
+  [ "$(log_count "$refusal")" -eq 4 ] || fail "$(log_count "$refusal") of the 4 writes were refused"
+  cmp -s data.d/peaks.xy original.xy || fail "the loaded pattern was changed"
+  [ -L link.xy ] || fail "the symbolic link was replaced"
+done
+
+# The search's list under its fixed name, over a loaded pattern of that name.
+cp original.xy peak.aps
+run_case "peak.aps loaded" "$search$quit" peak.aps 1
+expect_status 0
+expect_log "box Tavimore message: | Cannot open file 'peak.aps': it would replace the input file 'peak.aps' of this run, which is left as it was | style 48"
+cmp -s peak.aps original.xy || fail "the loaded peak.aps was replaced by the search's list"
+
+# A hard link: the list is written there, a new file, and the pattern is as it was.
+ln data.d/peaks.xy hard.xy
+run_case "list over a hard link" "${search}menu 402"$'\nanswer 1 "hard.xy"\n'"$quit" data.d/peaks.xy 1
+expect_status 0
+expect_no_log "Cannot open file"
+[ "$(head -n 1 hard.xy)" = "! data file: peaks.xy" ] || fail "the list was not written over the hard link"
+cmp -s data.d/peaks.xy original.xy || fail "the pattern behind the hard link was changed"
+finish_work
+echo "tavimore refused every write over its loaded pattern and wrote beside a hard link"
