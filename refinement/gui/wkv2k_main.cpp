@@ -152,11 +152,13 @@ void find_data_file(std::span<const std::string> args, const std::string& code) 
   kv::Front_State& f = kv::front();
   if (args.size() >= 2) {
     const std::string arg = adjusted_left(unquoted(args[1]));
-    const std::size_t dot = arg.rfind('.');
+    // The extension is taken from the file's own name, whole: a folder's name may hold dots.
+    const std::size_t slash = arg.find_last_of('/');
+    const std::size_t dot = arg.find('.', slash == std::string::npos ? 0 : slash + 1);
     std::string data = arg, ext = ".dat";
     if (dot != std::string::npos) {
       data = arg.substr(0, dot);
-      ext = fio::trim(arg.substr(dot)).substr(0, 6);
+      ext = fio::trim(arg.substr(dot));
     }
     f.File_Code(1) = data;
     f.Data_File_Ext(1) = ext;

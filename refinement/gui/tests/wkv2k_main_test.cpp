@@ -61,6 +61,9 @@ TEST_F(GuiFixture, CommandLines) {
       {"second with dot", {"job.pcr", "d.xy"}, {"job", "d.xy"}, "", true, "job", "d", ".xy", {}, {}},
       {"second without dot", {"job.pcr", "d.dat"}, {"job", "d"}, "", true, "job", "d", ".dat", {}, {}},
       {"second as .int", {"job.pcr", "d.int"}, {"job", "d"}, "", true, "job", "d", ".dat", {}, {}},
+      {"second with a long extension", {"job.pcr", "d.xrdml2"}, {"job", "d.xrdml2"}, "", true, "job", "d", ".xrdml2", {}, {}},
+      {"second in a dotted folder", {"my.dir/", "job.pcr", "my.dir/d.dat"}, {"job", "my.dir/d"}, "", true, "job", "my.dir/d",
+       ".dat", {}, {}},
       {"second absent", {"job.pcr", "job.uxd"}, {"job", "x.xy"}, "", true, "job", "job", ".uxd", {}, {}},
       {"only code1.int", {"job.pcr", "job1.int"}, {"job"}, "", true, "job", "job", ".int", {}, {}},
       {"csv before xrdml", {"job.pcr", "job.csv", "job.xrdml"}, {"job"}, "", true, "job", "job", ".csv", {}, {}},
@@ -70,6 +73,10 @@ TEST_F(GuiFixture, CommandLines) {
     SCOPED_TRACE(c.name);
     fresh_directory();
     for (const std::string& f : c.files) {
+      if (f.back() == '/') {
+        fs::create_directory(f);
+        continue;
+      }
       const auto eq = f.find('=');
       write(f.substr(0, eq), eq == std::string::npos ? Job_File : f.substr(eq + 1));
     }
