@@ -5,7 +5,8 @@
 # the example's job, the refinement program is run from the menu and the question that
 # follows it takes its answer; a script that ends at that question stops the editor with its
 # status and message. Phases > Contribution to Patterns > Cancel, Phases > Cancel and the
-# window's close end the editor without a question: nothing was edited.
+# window's close end the editor without a question: nothing was edited. The kit's text editor
+# edits the control file: saved by key and by menu, and asked about on a close with changes.
 #   kedlo_job.sh PATH_TO_KEDLO PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
 kv2k="$2"
@@ -40,5 +41,57 @@ grep -q '^geometry Editor of PCR Files - pbso4 | ' log.txt || fail "the job is n
 run_case "script ends at the question" "menu 40013" pbso4.pcr
 expect_status 3
 grep -q 'test script exhausted while the box "" waits for an answer' out.txt || fail "the stop was not said"
+
+# The kit's own text editor (no outside editor is set): Editor > Input Control File (.PCR)
+# opens the job's control file with a menu; a line typed at its top is saved by Ctrl+S, one
+# more change by File > Save, the file keeping its CR LF line ends. The change watch then
+# offers to read the saved file again.
+sed 's/$/\r/' "$example/pbso4.pcr" >pbso4.pcr
+cp pbso4.pcr original.pcr
+steps='menu 40023
+keys 1 "! typed at the top"
+key 1 return
+windows
+shot kedlo_text_editor
+screen kedlo_text_editor
+key 1 ctrl+s
+keys 1 "!"
+entry 1 "File" "Save"
+close 1
+answer 2
+menu 40005'
+run_case "editor saves" "$steps" pbso4.pcr
+expect_status 0
+expect_log "window open External Kedlo Text Editor"
+expect_log "editor saved pbso4.pcr"
+expect_log "window close External Kedlo Text Editor"
+grep -q '^geometry \*External Kedlo Text Editor | ' log.txt || fail "the title does not mark the unsaved change"
+expect_log "shows *External Kedlo Text Editor | ! typed at the top"
+grep -q '^menubar "\*External Kedlo Text Editor" ' "${KIT_SHOT_DIR:-$work}/kedlo_text_editor.txt" ||
+  fail "the editor window has no menu bar"
+{ printf '! typed at the top\r\n!'; cat original.pcr; } | cmp -s - pbso4.pcr || fail "the saved file is not the edited text"
+# Closing with an unsaved change asks: Cancel keeps the window, Discard leaves the file as it
+# was, Save (in the next opening) writes it.
+cp original.pcr pbso4.pcr
+steps='menu 40023
+keys 1 "lost "
+close 1
+answer 3
+windows
+close 1
+answer 2
+menu 40023
+keys 2 "kept "
+close 2
+answer 1
+answer 2
+menu 40005'
+run_case "close with changes" "$steps" pbso4.pcr
+expect_status 0
+[ "$(log_count "box External Kedlo Text Editor | Save the changes to pbso4.pcr?")" -eq 3 ] ||
+  fail "the close did not ask once for each close"
+grep -q '^geometry \*External Kedlo Text Editor | ' log.txt || fail "Cancel did not keep the window"
+[ "$(log_count "window close External Kedlo Text Editor")" -eq 2 ] || fail "the windows were not closed once each"
+{ printf 'kept '; cat original.pcr; } | cmp -s - pbso4.pcr || fail "Discard or Save did not do as answered"
 finish_work
-echo "kedlo named the missing file, ran the job and stopped at the end of its script"
+echo "kedlo named the missing file, ran the job, stopped at the end of its script and edited its control file"

@@ -348,10 +348,12 @@ TEST_F(Gvandrosk, ViewersAndScreens) {
   write_file(scratch_->dir() / "mn.smb", "TITLE mn\nSPGR  P 21/c\nKVEC   0.5000  0.0000  0.0000 Y \nBASIR\nATOM Mn1  Mn1   0.10000  0.20000  0.30000\n");
   write_file(scratch_->dir() / "mn.bsr", "listing\n");
   run({dir() + "/mn.smb"}, "shot gvandrosk_main\ntoolbar 40012\nshot gvandrosk_viewer\nclose 0\nmenu 40007\nclose 0\nmenu 40010\n"
-                           "toolbar 40102\nclose 0\nmenu 40004\n");
-  // The missing mn.kv opens nothing and shows no message of the front end's own.
+                           "answer 1\ntoolbar 40102\nclose 0\nmenu 40004\n");
+  // The missing mn.kv opens nothing; no message of the front end's own, only the editor's
+  // reason.
   EXPECT_EQ(res::log().of("editor"), (std::vector<std::string>{"mn.bsr", "mn.bsr", "mn.smb"}));
-  EXPECT_EQ(boxes(), std::vector<std::string>{});
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Vandrosk Text Editor | The file mn.kv cannot be read: No such file or directory"});
 }
 
 }  // namespace

@@ -888,7 +888,7 @@ void Backend::reset() {
   for (int32_t id : ids)
     if (impl_->dialogs.count(id)) unload_dialog(id);
   impl_->dialogs.clear();
-  for (auto& [h, t] : impl_->children) delete t;
+  for (auto& [h, t] : impl_->children) delete t->window();
   impl_->children.clear();
   close_gl_windows(*impl_);
   close_drawing_windows(*impl_);

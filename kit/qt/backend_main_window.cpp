@@ -94,24 +94,6 @@ class Canvas : public QWidget {
   Backend& backend_;
 };
 
-// A child window with a text editor: closing it is a close request with its handle, which
-// the program answers by closing the window.
-class TextWindow : public QPlainTextEdit {
- public:
-  explicit TextWindow(Backend& b) : backend_(b) {}
-  int32_t handle = 0;
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    Message m;
-    m.kind = MsgKind::CloseRequest;
-    m.win = handle;
-    backend_.queue().post(m);
-  }
-
- private:
-  Backend& backend_;
-};
-
 class MainWindow : public QMainWindow {
  public:
   explicit MainWindow(Backend& b) : backend_(b) {}
@@ -775,71 +757,6 @@ std::string Backend::status_text(int32_t part) const {
   if (part < 1 || part > static_cast<int32_t>(impl_->status_labels.size()))
     usage_error("the status bar has no part " + std::to_string(part));
   return ss(status_part_text(impl_->status_labels[static_cast<std::size_t>(part - 1)]));
-}
-
-// --- child windows -------------------------------------------------------------------
-
-int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
-  auto* t = new TextWindow(*this);
-  // Listings are laid out in columns: a fixed-pitch font keeps them, and long lines scroll
-  // instead of wrapping.
-  t->setFont(QFont("DejaVu Sans Mono", 9));
-  t->setLineWrapMode(QPlainTextEdit::NoWrap);
-  t->setWindowTitle(qs(title));
-  t->setReadOnly(read_only);
-  t->resize(600, height > 0 ? height : 400);
-  impl_->show_child_window(t, impl_->next_child_place());
-  int32_t handle = impl_->next_child++;
-  t->handle = handle;
-  impl_->children[handle] = t;
-  log_.add("window", "open " + title);
-  return handle;
-}
-
-namespace {
-QPlainTextEdit* child_of(Backend::Impl& impl, int32_t handle) {
-  auto it = impl.children.find(handle);
-  if (it == impl.children.end()) usage_error("no child window " + std::to_string(handle));
-  return it->second;
-}
-}  // namespace
-
-void Backend::close_child(int32_t handle) {
-  QPlainTextEdit* t = child_of(*impl_, handle);
-  log_.add("window", "close " + ss(t->windowTitle()));
-  impl_->children.erase(handle);
-  delete t;
-}
-
-void Backend::child_insert(int32_t handle, int64_t position, const std::string& text) {
-  QPlainTextEdit* t = child_of(*impl_, handle);
-  QTextCursor c(t->document());
-  c.setPosition(static_cast<int>(std::clamp<int64_t>(position - 1, 0, t->document()->characterCount() - 1)));
-  // The editor keeps line breaks as one character; CR LF pairs become one break.
-  std::string clean;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) clean += text[i];
-  c.insertText(qs(clean));
-}
-
-int64_t Backend::child_length(int32_t handle) const {
-  return child_of(*impl_, handle)->document()->characterCount() - 1;
-}
-
-bool Backend::child_shows_columns(int32_t handle) const {
-  const QPlainTextEdit* t = child_of(*impl_, handle);
-  return QFontInfo(t->font()).fixedPitch() && t->lineWrapMode() == QPlainTextEdit::NoWrap;
-}
-
-std::string Backend::child_text(int32_t handle) const { return ss(child_of(*impl_, handle)->toPlainText()); }
-
-int32_t Backend::open_editor_window(const std::string& path, const std::string& title) {
-  QFile f(qs(path));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  int32_t h = open_child(title.empty() ? path : title, 0, false);
-  child_of(*impl_, h)->setPlainText(QString::fromUtf8(f.readAll()));
-  log_.add("editor", path);
-  return h;
 }
 
 }  // namespace kit::qt

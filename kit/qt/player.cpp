@@ -41,6 +41,7 @@
 
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/text_windows.h"
 
 namespace kit::qt {
 
@@ -244,7 +245,7 @@ void log_windows(KitLog& log) {
       }
     }
     // A text window's lines, as the user reads them.
-    if (auto* text = qobject_cast<QPlainTextEdit*>(top))
+    if (QPlainTextEdit* text = text_of_window(top))
       for (const QString& line : text->toPlainText().split('\n')) log.add("shows", title + " | " + line.toStdString());
     // The status bar's parts are checked above: each may be shortened where the bar has no room.
     for (QWidget* w : top->findChildren<QWidget*>())
@@ -521,6 +522,10 @@ void Backend::play_step() {
     mouse_step(*this, impl, st, MsgKind::MouseButUp);
   } else if (v == "wheel") {
     queue_.post(wheel_step(impl, st));
+  } else if (v == "close" && st.has(0) && request_child_close(impl, st.int_arg(0))) {
+    // a text window closed as by its title bar's button: an editor asks about its changes
+  } else if (editor_step(impl, st)) {
+    // keys and menu entries of a text window
   } else if (v == "close") {
     Message m;
     m.kind = MsgKind::CloseRequest;

@@ -879,4 +879,160 @@ TEST_F(KitGui, AFatalMessageOfQtRemovesTheUnfinishedFiles) {
   EXPECT_EQ(read(dir / "result.txt"), "older result.txt\n");
 }
 
+// --- the kit's text editor ------------------------------------------------------------
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void put_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Plays the steps on the editor open on `path` until the program sees a close request.
+void edit_until_closed(int32_t h, const std::string& steps) {
+  res::play_script(steps);
+  const kit::Message m = res::wait_message();
+  EXPECT_EQ(m.kind, MsgKind::CloseRequest);
+  EXPECT_EQ(m.win, h);
+  res::close_child_window(h);
+}
+
+// A line typed at the top and saved by Ctrl+S, then more by the menu's Save: the file holds
+// the text with its own line ends, encoding, byte-order mark and last line as they were.
+TEST_F(KitGui, EditorSavesTheFileAsItWasWritten) {
+  struct Case {
+    const char* name;
+    std::string before, after_key, after_menu;
+  };
+  const std::vector<Case> cases = {
+      {"LF", "b\nc\n", "a\nb\nc\n", "za\nb\nc\n"},
+      {"CRLF", "b\r\nc\r\n", "a\r\nb\r\nc\r\n", "za\r\nb\r\nc\r\n"},
+      {"Latin-1, no last line end", "\xC5ngstr\xF6m\nend", "a\n\xC5ngstr\xF6m\nend", "za\n\xC5ngstr\xF6m\nend"},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF\xC3\x85\n", "\xEF\xBB\xBF" "a\n\xC3\x85\n", "\xEF\xBB\xBFza\n\xC3\x85\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_bytes("job.txt", c.before);
+    const int32_t h = res::open_text_window("job.txt", "Job Editor");
+    ASSERT_GT(h, 0);
+    res::play_script("keys " + std::to_string(h) + " \"a\"\nkey " + std::to_string(h) + " return\nkey " +
+                     std::to_string(h) + " up\nwindows\nkey " + std::to_string(h) + " ctrl+s\nwindows\nclose " +
+                     std::to_string(h) + "\n");
+    EXPECT_EQ(res::wait_message().kind, MsgKind::CloseRequest);  // no question: the text was saved
+    EXPECT_EQ(file_bytes("job.txt"), c.after_key);
+    // The title marks the unsaved change until the save.
+    const auto geometry = res::log().of("geometry");
+    ASSERT_EQ(geometry.size(), 2u);
+    EXPECT_EQ(geometry[0].rfind("*Job Editor | ", 0), 0u) << geometry[0];
+    EXPECT_EQ(geometry[1].rfind("Job Editor | ", 0), 0u) << geometry[1];
+    edit_until_closed(h, "keys " + std::to_string(h) + " \"z\"\nentry " + std::to_string(h) +
+                             " \"File\" \"Save\"\nclose " + std::to_string(h) + "\n");
+    EXPECT_EQ(file_bytes("job.txt"), c.after_menu);
+    EXPECT_TRUE(res::log().of("box").empty());
+    kit::qt::Backend::instance().log().clear();
+  }
+}
+
+// The close of an edited text: Save writes it, Discard leaves the file, Cancel keeps the
+// window (no request reaches the program) until the next close; the program's own close of
+// an edited window asks Save or Discard; a window without changes closes unasked, also an
+// info window the program wrote into.
+TEST_F(KitGui, EditorAsksBeforeChangesAreLost) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    std::string file;
+    std::vector<std::string> boxes;
+  };
+  const std::string question = "Notes | Save the changes to notes.txt?";
+  const std::vector<Case> cases = {
+      {"Save", "answer 1\n", "xold\n", {question}},
+      {"Discard", "answer 2\n", "old\n", {question}},
+      {"Cancel, then Discard", "answer 3\nwindows\nclose 1\nanswer 2\n", "old\n", {question, question}},
+      {"unchanged", "", "old\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_bytes("notes.txt", "old\n");
+    const int32_t h = res::open_text_window("notes.txt", "Notes");
+    ASSERT_EQ(h, 1);  // the steps name it
+    edit_until_closed(h, (c.boxes.empty() ? "" : "keys 1 \"x\"\n") + std::string("close 1\n") + c.steps);
+    EXPECT_EQ(file_bytes("notes.txt"), c.file);
+    EXPECT_EQ(res::log().of("box"), c.boxes);
+    if (c.boxes.size() == 2) {  // the window stood after the Cancel, still marked changed
+      ASSERT_EQ(res::log().of("geometry").size(), 1u);
+      EXPECT_EQ(res::log().of("geometry")[0].rfind("*Notes | ", 0), 0u);
+    }
+    res::finish();
+    res::start(kit_gui_test_resources());
+  }
+  put_bytes("notes.txt", "old\n");
+  const int32_t h = res::open_text_window("notes.txt", "Notes");
+  res::play_script("keys 1 \"y\"\n");
+  kit::Message none;
+  EXPECT_FALSE(res::wait_message_for(10, none));  // the typing, and no message
+  res::play_script("answer 1\n");
+  res::close_child_window(h);
+  EXPECT_EQ(file_bytes("notes.txt"), "yold\n");
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{question}));
+  const int32_t info = res::open_child_window("Info Window", 300, false);
+  res::child_insert_text(info, 1, "a line\r\n");
+  edit_until_closed(info, "close " + std::to_string(info) + "\n");
+  EXPECT_EQ(res::log().of("box").size(), 1u);
+}
+
+// An editor on no file, and Save As: the name is asked through the file chooser; a
+// cancelled chooser writes nothing and keeps the change; a save that fails says the
+// system's reason and keeps the text; a file that cannot be read opens no window.
+TEST_F(KitGui, EditorAsksNamesAndSaysWhyFilesFail) {
+  const int32_t h = res::open_child_window("Scratch Editor", 0, false);
+  const std::string w = std::to_string(h);
+  res::play_script("keys " + w + " \"one\"\nkey " + w + " ctrl+s\nanswer 2\nwindows\nkey " + w +
+                   " ctrl+s\nanswer 1 \"first.txt\"\nkeys " + w + " \" two\"\nkey " + w +
+                   " ctrl+shift+s\nanswer 1 \"second.txt\"\nclose " + w + "\n");
+  EXPECT_EQ(res::wait_message().kind, MsgKind::CloseRequest);
+  res::close_child_window(h);
+  EXPECT_EQ(res::log().of("geometry").size(), 1u);
+  EXPECT_EQ(res::log().of("geometry")[0].rfind("*Scratch Editor | ", 0), 0u);
+  EXPECT_EQ(file_bytes("first.txt"), "one");
+  EXPECT_EQ(file_bytes("second.txt"), "one two");
+  EXPECT_EQ(res::log().of("file").size(), 3u);
+
+  namespace fs = std::filesystem;
+  fs::create_directories("gone");
+  put_bytes("gone/job.txt", "kept\n");
+  const int32_t g = res::open_text_window("gone/job.txt", "Job Editor");
+  fs::remove_all("gone");
+  edit_until_closed(g, "keys " + std::to_string(g) + " \"x\"\nkey " + std::to_string(g) +
+                           " ctrl+s\nanswer 1\nclose " + std::to_string(g) + "\nanswer 2\n");
+  const auto boxes = res::log().of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Job Editor | The file gone/job.txt could not be saved: No such file or directory");
+  EXPECT_EQ(boxes[1], "Job Editor | Save the changes to gone/job.txt?");
+
+  kit::qt::Backend::instance().log().clear();
+  res::play_script("answer 1\n");
+  EXPECT_EQ(res::open_text_window("missing.txt", "Job Editor"), 0);
+  EXPECT_EQ(res::log().of("box"),
+            (std::vector<std::string>{"Job Editor | The file missing.txt cannot be read: No such file or directory"}));
+  EXPECT_TRUE(res::log().of("window").empty());
+}
+
+// Find, Find Next (F3), Replace and Replace All, Undo and Redo, as keys and entries.
+TEST_F(KitGui, EditorFindsReplacesAndUndoes) {
+  put_bytes("text.txt", "a b a\n");
+  const int32_t h = res::open_text_window("text.txt", "Text");
+  ASSERT_EQ(h, 1);
+  edit_until_closed(h,
+                    "key 1 ctrl+h\nanswer 2 \"a\" \"X\"\n"       // X b X
+                    "key 1 ctrl+z\nwindows\nkey 1 ctrl+y\n"      // one undo for all, back to unchanged
+                    "entry 1 \"Edit\" \"Find...\"\nanswer 1 \"b\"\nkeys 1 \"Q\"\n"  // X Q X
+                    "key 1 ctrl+home\nkey 1 f3\nanswer 1\n"      // no b left: said
+                    "entry 1 \"Edit\" \"Replace...\"\nanswer 1 \"x\" \"y\"\n"  // the first X
+                    "key 1 ctrl+z\nwindows\nkey 1 ctrl+shift+z\n"  // undone and redone
+                    "key 1 ctrl+s\nclose 1\n");
+  EXPECT_EQ(file_bytes("text.txt"), "y Q X\n");
+  EXPECT_EQ(res::log().of("shows"), (std::vector<std::string>{"Text | a b a", "Text | ", "*Text | X Q X", "*Text | "}));
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{"Text | Cannot find \"b\"."}));
+}
+
 }  // namespace

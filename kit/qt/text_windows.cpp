@@ -1,0 +1,490 @@
+// The kit's text child windows: viewers (the info window, listings) whose close is a request
+// the program answers, and the kit's text editor, a window with its own menu and keys that
+// edits one file and saves it whole, keeping the file's line endings and encoding.
+#include "kit/qt/text_windows.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <string_view>
+
+#include "runtime/files.h"
+
+// Qt's own delivery of a key to the shortcuts of the focused window (what its test library
+// uses): true when a shortcut took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace kit::qt {
+
+namespace {
+
+// A viewer: closing it is a close request with its handle, which the program answers by
+// closing the window.
+class TextWindow : public QPlainTextEdit {
+ public:
+  explicit TextWindow(Backend& b) : backend_(b) {}
+  int32_t handle = 0;
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = handle;
+    backend_.queue().post(m);
+  }
+
+ private:
+  Backend& backend_;
+};
+
+// How a file was written, so that a save writes it the same way: its line ends (those of
+// its first line), a byte-order mark, and Latin-1 for a file that is no valid UTF-8.
+struct FileForm {
+  bool crlf = false;
+  bool bom = false;
+  bool latin1 = false;
+};
+
+QString decode_file(const std::string& bytes, FileForm& form) {
+  std::string_view v(bytes);
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (v.substr(0, 3) == bom) {
+    form.bom = true;
+    v.remove_prefix(3);
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(QByteArrayView(v.data(), static_cast<qsizetype>(v.size())));
+  if (utf8.hasError()) {
+    // Not UTF-8: each byte one character, so that every byte is written back as it was.
+    form = FileForm{};
+    form.latin1 = true;
+    text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  }
+  const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+  form.crlf = nl > 0 && text[nl - 1] == QLatin1Char('\r');
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return text;
+}
+
+std::string encode_file(QString text, const FileForm& form) {
+  // The document separates its lines with paragraph (and, after Shift+Return, line)
+  // separators; the file with its own line ends.
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+  if (form.crlf) text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  const bool fits = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+  QByteArray out = form.latin1 && fits ? text.toLatin1() : text.toUtf8();
+  if (form.bom && !form.latin1) out.prepend("\xEF\xBB\xBF");
+  return out.toStdString();
+}
+
+// A box of the editor: logged as the kit's boxes are, answered by the script's next step
+// under a script. Nobody can answer one headless: a question then keeps the window, as
+// Cancel does.
+int32_t editor_box(Backend& b, QWidget* over, QMessageBox::Icon icon, const std::string& title,
+                   const std::string& text, QMessageBox::StandardButtons buttons) {
+  b.log().add("box", title + " | " + text);
+  if (b.scripted()) return b.take_answer("the box \"" + title + "\"").int_arg(0);
+  if (b.headless()) return buttons & QMessageBox::Cancel ? box::answer_cancel : box::answer_no;
+  QMessageBox mb(icon, qs(title), qs(text), buttons, over);
+  if (buttons & QMessageBox::Save) mb.setDefaultButton(QMessageBox::Save);
+  b.impl().centre_when_shown(&mb, over);
+  const int r = mb.exec();
+  return r == QMessageBox::Cancel ? box::answer_cancel : r == QMessageBox::Discard ? box::answer_no : box::answer_ok;
+}
+
+QString plain(const QString& entry) { return QString(entry).remove(QLatin1Char('&')); }
+
+// The kit's text editor: one file (or none yet) in a window with File and Edit menus.
+class EditorWindow : public QMainWindow {
+ public:
+  EditorWindow(Backend& b, const QString& title) : backend_(b), title_(title), edit(new QPlainTextEdit) {
+    setCentralWidget(edit);
+    setWindowTitle(title_);
+    build_menus();
+    // The title marks unsaved changes.
+    QObject::connect(edit->document(), &QTextDocument::modificationChanged,
+                     [this](bool changed) { setWindowTitle(changed ? QLatin1String("*") + title_ : title_); });
+  }
+  const QString& title() const { return title_; }
+  bool changed() const { return edit->document()->isModified(); }
+  void load(const std::string& path, const std::string& bytes) {
+    path_ = path;
+    edit->setPlainText(decode_file(bytes, form_));
+  }
+
+  // Whether unsaved changes are settled (saved or given up): asked with Save, Discard and,
+  // when the close can still be called off, Cancel.
+  bool settle_changes(bool can_cancel) {
+    while (changed()) {
+      QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::Discard;
+      if (can_cancel) buttons |= QMessageBox::Cancel;
+      const std::string text =
+          path_.empty() ? "The text is not saved. Save it?" : "Save the changes to " + path_ + "?";
+      const int32_t answer = editor_box(backend_, this, QMessageBox::Question, ss(title_), text, buttons);
+      if (answer == box::answer_cancel && can_cancel) return false;
+      if (answer == box::answer_no) {
+        edit->document()->setModified(false);
+        return true;
+      }
+      if (save()) return true;
+      if (can_cancel) return false;  // the failure was told; the window stays
+    }
+    return true;
+  }
+
+  // Save: the file's name asked when it has none. False when nothing was written.
+  bool save() { return path_.empty() ? save_as() : write_to(path_); }
+  bool save_as() {
+    std::string name = path_;
+    if (!backend_.select_file(file_flags::save | file_flags::prompt_on_overwrite, "All Files|*|", "Save As", name))
+      return false;
+    return write_to(name);
+  }
+
+  int32_t handle = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (!settle_changes(true)) return;
+    Message m;
+    m.kind = MsgKind::CloseRequest;
+    m.win = handle;
+    backend_.queue().post(m);
+  }
+
+ private:
+  // The file replaced whole: a new file renamed over the old one, which stays as it was
+  // when the write fails.
+  bool write_to(const std::string& path) {
+    const fio::Status st = fio::write_file_atomic(path, encode_file(edit->document()->toRawText(), form_), true);
+    if (!st.ok()) {
+      editor_box(backend_, this, QMessageBox::Warning, ss(title_),
+                 "The file " + path + " could not be saved: " + fio::failure_reason(st), QMessageBox::Ok);
+      return false;
+    }
+    path_ = path;
+    edit->document()->setModified(false);
+    backend_.log().add("editor", "saved " + path);
+    return true;
+  }
+
+  QAction* add(QMenu* menu, const QString& text, std::initializer_list<QKeySequence> keys,
+               const std::function<void()>& act) {
+    QAction* a = menu->addAction(text);
+    a->setShortcuts(QList<QKeySequence>(keys));
+    QObject::connect(a, &QAction::triggered, edit, act);
+    return a;
+  }
+
+  void build_menus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    add(file, "&Save", {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { save(); });
+    add(file, "Save &As...", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { save_as(); });
+    file->addSeparator();
+    add(file, "&Close", {QKeySequence(Qt::CTRL | Qt::Key_W)}, [this] { close(); });
+    QMenu* e = menuBar()->addMenu("&Edit");
+    QAction* undo = add(e, "&Undo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { edit->undo(); });
+    QAction* redo = add(e, "&Redo", {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                        [this] { edit->redo(); });
+    e->addSeparator();
+    QAction* cut = add(e, "Cu&t", {QKeySequence(Qt::CTRL | Qt::Key_X)}, [this] { edit->cut(); });
+    QAction* copy = add(e, "&Copy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { edit->copy(); });
+    add(e, "&Paste", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { edit->paste(); });
+    add(e, "Select &All", {QKeySequence(Qt::CTRL | Qt::Key_A)}, [this] { edit->selectAll(); });
+    e->addSeparator();
+    add(e, "&Find...", {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { find_dialog(); });
+    add(e, "Find &Next", {QKeySequence(Qt::Key_F3)}, [this] { find_next(); });
+    add(e, "R&eplace...", {QKeySequence(Qt::CTRL | Qt::Key_H)}, [this] { replace_dialog(); });
+    for (QAction* a : {undo, redo, cut, copy}) a->setEnabled(false);
+    QObject::connect(edit, &QPlainTextEdit::undoAvailable, undo, &QAction::setEnabled);
+    QObject::connect(edit, &QPlainTextEdit::redoAvailable, redo, &QAction::setEnabled);
+    QObject::connect(edit, &QPlainTextEdit::copyAvailable, cut, &QAction::setEnabled);
+    QObject::connect(edit, &QPlainTextEdit::copyAvailable, copy, &QAction::setEnabled);
+  }
+
+  // The texts of the find or replace dialog; its button (1 the first, 2 the second, 3
+  // Cancel). Under a script: "answer 1 FIND [WITH]", "answer 2 FIND WITH", or any other
+  // number for Cancel.
+  int32_t ask_texts(const QString& title, bool replace, QString& find, QString& with) {
+    if (backend_.scripted()) {
+      const ScriptStep& st = backend_.take_answer("the dialog \"" + ss(title) + "\"");
+      const int32_t button = st.int_arg(0);
+      if (button == 1 || (replace && button == 2)) {
+        find = qs(st.text_arg(1));
+        if (replace) with = qs(st.text_arg(2));
+        return button;
+      }
+      return box::answer_cancel;
+    }
+    if (backend_.headless()) return box::answer_cancel;
+    QDialog d(this);
+    d.setWindowTitle(title);
+    auto* form = new QFormLayout(&d);
+    auto* what = new QLineEdit(find);
+    auto* by = new QLineEdit(with);
+    form->addRow("Find what:", what);
+    if (replace) form->addRow("Replace with:", by);
+    auto* buttons = new QDialogButtonBox;
+    int32_t chosen = box::answer_cancel;
+    auto button = [&](const QString& text, int32_t n) {
+      QPushButton* p = buttons->addButton(text, QDialogButtonBox::AcceptRole);
+      QObject::connect(p, &QPushButton::clicked, &d, [&d, &chosen, n] {
+        chosen = n;
+        d.accept();
+      });
+      return p;
+    };
+    button(replace ? "&Replace" : "Find &Next", 1)->setDefault(true);
+    if (replace) button("Replace &All", 2);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    form->addRow(buttons);
+    backend_.impl().centre_when_shown(&d, this);
+    if (d.exec() != QDialog::Accepted || what->text().isEmpty()) return box::answer_cancel;
+    find = what->text();
+    with = by->text();
+    return chosen;
+  }
+
+  void find_dialog() {
+    QString with;
+    if (ask_texts("Find", false, last_find_, with) == 1) find_next();
+  }
+  // The next place of the text sought, after the cursor and then from the top; false (and
+  // told) when the text holds it nowhere.
+  bool find_next() {
+    if (last_find_.isEmpty()) {
+      find_dialog();
+      return false;
+    }
+    if (edit->find(last_find_)) return true;
+    const QTextCursor at = edit->textCursor();
+    edit->moveCursor(QTextCursor::Start);
+    if (edit->find(last_find_)) return true;
+    edit->setTextCursor(at);
+    editor_box(backend_, this, QMessageBox::Information, ss(title_), "Cannot find \"" + ss(last_find_) + "\".",
+               QMessageBox::Ok);
+    return false;
+  }
+  void replace_dialog() {
+    const int32_t button = ask_texts("Replace", true, last_find_, last_with_);
+    if (button == 1) {
+      // The selection when it is the text sought, else the next place of it.
+      const bool here = edit->textCursor().selectedText().compare(last_find_, Qt::CaseInsensitive) == 0;
+      if (here || find_next()) edit->textCursor().insertText(last_with_);
+    } else if (button == 2) {
+      QTextDocument* doc = edit->document();
+      QTextCursor all(doc);
+      all.beginEditBlock();  // one undo for them all
+      int count = 0;
+      for (QTextCursor c = doc->find(last_find_, 0); !c.isNull(); c = doc->find(last_find_, c)) {
+        c.insertText(last_with_);
+        ++count;
+      }
+      all.endEditBlock();
+      if (count == 0)
+        editor_box(backend_, this, QMessageBox::Information, ss(title_), "Cannot find \"" + ss(last_find_) + "\".",
+                   QMessageBox::Ok);
+    }
+  }
+
+  Backend& backend_;
+  QString title_;
+  std::string path_;  // empty until the text is saved under a name
+  FileForm form_;
+  QString last_find_, last_with_;
+
+ public:
+  QPlainTextEdit* edit;
+};
+
+QPlainTextEdit* child_of(Backend::Impl& impl, int32_t handle) {
+  auto it = impl.children.find(handle);
+  if (it == impl.children.end()) usage_error("no child window " + std::to_string(handle));
+  return it->second;
+}
+
+EditorWindow* editor_of(QPlainTextEdit* t) { return dynamic_cast<EditorWindow*>(t->window()); }
+
+QString title_of(QPlainTextEdit* t) {
+  if (EditorWindow* e = editor_of(t)) return e->title();
+  return t->windowTitle();
+}
+
+}  // namespace
+
+QPlainTextEdit* text_of_window(QWidget* top) {
+  if (auto* e = dynamic_cast<EditorWindow*>(top)) return e->edit;
+  return dynamic_cast<TextWindow*>(top);
+}
+
+int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
+  QPlainTextEdit* t = nullptr;
+  QWidget* window = nullptr;
+  const int32_t handle = impl_->next_child++;
+  if (read_only) {
+    auto* viewer = new TextWindow(*this);
+    viewer->handle = handle;
+    viewer->setWindowTitle(qs(title));
+    viewer->setReadOnly(true);
+    t = viewer;
+    window = viewer;
+  } else {
+    auto* editor = new EditorWindow(*this, qs(title));
+    editor->handle = handle;
+    t = editor->edit;
+    window = editor;
+  }
+  // Listings are laid out in columns: a fixed-pitch font keeps them, and long lines scroll
+  // instead of wrapping.
+  t->setFont(QFont("DejaVu Sans Mono", 9));
+  t->setLineWrapMode(QPlainTextEdit::NoWrap);
+  window->resize(600, height > 0 ? height : 400);
+  impl_->show_child_window(window, impl_->next_child_place());
+  t->setFocus(Qt::OtherFocusReason);
+  impl_->children[handle] = t;
+  log_.add("window", "open " + title);
+  return handle;
+}
+
+void Backend::close_child(int32_t handle) {
+  QPlainTextEdit* t = child_of(*impl_, handle);
+  // The program closes the window (its user's close request, or the program's own end of
+  // it): changes not yet settled are saved or given up first, never lost unasked.
+  if (EditorWindow* e = editor_of(t)) e->settle_changes(false);
+  log_.add("window", "close " + ss(title_of(t)));
+  impl_->children.erase(handle);
+  delete t->window();
+}
+
+void Backend::child_insert(int32_t handle, int64_t position, const std::string& text) {
+  QPlainTextEdit* t = child_of(*impl_, handle);
+  QTextCursor c(t->document());
+  c.setPosition(static_cast<int>(std::clamp<int64_t>(position - 1, 0, t->document()->characterCount() - 1)));
+  // The editor keeps line breaks as one character; CR LF pairs become one break.
+  std::string clean;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) clean += text[i];
+  // What the program puts in is no change of the user's to save.
+  const bool changed = t->document()->isModified();
+  c.insertText(qs(clean));
+  t->document()->setModified(changed);
+}
+
+int64_t Backend::child_length(int32_t handle) const {
+  return child_of(*impl_, handle)->document()->characterCount() - 1;
+}
+
+bool Backend::child_shows_columns(int32_t handle) const {
+  const QPlainTextEdit* t = child_of(*impl_, handle);
+  return QFontInfo(t->font()).fixedPitch() && t->lineWrapMode() == QPlainTextEdit::NoWrap;
+}
+
+std::string Backend::child_text(int32_t handle) const { return ss(child_of(*impl_, handle)->toPlainText()); }
+
+int32_t Backend::open_editor_window(const std::string& path, const std::string& title) {
+  const std::string shown = title.empty() ? path : title;
+  // No name: the editor starts on a new text, whose name Save asks.
+  if (path.find_first_not_of(' ') == std::string::npos) return open_child(shown, 0, false);
+  std::string bytes;
+  if (const fio::Status st = fio::read_file(path, bytes); !st.ok()) {
+    message_box(box::ok_only, box::icon_stop, 1, "The file " + path + " cannot be read: " + fio::failure_reason(st),
+                shown);
+    return 0;
+  }
+  const int32_t h = open_child(shown, 0, false);
+  editor_of(child_of(*impl_, h))->load(path, bytes);
+  log_.add("editor", path);
+  return h;
+}
+
+bool request_child_close(Backend::Impl& impl, int32_t handle) {
+  auto it = impl.children.find(handle);
+  if (it == impl.children.end()) return false;
+  it->second->window()->close();
+  return true;
+}
+
+namespace {
+
+[[noreturn]] void editor_fault(const ScriptStep& st, const std::string& what) {
+  usage_error("script line " + std::to_string(st.line) + ": " + what);
+}
+
+// A key pressed and released in the window's focused field, through the window's
+// shortcuts first, as the window system delivers a person's key.
+void send_key(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
+  if (qt_sendShortcutOverrideEvent(target, 0, key, mods, text, false, 1)) return;
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(target, &release);
+}
+
+void key_step(const ScriptStep& st, QWidget* target) {
+  const QKeySequence seq = QKeySequence::fromString(qs(st.text_arg(1)));
+  if (seq.count() != 1 || seq[0].key() == Qt::Key_unknown) editor_fault(st, "'" + st.args[1] + "' is no key");
+  const Qt::Key key = seq[0].key();
+  const Qt::KeyboardModifiers mods = seq[0].keyboardModifiers();
+  QString text;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");
+  else if (key == Qt::Key_Tab) text = QStringLiteral("\t");
+  else if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+    text = (mods & Qt::ShiftModifier) ? QString(QChar(key)) : QString(QChar(key)).toLower();
+  send_key(target, key, mods, text);
+}
+
+void entry_step(const ScriptStep& st, EditorWindow* e) {
+  const QString menu = qs(st.text_arg(1)), item = qs(st.text_arg(2));
+  for (QAction* m : e->menuBar()->actions()) {
+    if (plain(m->text()) != menu || !m->menu()) continue;
+    for (QAction* a : m->menu()->actions()) {
+      if (plain(a->text()) != item) continue;
+      if (!a->isEnabled()) editor_fault(st, "the entry " + st.args[2] + " is greyed");
+      a->trigger();
+      return;
+    }
+  }
+  editor_fault(st, "the editor's menu has no entry " + st.args[1] + " > " + st.args[2]);
+}
+
+}  // namespace
+
+bool editor_step(Backend::Impl& impl, const ScriptStep& st) {
+  if (st.verb != "key" && st.verb != "keys" && st.verb != "entry") return false;
+  const int32_t handle = st.int_arg(0);
+  auto it = impl.children.find(handle);
+  if (it == impl.children.end()) editor_fault(st, "no text window " + st.args[0]);
+  QPlainTextEdit* t = it->second;
+  impl.activate(t->window());
+  t->setFocus(Qt::OtherFocusReason);
+  if (st.verb == "entry") {
+    EditorWindow* e = editor_of(t);
+    if (!e) editor_fault(st, "text window " + st.args[0] + " has no menu");
+    entry_step(st, e);
+  } else if (st.verb == "key") {
+    key_step(st, t);
+  } else {
+    for (QChar c : qs(st.text_arg(1))) {
+      if (c == QLatin1Char('\n')) send_key(t, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      else send_key(t, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+  }
+  return true;
+}
+
+}  // namespace kit::qt

@@ -1,0 +1,24 @@
+// The kit's text child windows, for the script player: the editor windows' own steps and
+// what a text window shows. Private to the backend.
+#pragma once
+
+#include "kit/qt/backend_impl.h"
+
+namespace kit::qt {
+
+// The text a top-level window shows when it is a text child window (a viewer, or an
+// editor with its menu), else null.
+QPlainTextEdit* text_of_window(QWidget* top);
+
+// The user's close of child text window `handle`, through the window itself: an editor with
+// unsaved changes asks first. False when `handle` is no text child window.
+bool request_child_close(Backend::Impl& impl, int32_t handle);
+
+// The script's steps on an editor window, as a person's keys and clicks:
+//   key N KEYS        a key with its modifiers ("ctrl+s", "ctrl+shift+z", "f3", "return")
+//   keys N "TEXT"     the text typed, character by character
+//   entry N MENU ITEM an entry of the editor's menu ("File" "Save As...")
+// True when taken; false for any other verb.
+bool editor_step(Backend::Impl& impl, const ScriptStep& st);
+
+}  // namespace kit::qt
