@@ -32,12 +32,15 @@ planted=$!
 read -r -t 120 foreign <"$work/foreign_display"
 [ -n "$foreign" ] || { echo "the foreign server did not start:" >&2; cat "$work/foreign.log" >&2; exit 1; }
 
-# Runs at once: each writes its display and whether its own cookie opened it, then holds until
+# Runs at once: each writes its display and whether its own cookie opened it (and SIGINT and
+# SIGQUIT are not ignored, as in the foreground), then holds until
 # every run has done so, so that all ten servers run together.
 mkfifo "$work/started"
 exec 4<>"$work/started"
 probe='echo "$DISPLAY" >"$1/display"; cp "$XAUTHORITY" "$1/authority"; status=3
        xprop -root >/dev/null 2>"$1/error" || status=9
+       ignored=$(awk "/^SigIgn:/ { print \$2 }" /proc/$$/status)
+       [ $((0x$ignored & 6)) -eq 0 ] || { echo "SIGINT or SIGQUIT ignored ($ignored)" >"$1/error"; status=8; }
        echo started >"$2"
        while [ ! -e "$3" ]; do sleep 0.05; done
        exit "$status"'
