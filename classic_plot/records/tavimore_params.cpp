@@ -41,14 +41,6 @@ std::string without_trailing_separator(std::string_view path) {
   return s;
 }
 
-// A directory with a trailing separator: the one the text already uses, else the system's.
-std::string with_trailing_separator(std::string_view dir) {
-  std::string s = fio::trim(dir);
-  if (s.empty() || s.back() == '\\' || s.back() == '/') return s;
-  const bool backslashes = s.find('\\') != std::string::npos && s.find('/') == std::string::npos;
-  return s + (backslashes ? '\\' : kit::os::separator());
-}
-
 // Whether a file of the name is there; a folder of the name counts, and then cannot be
 // opened as a file.
 bool exists(const std::string& path) {
@@ -111,6 +103,14 @@ int32_t limit_from_line(std::string_view record, int32_t fallback) {
 }
 
 }  // namespace
+
+// A directory with a trailing separator: the one the text already uses, else the system's.
+std::string with_trailing_separator(std::string_view dir) {
+  std::string s = fio::trim(dir);
+  if (s.empty() || s.back() == '\\' || s.back() == '/') return s;
+  const bool backslashes = s.find('\\') != std::string::npos && s.find('/') == std::string::npos;
+  return s + (backslashes ? '\\' : kit::os::separator());
+}
 
 Tavimore_params& tavimore_params() { return store(); }
 

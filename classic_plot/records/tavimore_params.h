@@ -40,6 +40,9 @@ inline constexpr int32_t default_max_points = 50000;
 inline constexpr int32_t default_max_points_without_settings = 15000;
 inline constexpr int32_t default_max_refl = 6000;
 
+// A directory with a trailing separator: the one the text already uses, else the system's.
+std::string with_trailing_separator(std::string_view dir);
+
 // KORVALIN and TAVIMORE into the paths, without a trailing separator.
 void read_environment_paths();
 // Start-up: environment, directory file, settings-file names, then the limits.

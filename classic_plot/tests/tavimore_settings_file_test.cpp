@@ -282,7 +282,7 @@ TEST_F(Settings, DirectoryFileLineThreeChoosesTheFileKind) {
   const std::string deep = "/d" + std::string(300, 'f') + "/e" + std::string(40, 'g');
   dir.file("tavimore.dir", deep + "\n" + deep + "/a.prf\n 101\n");
   start_with(std::string());
-  EXPECT_EQ(p.data_directory.trim(), deep + "\\");
+  EXPECT_EQ(p.data_directory.trim(), deep + "/");
   EXPECT_EQ(p.scroll_name.rietveld.trim(), deep + "/a.prf");
 }
 

@@ -764,9 +764,7 @@ void read_directory_file(Tavimore_params& p) {
   if (!unit.open(p.tavimore_dir.trim())) return;
   std::string rec;
   if (unit.next(rec)) {
-    std::string dir = fio::trim(fio::adjustl(rec));
-    if (!dir.empty() && dir.back() != '\\') dir += '\\';
-    p.data_directory = dir;
+    p.data_directory = with_trailing_separator(fio::adjustl(rec));
   }
   if (!unit.next(rec) || fio::len_trim(rec) == 0) return;
   const std::string name = fio::trim(fio::adjustl(rec));
