@@ -12,6 +12,7 @@
 #include "plot/generic_graphics/pelv_generic_graphics.h"
 #include "plot/graphics/pelv_graphics.h"
 #include "plot/initialize/pelv_initialize.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/root_window/pelv_runs.h"
 #include "plot/root_window/pelv_win_root.h"
 #include "plot/root_window/pelv_win_root_commands.h"
@@ -20,6 +21,7 @@
 #include "plot/state/pelv_profile_slots_state.h"
 #include "plot/state/pelv_win_root_state.h"
 #include "plot/xspace/pelv_xspace.h"
+#include "runtime/files.h"
 #include "runtime/fstr.h"
 #include "runtime/suite_paths.h"
 #include "runtime/text.h"
@@ -54,7 +56,11 @@ std::string choose_input(const std::string& filter, const std::string& title) {
 }
 
 // ITO15 always reads "ito_inp.dat" of the current directory; a failed copy starts nothing.
+// The chosen file may be that file already (nothing to copy); a loaded pattern of that name is
+// never replaced.
 bool copy_to_ito_input(const std::string& file) {
+  if (fio::same_file(file, "ito_inp.dat")) return true;
+  if (Output_Refused("ito_inp.dat")) return false;
   if (kit::os::copy_file(file, "ito_inp.dat")) return true;
   murv::Show_Error_Box("Unable to copy " + file + " to ito_inp.dat");
   return false;

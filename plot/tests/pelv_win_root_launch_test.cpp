@@ -3,6 +3,7 @@
 // a saved peak file, the Help documents and the text-editor window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "plot/state/pelv_initialize_state.h"
 #include "plot/state/pelv_main_state.h"
 #include "plot/state/pelv_preferences_state.h"
+#include "plot/state/pelv_profile_slots_state.h"
 #include "plot/state/pelv_win_root_state.h"
 #include "plot/tests/pelv_window_test_support.h"
 #include "runtime/process.h"
@@ -172,6 +174,22 @@ TEST_F(Launch_Rows, ChoosersAndTheItoCopy) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Unable to copy missing.ito to ito_inp.dat"});
   EXPECT_TRUE(commands().empty());
   EXPECT_EQ(rec.calls().size(), 1u);
+  // The chosen file is ito_inp.dat itself: nothing is copied over it, ITO15 starts on it.
+  scratch_->file("ito_inp.dat", "own input\n");
+  play("answer 1 \"./ito_inp.dat\"");
+  send(40192);
+  EXPECT_EQ(scratch_->read("ito_inp.dat"), "own input\n");
+  EXPECT_EQ(commands(), std::vector<std::string>{"C:\\suite\\wito15.exe ito_inp.dat"});
+  // A loaded pattern named ito_inp.dat is never replaced by the copy, and ITO15 is not started.
+  const std::string loaded = std::filesystem::absolute("ito_inp.dat").string();
+  pelv::profile_slots.loaded_files = {loaded};
+  play("answer 1 \"peaks.ito\"\nanswer 1");
+  send(40192);
+  pelv::profile_slots.loaded_files.clear();
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cannot open file 'ito_inp.dat': it would replace the input file '" +
+                                              loaded + "' of this run, which is left as it was"});
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(scratch_->read("ito_inp.dat"), "own input\n");
 }
 
 TEST_F(Launch_Rows, RunQuestionsAfterAPeakFile) {
