@@ -141,7 +141,9 @@ void open_job() {
   // A bare name lies in the current directory.
   job.working_directory = sep == std::string::npos ? current_directory_with_separator() : path.substr(0, sep + 1);
   std::string code = sep == std::string::npos ? path : path.substr(sep + 1);
-  if (const std::size_t dot = code.find('.'); dot != std::string::npos) code.resize(dot);
+  // The code is the name up to its last full stop, as Save As and the command line take it:
+  // a job saved as new.b.cdr opens again as new.b.cdr.
+  if (const std::size_t dot = code.rfind('.'); dot != std::string::npos) code.resize(dot);
   job.job_code = code;
   kit::os::change_directory(job.working_directory.trim());
   Reset_Direct_Methods_Job();

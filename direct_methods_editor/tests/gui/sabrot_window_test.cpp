@@ -246,7 +246,7 @@ TEST_F(Sabrot_Window, NewSaveAsNameThenPrintCloseAndOpen) {
       kit::MsgKind::MenuSelect, {},
       "menu 40005\ntype 1044 \"Silica\"\ntype 1002 \"5 5 5 90 90 90\"\ntype 1008 \"Si4 O8\"\ntype 1006 \"P 1\"\n"
       "click 1051\nanswer 1 \"" + sub + "/new.b.cdr\"\nmenu 40010\nmenu 40007\n"
-      "menu 40006\nanswer 1 \"" + sub + "/new.b.cdr\"\nanswer 1\nmenu 40011\n");
+      "menu 40006\nanswer 1 \"" + sub + "/new.b.cdr\"\nmenu 40011\n");
   ASSERT_EQ(s.size(), 4u);  // New, Print, Close, Open
   EXPECT_EQ(s[0].commands, std::vector<bool>(7, true));
   // Save As by the button: the code is cut at the last dot, the directory follows the file.
@@ -262,11 +262,12 @@ TEST_F(Sabrot_Window, NewSaveAsNameThenPrintCloseAndOpen) {
   EXPECT_EQ(s[2].title, "");
   EXPECT_EQ(s[2].commands[0], false);
   EXPECT_EQ(s[2].status[3], "");
-  // Open cuts the code at the first dot: new.cdr does not exist, so the read fails and the
-  // editor is left without a job.
-  EXPECT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(s[3].status[3], "");
-  EXPECT_EQ(s[3].commands[1], false);
+  // Open takes the code up to the last dot, as Save As wrote it: the job saved as new.b.cdr
+  // is read again, and no box is shown.
+  EXPECT_EQ(boxes().size(), 0u);
+  EXPECT_EQ(s[3].status[3], "new.b");
+  EXPECT_EQ(s[3].title, "Silica");
+  EXPECT_EQ(s[3].commands, std::vector<bool>(7, true));
   EXPECT_EQ(fs::current_path(), fs::path(sub));
 }
 
