@@ -59,6 +59,7 @@
 
 #include "kit/core/os.h"
 #include "kit/qt/painter.h"
+#include "kit/qt/text_windows.h"
 
 namespace kit::qt {
 
@@ -327,6 +328,9 @@ std::pair<int32_t, int32_t> Backend::drawing_area_size() const {
 }
 
 void Backend::close_main_window() {
+  // Editor windows outlive the main window: their unsaved changes are saved or given up
+  // now, never lost unasked when the program ends.
+  settle_editor_changes(*impl_);
   if (impl_->main_content != 0) {
     impl_->dialogs.erase(impl_->main_content);  // its widgets go with the window
     impl_->main_content = 0;

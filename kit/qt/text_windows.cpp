@@ -412,6 +412,11 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
   return h;
 }
 
+void settle_editor_changes(Backend::Impl& impl) {
+  for (auto& [handle, t] : impl.children)
+    if (EditorWindow* e = editor_of(t)) e->settle_changes(false);
+}
+
 bool request_child_close(Backend::Impl& impl, int32_t handle) {
   auto it = impl.children.find(handle);
   if (it == impl.children.end()) return false;

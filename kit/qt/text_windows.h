@@ -14,6 +14,10 @@ QPlainTextEdit* text_of_window(QWidget* top);
 // unsaved changes asks first. False when `handle` is no text child window.
 bool request_child_close(Backend::Impl& impl, int32_t handle);
 
+// The program's window goes (the program ends): each editor's unsaved changes are saved or
+// given up first, asked as on the program's close of the editor.
+void settle_editor_changes(Backend::Impl& impl);
+
 // The script's steps on an editor window, as a person's keys and clicks:
 //   key N KEYS        a key with its modifiers ("ctrl+s", "ctrl+shift+z", "f3", "return")
 //   keys N "TEXT"     the text typed, character by character

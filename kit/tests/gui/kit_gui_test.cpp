@@ -934,8 +934,8 @@ TEST_F(KitGui, EditorSavesTheFileAsItWasWritten) {
 
 // The close of an edited text: Save writes it, Discard leaves the file, Cancel keeps the
 // window (no request reaches the program) until the next close; the program's own close of
-// an edited window asks Save or Discard; a window without changes closes unasked, also an
-// info window the program wrote into.
+// an edited window, or of its main window, asks Save or Discard; a window without changes
+// closes unasked, also an info window the program wrote into.
 TEST_F(KitGui, EditorAsksBeforeChangesAreLost) {
   struct Case {
     const char* name;
@@ -974,10 +974,21 @@ TEST_F(KitGui, EditorAsksBeforeChangesAreLost) {
   res::close_child_window(h);
   EXPECT_EQ(file_bytes("notes.txt"), "yold\n");
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{question}));
+  // The end of the program's window, an editor still open and edited: asked as well.
+  res::open_main_window("Program", 0, 400, 300);
+  const int32_t open = res::open_text_window("notes.txt", "Notes");
+  res::play_script("keys " + std::to_string(open) + " \"z\"\n");
+  while (res::wait_message_for(10, none)) {
+  }  // the window's resizes, then the typing
+  res::play_script("answer 1\n");
+  res::close_main_window();
+  EXPECT_EQ(file_bytes("notes.txt"), "zyold\n");
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{question, question}));
+  res::close_child_window(open);
   const int32_t info = res::open_child_window("Info Window", 300, false);
   res::child_insert_text(info, 1, "a line\r\n");
   edit_until_closed(info, "close " + std::to_string(info) + "\n");
-  EXPECT_EQ(res::log().of("box").size(), 1u);
+  EXPECT_EQ(res::log().of("box").size(), 2u);
 }
 
 // An editor on no file, and Save As: the name is asked through the file chooser; a
