@@ -157,7 +157,7 @@ void Fourier_Smoothing() {
     } else if (c.new_profile) {
       if (const int32_t k = new_smoothed_slot()) {
         fourier_smooth_slot(k, pts);
-        if (c.efficiency && !Output_Refused(Efficiency_File_Name) &&
+        if (c.efficiency && !output_refused(Efficiency_File_Name) &&
             !Write_Efficiency_File(Efficiency_File_Name, y_values(1), y_values(k)))
           murv::Show_Error_Box(std::string("ERROR opening the file ") + Efficiency_File_Name);
       }
@@ -349,7 +349,7 @@ void Multiply_Shift_Profiles(bool& error, std::string& message) {
       for (const Row_Values& r : rows) Apply_Shift_Multiply(r.d, r.s, r.m);
       Refresh_Graph();
     } else if (b == Save_Button) {
-      if (!Output_Refused(Efficiency_File_Name) && !Write_Shift_Multiplier_File(Efficiency_File_Name, n))
+      if (!output_refused(Efficiency_File_Name) && !Write_Shift_Multiplier_File(Efficiency_File_Name, n))
         murv::Show_Error_Box(std::string("ERROR opening the file ") + Efficiency_File_Name);
     } else if (b == Close_Button) {
       message = "Cancelled";

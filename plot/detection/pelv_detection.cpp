@@ -41,7 +41,7 @@ void fail(std::string_view message) {
 
 // The list file is one of the loaded files: refused, with the reason in the message.
 bool list_refused(const std::string& path) {
-  const fio::Status st = Check_Output_File(path);
+  const fio::Status st = check_output_file(path);
   if (!st.ok()) fail(st.message);
   return !st.ok();
 }

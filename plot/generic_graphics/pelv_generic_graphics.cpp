@@ -210,7 +210,7 @@ void Print_Generic_Plot() {
     murv::Show_Error_Box("Incorrect Filename: no file name was given");
     return;
   }
-  if (Output_Refused(file)) return;
+  if (output_refused(file)) return;
   if (!write_chart(detail::picture_kind(o.driver), file))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }
@@ -222,7 +222,7 @@ void Export_Generic_Graphics(std::string_view kind) {
   if (res::exit_button() != 1 || fio::trim(name).empty()) return;
   const std::string file = Generic_Export_Name(name, kind);
   const auto picture = kind == "emf" ? res::PictureFile::Emf : res::PictureFile::PostScript;
-  if (Output_Refused(file)) return;
+  if (output_refused(file)) return;
   if (!write_chart(picture, file))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }

@@ -58,7 +58,7 @@ void write_hard_copy(const res::HardCopyOptions& o, const std::string& file) {
     if (!res::print_picture(list, w, h)) murv::Show_Error_Box(res::print_problem("The plot"));
     return;
   }
-  if (Output_Refused(file)) return;
+  if (output_refused(file)) return;
   if (!res::save_picture(list, detail::picture_kind(o.driver), file, w, h))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }

@@ -17,15 +17,15 @@ namespace pelv {
 
 // The files the window has loaded: those its profiles were read from, the generic graphics
 // file and the detector viewer's instrument file.
-std::vector<std::string> Loaded_Files();
+std::vector<std::string> loaded_files();
 // An output of the program (an export, a picture, a peak or background list) set against the
 // loaded files and the files the action itself reads (inputs), before anything is written
 // (fio::check_run_files): ok, or the refusal "Cannot open file 'X': it would replace the input
 // file 'Y' of this run, which is left as it was". A new file over a hard link of an input is
 // written beside it and leaves the input as it was: only the name written is compared.
-fio::Status Check_Output_File(const std::string& output, const std::vector<std::string>& inputs = {});
-// Check_Output_File with a refusal shown in the error box: true when the output is refused.
-bool Output_Refused(const std::string& output, const std::vector<std::string>& inputs = {});
+fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {});
+// check_output_file with a refusal shown in the error box: true when the output is refused.
+bool output_refused(const std::string& output, const std::vector<std::string>& inputs = {});
 
 // The File menu items of recent-file entries 1 to 5.
 inline constexpr int32_t Recent_File_Items[5] = {40038, 40067, 40068, 40069, 40070};

@@ -41,7 +41,7 @@ std::string ask_export_name(const std::string& filter, const std::string& extens
   if (name.empty()) return {};
   // Any "." counts, one in a directory name too.
   if (name.find('.') == std::string::npos) name += extension;
-  if (Output_Refused(name)) return {};
+  if (output_refused(name)) return {};
   if (kit::os::file_exists(name) &&
       res::message_box(box::yes_no, box::icon_question, 2, "The file exist,\rDo you want overwrite it?", question) !=
           box::answer_yes)

@@ -270,7 +270,7 @@ void Save_Buffer_File() {
   if (res::exit_button() == 0) return;
   name = fio::trim(name);
   // The list of the loaded patterns never goes over one of them.
-  if (Output_Refused(name)) return;
+  if (output_refused(name)) return;
   if (kit::os::file_exists(name) &&
       !yes_no("The file exist,\rDo you want overwrite it?", "Over Write BUF file?"))
     return;

@@ -30,15 +30,15 @@ fs::path resolved(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> Loaded_Files() {
+std::vector<std::string> loaded_files() {
   std::vector<std::string> files = profile_slots.loaded_files;
   for (const fio::PathText* t : {&generic_graphics.file_name, &detector_viewer.instrument_file})
     if (!t->trimmed().empty()) files.emplace_back(t->trimmed());
   return files;
 }
 
-fio::Status Check_Output_File(const std::string& output, const std::vector<std::string>& inputs) {
-  std::vector<std::string> all = Loaded_Files();
+fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs) {
+  std::vector<std::string> all = loaded_files();
   all.insert(all.end(), inputs.begin(), inputs.end());
   // Only an input that the output's name reaches (the same name, another spelling of it, a
   // symbolic link to it) would be replaced: a hard link is another name, and the new file
@@ -50,8 +50,8 @@ fio::Status Check_Output_File(const std::string& output, const std::vector<std::
   return fio::check_run_files(reached, {output});
 }
 
-bool Output_Refused(const std::string& output, const std::vector<std::string>& inputs) {
-  const fio::Status st = Check_Output_File(output, inputs);
+bool output_refused(const std::string& output, const std::vector<std::string>& inputs) {
+  const fio::Status st = check_output_file(output, inputs);
   if (st.ok()) return false;
   murv::Show_Error_Box(st.message);
   return true;

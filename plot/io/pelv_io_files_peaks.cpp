@@ -61,7 +61,7 @@ std::string ask_file_name(const std::string& proposed, const std::string& filter
   if (res::exit_button() == 0) return {};
   name = fio::trim(name);
   if (name.empty()) return {};
-  if (const fio::Status st = Check_Output_File(name); !st.ok()) {
+  if (const fio::Status st = check_output_file(name); !st.ok()) {
     refused = st.message;
     return {};
   }

@@ -53,7 +53,7 @@ void write_model(const res::HardCopyOptions& o, const std::string& file) {
     if (!res::print_picture(list, std::max(1, w), std::max(1, h))) murv::Show_Error_Box(res::print_problem("The model"));
     return;
   }
-  if (Output_Refused(file)) return;
+  if (output_refused(file)) return;
   if (!res::save_picture(list, detail::picture_kind(o.driver), file, std::max(1, w), std::max(1, h)))
     murv::Show_Error_Box("The picture could not be written to " + file);
 }

@@ -207,7 +207,7 @@ void run_fit(Fit_Kind kind, const std::string& file_name, murv::Diffraction_Patt
   resolution.name = base + "_pf.IRF";
   listing.name = base + "_pf.out";
   // Neither output goes over a loaded pattern; an existing resolution file is continued.
-  if (Output_Refused(listing.name) || (cw && f.make_irf && Output_Refused(resolution.name))) {
+  if (output_refused(listing.name) || (cw && f.make_irf && output_refused(resolution.name))) {
     status = 1;
     return;
   }
