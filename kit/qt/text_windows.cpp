@@ -329,7 +329,8 @@ QString title_of(QPlainTextEdit* t) {
 
 QPlainTextEdit* text_of_window(QWidget* top) {
   if (auto* e = dynamic_cast<EditorWindow*>(top)) return e->edit;
-  return dynamic_cast<TextWindow*>(top);
+  // A viewer, or another top-level text of the facades (the item-style text window).
+  return qobject_cast<QPlainTextEdit*>(top);
 }
 
 int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
