@@ -5,9 +5,9 @@
 # start screen, Open of a section job, a node profile, a look at File's menu entries, Exit.
 # The kit's `screen` reports say what is on the screen; fails when a window lies off the
 # screen or behind another, the menu bar's words are not readable, a toolbar button finds no
-# room or shows a word instead of its picture, or pointing at a menu entry leaves its help in
-# the status bar. The job lies in a folder of 300 characters and more, and names its reflection
-# file by its full path.
+# room or shows a word instead of its picture, or pointing at menu entries and moving on (the
+# script's wait) leaves a help in the status bar. The job lies in a folder of 300 characters
+# and more, and names its reflection file by its full path.
 set -u
 exe="$1"
 data="$2"
@@ -27,6 +27,7 @@ press 3 5,5
 screen profile
 hover 40113
 hover 40107
+wait
 screen pointed
 menu 40113
 STEPS
