@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/log_window.h"
 #include "kit/front_items/front_items.h"
-#include "runtime/files.h"
+#include "runtime/run_outputs.h"
 
 namespace tvm {
 
@@ -48,12 +47,10 @@ fio::Status check_output_file(const std::string& output, const std::vector<std::
   std::vector<std::string> all = loaded_files();
   all.insert(all.end(), inputs.begin(), inputs.end());
   const fs::path target = resolved(output);
-  std::vector<std::string> reached;
   const std::vector<fs::path>& written = written_by_the_run();
   if (std::find(written.begin(), written.end(), target) != written.end()) return {};
-  std::copy_if(all.begin(), all.end(), std::back_inserter(reached),
-               [&](const std::string& in) { return resolved(in) == target; });
-  fio::Status st = fio::check_run_files(reached, {output});
+  // A hard link of an input is another name: the new file written there leaves it as it was.
+  fio::Status st = fio::check_renamed_outputs(all, {output});
   if (st.ok()) written_by_the_run().push_back(target);
   return st;
 }

@@ -1,8 +1,5 @@
 // The outputs of the program set against the files it has loaded and the files the action
 // reads: no export, picture or list is ever written over one of them.
-#include <algorithm>
-#include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,24 +8,9 @@
 #include "plot/state/pelv_detector2d_state.h"
 #include "plot/state/pelv_generic_graphics_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
-#include "runtime/files.h"
+#include "runtime/run_outputs.h"
 
 namespace pelv {
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// The name made absolute and normal, with every symbolic link that stands followed.
-fs::path resolved(const std::string& name) {
-  std::error_code ec;
-  const fs::path whole = fs::absolute(name, ec);
-  if (ec) return fs::path(name).lexically_normal();
-  const fs::path p = fs::weakly_canonical(whole, ec);
-  return ec ? whole.lexically_normal() : p;
-}
-
-}  // namespace
 
 std::vector<std::string> loaded_files() {
   std::vector<std::string> files = profile_slots.loaded_files;
@@ -43,11 +25,7 @@ fio::Status check_output_file(const std::string& output, const std::vector<std::
   // Only an input that the output's name reaches (the same name, another spelling of it, a
   // symbolic link to it) would be replaced: a hard link is another name, and the new file
   // written there leaves the input as it was.
-  const fs::path target = resolved(output);
-  std::vector<std::string> reached;
-  std::copy_if(all.begin(), all.end(), std::back_inserter(reached),
-               [&](const std::string& in) { return resolved(in) == target; });
-  return fio::check_run_files(reached, {output});
+  return fio::check_renamed_outputs(all, {output});
 }
 
 bool output_refused(const std::string& output, const std::vector<std::string>& inputs) {
