@@ -288,6 +288,31 @@ void match_sublattice(Vandrosk_State& vs, int32_t site, int32_t na) {
   throw fio::ProgramStop("");
 }
 
+// The part of an atom line after SUBL that holds the atom's three coordinates. The line's
+// layout gives the label the first four columns and the coordinates the rest, and so it is
+// read (a label of four characters may touch its x: "Fe_10.1 0.2 0.3"). A first word that
+// runs on past column 4 and is followed by three numbers is a longer label ("Fe2_1 0.1 0.2
+// 0.3"): read from column 5, its tail would be taken for x and the last number dropped, so
+// the coordinates are the numbers after it. The first word ends at a value separator of the
+// free format (blank, TAB, comma or semicolon); one comma or semicolon after it is skipped.
+std::string_view sublattice_coordinates_text(std::string_view line) {
+  constexpr std::size_t label_columns = 4;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto separator = [&](char c) { return blank(c) || c == ',' || c == ';'; };
+  const std::string_view columns = line.substr(std::min(label_columns, line.size()));
+  std::size_t start = 0;
+  while (start < line.size() && blank(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !separator(line[end])) ++end;
+  if (start >= label_columns || end <= label_columns) return columns;
+  std::size_t next = end;
+  while (next < line.size() && blank(line[next])) ++next;
+  if (next < line.size() && (line[next] == ',' || line[next] == ';')) ++next;
+  const std::string_view after_label = line.substr(next);
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  return fio::read_list(after_label, x, y, z).ok() ? after_label : columns;
+}
+
 void read_subl(Vandrosk_State& vs, std::string_view rest_of_line, std::size_t at) {
   Repr_Analysis_Job& j = vs.job;
   if (!j.kvec_given) line_stop(vs, " => The SUBL lines must follow the KVEC line", at);
@@ -305,7 +330,9 @@ void read_subl(Vandrosk_State& vs, std::string_view rest_of_line, std::size_t at
   for (int32_t i = 1; i <= na; ++i) {
     const std::size_t li = at + std::size_t(i);
     murv::Vec3f x{};
-    const fio::Status st = li < j.lines.size() ? fio::read_list(j.lines[li].view().substr(4), x[0], x[1], x[2]) : fio::Status{-1, ""};
+    const fio::Status st = li < j.lines.size()
+                               ? fio::read_list(sublattice_coordinates_text(j.lines[li].view()), x[0], x[1], x[2])
+                               : fio::Status{-1, ""};
     if (!st.ok()) {
       *vs.bsr << "  ERROR! -> exception occurred when reading sublattice positions \n";
       line_stop(vs, " => Error reading a sublattice position of the SUBL site " + label.trim(), std::min(li, j.lines.size() - 1));

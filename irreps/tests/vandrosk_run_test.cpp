@@ -1,7 +1,7 @@
 // Runs of the program in a scratch directory: job code and input file, the stops with their
 // messages, files and exit status, the keyword input (KVEC snapping, LITTLE_GROUP, ATOM
-// splitting against cctbx's orbits), the general-information block, and the listing of the
-// irreps against hand-written goldens.
+// splitting against cctbx's orbits, the atom lines of a SUBL site), the general-information
+// block, and the listing of the irreps against hand-written goldens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -320,19 +320,23 @@ TEST(Listing, IrrepsTablesMatchTheGoldens) {
 }
 
 #if defined(VANDROSK_PATH)
+// The program itself on `input` as job.smb in the scratch folder, its console in run.log: the
+// exit status (-1 when it did not finish).
+int run_program(Scratch& s, const std::string& input) {
+  s.put("job.smb", input);
+  fio::ProcessOptions o;
+  o.stdout_path = s.path("run.log");
+  o.stderr_to_stdout = true;
+  o.empty_stdin = true;
+  const fio::ProcessResult r = fio::start_process({VANDROSK_PATH, "job"}, o);
+  return r.finished ? r.exit_code : -1;
+}
+
 // The program itself, run good and then on a damaged input in the same folder: each failed
 // run ends with status 1 and leaves the outputs of the good run byte for byte as they were.
 TEST(Program, FailedRunKeepsTheOutputsOfTheGoodRun) {
   Scratch s;
-  const auto run = [&](const std::string& input) {
-    s.put("job.smb", input);
-    fio::ProcessOptions o;
-    o.stdout_path = s.path("run.log");
-    o.stderr_to_stdout = true;
-    o.empty_stdin = true;
-    const fio::ProcessResult r = fio::start_process({VANDROSK_PATH, "job"}, o);
-    return r.finished ? r.exit_code : -1;
-  };
+  const auto run = [&](const std::string& input) { return run_program(s, input); };
   ASSERT_EQ(run("SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe1 Fe 0.1 0.2 0.3\n"), 0) << s.read("run.log");
   const std::string bsr = s.read("job.bsr"), kv = s.read("job.kv");
   for (const char* damaged : {"SPGR P -1\n", "SPGR Q 9 9\nKVEC 0 0 0 GM\n", "SPGR P 1\nKVEC 0.5 x 0 GM\n"}) {
@@ -342,6 +346,44 @@ TEST(Program, FailedRunKeepsTheOutputsOfTheGoodRun) {
         << s.read("run.log");
     EXPECT_EQ(s.read("job.bsr"), bsr);
     EXPECT_EQ(s.read("job.kv"), kv);
+  }
+}
+
+// The first atom line of a SUBL site in its written forms: a label of up to four characters
+// in the first four columns (touching x or not), a longer label as the line's first word, and
+// lines whose coordinates cannot be read, which stop the run at that line. Each good line
+// gives the atom at (0.1, 0.2, 0.3), which the second atom, its image by the inversion, needs.
+TEST(Input, SublatticeAtomLinesGiveTheCoordinatesAfterTheLabel) {
+  const std::string listed = " -> Fe_1    :   0.1000  0.2000  0.3000  : (x,y,z)";
+  const std::string unreadable = " => Error reading a sublattice position of the SUBL site Fe\n"
+                                 " => Input file: job.smb\n => Please check your input file at line:      4 !";
+  const std::vector<std::pair<std::string, bool>> lines{
+      {"At   0.1 0.2 0.3", true},
+      {"At     0.10000  0.20000  0.30000", true},
+      {"Fe1 0.1 0.2 0.3", true},
+      {"Fe  0.1 0.2 0.3", true},
+      {"Fe_1 0.1 0.2 0.3", true},
+      {"Fe_10.1 0.2 0.3", true},
+      {"Fe2_1 0.1 0.2 0.3", true},
+      {"  Fe2_1  0.1  0.2  0.3  ! first", true},
+      {"Iron_12\t0.1\t0.2\t0.3", true},
+      {"Fe2_1,0.1,0.2,0.3", true},
+      {"Fe2_1 0.1 x 0.3", false},
+      {"At   0.1 0.2", false},
+      {"Fe2_1", false},
+  };
+  for (const auto& [line, good] : lines) {
+    SCOPED_TRACE(line);
+    Scratch s;
+    const int rc = run_program(s, "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\n" + line + "\nAt   -0.1 -0.2 -0.3\n");
+    const std::string console = s.read("run.log");
+    if (good) {
+      EXPECT_EQ(rc, 0) << console;
+      EXPECT_TRUE(contains(s.read("job.bsr"), listed)) << s.read("job.bsr");
+    } else {
+      EXPECT_EQ(rc, 1);
+      EXPECT_TRUE(contains(console, unreadable)) << console;
+    }
   }
 }
 #endif
