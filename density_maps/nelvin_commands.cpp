@@ -1,6 +1,12 @@
 // The file commands that need no window: running orvast on the control file, the file given
 // on the command line, and the choice of the listing to show.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 
 #include "density_maps/nelvin.h"
 #include "density_maps/nelvin_text.h"
@@ -17,6 +23,54 @@ bool is_file(const std::string& path) {
 }
 
 std::string in_directory(const Fourier_Gui_State& gs, std::string_view name) { return fourier_file_path(gs, name); }
+
+// An empty file of nelvin's own in the system's temporary folder that takes orvast's console
+// text (its standard output and error) for the length of a run; empty when none can be made.
+std::string console_capture_file() {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) return {};
+  std::string name = (dir / "nelvin_orvast_XXXXXX").string();
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return {};
+  close(fd);
+  return name;
+}
+
+// The console text orvast wrote, passed on to nelvin's own standard output as it would have
+// gone without the capture; the capture file is removed.
+std::string take_console_text(const std::string& capture) {
+  if (capture.empty()) return {};
+  std::ifstream in(capture, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::error_code ec;
+  std::filesystem::remove(capture, ec);
+  std::cout << text << std::flush;
+  return text;
+}
+
+// Why the run failed: the reason on orvast's closing line ("orvast: the run failed (exit
+// status 1): <reason>", the last such line), else what the start or the end of the program says.
+std::string run_failure_reason(const fio::ProcessResult& result, const std::string& console) {
+  constexpr std::string_view closing = "orvast: the run failed (exit status ";
+  std::string reason;
+  std::string_view rest = console;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.starts_with(closing)) continue;
+    const auto colon = line.find("): ", closing.size());
+    reason = colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 3));
+  }
+  if (!reason.empty()) return reason;
+  if (!result.status.ok()) return result.status.message;
+  if (result.finished && result.signal != 0) return "orvast was ended by signal " + std::to_string(result.signal);
+  if (result.finished) return "orvast ended with exit status " + std::to_string(result.exit_code);
+  return {};
+}
 
 }  // namespace
 
@@ -55,15 +109,21 @@ void Run_Fourier_Console(Fourier_Gui_State& gs, NelvinUi& ui, const ProcessRunne
   options.wait = true;
   options.working_directory = std::string(gs.working_directory.trimmed());
   options.empty_stdin = true;
+  // orvast says why it stopped on its closing line: its console text is caught to read it.
+  options.stdout_path = console_capture_file();
+  options.stderr_to_stdout = !options.stdout_path.empty();
   ui.status_text(1, "Orvast Program is running...");
   ui.running_box(true);
   const fio::ProcessResult result = runner ? runner(argv, options) : fio::start_process(argv, options);
+  const std::string console = take_console_text(options.stdout_path);
   ui.running_box(false);
   ui.status_text(1, " ");
   // orvast exits 0 only when its run finished; a map left by an earlier run is never shown as
   // the new one.
   if (!result.ok()) {
-    ui.error_box("Error executing Fourier Calculations");
+    const std::string reason = run_failure_reason(result, console);
+    ui.error_box(reason.empty() ? std::string("Error executing Fourier Calculations")
+                                : "Error executing Fourier Calculations: " + reason);
     gs.err = mark_true;
   } else {
     gs.run_done = mark_true;

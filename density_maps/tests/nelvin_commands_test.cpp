@@ -30,15 +30,18 @@ struct RecordUi : nelvin::NelvinUi {
   void menu_state(int c, bool on) override { log.push_back("menu " + std::to_string(c) + (on ? " on" : " off")); }
 };
 
-// A process starter that records its calls and answers with the given result.
+// A process starter that records its calls and answers with the given result, writing the
+// given console text where the program's output is sent.
 struct Recorder {
   fio::ProcessResult result;
+  std::string console;
   std::vector<std::vector<std::string>> argvs;
   std::vector<fio::ProcessOptions> options;
   nelvin::ProcessRunner runner() {
     return [this](const std::vector<std::string>& a, const fio::ProcessOptions& o) {
       argvs.push_back(a);
       options.push_back(o);
+      if (!o.stdout_path.empty()) std::ofstream(o.stdout_path, std::ios::binary) << console;
       return result;
     };
   }
@@ -55,12 +58,27 @@ fio::ProcessResult finished(int32_t code, int32_t signal = 0) {
 TEST(NelvinRun, ArgumentVectorMarksAndMessages) {
   struct Case {
     fio::ProcessResult result;
-    bool ok;
+    std::string console;  // what orvast wrote on its console
+    std::string box;      // empty: the run succeeded
   };
   fio::ProcessResult not_started;
   not_started.status = fio::Status::error(2, "cannot start orvast");
-  for (const Case& c : std::vector<Case>{{finished(0), true}, {finished(1), false}, {finished(0, 9), false},
-                                         {not_started, false}}) {
+  const std::string failed = "Error executing Fourier Calculations: ";
+  const std::string refused =
+      "Cannot open file 'small.fout': it would replace the input file 'small.fout' of this run, which is left as it was";
+  const std::vector<Case> cases{
+      {finished(0), " Orvast Program finished OK\n", ""},
+      // The reason of the last closing line, whatever came before it on the console.
+      {finished(1), " listing text\norvast: the run failed (exit status 1): " + refused + "\n", failed + refused},
+      {finished(1), "orvast: the run failed (exit status 1): first\r\norvast: the run failed (exit status 1): last\r\n",
+       failed + "last"},
+      // Without a reason on the closing line, the status says how it ended.
+      {finished(1), "orvast: the run failed (exit status 1); the messages before this line say why\n",
+       failed + "orvast ended with exit status 1"},
+      {finished(0, 9), "", failed + "orvast was ended by signal 9"},
+      {not_started, "", failed + "cannot start orvast"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
     nelvin::Fourier_Gui_State gs;
     gs.input_file = "my job \"x\".inp";
     gs.working_directory = "/data/maps";
@@ -68,18 +86,24 @@ TEST(NelvinRun, ArgumentVectorMarksAndMessages) {
     RecordUi ui;
     Recorder rec;
     rec.result = c.result;
+    rec.console = c.console;
     nelvin::Run_Fourier_Console(gs, ui, rec.runner());
+    const bool ok = c.box.empty();
     ASSERT_EQ(rec.argvs.size(), 1u);
     EXPECT_EQ(rec.argvs[0], (std::vector<std::string>{"orvast", "my job \"x\".inp"}));
     EXPECT_EQ(rec.options[0].working_directory, "/data/maps");
     EXPECT_TRUE(rec.options[0].empty_stdin);
     EXPECT_TRUE(rec.options[0].wait);
     std::vector<std::string> want{"status1 Orvast Program is running...", "box 107", "box down", "status1  "};
-    want.push_back(c.ok ? "menu 40022 on" : "error Error executing Fourier Calculations");
+    want.push_back(ok ? "menu 40022 on" : "error " + c.box);
     want.push_back("status2 File: my job \"x\".inp");
     EXPECT_EQ(ui.log, want);
-    EXPECT_EQ(nelvin::is_set(gs.run_done), c.ok);
-    EXPECT_EQ(nelvin::is_set(gs.err), !c.ok);
+    EXPECT_EQ(nelvin::is_set(gs.run_done), ok);
+    EXPECT_EQ(nelvin::is_set(gs.err), !ok);
+    // The console text is caught in a file of its own, gone after the run.
+    ASSERT_FALSE(rec.options[0].stdout_path.empty());
+    EXPECT_TRUE(rec.options[0].stderr_to_stdout);
+    EXPECT_FALSE(std::filesystem::exists(rec.options[0].stdout_path));
     EXPECT_TRUE(nelvin::is_set(gs.modified));  // the run does not save the job
   }
   // A set error or cancel mark: nothing at all.

@@ -6,7 +6,8 @@
 # link to the grid.
 # Each write is refused in the error box naming both files, the program goes on to its Exit
 # (status 0) and every input keeps its bytes. A picture under a name of its own, and the control
-# file saved over a hard link of the reflection file, are written as files of their own.
+# file saved over a hard link of the reflection file, are written as files of their own. A run
+# that orvast refuses (its listing over the reflection file) shows orvast's reason in the box.
 #   nelvin_own_input.sh PATH_TO_NELVIN SMALL_INP SMALL_FOU
 exe="$1"
 inp="$2"
@@ -66,5 +67,15 @@ run_case "a .map grid whose binary map is a link to it" $'answer 1\nmenu 40024' 
 expect_status 0
 refused "$work/d.1/grid.bin" "$work/d.1/grid.map"
 cmp -s grid.copy d.1/grid.map || fail "the grid was changed"
+# orvast's own refusal: the job's reflection file named like orvast's listing (small.fout). The
+# box says why orvast refused the run, and the reflection file keeps its bytes.
+mkdir -p run.1
+sed "s|^ File fou small.fou| File fou small.fout|" "$inp" >run.1/small.inp
+cp "$fou" run.1/small.fout
+run_case "orvast's run refused" $'answer 1\nmenu 40024' "$work/run.1/small.inp"
+expect_status 0
+expect_log "box Error Message | Error executing Fourier Calculations: Cannot open file 'small.fout': it would replace the input file 'small.fout' of this run, which is left as it was"
+cmp -s "$fou" run.1/small.fout || fail "the reflection file was changed"
+[ ! -e run.1/small.bin ] || fail "a map was written by the refused run"
 finish_work
-echo "nelvin refused each write over a file its job reads"
+echo "nelvin refused each write over a file its job reads, and said why orvast refused its run"

@@ -244,8 +244,10 @@ TEST_F(NelvinWindow, RunSequenceOutcomes) {
   };
   const std::vector<Case> cases = {
       {"started, no map written", 0, false, {"Error Message | Error opening the binary file"}},
-      {"non-zero status", 3, false, {"Error Message | Error executing Fourier Calculations"}},
-      {"not started", 0, true, {"Error Message | Error executing Fourier Calculations"}},
+      {"non-zero status", 3, false,
+       {"Error Message | Error executing Fourier Calculations: orvast ended with exit status 3"}},
+      {"not started", 0, true,
+       {"Error Message | Error executing Fourier Calculations: Cannot start program orvast: No such file or directory"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
