@@ -47,6 +47,12 @@ int32_t start_with_commands(it::CommandProc commands) {
   return 0;
 }
 
+// Screen runs (KIT_SHOT_DIR set) raise the window first and keep a picture at each named
+// point; the offscreen runs play the same steps without them.
+bool shots() { return std::getenv("KIT_SHOT_DIR") != nullptr; }
+std::string raise_step() { return shots() ? "raise\n" : ""; }
+std::string shot_step(const char* name) { return shots() ? std::string("shot ") + name + "\n" : std::string(); }
+
 int32_t count_with(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<int32_t>(
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
@@ -72,12 +78,11 @@ TEST_F(Tavimore, MainWindowMenusToolbarsAndStatusBar) {
     menus.push_back(it::shown_menu_bar());
     return 1;
   };
-  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
-  auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
-  const std::string script = std::string(shots ? "raise\n" : "") + shot("tavimore_classic_main") + "toolbar 202\nhover 101\n" +
-                             shot("tavimore_classic_file_menu") + "hover 1124\n" + shot("tavimore_classic_help_menu") +
-                             "menu 101\ntoolbar 2013\n" + shot("tavimore_classic_single_crystal") +
-                             "menu 127\n" + shot("tavimore_classic_after_reset") + "close\nanswer 6\n";
+  const std::string script = raise_step() + shot_step("tavimore_classic_main") + "toolbar 202\nhover 101\n" +
+                             shot_step("tavimore_classic_file_menu") + "hover 1124\n" +
+                             shot_step("tavimore_classic_help_menu") + "menu 101\ntoolbar 2013\n" +
+                             shot_step("tavimore_classic_single_crystal") + "menu 127\n" +
+                             shot_step("tavimore_classic_after_reset") + "close\nanswer 6\n";
   it::play_script(script);
   EXPECT_EQ(start_with_commands(record), 0);
   EXPECT_TRUE(it::script_finished());
@@ -126,10 +131,8 @@ TEST_F(Tavimore, StatusBarShowsMenuHelpsAndThePickingPromptWhole) {
     it::show_status_bar(tvm::menu_module().status_bar);
     return 1;
   };
-  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
-  auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
-  it::play_script(std::string(shots ? "raise\n" : "") + "hover 103\n" + shot("tavimore_classic_rietveld_help") +
-                  "windows\ntoolbar 202\n" + shot("tavimore_classic_picking") + "windows\nclose\nanswer 6\n");
+  it::play_script(raise_step() + "hover 103\n" + shot_step("tavimore_classic_rietveld_help") +
+                  "windows\ntoolbar 202\n" + shot_step("tavimore_classic_picking") + "windows\nclose\nanswer 6\n");
   EXPECT_EQ(start_with_commands(commands), 0);
   EXPECT_TRUE(it::script_finished());
   const std::string title = tvm::main_window_title;
@@ -206,10 +209,8 @@ TEST_F(Tavimore, PlotWindowShowsDrawnPatterns) {
     sizes.push_back(std::size_t(std::count(dump.begin(), dump.end(), '\n')));
     return 1;
   };
-  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
-  auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
-  it::play_script(std::string(shots ? "raise\n" : "") + "menu 101\n" + shot("tavimore_classic_profile") +
-                  "menu 102\n" + shot("tavimore_classic_stack") + "close\nanswer 6\n");
+  it::play_script(raise_step() + "menu 101\n" + shot_step("tavimore_classic_profile") +
+                  "menu 102\n" + shot_step("tavimore_classic_stack") + "close\nanswer 6\n");
   EXPECT_EQ(start_with_commands(draw), 0);
   EXPECT_TRUE(it::script_finished());
   ASSERT_EQ(sizes.size(), 2u);
@@ -226,11 +227,9 @@ TEST_F(Tavimore, CommandsReachTheirCases) {
   const std::string file = dir.file("pattern.dat", "! a small pattern\n10.0 120\n10.1 135\n10.2 410\n");
   tvm::set_redraw_hook(tvm::dessin);
   tvm::Tavimore_params& p = tvm::tavimore_params();
-  const bool shots = std::getenv("KIT_SHOT_DIR") != nullptr;
-  auto shot = [&](const char* name) { return shots ? std::string("shot ") + name + "\n" : std::string(); };
-  it::play_script(std::string(shots ? "raise\n" : "") + "menu 115\nanswer 1 \"" + file + "\"\n" +
-                  shot("tavimore_classic_view_file") + "menu 312\nanswer 255\n" +
-                  shot("tavimore_classic_background_colour") + "close\nanswer 6\n");
+  it::play_script(raise_step() + "menu 115\nanswer 1 \"" + file + "\"\n" +
+                  shot_step("tavimore_classic_view_file") + "menu 312\nanswer 255\n" +
+                  shot_step("tavimore_classic_background_colour") + "close\nanswer 6\n");
   EXPECT_EQ(tvm::tavimore_main({}), 0);
   EXPECT_TRUE(it::script_finished());
   EXPECT_EQ(p.back_screen_color, 255);
