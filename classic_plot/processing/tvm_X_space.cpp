@@ -511,7 +511,7 @@ void change_wave_length() {
     kept.emplace_back(tth, p.Y(i, c));
     text += fio::edit_f(tth, 15, 5) + fio::edit_f(p.Y(i, c), 15, 5) + "\n";
   }
-  if (output_refused(out_name)) return;
+  if (output_refused(out_name, {}, true)) return;
   std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();

@@ -138,7 +138,7 @@ void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2) {
 
 bool open_integration_results(const std::string& name) {
   // The results are added at the end of the file: never to a loaded pattern's.
-  if (output_refused(name)) return false;
+  if (output_refused(name, {}, true)) return false;
   std::ofstream& f = results_file();
   if (f.is_open()) f.close();
   f.clear();

@@ -222,6 +222,25 @@ TEST_F(Calculations, MultiplyingCoefficients) {
   EXPECT_FLOAT_EQ(p.X(1, 1), 20.0f);  // unreadable: the curve as it was
 }
 
+// The results are appended to the file that stands, through every name it has: a results
+// name that is a hard link of a loaded pattern is refused like the pattern's own name, and the
+// pattern keeps its bytes; a name of its own is opened.
+TEST_F(Calculations, IntegrationResultsNeverAppendToALoadedPattern) {
+  gaussian();
+  const std::string bytes = "10.0 5.0\n10.5 6.0\n";
+  std::ofstream("sample.dat", std::ios::binary) << bytes;
+  p.data_file(1).name = "sample.dat";
+  std::filesystem::create_hard_link("sample.dat", "linked._INT");
+  for (const char* name : {"sample.dat", "linked._INT"}) {
+    SCOPED_TRACE(name);
+    script("answer 1\n");
+    EXPECT_FALSE(tvm::open_integration_results(name));
+    done();
+    EXPECT_EQ(slurp("sample.dat"), bytes);
+  }
+  EXPECT_TRUE(tvm::open_integration_results("sample._INT"));
+}
+
 // A Gaussian on a flat background clicked at the background level: numpy.trapz, the
 // window and the results file line against gfortran; clicked right to left above the
 // tails the levels stay with their own limits and a negative part appears.

@@ -84,7 +84,7 @@ void create_buffer_file() {
   // The list never goes over a loaded pattern or one of the files it lists.
   std::vector<std::string> listed;
   for (const std::string& f : files) listed.push_back(folder + kit::os::separator() + f);
-  if (output_refused(folder + kit::os::separator() + name, listed)) return;
+  if (output_refused(folder + kit::os::separator() + name, listed, true)) return;
   {
     std::ofstream out(folder + kit::os::separator() + name, std::ios::binary);
     for (const std::string& f : files) out << f << '\n';

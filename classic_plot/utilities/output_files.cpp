@@ -43,20 +43,21 @@ std::vector<std::string> loaded_files() {
   return files;
 }
 
-fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs) {
+fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
   std::vector<std::string> all = loaded_files();
   all.insert(all.end(), inputs.begin(), inputs.end());
   const fs::path target = resolved(output);
   const std::vector<fs::path>& written = written_by_the_run();
   if (std::find(written.begin(), written.end(), target) != written.end()) return {};
-  // A hard link of an input is another name: the new file written there leaves it as it was.
-  fio::Status st = fio::check_renamed_outputs(all, {output});
+  // A hard link of an input is another name: a new file written there leaves it as it was,
+  // a write into the file that stands does not.
+  fio::Status st = in_place ? fio::check_run_files(all, {output}) : fio::check_renamed_outputs(all, {output});
   if (st.ok()) written_by_the_run().push_back(target);
   return st;
 }
 
-bool output_refused(const std::string& output, const std::vector<std::string>& inputs) {
-  const fio::Status st = check_output_file(output, inputs);
+bool output_refused(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
+  const fio::Status st = check_output_file(output, inputs, in_place);
   if (st.ok()) return false;
   Tavimore_params& p = tavimore_params();
   p.info_box = kit::items::message_box(st.message, "Tavimore message:", kit::items::box_style::exclamation);

@@ -17,10 +17,13 @@ std::vector<std::string> loaded_files();
 // input that the output's name reaches is replaced (the same name, another spelling of it, a
 // symbolic link to it): a hard link is another name, and the new file written there leaves
 // the input as it was. A file this run has written itself (and loaded since, as the resolution
-// curve and the fits' curves are) is its own output, and is written anew.
-fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {});
+// curve and the fits' curves are) is its own output, and is written anew. in_place: the output
+// is written into the file that stands (truncated or appended to), through every name it has,
+// so a hard link of an input is refused too.
+fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {},
+                              bool in_place = false);
 // check_output_file with a refusal shown in the program's message box (and the log file):
 // true when the output is refused.
-bool output_refused(const std::string& output, const std::vector<std::string>& inputs = {});
+bool output_refused(const std::string& output, const std::vector<std::string>& inputs = {}, bool in_place = false);
 
 }  // namespace tvm

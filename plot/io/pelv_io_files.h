@@ -23,9 +23,12 @@ std::vector<std::string> loaded_files();
 // (fio::check_run_files): ok, or the refusal "Cannot open file 'X': it would replace the input
 // file 'Y' of this run, which is left as it was". A new file over a hard link of an input is
 // written beside it and leaves the input as it was: only the name written is compared.
-fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {});
+// in_place: the output is written into the file that stands (a copy over it, a listing
+// truncated), through every name it has, so a hard link of an input is refused too.
+fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {},
+                              bool in_place = false);
 // check_output_file with a refusal shown in the error box: true when the output is refused.
-bool output_refused(const std::string& output, const std::vector<std::string>& inputs = {});
+bool output_refused(const std::string& output, const std::vector<std::string>& inputs = {}, bool in_place = false);
 
 // The File menu items of recent-file entries 1 to 5.
 inline constexpr int32_t Recent_File_Items[5] = {40038, 40067, 40068, 40069, 40070};

@@ -488,7 +488,7 @@ void View_Numor_Header() {
   // The listing of the headers never goes over one of the numors it reads.
   std::vector<std::string> read;
   for (const std::string& name : sel.names) read.push_back(fio::trim(sel.directory) + sep() + name);
-  if (output_refused(file, read)) return;
+  if (output_refused(file, read, true)) return;
   if (!Write_Numor_Headers(file, sel.directory, sel.names, instrument)) return;
   const int32_t child = res::open_child_window("Internal Viewer Window", 0);
   res::view_text_file(file, "Internal Viewer Window");

@@ -19,17 +19,17 @@ std::vector<std::string> loaded_files() {
   return files;
 }
 
-fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs) {
+fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
   std::vector<std::string> all = loaded_files();
   all.insert(all.end(), inputs.begin(), inputs.end());
   // Only an input that the output's name reaches (the same name, another spelling of it, a
-  // symbolic link to it) would be replaced: a hard link is another name, and the new file
-  // written there leaves the input as it was.
-  return fio::check_renamed_outputs(all, {output});
+  // symbolic link to it) would be replaced: a hard link is another name, and a new file
+  // written there leaves the input as it was; a write into the file that stands does not.
+  return in_place ? fio::check_run_files(all, {output}) : fio::check_renamed_outputs(all, {output});
 }
 
-bool output_refused(const std::string& output, const std::vector<std::string>& inputs) {
-  const fio::Status st = check_output_file(output, inputs);
+bool output_refused(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
+  const fio::Status st = check_output_file(output, inputs, in_place);
   if (st.ok()) return false;
   murv::Show_Error_Box(st.message);
   return true;

@@ -60,7 +60,7 @@ std::string choose_input(const std::string& filter, const std::string& title) {
 // never replaced.
 bool copy_to_ito_input(const std::string& file) {
   if (fio::same_file(file, "ito_inp.dat")) return true;
-  if (output_refused("ito_inp.dat")) return false;
+  if (output_refused("ito_inp.dat", {}, true)) return false;
   if (kit::os::copy_file(file, "ito_inp.dat")) return true;
   murv::Show_Error_Box("Unable to copy " + file + " to ito_inp.dat");
   return false;
