@@ -126,7 +126,8 @@ endif()
 
 # kv_add_xcb_smoke(<test> <test target> [WORKING_DIRECTORY <dir>] [<argument>...]): the test
 # program (with its arguments, a --gtest_filter) run once on an X server of its own with the
-# xcb platform. The leak check stays with the program's offscreen runs: on the X server, after
+# xcb platform. The leak check stays with the program's offscreen runs (scripts/with-x-server
+# turns it off and keeps the user's other sanitizer options): on the X server, after
 # every test passed, the checker can fail on its own ("Tracer caught signal 11"): it guesses
 # the bounds of the thread-local blocks of the libraries loaded at run time (the GL driver's,
 # one block a thread) and now and then takes a wrong, unmapped range, which says nothing of
@@ -142,7 +143,7 @@ function(kv_add_xcb_smoke name target)
     set(dir "${KV_WORKING_DIRECTORY}")
   endif()
   add_test(NAME ${name}
-           COMMAND ${KV_X_SERVER} env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:${target}>
+           COMMAND ${KV_X_SERVER} env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${target}>
                    ${KV_UNPARSED_ARGUMENTS}
            WORKING_DIRECTORY "${dir}")
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "Running 0 tests from")
@@ -157,12 +158,12 @@ function(kv_add_screen_run program target)
   endif()
   set(shots "${PROJECT_BINARY_DIR}/screens/${program}")
   file(MAKE_DIRECTORY "${shots}")
-  # Leaks are looked for in the offscreen runs of the same test program; on the X server the
-  # leak check's stop of every thread at the end can fail on the GL driver's threads ("Tracer
-  # caught signal 11") after every test passed, so this run, made for its pictures, leaves it.
+  # Leaks are looked for in the offscreen runs of the same test program: scripts/with-x-server
+  # turns the leak check off for this run, made for its pictures, and keeps the user's other
+  # sanitizer options.
   add_test(NAME ${program}_screens_xcb
            COMMAND ${KV_X_SERVER} -screen 0 1600x1000x24 -- "${PROJECT_SOURCE_DIR}/scripts/with-window-manager"
-                   env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots} ASAN_OPTIONS=detect_leaks=0
+                   env QT_QPA_PLATFORM=xcb KIT_SHOT_DIR=${shots}
                    $<TARGET_FILE:${target}>)
   # The run needs the test program built: a fixture builds it first (at once when it is up to
   # date), so that running this test alone does not fail on a program nobody built. Should
@@ -303,4 +304,24 @@ function(kv_add_console_link_check)
   add_test(NAME console_programs_without_qt
            COMMAND ${CMAKE_COMMAND} -DLIST_FILE=${PROJECT_BINARY_DIR}/console_executables.txt
                    -P "${PROJECT_SOURCE_DIR}/cmake/no_qt_check.cmake")
+  # The check itself, on a console program and a windowed one below an accented folder.
+  set(console "")
+  foreach(t IN LISTS exes)
+    if(NOT t IN_LIST windowed)
+      set(console "${t}")
+      break()
+    endif()
+  endforeach()
+  set(planted "")
+  foreach(w IN LISTS windowed)
+    get_target_property(type ${w} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(planted "-DWINDOWED=$<TARGET_FILE:${w}>")
+      break()
+    endif()
+  endforeach()
+  add_test(NAME console_link_check_reads_any_folder_name
+           COMMAND ${CMAKE_COMMAND} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/no_qt_check.cmake
+                   -DCONSOLE=$<TARGET_FILE:${console}> ${planted}
+                   -P "${PROJECT_SOURCE_DIR}/cmake/tests/no_qt_check_test.cmake")
 endfunction()

@@ -1,6 +1,7 @@
 # Run by ctest: fails when any executable in LIST_FILE names a Qt or OpenGL library in its
 # dynamic section. The list holds every console program and test of the build.
-file(STRINGS "${LIST_FILE}" exes)
+# The names are read as UTF-8: read as ASCII, a path is cut at its first other letter.
+file(STRINGS "${LIST_FILE}" exes ENCODING UTF-8)
 set(bad "")
 foreach(exe IN LISTS exes)
   execute_process(COMMAND readelf -d "${exe}" OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
