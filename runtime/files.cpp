@@ -1,5 +1,6 @@
 // Atomic file replacement through a temporary file and a rename, the run guard of the older
-// outputs, the clean-up a terminating signal does, and the lock of a name.
+// outputs, the clean-up a terminating signal does, the lock of a name, and the write into a
+// file itself.
 #include "runtime/files.h"
 
 #include <atomic>
@@ -749,6 +750,97 @@ Status write_file_atomic(const std::string& path, std::string_view content, bool
   if (Status s = f.open(path, binary); !s.ok()) return s;
   f.stream().write(content.data(), static_cast<std::streamsize>(content.size()));
   return f.commit();
+}
+
+namespace {
+
+// Writes all of data from offset on: 0, or the system's error number.
+int write_all_at(int fd, std::string_view data, off_t offset) {
+  while (!data.empty()) {
+    const ssize_t w = ::pwrite(fd, data.data(), data.size(), offset);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 && errno != 0 ? errno : EIO;
+    data.remove_prefix(static_cast<std::size_t>(w));
+    offset += w;
+  }
+  return 0;
+}
+
+// The open file's content made data: written over it from its start, cut to its length and
+// put on the disk. 0, or the system's error number.
+int rewrite_whole(int fd, std::string_view data) {
+  int err = write_all_at(fd, data, 0);
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(data.size())) != 0) err = errno;
+  return err == 0 ? flush_to_disk(fd) : err;
+}
+
+// The open file's content, read from its start: 0, or the system's error number.
+int read_whole(int fd, std::string& out) {
+  out.clear();
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno != 0 ? errno : EIO;
+    if (n == 0) return 0;
+    out.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+// A copy of content on the disk beside the file path, under a hidden name of its own (one that
+// the removal of stale temporary files leaves alone): its name, or empty with err set.
+std::string keep_copy(const std::string& path, std::string_view content, int& err) {
+  const fs::path p(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string copy = hidden_name(p.parent_path().string(), p.filename().string(), unique_suffix() + ".copy");
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      err = errno;
+      return {};
+    }
+    err = write_all_at(fd, content, 0);
+    if (err == 0) err = flush_to_disk(fd);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) return copy;
+    ::unlink(copy.c_str());
+    return {};
+  }
+  err = EEXIST;
+  return {};
+}
+
+}  // namespace
+
+Status write_file_in_place(const std::string& path, std::string_view content) {
+  auto failed = [&path](Status s) {
+    note_failure(s.message, path);
+    return s;
+  };
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failed(os_error(errno, "Cannot open file '" + path + "'"));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } const closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return failed(os_error(errno, "Cannot open file '" + path + "'"));
+  if (!S_ISREG(st.st_mode)) return failed(Status::error(EPERM, "Cannot open file '" + path + "': it is no regular file"));
+  std::string old;
+  if (const int err = read_whole(fd, old); err != 0) return failed(os_error(err, "Cannot read file '" + path + "'"));
+  int err = 0;
+  const std::string copy = keep_copy(path, old, err);
+  if (copy.empty())
+    return failed(Status::error(err, "Cannot write file '" + path + "': no copy of it could be kept beside it (" +
+                                         reason_of(err) + "), so it is left as it was"));
+  err = rewrite_whole(fd, content);
+  if (err == 0 || rewrite_whole(fd, old) == 0) {
+    ::unlink(copy.c_str());
+    return err == 0 ? Status{} : failed(os_error(err, "Cannot write file '" + path + "'"));
+  }
+  return failed(Status::error(err, "Cannot write file '" + path + "': " + reason_of(err) +
+                                       "; its former content is kept in " + copy));
 }
 
 Status read_file(const std::string& path, std::string& content) {

@@ -10,7 +10,8 @@
 // SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ and SIGPIPE (when the program left them at their
 // default) remove the temporary files of the writes under way, put back the older outputs a
 // run guard keeps, and then end the program by the same signal. Also the whole-file read that
-// the line and record readers use, and a lock that one process at a time holds on a name.
+// the line and record readers use, a lock that one process at a time holds on a name, and a
+// write into a file itself, for the editor's save of a file that has other names.
 #pragma once
 
 #include <sys/types.h>
@@ -152,6 +153,16 @@ std::string failure_reason(const Status& st);
 
 // Replaces (or creates) the file with the content, atomically.
 Status write_file_atomic(const std::string& path, std::string_view content, bool binary = false);
+
+// Writes the content into the regular file that stands under path, which stays the same file:
+// each of its names (its hard links) shows the new content, and it keeps its owner and mode.
+// Its old content is first written to a hidden file beside it (".NAME.<number>.copy"), which
+// goes once the new content is on the disk. A write that fails puts the old content back, and
+// the copy stays (its name in the message) only when that fails too; a file that no copy can
+// be made for is left as it was. Messages name the file and give the system's reason, as
+// those of write_file_atomic do. Not atomic: a program that reads the file meanwhile may see
+// a part of each content, and the copy stays beside it when the program is killed meanwhile.
+Status write_file_in_place(const std::string& path, std::string_view content);
 
 // The whole content of a file, as bytes. An error status naming the file (its number is the
 // system's error number, also left in errno) when it cannot be opened or read, for example

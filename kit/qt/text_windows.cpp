@@ -1,8 +1,24 @@
 // The kit's text child windows: viewers (the info window, listings) whose close is a request
 // the program answers, and the kit's text editor, a window with its own menu and keys that
-// edits one file and saves it whole, keeping the file's line endings and encoding.
+// edits one file and saves it whole.
+//
+// The editor reads a file as UTF-8 (a byte-order mark kept), or, when it is no valid UTF-8,
+// as Windows-1252: each byte one character, the bytes 0x80 to 0x9F shown as their letters
+// (the euro sign, the curved quotes) and the five the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) as the control characters of their numbers, so that a save writes every
+// byte of the lines nobody changed back as it was. A character typed that Windows-1252 has
+// none for is never re-encoded unasked: the save asks whether to write the whole file in
+// UTF-8, and writes nothing when the user declines. Line ends are those of the first line.
+//
+// A save writes the file a symbolic link leads to (the link stays); asks first when the file
+// is read-only, offering Save As; writes into the file itself when it has other names (hard
+// links), so that each of them shows the new text (fio::write_file_in_place, which keeps a
+// copy until the write is done); and else puts a new file in its folder and renames it over
+// the old one (fio::write_file_atomic). Either way the file keeps its mode, and a save that
+// fails leaves it as it was and says the system's reason.
 #include "kit/qt/text_windows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -18,7 +34,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <string_view>
 
 #include "runtime/files.h"
@@ -51,12 +72,38 @@ class TextWindow : public QPlainTextEdit {
 };
 
 // How a file was written, so that a save writes it the same way: its line ends (those of
-// its first line), a byte-order mark, and Latin-1 for a file that is no valid UTF-8.
+// its first line), a byte-order mark, and Windows-1252 for a file that is no valid UTF-8.
 struct FileForm {
   bool crlf = false;
   bool bom = false;
-  bool latin1 = false;
+  bool windows_1252 = false;
 };
+
+// The characters of the bytes 0x80 to 0x9F in Windows-1252; 0 for the five bytes it leaves
+// undefined, each read as the control character of its own number and written back so.
+constexpr char16_t windows_1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString from_windows_1252(std::string_view bytes) {
+  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const char16_t letter = b >= 0x80 && b <= 0x9F ? windows_1252_high[b - 0x80] : 0;
+    text[static_cast<qsizetype>(i)] = QChar(letter != 0 ? letter : char16_t{b});
+  }
+  return text;
+}
+
+// The Windows-1252 byte of c, or -1 when the code page has none for it.
+int windows_1252_byte(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+  if (c <= 0x9F) return windows_1252_high[c - 0x80] == 0 ? c : -1;  // an undefined byte, as read
+  for (int i = 0; i < 32; ++i)
+    if (windows_1252_high[i] == c) return 0x80 + i;
+  return -1;
+}
 
 QString decode_file(const std::string& bytes, FileForm& form) {
   std::string_view v(bytes);
@@ -70,8 +117,8 @@ QString decode_file(const std::string& bytes, FileForm& form) {
   if (utf8.hasError()) {
     // Not UTF-8: each byte one character, so that every byte is written back as it was.
     form = FileForm{};
-    form.latin1 = true;
-    text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    form.windows_1252 = true;
+    text = from_windows_1252(bytes);
   }
   const qsizetype nl = text.indexOf(QLatin1Char('\n'));
   form.crlf = nl > 0 && text[nl - 1] == QLatin1Char('\r');
@@ -79,30 +126,100 @@ QString decode_file(const std::string& bytes, FileForm& form) {
   return text;
 }
 
-std::string encode_file(QString text, const FileForm& form) {
+// The text as the bytes of a file of the form; for a Windows-1252 file with a character the
+// code page has none for, no bytes but that character (the first such) and its line.
+struct EncodedText {
+  std::string bytes;
+  QString missing;
+  int line = 0;
+};
+
+EncodedText encode_file(QString text, const FileForm& form) {
   // The document separates its lines with paragraph (and, after Shift+Return, line)
   // separators; the file with its own line ends.
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
   if (form.crlf) text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-  const bool fits = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
-  QByteArray out = form.latin1 && fits ? text.toLatin1() : text.toUtf8();
-  if (form.bom && !form.latin1) out.prepend("\xEF\xBB\xBF");
-  return out.toStdString();
+  EncodedText out;
+  if (!form.windows_1252) {
+    out.bytes = (form.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()).append(text.toUtf8()).toStdString();
+    return out;
+  }
+  out.bytes.reserve(static_cast<std::size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int b = windows_1252_byte(text[i].unicode());
+    if (b >= 0) {
+      out.bytes += static_cast<char>(b);
+      continue;
+    }
+    // A character beyond the first plane is two units: both named.
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    out.missing = text.mid(i, n);
+    out.line = static_cast<int>(QStringView(text).first(i).count(QLatin1Char('\n'))) + 1;
+    out.bytes.clear();
+    return out;
+  }
+  return out;
 }
 
+// A button of an editor box and the text it shows in place of its standard one.
+struct NamedButton {
+  QMessageBox::StandardButton button;
+  const char* text;
+};
+
 // A box of the editor: logged as the kit's boxes are, answered by the script's next step
-// under a script. Nobody can answer one headless: a question then keeps the window, as
-// Cancel does.
+// under a script (1 Save, Yes or OK, 2 Discard or No, 3 Cancel). Nobody can answer one
+// headless: a question then keeps the window and writes nothing, as Cancel does. Save is the
+// default button where there is one, else Cancel: Return never writes over a file unasked.
 int32_t editor_box(Backend& b, QWidget* over, QMessageBox::Icon icon, const std::string& title,
-                   const std::string& text, QMessageBox::StandardButtons buttons) {
+                   const std::string& text, QMessageBox::StandardButtons buttons,
+                   std::initializer_list<NamedButton> named = {}) {
   b.log().add("box", title + " | " + text);
   if (b.scripted()) return b.take_answer("the box \"" + title + "\"").int_arg(0);
   if (b.headless()) return buttons & QMessageBox::Cancel ? box::answer_cancel : box::answer_no;
   QMessageBox mb(icon, qs(title), qs(text), buttons, over);
+  for (const NamedButton& n : named) {
+    if (QAbstractButton* button = mb.button(n.button)) {
+      button->setText(n.text);
+      button->setIcon(QIcon());  // the style's Yes or No sign would say something else
+    }
+  }
   if (buttons & QMessageBox::Save) mb.setDefaultButton(QMessageBox::Save);
+  else if (buttons & QMessageBox::Cancel) mb.setDefaultButton(QMessageBox::Cancel);
   b.impl().centre_when_shown(&mb, over);
   const int r = mb.exec();
-  return r == QMessageBox::Cancel ? box::answer_cancel : r == QMessageBox::Discard ? box::answer_no : box::answer_ok;
+  if (r == QMessageBox::Cancel) return box::answer_cancel;
+  return r == QMessageBox::Discard || r == QMessageBox::No ? box::answer_no : box::answer_ok;
+}
+
+// Where a save of path writes: the file its symbolic links lead to (path itself when it is
+// no link), with the number of its names and whether it is read-only (its mode lets nobody
+// write it, or the system refuses this user). A name that leads to no regular file is kept
+// as it is, for the write to create it or to say why it cannot.
+struct SaveTarget {
+  std::string file;
+  nlink_t names = 1;
+  bool read_only = false;
+};
+
+SaveTarget save_target(const std::string& path) {
+  namespace fs = std::filesystem;
+  SaveTarget t{path};
+  fs::path p(path);
+  struct stat st {};
+  // Each link's text read against the folder of the link (not made normal: the system
+  // resolves ".." in it from where the folder really is).
+  for (int hop = 0; hop < 40 && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return t;
+  t.file = p.string();
+  t.names = st.st_nlink;
+  t.read_only = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || (::access(p.c_str(), W_OK) != 0 && errno == EACCES);
+  return t;
 }
 
 QString plain(const QString& entry) { return QString(entry).remove(QLatin1Char('&')); }
@@ -167,16 +284,44 @@ class EditorWindow : public QMainWindow {
   }
 
  private:
-  // The file replaced whole: a new file renamed over the old one, which stays as it was
-  // when the write fails.
+  // The text saved under path (see the head of this file). False when nothing was written:
+  // the user declined a question, or the write failed and said why.
   bool write_to(const std::string& path) {
-    const fio::Status st = fio::write_file_atomic(path, encode_file(edit->document()->toRawText(), form_), true);
+    const SaveTarget target = save_target(path);
+    if (target.read_only) {
+      const int32_t answer = editor_box(
+          backend_, this, QMessageBox::Warning, ss(title_),
+          "The file " + path + " is read-only. Save the changes into it anyway (it stays read-only), or save them "
+                               "under another name?",
+          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+          {{QMessageBox::Yes, "Save Anyway"}, {QMessageBox::No, "Save As..."}});
+      if (answer == box::answer_no) return save_as();
+      if (answer != box::answer_ok) return false;
+    }
+    FileForm form = form_;
+    EncodedText text = encode_file(edit->document()->toRawText(), form);
+    if (!text.missing.isEmpty()) {
+      const int32_t answer = editor_box(
+          backend_, this, QMessageBox::Warning, ss(title_),
+          "The file " + path + " is written in Windows-1252, which has no character \"" + ss(text.missing) +
+              "\" (line " + std::to_string(text.line) +
+              "). Save the whole file in UTF-8? Every letter in it outside ASCII then changes its bytes. Cancel saves "
+              "nothing: without that character the file is saved in Windows-1252 as it was written.",
+          QMessageBox::Yes | QMessageBox::Cancel, {{QMessageBox::Yes, "Save in UTF-8"}});
+      if (answer != box::answer_ok) return false;
+      form.windows_1252 = false;
+      form.bom = false;
+      text = encode_file(edit->document()->toRawText(), form);
+    }
+    const fio::Status st = target.names > 1 ? fio::write_file_in_place(target.file, text.bytes)
+                                            : fio::write_file_atomic(target.file, text.bytes, true);
     if (!st.ok()) {
       editor_box(backend_, this, QMessageBox::Warning, ss(title_),
                  "The file " + path + " could not be saved: " + fio::failure_reason(st), QMessageBox::Ok);
       return false;
     }
     path_ = path;
+    form_ = form;
     edit->document()->setModified(false);
     backend_.log().add("editor", "saved " + path);
     return true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,6 +277,41 @@ TEST_F(Dir, AtomicFileErrorsNameTheFile) {
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.message.find("sub"), std::string::npos) << s.message;
   EXPECT_TRUE(fs::is_directory(path("sub")));
+}
+
+// A write into a file itself: each of its names shows the new content, the file keeps its
+// inode and mode, and no copy stays beside it. A write the system cuts short (here the file
+// size limit) puts the old content back and says why; a folder is refused.
+TEST_F(Dir, WriteInPlaceReachesEveryNameOrPutsTheFileBack) {
+  const std::string a = path("a.txt"), b = path("b.txt");
+  spit(a, "old\n");
+  fs::permissions(a, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, fs::perm_options::replace);
+  fs::create_hard_link(a, b);
+  ASSERT_TRUE(write_file_in_place(a, "the new content\n").ok());
+  EXPECT_EQ(slurp(b), "the new content\n");
+  EXPECT_TRUE(fs::equivalent(a, b));
+  EXPECT_EQ(fs::status(a).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(write_file_in_place(b, "short\n").ok());
+  EXPECT_EQ(slurp(a), "short\n");
+  EXPECT_EQ(entries(), 2u);
+
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 16;
+  const auto older_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Status cut = write_file_in_place(a, std::string(100, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, older_handler);
+  EXPECT_EQ(cut.code, EFBIG);
+  EXPECT_EQ(cut.message, "Cannot write file '" + a + "': File too large");
+  EXPECT_EQ(slurp(b), "short\n");
+  EXPECT_EQ(entries(), 2u);
+
+  fs::create_directory(path("sub"));
+  EXPECT_EQ(write_file_in_place(path("sub"), "x").code, EISDIR);
 }
 
 // ---- the hold-back writer and the console ---------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "kit/core/writers.h"
 
 #include "kit/front_res/front_res.h"
@@ -1026,6 +1028,159 @@ TEST_F(KitGui, EditorAsksNamesAndSaysWhyFilesFail) {
   EXPECT_EQ(res::log().of("box"),
             (std::vector<std::string>{"Job Editor | The file missing.txt cannot be read: No such file or directory"}));
   EXPECT_TRUE(res::log().of("window").empty());
+}
+
+// The mode bits of a file (its permissions), 0 when it does not stand.
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A read-only file (its mode lets nobody write it) is saved only when the user says so, and
+// keeps its mode: Cancel leaves it as it was, Save As writes another file, Save Anyway
+// writes it. A file that may be written is saved unasked, keeping its mode as well.
+TEST_F(KitGui, EditorAsksBeforeItWritesAReadOnlyFile) {
+  struct Case {
+    const char* name;
+    unsigned mode;
+    std::string answers;  // after Ctrl+S
+    std::string file, other;
+    std::size_t boxes;  // the question first, then the close's when the change was kept
+  };
+  const std::vector<Case> cases = {
+      {"Cancel", 0444, "answer 3\nclose 1\nanswer 2\n", "old\n", "", 2},
+      {"Save As", 0444, "answer 2\nanswer 1 \"other.txt\"\nclose 1\n", "old\n", "xold\n", 1},
+      {"Save Anyway", 0444, "answer 1\nclose 1\n", "xold\n", "", 1},
+      {"Save Anyway, owner only", 0400, "answer 1\nclose 1\n", "xold\n", "", 1},
+      {"writable", 0640, "close 1\n", "xold\n", "", 0},
+  };
+  const std::string asked =
+      "Notes | The file notes.txt is read-only. Save the changes into it anyway (it stays read-only), or save them "
+      "under another name?";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("notes.txt");
+    std::filesystem::remove("other.txt");
+    put_bytes("notes.txt", "old\n");
+    ASSERT_EQ(::chmod("notes.txt", c.mode), 0);
+    const int32_t h = res::open_text_window("notes.txt", "Notes");
+    ASSERT_EQ(h, 1);  // the steps name it
+    edit_until_closed(h, "keys 1 \"x\"\nkey 1 ctrl+s\n" + c.answers);
+    EXPECT_EQ(file_bytes("notes.txt"), c.file);
+    EXPECT_EQ(mode_of("notes.txt"), c.mode);
+    EXPECT_EQ(file_bytes("other.txt"), c.other);
+    const auto boxes = res::log().of("box");
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes > 0) {
+      EXPECT_EQ(boxes[0], asked);
+    }
+    res::finish();
+    res::start(kit_gui_test_resources());
+  }
+}
+
+// A file opened through a symbolic link is saved into the file the link leads to (read from
+// the link's own folder), and the link stays; a link whose file has gone meanwhile says so
+// and creates nothing. A file with a second name (a hard link) is written into: both names
+// show the new text, it keeps its mode, and no copy is left beside it.
+TEST_F(KitGui, EditorSavesThroughLinks) {
+  namespace fs = std::filesystem;
+  fs::create_directories("linked/store");
+  fs::create_directories("linked/names");
+  put_bytes("linked/store/job.txt", "old\n");
+  fs::create_symlink("../store/job.txt", "linked/names/job.txt");
+  int32_t h = res::open_text_window("linked/names/job.txt", "Job");
+  edit_until_closed(h, "keys " + std::to_string(h) + " \"x\"\nkey " + std::to_string(h) + " ctrl+s\nclose " +
+                           std::to_string(h) + "\n");
+  EXPECT_EQ(file_bytes("linked/store/job.txt"), "xold\n");
+  EXPECT_TRUE(fs::is_symlink("linked/names/job.txt"));
+  EXPECT_EQ(fs::read_symlink("linked/names/job.txt"), "../store/job.txt");
+  EXPECT_EQ(names_in("linked/names"), (std::vector<std::string>{"job.txt"}));
+  EXPECT_EQ(names_in("linked/store"), (std::vector<std::string>{"job.txt"}));
+  EXPECT_TRUE(res::log().of("box").empty());
+
+  put_bytes("linked/store/gone.txt", "old\n");
+  fs::create_symlink("../store/gone.txt", "linked/names/gone.txt");
+  h = res::open_text_window("linked/names/gone.txt", "Job");
+  fs::remove("linked/store/gone.txt");
+  edit_until_closed(h, "keys " + std::to_string(h) + " \"x\"\nkey " + std::to_string(h) + " ctrl+s\nanswer 1\nclose " +
+                           std::to_string(h) + "\nanswer 2\n");
+  const auto boxes = res::log().of("box");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0],
+            "Job | The file linked/names/gone.txt could not be saved: it is a symbolic link to ../store/gone.txt, which "
+            "does not stand: the link is left as it is");
+  EXPECT_TRUE(fs::is_symlink("linked/names/gone.txt"));
+  EXPECT_FALSE(fs::exists("linked/store/gone.txt"));
+
+  put_bytes("linked/a.txt", "old\r\n");
+  ASSERT_EQ(::chmod("linked/a.txt", 0640), 0);
+  fs::create_hard_link("linked/a.txt", "linked/store/b.txt");
+  h = res::open_text_window("linked/a.txt", "Job");
+  edit_until_closed(h, "keys " + std::to_string(h) + " \"x\"\nkey " + std::to_string(h) + " ctrl+s\nclose " +
+                           std::to_string(h) + "\n");
+  EXPECT_EQ(file_bytes("linked/a.txt"), "xold\r\n");
+  EXPECT_EQ(file_bytes("linked/store/b.txt"), "xold\r\n");
+  EXPECT_EQ(fs::hard_link_count("linked/a.txt"), 2u);
+  EXPECT_EQ(mode_of("linked/a.txt"), 0640u);
+  EXPECT_EQ(names_in("linked"), (std::vector<std::string>{"a.txt", "names", "store"}));
+}
+
+// A file that is no UTF-8 is read as Windows-1252: the bytes 0x80 to 0x9F show as their
+// letters, those the code page leaves undefined as they are, and a save writes every byte
+// of the lines not changed back as it was, also after a euro sign was typed. A character
+// Windows-1252 has none for is asked about: Cancel writes nothing, Save in UTF-8 writes the
+// whole file in UTF-8 (and the next save asks no more).
+TEST_F(KitGui, EditorKeepsTheBytesOfAWindows1252File) {
+  const std::string before = "\x80 \x93quoted\x94 \x85\n\x81\x8D\x8F\x90\x9D\n\xC5ngstr\xF6m\n";
+  const std::string utf8_after = "Ω\xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\xA6\n\xC2\x81\xC2\x8D\xC2\x8F"
+                                 "\xC2\x90\xC2\x9D\n\xC3\x85ngstr\xC3\xB6m\n";
+  struct Case {
+    const char* name;
+    std::string typed, answers, file;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+      {"a euro sign", "€", "", "\x80" + before, false},
+      {"Cancel", "Ω", "answer 3\n", before, true},
+      {"Save in UTF-8", "Ω", "answer 1\n", utf8_after, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_bytes("cp.txt", before);
+    const int32_t h = res::open_text_window("cp.txt", "Text");
+    ASSERT_EQ(h, 1);
+    res::play_script("windows\nkeys 1 \"" + c.typed + "\"\nkey 1 ctrl+s\n" + c.answers);
+    kit::Message none;
+    while (res::wait_message_for(10, none)) {
+    }
+    EXPECT_EQ(file_bytes("cp.txt"), c.file);
+    const auto shows = res::log().of("shows");
+    ASSERT_GE(shows.size(), 3u);
+    EXPECT_EQ(shows[0], "Text | \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\xA6");
+    EXPECT_EQ(shows[1], "Text | \xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
+    EXPECT_EQ(shows[2], "Text | \xC3\x85ngstr\xC3\xB6m");
+    std::vector<std::string> boxes;
+    if (c.asked)
+      boxes.push_back("Text | The file cp.txt is written in Windows-1252, which has no character \"Ω\" (line 1). Save "
+                      "the whole file in UTF-8? Every letter in it outside ASCII then changes its bytes. Cancel saves "
+                      "nothing: without that character the file is saved in Windows-1252 as it was written.");
+    EXPECT_EQ(res::log().of("box"), boxes);
+    // Once more: a file now in UTF-8 is saved unasked; one still in Windows-1252 asks again.
+    edit_until_closed(h, "key 1 ctrl+home\nkeys 1 \"z\"\nkey 1 ctrl+s\n" + (c.asked && c.file == before ? c.answers : "") +
+                             "close 1\n" + (c.file == before ? "answer 2\n" : ""));
+    if (c.file == utf8_after) {
+      EXPECT_EQ(file_bytes("cp.txt"), "z" + utf8_after);
+    }
+    res::finish();
+    res::start(kit_gui_test_resources());
+  }
 }
 
 // Find, Find Next (F3), Replace and Replace All, Undo and Redo, as keys and entries.
