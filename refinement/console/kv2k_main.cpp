@@ -11,6 +11,7 @@
 #include "refinement/console/kv2k_state.h"
 #include "refinement/state/kv_arrays.h"  // npatt
 #include "refinement/run/kv_run.h"
+#include "runtime/os.h"  // the folders
 #include "runtime/program_options.h"  // note_error_message
 
 namespace kv {
@@ -72,6 +73,22 @@ JobWords split_job_words(const std::string& text) {
   return w;
 }
 
+// The run works in the job's folder, where it finds the files the control file names and
+// writes every output: the folder of the job's path, taken from the folder the program started
+// in. A data file or a log named on the same command line is taken from the folder the command
+// was typed in, so it is named from the job's folder. A folder that cannot be entered leaves
+// the path as it is, and the run names the control file it cannot find.
+void enter_job_folder(JobWords& w) {
+  const Kv2kConsoleState& c = console_state();
+  const bool windows = front().OS_Short == "WIN";
+  if (!c.Start_Dir.empty()) fio::os::change_directory(c.Start_Dir);
+  const std::size_t cut = w.code.find_last_of(windows ? "/\\" : "/");
+  if (cut == std::string::npos || !fio::os::change_directory(w.code.substr(0, cut + 1))) return;
+  w.data = command_line_file_from_job_folder(w.data, w.code, c.Start_Dir, windows);
+  if (fio::trim(w.third) != "lprompt") w.third = command_line_file_from_job_folder(w.third, w.code, c.Start_Dir, windows);
+  w.code.erase(0, cut + 1);
+}
+
 // Stores the code and the data file (name without extension, and the extension, whole) for the
 // run.
 void store_job(const JobWords& w) {
@@ -115,7 +132,8 @@ bool open_console_log(const std::string& log_name) {
 // The job of a command line; false when it cannot run (the message is out).
 bool job_from_command_line() {
   Kv2kConsoleState& c = console_state();
-  const JobWords w = split_job_words(c.Command_Text);
+  JobWords w = split_job_words(c.Command_Text);
+  enter_job_folder(w);
   store_job(w);
   c.From_Command_Line = true;
   if (fio::trim(w.third) == "lprompt") {
@@ -139,8 +157,12 @@ void job_from_prompt() {
     code.clear();
   }
   if (code.empty()) Stop_Warning_Console("  No input file has been provided! ", 1);
-  if (!starts_sequential(code))
+  if (!starts_sequential(code)) {
     if (std::size_t dot = extension_dot(code, false)) code.resize(dot - 1);
+    JobWords w{code, "", ""};
+    enter_job_folder(w);
+    code = w.code;
+  }
   f.File_Code(0) = code;
   f.File_Code(1) = "";
   f.Data_File_Ext(1) = "";
@@ -232,6 +254,8 @@ class SessionGuard {
   }
   ~SessionGuard() {
     front().Units.close(Console_Log_Unit);
+    // Back to the folder the program started in, out of the job's.
+    if (!console_state().Start_Dir.empty()) fio::os::change_directory(console_state().Start_Dir);
     front().Message_Unit = 6;
     murv::set_message_input(nullptr);
     console_state().Keyboard = nullptr;
@@ -245,6 +269,8 @@ class SessionGuard {
 int32_t Refinement_Console_Main(std::span<const std::string> args, fio::LineReader& keyboard) {
   Kv2kConsoleState& c = console_state();
   c.reset();
+  c.Start_Dir = fio::os::current_directory();
+  if (!c.Start_Dir.empty() && c.Start_Dir.back() != fio::os::separator()) c.Start_Dir += fio::os::separator();
   bind_console_sink();
   const SessionGuard guard(keyboard);
   if (!rebuild_command_text(args, c.Command_Text)) return 1;

@@ -30,6 +30,7 @@ struct Kv2kConsoleState {
   int32_t Seq_Files = 0;           // numbers in the sequential series
   int32_t Seq_Processed = 0;       // runs done in this series (seq_count may start higher)
   std::string Seq_Ext;             // extension of the series' data files, with its dot
+  std::string Start_Dir;           // the folder the program started in, with its separator
   // Where answers are read: null is the standard input.
   fio::LineReader* Keyboard = nullptr;
 

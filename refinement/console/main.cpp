@@ -19,8 +19,9 @@ namespace {
 
 constexpr fio::ProgramUsage usage{
     "kv2k", "[job[.pcr] [data[.ext] [lprompt | log]]]\nseq job data first last [letters [n [count]]]",
-    "The refinement program: runs the control file job.pcr on its data file in the current folder\n"
-    "and writes the listings (job.out, job.sum), the profile file and the refined control file.\n"
+    "The refinement program: runs the control file job.pcr on its data file in the job's folder\n"
+    "and writes the listings (job.out, job.sum), the profile file and the refined control file\n"
+    "there; a data file or log typed on the command line is taken from the current folder.\n"
     "lprompt waits for Enter at the end; another third word sends the messages to word.log.\n"
     "Without arguments it asks for the job. seq (or cyc) refines the job over the numbered\n"
     "data files data1.dat, data2.dat ... from first to last.\n"};

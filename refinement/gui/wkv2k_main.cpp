@@ -147,16 +147,21 @@ void sequential_mode() {
 }
 
 // Pattern 1's data file for the job code: the second argument, the job's own files, or the
-// data-file dialog (cancelled: blank, and the run starts all the same).
-void find_data_file(std::span<const std::string> args, const std::string& code) {
+// data-file dialog (cancelled: blank, and the run starts all the same). The second argument's
+// path is taken from the folder the command was typed in (`typed_folder`), as the job's is,
+// and named from the job's folder, where the run works.
+void find_data_file(std::span<const std::string> args, const std::string& code, const std::string& typed_folder) {
   kv::Front_State& f = kv::front();
   if (args.size() >= 2) {
-    const std::string arg = adjusted_left(unquoted(args[1]));
-    // The extension is taken from the file's own name, whole: a folder's name may hold dots.
-    const std::size_t slash = arg.find_last_of('/');
-    const std::size_t dot = arg.find('.', slash == std::string::npos ? 0 : slash + 1);
+    const std::string arg = kv::command_line_file_from_job_folder(
+        adjusted_left(unquoted(args[1])), fio::trim(unquoted(args[0])), typed_folder, f.OS_Code == "WIND");
+    // The extension is the text from the last dot of the file's own name, kept whole: a
+    // folder's name may hold dots, and a dated scan.2023.xrdml is an .xrdml file.
+    const std::size_t slash = arg.find_last_of(f.OS_Code == "WIND" ? "/\\" : "/");
+    const std::size_t dot = arg.rfind('.');
+    const bool own = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     std::string data = arg, ext = ".dat";
-    if (dot != std::string::npos) {
+    if (own) {
       data = arg.substr(0, dot);
       ext = fio::trim(arg.substr(dot));
     }
@@ -197,7 +202,8 @@ void start_job(std::span<const std::string> args) {
   kv::Front_State& f = kv::front();
   const std::string arg = fio::trim(unquoted(args[0]));
   // The argument is taken relative to the current directory, unless it is a full path.
-  const std::string full = absolute_path(arg) ? arg : f.Working_Dir.trim() + arg;
+  const std::string typed_folder = f.Working_Dir.trim();
+  const std::string full = absolute_path(arg) ? arg : typed_folder + arg;
   std::string name, dir;
   Split_Path_Name(full, name, dir);
   f.Working_Dir = dir;
@@ -209,7 +215,7 @@ void start_job(std::span<const std::string> args) {
     if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") code.resize(dot);
   }
   f.File_Code(0) = code;
-  if (!control_file_needs_no_data(code)) find_data_file(args, code);
+  if (!control_file_needs_no_data(code)) find_data_file(args, code, typed_folder);
   set_mode_marks(0);
   run_job();
 }

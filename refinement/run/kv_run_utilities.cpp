@@ -1,4 +1,5 @@
-// Run utilities: the seed of the uniform generator and the blanking of a text.
+// Run utilities: the seed of the uniform generator, the blanking of a text and the path of a
+// command line's file from the job's folder.
 #include "murvlib/murv_random_deviates.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
@@ -34,5 +35,22 @@ void Set_Random_Seed(std::span<const int32_t> seed) {
 }
 
 void Blank_String(fio::CharSpan text, std::optional<int32_t>) { text.fill(' '); }
+
+std::string command_line_file_from_job_folder(std::string_view name, std::string_view job_path,
+                                              std::string_view typed_folder, bool windows) {
+  const std::string_view separators = windows ? "/\\" : "/";
+  const auto full = [&](std::string_view p) {
+    return (!p.empty() && separators.find(p[0]) != std::string_view::npos) || (windows && p.size() >= 2 && p[1] == ':');
+  };
+  const std::size_t cut = job_path.find_last_of(separators);
+  if (cut == std::string_view::npos || name.empty() || full(name)) return std::string(name);
+  // Beside the job or below it: the same letters after the job's folder as typed. (No other
+  // spelling is undone: "a/../b" may not be "b" where "a" is a link.)
+  const std::string_view folder = job_path.substr(0, cut + 1);
+  if (name.size() > folder.size() && name.starts_with(folder)) return std::string(name.substr(folder.size()));
+  std::string path(typed_folder);
+  if (!path.empty() && separators.find(path.back()) == std::string_view::npos) path += separators[0];
+  return path + std::string(name);
+}
 
 }  // namespace kv

@@ -1,7 +1,8 @@
 // The PbSO4 example (examples/pbso4) refined by kv2k from start to end in a scratch copy: the
 // run converges before NCY, fits as well as the reference refinement of the same data and model
 // (examples/pbso4/reference.tsv) and lands on its structure; the control file it writes
-// refines again to the same values within two cycles; a calculation is rewritten unchanged.
+// refines again to the same values within two cycles; a calculation is rewritten unchanged;
+// started from the folder above the job, the run works in the job's folder.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/tests/fixture_support.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/tests/kv_test_support.h"
 
@@ -185,6 +187,67 @@ TEST_F(Pbso4Example, CalculationRewritesTheControlFileUnchanged) {
   const std::string once = read("calc", "pbso4.pcr");
   ASSERT_EQ(run("calc2", once), 0) << read("calc2", "run.log");
   EXPECT_EQ(read("calc2", "pbso4.pcr"), once);
+}
+
+// kv2k started from a folder above the job (`kv2k sub/pbso4`) works in the job's folder: it
+// reads the data file the control file names there and writes every output there, and a data
+// file or log given on the command line is taken from the folder the command was typed in. The
+// last rows lie in a folder of 300 characters and more whose names hold dots, accents and a
+// blank.
+TEST(Pbso4FromAbove, TheRunWorksInTheJobsFolder) {
+  const fs::path example = fs::path(KV_SOURCE_DIR) / "examples/pbso4";
+  const struct Row {
+    const char* what;
+    std::string job_folder;             // below the folder the command is typed in
+    std::vector<std::string> args;      // after the program's name
+    bool data_beside_job;               // else pbso4n.dat lies in the folder typed in only
+    std::string message;                // a line of the run's messages ("" for none)
+  } rows[] = {
+      {"the data file the control file names", "sub", {"sub/pbso4"}, true, ""},
+      {"the data file given from the job's folder", "sub", {"sub/pbso4", "sub/pbso4n.dat"}, true, ""},
+      {"the data file given in the folder typed in", "sub", {"sub/pbso4", "pbso4n.dat"}, false,
+       " => Data file of the command line read: {typed}/pbso4n.dat (the PCR file names pbso4n.dat)"},
+      {"a deep folder of dotted and accented names", "Données.v2/lot é.1", {"Données.v2/lot é.1/pbso4.pcr"}, true, ""},
+      {"a deep folder, the data file given", "Données.v2/lot é.1",
+       {"Données.v2/lot é.1/pbso4", "Données.v2/lot é.1/pbso4n.dat", "messages"}, true, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    kv_test::Temp_Dir top;
+    const bool deep = r.job_folder.find('/') != std::string::npos;
+    const fs::path typed = deep ? murv_test::deep_folder(top) : fs::path(top.dir());
+    const fs::path job = typed / r.job_folder;
+    fs::create_directories(job);
+    fs::copy_file(example / "pbso4.pcr", job / "pbso4.pcr");
+    fs::copy_file(example / "pbso4n.dat", (r.data_beside_job ? job : typed) / "pbso4n.dat");
+    std::vector<std::string> argv{KV2K_PATH};
+    argv.insert(argv.end(), r.args.begin(), r.args.end());
+    fio::ProcessOptions o;
+    o.working_directory = typed.string();
+    o.stdout_path = (typed / "run.log").string();
+    o.stderr_to_stdout = true;
+    const fio::ProcessResult run = fio::start_process(argv, o);
+    const bool log_named = r.args.size() == 3;  // the messages go to messages.log there
+    const std::string log = kv_test::read_text(typed / (log_named ? "messages.log" : "run.log"));
+    ASSERT_TRUE(run.finished && run.exit_code == 0) << log;
+    EXPECT_LT(converged_at(log), 20) << log;
+    for (const char* out : {"pbso4.out", "pbso4.sum", "pbso4.prf"}) EXPECT_TRUE(fs::exists(job / out)) << out;
+    EXPECT_NE(kv_test::read_text(job / "pbso4.pcr"), kv_test::read_text(example / "pbso4.pcr"));  // the refined model
+    std::string message = r.message;
+    if (const std::size_t at = message.find("{typed}"); at != std::string::npos) message.replace(at, 7, typed.string());
+    if (!message.empty()) {
+      EXPECT_NE(log.find(message + "\n"), std::string::npos) << log;
+    }
+    const fs::path first_below = typed / fs::path(r.job_folder).begin()->string();
+    for (const fs::directory_entry& e : fs::directory_iterator(typed))
+      if (e.path() != first_below && e.path().filename() != "run.log" &&
+          !(log_named && e.path().filename() == "messages.log") &&
+          !(!r.data_beside_job && e.path().filename() == "pbso4n.dat"))
+        ADD_FAILURE() << e.path() << " was written in the folder typed in";
+    if (deep)
+      for (const fs::directory_entry& e : fs::directory_iterator(first_below))
+        if (e.path() != job) ADD_FAILURE() << e.path() << " was written outside the job's folder";
+  }
 }
 
 #endif

@@ -3,9 +3,12 @@
 # display: Edit PCR before any job says that there is none yet, and the window stands wholly
 # on the screen; a control file that is not there is named in one box with the system's
 # reason, with no data-file dialog before it; headless, a job that names no data file ends at
-# the data-file dialog.
-#   wkv2k_job.sh PATH_TO_WKV2K
+# the data-file dialog. A dated scan named on the command line (scan.2023.xrdml) is read as
+# an .xrdml file, in the folder typed in and, for a job in a folder below it named from there
+# with its data file, in the job's folder.
+#   wkv2k_job.sh PATH_TO_WKV2K XRDML_FILE
 exe="$1"
+xrdml="$2"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
@@ -28,5 +31,59 @@ status=$?
 case_name="headless data-file dialog"
 expect_status 1
 grep -Fq 'the file dialog "Select data file"' out.txt || fail "the error output does not name the dialog"
+# A job of one pattern whose data file is a PANalytical XRDML scan (Ins 13).
+write_xrdml_job() {
+  cat >"$1" <<'EOF'
+COMM A cubic phase on a short X-ray scan read as a PANalytical XRDML file (Ins 13)
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   0   7   1   0   0   2   1   0   0   0   0   0   0   0   0   0   0   0   1
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   1   1   0   1   0   1   1   1   0   0  13   0   0   0   0   0   1
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR
+ 1.540560 1.544390  0.50000   11.000  8.0000  0.9100  0.5000   40.00    0.0000  0.0000
+!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
+  8  0.20  0.90  0.80  0.70  0.60     20.0000   0.020000    20.2800   0.000   4.000
+! Additional scattering factors
+FE     -1.10000    3.20000   0
+   11.76950    4.76110    7.35730    0.30720    3.52220   15.35350    2.30450   76.88050    1.03690
+O       0.00000    0.00000   2
+!
+   4    !Number of refined parameters
+  0.0100  11.0   0.0000   0.0   0.0000   0.0 1.540560   0.00   0
+ 150.0   -2.5    0.75   0.0  0.0   0.0
+  21.0    31.0   41.0   0.0  0.0   0.0
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1
+!-------------------------------------------------------------------------------
+Iron
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   1   0   0 0.0 0.0 1.0   0   0   0   0   0        0.000   0   7   0
+I m -3 m
+Fe   FE   0.0 0.0 0.0 0.3 1.0 0 0 0 0
+  0.0 0.0 0.0 0.0 0.0
+  1.000     0.50000   0.00000   0.00000   0.00000   0.00000       0
+   0.00000     0.000     0.000     0.000     0.000     0.000
+   0.010000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+   6.230000   6.230000   6.230000  90.000000  90.000000  90.000000
+    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+!  2Th1/TOF1    2Th2/TOF2  Pattern # 1
+      20.000      20.280       1
+EOF
+}
+mkdir -p "sub.d"
+for job in dated sub.d/dated; do
+  write_xrdml_job "$job.pcr"
+  cp "$xrdml" "$(dirname "$job")/scan.2023.xrdml"
+  run_case "dated scan for $job" "menu 40004" "$job" "$(dirname "$job")/scan.2023.xrdml"
+  expect_status 0
+  [ "$(log_count "box ")" -eq 0 ] || fail "a box: $(grep '^box ' log.txt | tr '\n' ';')"
+  grep -q "^file " log.txt && fail "the data-file dialog was shown"
+  grep -Fxq "      Extension:  .xrdml" "$job.out" || fail "$job.out does not read the scan as .xrdml"
+  grep -Fq "No. of points:     15" "$job.out" || fail "$job.out did not read the 15 points"
+  [ -f "$job.sum" ] || fail "no $job.sum"
+done
 finish_work
-echo "wkv2k said there was no job to edit"
+echo "wkv2k said there was no job to edit and read dated scans as .xrdml"

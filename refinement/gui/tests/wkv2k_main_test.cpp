@@ -62,6 +62,8 @@ TEST_F(GuiFixture, CommandLines) {
       {"second without dot", {"job.pcr", "d.dat"}, {"job", "d"}, "", true, "job", "d", ".dat", {}, {}},
       {"second as .int", {"job.pcr", "d.int"}, {"job", "d"}, "", true, "job", "d", ".dat", {}, {}},
       {"second with a long extension", {"job.pcr", "d.xrdml2"}, {"job", "d.xrdml2"}, "", true, "job", "d", ".xrdml2", {}, {}},
+      {"second with a dated name", {"job.pcr", "scan.2023.xrdml"}, {"job", "scan.2023.xrdml"}, "", true, "job", "scan.2023",
+       ".xrdml", {}, {}},
       {"second in a dotted folder", {"my.dir/", "job.pcr", "my.dir/d.dat"}, {"job", "my.dir/d"}, "", true, "job", "my.dir/d",
        ".dat", {}, {}},
       {"second absent", {"job.pcr", "job.uxd"}, {"job", "x.xy"}, "", true, "job", "job", ".uxd", {}, {}},
