@@ -270,7 +270,10 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
       message_both(vs, " => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }
   } catch (const fio::ProgramStop& stop) {
-    if (*stop.what()) message_both(vs, stop.what());
+    if (*stop.what()) {
+      message_both(vs, stop.what());
+      fio::note_error_message(stop.what());  // the reason, for the closing line
+    }
     // Every refusal names the job file; the line, where the reader knew it, was named above.
     if (!vs.file_named) message_both(vs, " => Input file: " + vs.input_name);
     return commit(bsr, kv, con, 1);

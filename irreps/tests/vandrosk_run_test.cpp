@@ -349,6 +349,28 @@ TEST(Program, FailedRunKeepsTheOutputsOfTheGoodRun) {
   }
 }
 
+// The program's closing line on standard error gives the reason of each stop, not the line
+// that names the input file or the line to check.
+TEST(Program, ClosingLineOfAFailedRunGivesItsReason) {
+  const std::string failed = "vandrosk: the run failed (exit status 1): ";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.5 0.2 0.3\n",
+       "The atom at (  0.5000  0.2000  0.3000) does not belong to the same sublattice as that of (  0.1000  0.2000  0.3000)"},
+      {"SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.1 y 0.3\n",
+       "Error reading a sublattice position of the SUBL site Fe"},
+      {"SPGR Q 9 9\nKVEC 0 0 0 GM\n", "Generators of the Space group: Q 9 9 not determined!"},
+      {"KVEC 0 0 0 GM\nSPGR P 1\n", "No information on space group is given, please provide SPGR/GEN before KVEC !"},
+  };
+  for (const auto& [input, reason] : cases) {
+    SCOPED_TRACE(input);
+    Scratch s;
+    EXPECT_EQ(run_program(s, input), 1);
+    const std::vector<std::string> lines = murv_test::lines(s.read("run.log"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), failed + reason);
+  }
+}
+
 // The first atom line of a SUBL site in its written forms: a label of up to four characters
 // in the first four columns (touching x or not), a longer label as the line's first word, and
 // lines whose coordinates cannot be read, which stop the run at that line. Each good line
