@@ -176,8 +176,9 @@ void save_as_single_scans() {
     for (int32_t j = 1; j <= p.nombre_de_points(i); ++j)
       put(out, "(1X,3F15.5)", p.X(j, i), p.Y(j, i), std::sqrt(std::fabs(p.Y(j, i))));
     if (!writers::write_whole_file(scan, out)) return;
-    if (t > 0.01f) put(buffer, "(A,5X,F7.2)", scan, t);
-    else buffer += scan + '\n';
+    // The buffer file lists the scan as a free-format read takes it back whole.
+    if (t > 0.01f) put(buffer, "(A,5X,F7.2)", list_item_name(scan), t);
+    else buffer += list_item_name(scan) + '\n';
   }
   if (!writers::write_whole_file(stem + "_scans.buf", buffer)) return;
   p.info_box = it::message_box(fio::line("(I4,A)", p.Npat, " individual scan files have been created (INSTRM10 format)."),

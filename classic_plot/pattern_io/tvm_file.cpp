@@ -35,12 +35,7 @@ std::string colour_text(int32_t colour) {
 // doubled) when a free-format read would not take it as one word (a separator, a quote, or
 // a "*" that would read as a repeat count).
 std::string listed_name(const std::string& name) {
-  std::string field = name;
-  if (name.find_first_of(" ,;/\t\"'*") != std::string::npos) {
-    field = "\"";
-    for (char c : name) field += c == '"' ? std::string("\"\"") : std::string(1, c);
-    field += '"';
-  }
+  std::string field = list_item_name(name);
   if (field.size() < 24) field.resize(24, ' ');
   return field;
 }

@@ -327,6 +327,20 @@ TEST_F(Writers, SingleScansAndTheirBufferFile) {
   EXPECT_EQ(buf.front(), "B_s1.dat");
   EXPECT_EQ(buf.back(), "B_s9.dat");
   EXPECT_TRUE(work.has("B_s01.dat") && work.has("B_s07.dat") && work.has("B_s12.dat"));
+  // Scans of a file named with a blank are listed in quotes and read back whole.
+  p.Npat = 2;
+  pattern(1, {1}, {1}, "/data/my run.uxd");
+  pattern(2, {1}, {1});
+  p.temperature(1) = 300;
+  p.temperature(2) = 0;
+  run("answer 1\n", tvm::save_as_single_scans);
+  EXPECT_EQ(tvm_test::lines_of(written("my run_scans.buf")), (Lines{"\"my run_s1.dat\"      300.00", "\"my run_s2.dat\""}));
+  p.current_file_name = in_dir("my run_scans.buf");
+  p.data_directory = work.dir().string() + "/";
+  tvm::lecture_fichier_tampon();
+  ASSERT_EQ(p.nb_pattern_to_plot, 2);
+  EXPECT_EQ(p.data_file(1).name.trim(), work.dir().string() + "/my run_s1.dat");
+  EXPECT_EQ(p.data_file(2).name.trim(), work.dir().string() + "/my run_s2.dat");
 }
 
 TEST_F(Writers, XynColumnsSideBySide) {

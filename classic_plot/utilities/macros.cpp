@@ -294,6 +294,13 @@ void test_extension(Text_Target name, std::string_view ext) {
   name = fio::trim(name.view()) + fio::trim(ext);
 }
 
+std::string list_item_name(std::string_view name) {
+  if (name.find_first_of(" ,;/\t\"'*") == std::string_view::npos) return std::string(name);
+  std::string item = "\"";
+  for (const char c : name) item += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return item + '"';
+}
+
 // --- plot and reading state ------------------------------------------------------------
 
 namespace {

@@ -62,6 +62,10 @@ void verif_logical_item(bool flag, char& c);
 void get_name_directory(std::string_view path, Text_Target name, Text_Target directory);
 // Appends the default extension (with its dot) to a name that holds no dot.
 void test_extension(Text_Target name, std::string_view ext);
+// A file name as the item of a list line that a free-format read takes back whole: as it is,
+// or in double quotes (each double quote doubled) when the read would end or change it there
+// (a blank, TAB, comma, semicolon, slash, quote, or a "*" read as a repeat count).
+std::string list_item_name(std::string_view name);
 // The field of one text of a list read, as wide as the line it is read from: a file name read
 // into it comes out whole, however long its folder.
 class WholeText {
