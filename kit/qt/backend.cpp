@@ -3,6 +3,7 @@
 // handler here only updates a field record or posts a message.
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/text_paste.h"
 #include "kit/qt/window_start.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -343,6 +344,7 @@ void Backend::start(int argc, char** argv) {
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   }
   window_started();
+  install_paste_guard(impl_->app.get());
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QObject::connect(impl_->app.get(), &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
     if (!now || impl_->filling) return;

@@ -41,6 +41,7 @@
 
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/text_paste.h"
 #include "kit/qt/text_windows.h"
 
 namespace kit::qt {
@@ -526,6 +527,8 @@ void Backend::play_step() {
     // a text window closed as by its title bar's button: an editor asks about its changes
   } else if (editor_step(impl, st)) {
     // keys and menu entries of a text window
+  } else if (text_mouse_step(impl, st)) {
+    // a middle click in a text window
   } else if (v == "close") {
     Message m;
     m.kind = MsgKind::CloseRequest;

@@ -17,6 +17,7 @@
 // the old one (fio::write_file_atomic). Either way the file keeps its mode, and a save that
 // fails leaves it as it was and says the system's reason.
 #include "kit/qt/text_windows.h"
+#include "kit/qt/text_paste.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -348,7 +349,7 @@ class EditorWindow : public QMainWindow {
     e->addSeparator();
     QAction* cut = add(e, "Cu&t", {QKeySequence(Qt::CTRL | Qt::Key_X)}, [this] { edit->cut(); });
     QAction* copy = add(e, "&Copy", {QKeySequence(Qt::CTRL | Qt::Key_C)}, [this] { edit->copy(); });
-    add(e, "&Paste", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { edit->paste(); });
+    add(e, "&Paste", {QKeySequence(Qt::CTRL | Qt::Key_V)}, [this] { paste_text(edit); });
     add(e, "Select &All", {QKeySequence(Qt::CTRL | Qt::Key_A)}, [this] { edit->selectAll(); });
     e->addSeparator();
     add(e, "&Find...", {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { find_dialog(); });

@@ -1,19 +1,31 @@
 // Toolbars at their positions, command states shared by menu entries and toolbar buttons,
 // cursor shapes, drawing child windows with a dialog pane, off-screen bitmaps and mouse
-// positions in user units, driven headless by scripts (and again under Xvfb with xcb).
+// positions in user units and pastes into the texts, driven headless by scripts (and again
+// under Xvfb with xcb).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QTableWidget>
 #include <QMenuBar>
@@ -818,6 +830,85 @@ TEST_F(KitWindows, DialogPiecesOfThePlotDialogs) {
   res::select_dialog(147);
   EXPECT_EQ(res::get_value(1473), 30);
   EXPECT_FALSE(res::get_check(1474));
+}
+
+// A key or a middle click as the window system delivers it: through the application's filters.
+void send_paste_keys(QWidget* w) {
+  for (const auto& [key, mods] : {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Insert, Qt::ShiftModifier}}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+  }
+}
+void middle_click(QWidget* w) {
+  const QPointF at(w->width() / 2, w->height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+// Paste with nothing to paste, nothing copied and nothing selected (a fresh X display, where Qt's
+// text edits crashed on it), does nothing: in the kit's editor by Ctrl+V, Shift+Insert, Edit >
+// Paste and the middle button, and in any other text box by keys and the middle button. With
+// text on the clipboard (and in the X selection, where there is one) the editor pastes it.
+TEST_F(KitWindows, PasteOnlyWhatThereIsToPaste) {
+  QClipboard* clip = QGuiApplication::clipboard();
+  const bool selection = clip->supportsSelection();
+  clip->clear(QClipboard::Clipboard);
+  if (selection) clip->clear(QClipboard::Selection);
+  std::ofstream("notes.txt", std::ios::binary) << "kept\n";
+  const auto pastes = [](const std::string& n) {
+    return "key " + n + " ctrl+v\nkey " + n + " shift+insert\nentry " + n + " \"Edit\" \"Paste\"\nmiddle " + n +
+           "\nwindows\n";
+  };
+  ASSERT_EQ(res::open_text_window("notes.txt", "Notes"), 1);
+  res::play_script(pastes("1") + "close 1\n");
+  EXPECT_EQ(next_input().kind, MsgKind::CloseRequest);  // no question: nothing changed
+  res::close_child_window(1);
+  EXPECT_EQ(res::log().of("shows"), (std::vector<std::string>{"Notes | kept", "Notes | "}));
+
+  struct Field {
+    QWidget* widget;
+    QWidget* clicked;  // where the middle button pastes
+    std::function<QString()> text;
+  };
+  QWidget box;
+  auto* layout = new QVBoxLayout(&box);
+  auto* line = new QLineEdit("kept");
+  auto* spin = new QSpinBox;
+  spin->setValue(7);
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->setEditText("kept");
+  auto* rich = new QTextEdit("kept");
+  auto* plain = new QPlainTextEdit("kept");
+  for (QWidget* w : std::initializer_list<QWidget*>{line, spin, combo, rich, plain}) layout->addWidget(w);
+  box.show();
+  const std::vector<Field> fields = {
+      {line, line, [&] { return line->text(); }},
+      {spin, spin->findChild<QLineEdit*>(), [&] { return spin->text(); }},
+      {combo, combo->lineEdit(), [&] { return combo->currentText(); }},
+      {rich, rich->viewport(), [&] { return rich->toPlainText(); }},
+      {plain, plain->viewport(), [&] { return plain->toPlainText(); }},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.widget->metaObject()->className());
+    const QString before = f.text();
+    f.widget->setFocus();
+    send_paste_keys(f.widget);
+    middle_click(f.clicked);
+    res::repaint_windows();
+    EXPECT_EQ(f.text(), before);
+  }
+
+  kit::qt::Backend::instance().log().clear();
+  clip->setText("pasted ", QClipboard::Clipboard);
+  if (selection) clip->setText("picked", QClipboard::Selection);
+  ASSERT_EQ(res::open_text_window("notes.txt", "Notes"), 2);
+  res::play_script(pastes("2") + "close 2\nanswer 2\n");
+  EXPECT_EQ(next_input().kind, MsgKind::CloseRequest);
+  const std::string picked = selection ? "*Notes | picked" : "*Notes | ";  // pasted where it was clicked
+  EXPECT_EQ(res::log().of("shows"), (std::vector<std::string>{"*Notes | pasted pasted pasted kept", picked}));
 }
 
 }  // namespace
