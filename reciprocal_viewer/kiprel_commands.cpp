@@ -481,6 +481,12 @@ void Reciprocal_Viewer_Loop() {
         }
         break;
       case MsgKind::CloseRequest:
+        // An editor window its user closed (the kit closes it at once), which may carry the
+        // number of the profile window: that window stays.
+        if (m.win != 0 && res::child_window_closed(m.win)) {
+          res::close_child_window(m.win);
+          break;
+        }
         if (m.win != 0 && m.win == viewer.child_window) {
           res::close_drawing_window(viewer.child_window);
           viewer.child_window = -1;

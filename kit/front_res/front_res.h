@@ -214,10 +214,18 @@ std::string print_problem(const std::string& what);
 std::pair<int32_t, int32_t> hard_copy_page(bool printer);
 // Size and modification time (local time) of a file.
 os::FileInfo file_info(const std::string& path);
+// The kit's text editor on the file at `path` (a new text when blank), in a child window: 0
+// when the file cannot be read (a box said why). A second open of a file an editor holds
+// already shows that window in front. The user's close of the window (asking first about
+// unsaved changes) closes it: the close request that follows tells the program, whose
+// close_child_window of it then does nothing.
 int32_t open_text_window(const std::string& path, const std::string& title = "");
 // Child windows holding a text editor (handles from 1).
 int32_t open_child_window(const std::string& title, int32_t height, bool read_only = true);
 void close_child_window(int32_t handle);
+// Whether a close request with `handle` comes from an editor of open_text_window that its user
+// closed (one the program has not closed since), not from another window of the same number.
+bool child_window_closed(int32_t handle);
 void child_insert_text(int32_t handle, int64_t position, const std::string& text);
 int64_t child_text_length(int32_t handle);
 std::string child_contents(int32_t handle);

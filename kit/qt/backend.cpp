@@ -892,6 +892,7 @@ void Backend::reset() {
   impl_->dialogs.clear();
   for (auto& [h, t] : impl_->children) delete t->window();
   impl_->children.clear();
+  impl_->children_closed.clear();
   close_gl_windows(*impl_);
   close_drawing_windows(*impl_);
   impl_->next_child = 1;
@@ -900,6 +901,8 @@ void Backend::reset() {
   impl_->timers.clear();
   close_main_window();
   pump();
+  // The windows their users closed are gone too.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   queue_.reset();
   log_.clear();
   script_ = Script{};

@@ -146,13 +146,20 @@ class Backend {
   std::string status_text(int32_t part) const;
 
   // Child windows with a text editor (the info window, editor windows). Handles from 1.
-  // Closing one by the user is a close request carrying its handle.
+  // Closing one by the user is a close request carrying its handle. An editor window opened
+  // on a file (open_editor_window) goes at its user's close, once its changes are settled:
+  // the close request then tells the program, which may still close it (nothing happens).
   int32_t open_child(const std::string& title, int32_t height, bool read_only);
   void close_child(int32_t handle);
+  // Whether text child window `handle` is an editor its user closed and the program has not
+  // closed since: a close request with its handle is then the editor's, not another window's
+  // of the same number (a drawing window's).
+  bool child_closed(int32_t handle) const;
   void child_insert(int32_t handle, int64_t position, const std::string& text);
   int64_t child_length(int32_t handle) const;
   std::string child_text(int32_t handle) const;
-  // Opens a file in an editor window; false when it cannot be read.
+  // Opens a file in an editor window; 0 when it cannot be read. An editor open on that file
+  // already is shown in front instead, and its handle returned.
   int32_t open_editor_window(const std::string& path, const std::string& title);
 
   // GL windows: a child window holding an OpenGL surface (compatibility profile 2.1) that

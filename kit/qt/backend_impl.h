@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "kit/qt/backend.h"
 #include "kit/qt/qt_text.h"
@@ -86,6 +87,7 @@ struct Backend::Impl {
   // pump (one append of many lines costs about what one line costs).
   std::vector<QString> pane_pending;
   std::map<int32_t, QPlainTextEdit*> children;
+  std::set<int32_t> children_closed;  // editor windows their user closed, until the program closes them
   int32_t next_child = 1;    // text child windows
   int32_t next_drawing = 1;  // drawing and GL child windows: a count of their own
   std::map<int32_t, QTimer*> timers;

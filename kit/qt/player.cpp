@@ -41,6 +41,7 @@
 
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/editor_close.h"
 #include "kit/qt/text_paste.h"
 #include "kit/qt/text_windows.h"
 
@@ -529,6 +530,8 @@ void Backend::play_step() {
     // keys and menu entries of a text window
   } else if (text_mouse_step(impl, st)) {
     // a middle click in a text window
+  } else if (frame_close_step(impl, st)) {
+    // a text window closed through the window manager
   } else if (v == "close") {
     Message m;
     m.kind = MsgKind::CloseRequest;

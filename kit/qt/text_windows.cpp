@@ -17,6 +17,7 @@
 // the old one (fio::write_file_atomic). Either way the file keeps its mode, and a save that
 // fails leaves it as it was and says the system's reason.
 #include "kit/qt/text_windows.h"
+#include "kit/qt/editor_close.h"
 #include "kit/qt/text_paste.h"
 
 #include <QAbstractButton>
@@ -237,6 +238,7 @@ class EditorWindow : public QMainWindow {
                      [this](bool changed) { setWindowTitle(changed ? QLatin1String("*") + title_ : title_); });
   }
   const QString& title() const { return title_; }
+  const std::string& path() const { return path_; }
   bool changed() const { return edit->document()->isModified(); }
   void load(const std::string& path, const std::string& bytes) {
     path_ = path;
@@ -273,6 +275,7 @@ class EditorWindow : public QMainWindow {
   }
 
   int32_t handle = 0;
+  bool closes_itself = false;  // opened on a file: goes at its user's close (editor_close.h)
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -282,6 +285,7 @@ class EditorWindow : public QMainWindow {
     m.kind = MsgKind::CloseRequest;
     m.win = handle;
     backend_.queue().post(m);
+    if (closes_itself) forget_closed_editor(backend_.impl(), handle, ss(title_));
   }
 
  private:
@@ -509,6 +513,7 @@ int32_t Backend::open_child(const std::string& title, int32_t height, bool read_
 }
 
 void Backend::close_child(int32_t handle) {
+  if (impl_->children_closed.erase(handle)) return;  // its user closed it already
   QPlainTextEdit* t = child_of(*impl_, handle);
   // The program closes the window (its user's close request, or the program's own end of
   // it): changes not yet settled are saved or given up first, never lost unasked.
@@ -546,7 +551,19 @@ std::string Backend::child_text(int32_t handle) const { return ss(child_of(*impl
 int32_t Backend::open_editor_window(const std::string& path, const std::string& title) {
   const std::string shown = title.empty() ? path : title;
   // No name: the editor starts on a new text, whose name Save asks.
-  if (path.find_first_not_of(' ') == std::string::npos) return open_child(shown, 0, false);
+  if (path.find_first_not_of(' ') == std::string::npos) {
+    const int32_t h = open_child(shown, 0, false);
+    editor_of(child_of(*impl_, h))->closes_itself = true;
+    return h;
+  }
+  // The file open already: its window comes to the front, with the changes it holds.
+  for (auto& [h, t] : impl_->children)
+    if (EditorWindow* e = editor_of(t); e && !e->path().empty() && fio::same_file(e->path(), path)) {
+      if (e->isMinimized()) e->showNormal();
+      impl_->activate(e);
+      log_.add("window", "raise " + ss(e->title()));
+      return h;
+    }
   std::string bytes;
   if (const fio::Status st = fio::read_file(path, bytes); !st.ok()) {
     message_box(box::ok_only, box::icon_stop, 1, "The file " + path + " cannot be read: " + fio::failure_reason(st),
@@ -554,7 +571,9 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
     return 0;
   }
   const int32_t h = open_child(shown, 0, false);
-  editor_of(child_of(*impl_, h))->load(path, bytes);
+  EditorWindow* e = editor_of(child_of(*impl_, h));
+  e->closes_itself = true;
+  e->load(path, bytes);
   log_.add("editor", path);
   return h;
 }

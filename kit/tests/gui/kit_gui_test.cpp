@@ -926,8 +926,10 @@ TEST_F(KitGui, EditorSavesTheFileAsItWasWritten) {
     ASSERT_EQ(geometry.size(), 2u);
     EXPECT_EQ(geometry[0].rfind("*Job Editor | ", 0), 0u) << geometry[0];
     EXPECT_EQ(geometry[1].rfind("Job Editor | ", 0), 0u) << geometry[1];
-    edit_until_closed(h, "keys " + std::to_string(h) + " \"z\"\nentry " + std::to_string(h) +
-                             " \"File\" \"Save\"\nclose " + std::to_string(h) + "\n");
+    // The close took the window away; opened again, one more change saved by the menu's Save.
+    const int32_t again = res::open_text_window("job.txt", "Job Editor");
+    edit_until_closed(again, "keys " + std::to_string(again) + " \"z\"\nentry " + std::to_string(again) +
+                                 " \"File\" \"Save\"\nclose " + std::to_string(again) + "\n");
     EXPECT_EQ(file_bytes("job.txt"), c.after_menu);
     EXPECT_TRUE(res::log().of("box").empty());
     kit::qt::Backend::instance().log().clear();

@@ -1,7 +1,7 @@
 // Toolbars at their positions, command states shared by menu entries and toolbar buttons,
 // cursor shapes, drawing child windows with a dialog pane, off-screen bitmaps and mouse
-// positions in user units and pastes into the texts, driven headless by scripts (and again
-// under Xvfb with xcb).
+// positions in user units, pastes into the texts and the user's close of an editor window,
+// driven headless by scripts (and again under Xvfb with xcb).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -909,6 +909,38 @@ TEST_F(KitWindows, PasteOnlyWhatThereIsToPaste) {
   EXPECT_EQ(next_input().kind, MsgKind::CloseRequest);
   const std::string picked = selection ? "*Notes | picked" : "*Notes | ";  // pasted where it was clicked
   EXPECT_EQ(res::log().of("shows"), (std::vector<std::string>{"*Notes | pasted pasted pasted kept", picked}));
+}
+
+// The editor on a file closes at its user's close (asked first when changed: Cancel keeps it),
+// also when the program never answers the close request; the request that tells the program
+// says that it came from the editor, not from the drawing window of the same number, which
+// stays. A second open of the file, under another of its names, shows the window open.
+TEST_F(KitWindows, EditorClosesByItsUserAndOpensOnceAFile) {
+  res::open_main_window("Plot", 0, 400, 300);
+  res::ChildWindow spec;
+  spec.title = "Profile";
+  ASSERT_EQ(res::open_drawing_window(spec), 1);
+  std::ofstream("notes.txt", std::ios::binary) << "old\n";
+  ASSERT_EQ(res::open_text_window("notes.txt", "Notes"), 1);
+  EXPECT_EQ(res::open_text_window("./notes.txt", "Notes"), 1);
+  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open 1 Profile", "open Notes", "raise Notes"}));
+  EXPECT_FALSE(res::child_window_closed(1));
+  res::play_script("keys 1 \"x\"\nclose 1\nanswer 3\nkey 1 ctrl+w\nanswer 2\n");
+  const kit::Message m = next_input();
+  EXPECT_EQ(m.kind, MsgKind::CloseRequest);
+  EXPECT_EQ(m.win, 1);
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>(2, "Notes | Save the changes to notes.txt?")));
+  EXPECT_EQ(res::log().of("window").back(), "close Notes");
+  EXPECT_TRUE(res::child_window_closed(1));  // the editor's close, not the drawing window's
+  EXPECT_TRUE(res::drawing_window_open(1));
+  res::close_child_window(1);  // the program's answer: nothing left to close
+  EXPECT_FALSE(res::child_window_closed(1));
+  EXPECT_TRUE(res::drawing_window_open(1));
+  EXPECT_THROW(res::close_child_window(1), fio::ProgramStop);  // no such window any more
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible() && w->windowTitle().endsWith("Notes"));
+  // Closed, the file opens in a window of its own again, as it is on the disk.
+  EXPECT_EQ(res::open_text_window("notes.txt", "Notes"), 2);
+  EXPECT_EQ(res::child_contents(2), "old\n");
 }
 
 }  // namespace

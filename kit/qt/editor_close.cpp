@@ -1,0 +1,133 @@
+// The user's close of an editor window, and the script's close of a text window through the
+// window manager.
+#include "kit/qt/editor_close.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#ifdef KIT_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace kit::qt {
+
+void forget_closed_editor(Backend::Impl& impl, int32_t handle, const std::string& title) {
+  auto it = impl.children.find(handle);
+  if (it == impl.children.end()) return;
+  QWidget* window = it->second->window();
+  impl.children.erase(it);
+  impl.children_closed.insert(handle);
+  impl.b.log().add("window", "close " + title);
+  window->hide();
+  window->deleteLater();  // its close event is still being handled
+}
+
+bool Backend::child_closed(int32_t handle) const { return impl_->children_closed.count(handle) != 0; }
+
+namespace {
+
+[[noreturn]] void step_fault(const ScriptStep& st, const std::string& what) {
+  usage_error("script line " + std::to_string(st.line) + ": " + what);
+}
+
+#ifdef KIT_HAVE_XCB
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* a =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t found = a ? a->atom : XCB_NONE;
+  std::free(a);
+  return found;
+}
+
+// Whether the root window names a window manager's check window.
+bool manager_named(xcb_connection_t* c, xcb_window_t root) {
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  const bool named = r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) >= 4;
+  std::free(r);
+  return named;
+}
+
+// The close of `w` asked as a window manager's pager asks it, or, with no manager, sent to the
+// window as the manager sends it; false off an X display.
+bool send_frame_close(QWidget* w) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const auto window = static_cast<xcb_window_t>(w->winId());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  if (manager_named(c, root)) {
+    ev.type = atom(c, "_NET_CLOSE_WINDOW");
+    ev.data.data32[0] = XCB_CURRENT_TIME;
+    ev.data.data32[1] = 2;  // asked by a pager, as a person's click
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ev));
+  } else {
+    ev.type = atom(c, "WM_PROTOCOLS");
+    ev.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  }
+  xcb_flush(c);
+  return true;
+}
+#else
+bool send_frame_close(QWidget*) { return false; }
+#endif
+
+// Notes when its window has taken a close.
+class CloseSeen : public QObject {
+ public:
+  explicit CloseSeen(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Close) seen = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+bool frame_close_step(Backend::Impl& impl, const ScriptStep& st) {
+  if (st.verb != "frame-close") return false;
+  auto it = impl.children.find(st.int_arg(0));
+  if (it == impl.children.end()) step_fault(st, "no text window " + st.args[0]);
+  QPointer<QWidget> window = it->second->window();
+  auto* close = new CloseSeen(window);
+  if (!send_frame_close(window)) {
+    window->close();  // no window system to ask: the close it would deliver
+    if (window) delete close;
+    return true;
+  }
+  // The window system's answer comes with the events: taken until the close arrived (the
+  // window may go with it), within a deadline long enough for a loaded machine.
+  QElapsedTimer waited;
+  waited.start();
+  QTimer tick;  // wakes the wait to look at the deadline
+  tick.start(100);
+  QPointer<CloseSeen> watch = close;
+  while (window && watch && !watch->seen) {
+    if (waited.elapsed() > 30000) step_fault(st, "text window " + st.args[0] + " was not closed by the window system");
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  if (watch) delete watch;
+  return true;
+}
+
+}  // namespace kit::qt
