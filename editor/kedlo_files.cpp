@@ -370,6 +370,30 @@ void show_file_in_editor(const std::string& file) {
   }
 }
 
+namespace {
+
+constexpr const char* Unsaved_View_Title = "External Kedlo Text Editor - view of the unsaved job (read-only)";
+
+// The job as written, read-only in the kit's text window until its close request: the file is
+// removed as soon as the view is closed, so no Save of it could keep an edit, and none is
+// offered.
+void show_unsaved_view(const std::string& file) {
+  std::string text;
+  if (const fio::Status st = fio::read_file(file, text); !st.ok()) {
+    murv::Show_Error_Box("The unsaved job cannot be shown: " + fio::failure_reason(st));
+    return;
+  }
+  const int32_t handle = res::open_child_window(Unsaved_View_Title, 0, true);
+  res::child_insert_text(handle, 1, text);
+  while (true) {
+    const kit::Message m = res::wait_message();
+    if (dlg::close_requested(m, handle)) break;
+  }
+  res::close_child_window(handle);
+}
+
+}  // namespace
+
 void Show_Unsaved_PCR() {
   // A folder of the editor's own: no user's Unsaved.pcr is ever written over.
   namespace fs = std::filesystem;
@@ -382,7 +406,8 @@ void Show_Unsaved_PCR() {
     fs::remove_all(dir, ec);
     return;
   }
-  show_file_in_editor(file);
+  if (fio::strip(editor().Editor_Path).empty()) show_unsaved_view(file);
+  else show_file_in_editor(file);  // the outside editor, waited for
   fs::remove_all(dir, ec);
   res::select_dialog(Main_Dialog);
 }

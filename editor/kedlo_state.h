@@ -142,6 +142,9 @@ bool Save_PCR_File();
 void Save_PCR_As();
 void Reload_PCR_File();
 void Print_PCR_File();
+// The job as the control file would hold it, written to Unsaved.pcr in a folder of the
+// editor's own and shown read-only in the kit's text window (or in the outside text editor of
+// the settings), then removed: nothing of the view is ever saved.
 void Show_Unsaved_PCR();
 // The file in the outside text editor of the settings (waited for), or else in the kit's
 // editor window "External Kedlo Text Editor" until its close request.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -80,6 +81,16 @@ std::string with_aut(std::string text) {
 }
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The lines of a text as a text window shows them: the last one too, empty after a final line end.
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n') lines.emplace_back();
+    else if (c != '\r') lines.back() += c;
+  }
+  return lines;
+}
 
 void set_mtime(const fs::path& p, std::time_t t) {
   struct utimbuf times {t, t};
@@ -686,24 +697,24 @@ TEST_F(Kedlo, ExitAsksAboutEdits) {
   EXPECT_TRUE(fs::exists(home_ / ".kvh/kedlo.set"));
 }
 
-// The unsaved view: written in a folder of the editor's own, shown in the kit's editor window
-// until it is closed, or in the outside editor, and removed afterwards; a user's Unsaved.pcr
-// is never touched.
+// The unsaved view: written in a folder of the editor's own and shown read-only, its title
+// saying so, until it is closed: typing changes nothing and no Save is offered (Ctrl+S saves
+// nothing), since the file is removed afterwards. Or shown in the outside editor, and removed
+// afterwards as well. A user's Unsaved.pcr is never touched.
 TEST_F(Kedlo, UnsavedViewLeavesNothingBehind) {
   open_window();
   write("job.pcr", fixture("rt_single_profile.pcr"));
   write("Unsaved.pcr", "the user's own file\n");
   kedlo::set_job_code("job");
   kedlo::Open_PCR_File();
-  res::play_script("close 1\n");
+  const std::string title = "External Kedlo Text Editor - view of the unsaved job (read-only)";
+  res::play_script("keys 1 \"typed\"\nkey 1 ctrl+s\nwindows\nclose 1\n");
   kedlo::Show_Unsaved_PCR();
-  const std::vector<std::string> shown = res::log().of("editor");
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(fs::path(shown[0]).filename(), "Unsaved.pcr");
-  EXPECT_NE(fs::path(shown[0]).parent_path(), fs::current_path());
-  EXPECT_FALSE(fs::exists(shown[0]));
-  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open External Kedlo Text Editor",
-                                                               "close External Kedlo Text Editor"}));
+  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open " + title, "close " + title}));
+  EXPECT_TRUE(res::log().of("editor").empty());  // no editor on the file: nothing saved, nothing asked
+  EXPECT_TRUE(res::log().of("box").empty());
+  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / ("kedlo-" + std::to_string(::getpid()))));
+  const std::vector<std::string> shown = res::log().of("shows");
   editor().Editor_Path = "my editor";
   fio::ProcessRecorder rec;
   kedlo::Show_Unsaved_PCR();
@@ -713,6 +724,11 @@ TEST_F(Kedlo, UnsavedViewLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(rec.calls()[0].argv.at(1)));
   EXPECT_EQ(murv_test::slurp("Unsaved.pcr"), "the user's own file\n");
   EXPECT_FALSE(editor().Pcr_Saved);
+  // The view showed the job as a save writes it.
+  ASSERT_TRUE(kedlo::Save_PCR_File());
+  std::vector<std::string> written;
+  for (const std::string& line : split_lines(murv_test::slurp("job.pcr"))) written.push_back(title + " | " + line);
+  EXPECT_EQ(shown, written);
 }
 
 // Bad input: a box, the editor alive, no job left half-read, the file on disk unchanged.
