@@ -1,5 +1,7 @@
 // Run utilities: the seed of the uniform generator, the blanking of a text and the path of a
 // command line's file from the job's folder.
+#include <filesystem>
+
 #include "murvlib/murv_random_deviates.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
@@ -48,9 +50,19 @@ std::string command_line_file_from_job_folder(std::string_view name, std::string
   // spelling is undone: "a/../b" may not be "b" where "a" is a link.)
   const std::string_view folder = job_path.substr(0, cut + 1);
   if (name.size() > folder.size() && name.starts_with(folder)) return std::string(name.substr(folder.size()));
-  std::string path(typed_folder);
-  if (!path.empty() && separators.find(path.back()) == std::string_view::npos) path += separators[0];
-  return path + std::string(name);
+  std::string typed(typed_folder);
+  if (!typed.empty() && separators.find(typed.back()) == std::string_view::npos) typed += separators[0];
+  const std::string path = typed + std::string(name);
+  // A name that stands only beside the job ("kv2k sub/job d.dat" with sub/d.dat and no d.dat
+  // where the command was typed) is the job's own file: it is read from the job's folder. The
+  // data name may come without its extension, which the run then gives as ".dat".
+  const auto stands = [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec) || std::filesystem::is_regular_file(p + ".dat", ec);
+  };
+  const std::string job_folder = full(folder) ? std::string(folder) : typed + std::string(folder);
+  if (!stands(path) && stands(job_folder + std::string(name))) return std::string(name);
+  return path;
 }
 
 }  // namespace kv

@@ -207,6 +207,7 @@ TEST(Pbso4FromAbove, TheRunWorksInTheJobsFolder) {
       {"the data file given from the job's folder", "sub", {"sub/pbso4", "sub/pbso4n.dat"}, true, ""},
       {"the data file given in the folder typed in", "sub", {"sub/pbso4", "pbso4n.dat"}, false,
        " => Data file of the command line read: {typed}/pbso4n.dat (the PCR file names pbso4n.dat)"},
+      {"a bare data name that stands only beside the job", "sub", {"sub/pbso4", "pbso4n"}, true, ""},
       {"a deep folder of dotted and accented names", "Données.v2/lot é.1", {"Données.v2/lot é.1/pbso4.pcr"}, true, ""},
       {"a deep folder, the data file given", "Données.v2/lot é.1",
        {"Données.v2/lot é.1/pbso4", "Données.v2/lot é.1/pbso4n.dat", "messages"}, true, ""},
