@@ -10,13 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#ifdef KIT_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#endif
+#include "kit/qt/x_display.h"
 
 namespace kit::qt {
 
@@ -40,29 +34,10 @@ namespace {
 }
 
 #ifdef KIT_HAVE_XCB
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* a =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t found = a ? a->atom : XCB_NONE;
-  std::free(a);
-  return found;
-}
-
-// Whether the root window names a window manager's check window.
-bool manager_named(xcb_connection_t* c, xcb_window_t root) {
-  xcb_get_property_reply_t* r = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-  const bool named = r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) >= 4;
-  std::free(r);
-  return named;
-}
-
 // The close of `w` asked as a window manager's pager asks it, or, with no manager, sent to the
 // window as the manager sends it; false off an X display.
 bool send_frame_close(QWidget* w) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = x_connection();
   if (!c) return false;
   const auto window = static_cast<xcb_window_t>(w->winId());
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -70,15 +45,15 @@ bool send_frame_close(QWidget* w) {
   ev.response_type = XCB_CLIENT_MESSAGE;
   ev.format = 32;
   ev.window = window;
-  if (manager_named(c, root)) {
-    ev.type = atom(c, "_NET_CLOSE_WINDOW");
+  if (window_manager_on_display()) {
+    ev.type = x_atom(c, "_NET_CLOSE_WINDOW", false);
     ev.data.data32[0] = XCB_CURRENT_TIME;
     ev.data.data32[1] = 2;  // asked by a pager, as a person's click
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&ev));
   } else {
-    ev.type = atom(c, "WM_PROTOCOLS");
-    ev.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    ev.type = x_atom(c, "WM_PROTOCOLS", false);
+    ev.data.data32[0] = x_atom(c, "WM_DELETE_WINDOW", false);
     ev.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
   }

@@ -4,6 +4,7 @@
 // takes a picture of the screen waits until all of that has happened, up to a deadline long
 // enough for a loaded machine, and never for a fixed time.
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/x_display.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,18 +48,17 @@ xcb_window_t window_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_
   return named;
 }
 
-// Whether a window manager runs on the display: a root window names its check window, and
-// that window names itself (a manager that ended leaves the root's property behind).
+}  // namespace
+
 xcb_connection_t* x_connection() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->connection() : nullptr;
 }
 
-// An atom that exists on the server already (XCB_NONE when it does not).
-xcb_atom_t existing_atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* a =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+xcb_atom_t x_atom(xcb_connection_t* c, const char* name, bool only_if_exists) {
+  xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, only_if_exists ? 1 : 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
   const xcb_atom_t atom = a ? a->atom : XCB_NONE;
   std::free(a);
   return atom;
@@ -67,7 +67,7 @@ xcb_atom_t existing_atom(xcb_connection_t* c, const char* name) {
 bool window_manager_on_display() {
   xcb_connection_t* c = x_connection();
   if (!c) return false;
-  const xcb_atom_t check = existing_atom(c, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_atom_t check = x_atom(c, "_NET_SUPPORTING_WM_CHECK", true);
   if (check == XCB_NONE) return false;
   for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
     const xcb_window_t wm = window_property(c, it.data->root, check);
@@ -75,6 +75,8 @@ bool window_manager_on_display() {
   }
   return false;
 }
+
+namespace {
 
 // The frame's borders the window manager gave the window, as it tells them on the window
 // (left, top, right, bottom); null when it told none.
@@ -84,7 +86,7 @@ QMargins told_frame_extents(const QWidget* w) {
   // An atom lives as long as the server (the one connection keeps its server); it exists
   // once a window manager that tells frames has started.
   static xcb_atom_t extents = XCB_NONE;
-  if (extents == XCB_NONE) extents = existing_atom(c, "_NET_FRAME_EXTENTS");
+  if (extents == XCB_NONE) extents = x_atom(c, "_NET_FRAME_EXTENTS", true);
   if (extents == XCB_NONE) return {};
   const auto window = static_cast<xcb_window_t>(w->internalWinId());
   xcb_get_property_reply_t* r =
