@@ -10,6 +10,7 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "reciprocal_viewer/kiprel.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
 
@@ -79,12 +80,8 @@ void Write_Viewer_Settings() {
   viewer.last_dir = kit::os::current_directory();
   {
     // A file that cannot be written is not reported: the program ends all the same.
-    std::ofstream out(path, std::ios::trunc);
-    if (out) {
-      out << "! Last Working Directory \n";
-      out << "  LastDirectory = " << trim(kit::os::current_directory()) << "\n";
-      out << "   \n";
-    }
+    (void)fio::write_file_atomic(path, "! Last Working Directory \n  LastDirectory = " +
+                                           trim(kit::os::current_directory()) + "\n   \n");
   }
   if (!trim(viewer.start_dir).empty()) kit::os::change_directory(trim(viewer.start_dir));
 }

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "runtime/allocation.h"
+#include "runtime/loaded_files.h"
 
 namespace fio {
 
@@ -512,6 +513,9 @@ Status AtomicFile::open(const std::string& path, bool /*binary*/) {
   path_ = path;
   status_ = {};
   if (path.empty()) return fail_open(ENOENT, "a file needs a name");
+  // The gate first: a file the program has loaded is refused under every name that reaches
+  // it, a symbolic link included, before anything else is said of the name.
+  if (Status refused = pass_write_gate(path); !refused.ok()) return status_ = refused;
   struct stat here {};
   const bool exists = ::lstat(path.c_str(), &here) == 0;
   if (!exists && errno != ENOENT) return fail_open(errno);
@@ -632,7 +636,10 @@ Status AtomicFile::commit() {
     temp_.clear();
     release_slot(slot_);
   }
-  if (err == 0) return {};
+  if (err == 0) {
+    note_run_wrote(path_);
+    return {};
+  }
   Status s = os_error(err, "Cannot replace file '" + path_ + "'");
   note_failure(s.message, path_);
   return s;
@@ -818,6 +825,8 @@ Status write_file_in_place(const std::string& path, std::string_view content) {
     note_failure(s.message, path);
     return s;
   };
+  // Written into the file that stands, through every name it has: the write gate first.
+  if (Status refused = pass_write_gate(path, {}, true); !refused.ok()) return refused;
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return failed(os_error(errno, "Cannot open file '" + path + "'"));
   struct Closer {

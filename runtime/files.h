@@ -41,7 +41,9 @@ class AtomicFile {
 
   // Creates the temporary file in the target's directory, or opens the character device or
   // FIFO that path names (a FIFO must have a reader). binary: kept for the callers (files
-  // are written byte for byte either way).
+  // are written byte for byte either way). A name that reaches a file the program has loaded
+  // is refused first, by the write gate (loaded_files.h); a commit notes the file it put in
+  // place as the run's own (note_run_wrote).
   Status open(const std::string& path, bool binary = false);
   bool is_open() const { return sink_ != nullptr; }
   // The file is a device or a FIFO, written into as the writes come: nothing is renamed,
@@ -162,6 +164,8 @@ Status write_file_atomic(const std::string& path, std::string_view content, bool
 // be made for is left as it was. Messages name the file and give the system's reason, as
 // those of write_file_atomic do. Not atomic: a program that reads the file meanwhile may see
 // a part of each content, and the copy stays beside it when the program is killed meanwhile.
+// A file the program has loaded is refused first, under each of its names (the write gate,
+// loaded_files.h, in place).
 Status write_file_in_place(const std::string& path, std::string_view content);
 
 // The whole content of a file, as bytes. An error status naming the file (its number is the

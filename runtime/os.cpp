@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/loaded_files.h"
 #include "runtime/process.h"
 #include "runtime/suite_paths.h"
 
@@ -259,6 +260,8 @@ bool set_file_attributes(const std::string& path, int32_t attributes) {
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
+  // The copy is written into the file that stands at `to`, through every name it has.
+  if (!pass_write_gate(to, {from}, true).ok()) return false;
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   return !ec;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "runtime/loaded_files.h"
 #include "runtime/suite_paths.h"
 
 extern char** environ;
@@ -100,6 +101,13 @@ ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& 
   if (argv.empty() || argv[0].empty()) {
     r.status = Status::error(EINVAL, "Cannot start a program without a name");
     return r;
+  }
+  // The output file is written into as it stands: the write gate is asked first.
+  if (!o.stdout_path.empty()) {
+    if (Status refused = pass_write_gate(o.stdout_path, {}, true); !refused.ok()) {
+      r.status = refused;
+      return r;
+    }
   }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -1,7 +1,6 @@
 #include "classic_plot/fitting/fit_common.h"
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -17,6 +16,7 @@
 #include "classic_plot/pattern_io/profiles.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/utilities/output_files.h"
+#include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/allocation.h"
 #include "runtime/files.h"
@@ -94,9 +94,7 @@ void run_fit_input_file(const Fit_input_road& road, int32_t& failure) {
   }
   if (is_new_file(name)) {
     const std::string copy = name.substr(0, name.find('.') + 1) + "PIK";
-    std::error_code ec;
-    std::filesystem::copy_file(dir + name, dir + copy, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
+    if (!kit::os::copy_file(dir + name, dir + copy)) {
       fit_box(" ! Unable to copy " + dir + name + " to " + copy);
       p.click_on_ok = false;
       return;

@@ -14,6 +14,7 @@
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
+#include "runtime/files.h"
 #include "runtime/fstr.h"
 
 namespace tvm {
@@ -23,8 +24,7 @@ namespace it = kit::items;
 namespace {
 
 void write_status(const std::string& line) {
-  std::ofstream out(korvalin_tmp_file(), std::ios::binary | std::ios::trunc);
-  out << line << '\n';  // no error path: the box opens in any case
+  (void)fio::write_file_atomic(korvalin_tmp_file(), line + '\n', true);  // no error path: the box opens in any case
 }
 
 // A modeless box writes its items back when it closes, so they live as long as the program.

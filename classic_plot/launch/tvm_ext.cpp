@@ -23,6 +23,7 @@
 #include "classic_plot/utilities/start_values.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/files.h"
 #include "runtime/fstr.h"
 
 namespace tvm {
@@ -104,8 +105,9 @@ void rewrite_expo_settings(const std::string& folder, bool v2004) {
     lines[2] = "expo.in";
     lines[3] = "expo.out";
   }
-  std::ofstream out(cfg, std::ios::binary | std::ios::trunc);
-  for (const std::string& l : lines) out << fio::trim(l) << '\n';
+  std::string text;
+  for (const std::string& l : lines) text += fio::trim(l) + '\n';
+  (void)fio::write_file_atomic(cfg, text, true);
 }
 
 const char* ordinal(int32_t j) {
@@ -135,9 +137,8 @@ void run_progr(int32_t j) {
   const int32_t k = user_program_position(j);
 
   if (lower(program).starts_with("mpdsumw") && !p.tavimore_path_name.trim().empty()) {
-    std::ofstream out(tavimore_file("g42_mpd.tmp"), std::ios::binary | std::ios::trunc);
-    if (!out) return report(tavimore_file("g42_mpd.tmp"));
-    if (p.file_type.MPD) out << p.current_file_name.trim() << '\n';
+    const std::string text = p.file_type.MPD ? p.current_file_name.trim() + '\n' : std::string();
+    if (!fio::write_file_atomic(tavimore_file("g42_mpd.tmp"), text, true).ok()) return report(tavimore_file("g42_mpd.tmp"));
   }
   if (name.starts_with("expo") && !name.starts_with("expo2009")) {
     const bool v2004 = name.starts_with("expo2004");

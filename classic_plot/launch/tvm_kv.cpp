@@ -20,6 +20,7 @@
 #include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/append_file.h"
 #include "runtime/clock.h"
 #include "runtime/directory_file.h"
 #include "runtime/fstr.h"
@@ -86,8 +87,9 @@ std::string padded(int32_t v, int width) {
 std::string two(int32_t v) { return padded(v, 2); }
 
 void append_history(const std::string& code, const std::string& pcr) {
-  std::ofstream out(in_data_directory(code + "_pcr_history.lst"), std::ios::app | std::ios::binary);
-  if (!out) return;  // the run does not depend on its history
+  fio::AppendFile history;
+  if (!history.open(in_data_directory(code + "_pcr_history.lst")).ok()) return;  // the run does not depend on its history
+  std::ostream& out = history.stream();
   const fio::DateTime t = fio::local_date_time();
   out << hashes() << '\n'
       << "! Date: " << two(t.day) << '/' << two(t.month) << '/' << padded(t.year, 4)

@@ -4,7 +4,6 @@
 // as a whole changes nothing, so the data never end up in a space the program does not know.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "classic_plot/processing/processing_dialogs.h"
 #include "classic_plot/records/redraw_hook.h"
 #include "runtime/edit.h"
+#include "runtime/files.h"
 
 namespace tvm {
 
@@ -512,10 +512,7 @@ void change_wave_length() {
     text += fio::edit_f(tth, 15, 5) + fio::edit_f(p.Y(i, c), 15, 5) + "\n";
   }
   if (output_refused(out_name, {}, true)) return;
-  std::ofstream out(out_name, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
+  if (!fio::write_file_atomic(out_name, text, true).ok()) {
     p.click_on_ok = false;
     it::message_box("Error writing " + out_name, message_title);
     return;

@@ -4,7 +4,6 @@
 // results file of the integration mode. Single precision throughout.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/os_services.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/append_file.h"
 #include "runtime/format.h"
 
 namespace tvm {
@@ -27,8 +27,8 @@ namespace m = mapping;
 
 inline constexpr int32_t integration_grey = 12632256;  // RGB 192, 192, 192
 
-std::ofstream& results_file() {
-  static std::ofstream file;
+fio::AppendFile& results_file() {
+  static fio::AppendFile file;
   return file;
 }
 
@@ -139,18 +139,15 @@ void filled_polygone(int32_t k, int32_t n, int32_t i1, int32_t i2) {
 bool open_integration_results(const std::string& name) {
   // The results are added at the end of the file: never to a loaded pattern's.
   if (output_refused(name, {}, true)) return false;
-  std::ofstream& f = results_file();
-  if (f.is_open()) f.close();
-  f.clear();
-  f.open(name, std::ios::binary | std::ios::app);
-  if (!f) return false;
-  f << integration_header << '\n';
-  f.flush();
-  return static_cast<bool>(f);
+  fio::AppendFile& f = results_file();
+  if (!f.open(name).ok()) return false;
+  f.stream() << integration_header << '\n';
+  f.stream().flush();
+  return static_cast<bool>(f.stream());
 }
 
 void close_integration_results() {
-  if (results_file().is_open()) results_file().close();
+  results_file().close();
 }
 
 bool integration_results_open() { return results_file().is_open(); }
@@ -174,9 +171,9 @@ void calcul_integration(int32_t& i1, int32_t& i2) {
   }
   filled_polygone(p_, i2 - i1 + 1, i1, i2);
   report(p_, i1, i2, raw, r);
-  if (std::ofstream& f = results_file(); f.is_open()) {
-    f << fio::line("(5f10.2,3f15.2)", p.X(i1, p_), p.X(i2, p_), r.C, p.Y(i1, p_), p.Y(i2, p_), r.T, r.P, r.Q) << '\n';
-    f.flush();
+  if (fio::AppendFile& f = results_file(); f.is_open()) {
+    f.stream() << fio::line("(5f10.2,3f15.2)", p.X(i1, p_), p.X(i2, p_), r.C, p.Y(i1, p_), p.Y(i2, p_), r.T, r.P, r.Q) << '\n';
+    f.stream().flush();
   }
 }
 

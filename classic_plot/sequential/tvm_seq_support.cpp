@@ -1,7 +1,6 @@
 // What the sequential readers and the run share: file names in the data folder, names matched
 // without regard to case, whole-file writes, 256-character lines and fixed-column fields.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +11,7 @@
 #include "classic_plot/records/menu_state.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
@@ -48,21 +48,9 @@ std::optional<std::string> existing_case_blind(const std::string& path) {
 }
 
 bool write_whole_file(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string tmp = path + ".tmp~";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    if (!out) {
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) std::remove(tmp.c_str());
-  return !ec;
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  return fio::write_file_atomic(path, text, true).ok();
 }
 
 Seq_lines::Seq_lines(const std::string& path) : name_(path), in_(path, std::ios::binary) {}

@@ -443,7 +443,9 @@ void print() {
   Surface printer(page);
   plot_patterns(printer);
   p.impression = false;
-  it::end_print(page);
+  // A page that cannot be written (a folder that refuses it, a link) says so.
+  if (const fio::Status written = it::end_print(page); !written.ok())
+    p.info_box = it::message_box(written.message, "Tavimore message:", it::box_style::exclamation);
 }
 
 void export_postscript() {

@@ -7,6 +7,7 @@
 #include "classic_plot/records/menu_module.h"
 #include "classic_plot/shell/command_line.h"
 #include "classic_plot/shell/commands.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/utilities/settings_file.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/records/menu_state.h"
@@ -56,6 +57,7 @@ void rw_main() {
 
 int32_t tavimore_main(const std::vector<std::string>& arguments) {
   try {
+    gate_writes_by_the_loaded_patterns();
     read_dimensions();
     allocate_arrays();
     allocate_tmp_arrays();

@@ -9,6 +9,9 @@
 #include "classic_plot/dialogs/dialogs.h"
 #include "classic_plot/pattern_io/pattern_dialogs.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
+#include "classic_plot/utilities/output_files.h"
+#include "runtime/files.h"
+#include "runtime/loaded_files.h"
 
 namespace {
 
@@ -526,6 +529,32 @@ TEST_F(PatternLoading, AxisTitlesFollowTheXSpaceFlags) {
   store().legend_X.text = "kept";
   tvm::definition_legendes();
   EXPECT_EQ(store().legend_X.text.trim(), "kept");
+}
+
+// An output passes over a loaded pattern only while the file the run itself wrote stands
+// there unchanged. A name that passed the check with nothing written there (a write given up
+// after it, as when the second of the two reflection lists is refused), then loaded as a
+// pattern, is refused; so is the run's own curve once another program wrote over it, while
+// the curve as the run wrote it, loaded, is written anew (the resolution curve, a fit's).
+TEST_F(PatternLoading, OutputsPassALoadedNameOnlyWhileTheRunsOwnFileStandsThere) {
+  const std::string xy = "20.0 100\n20.1 120\n20.2 110\n";
+  const std::string later = dir.path("later.xy"), curve = dir.path("curve.xy");
+  auto refusal = [](const std::string& name) {
+    return "Cannot open file '" + name + "': it would replace the input file '" + name +
+           "' of this run, which is left as it was";
+  };
+  tvm::gate_writes_by_the_loaded_patterns();  // as the program starts
+  EXPECT_TRUE(tvm::check_output_file(later).ok());
+  file("later.xy", xy);
+  ASSERT_TRUE(load(later, 1));
+  EXPECT_EQ(tvm::check_output_file(later).message, refusal(later));
+
+  ASSERT_TRUE(fio::write_file_atomic(curve, xy).ok());
+  ASSERT_TRUE(load(curve, 1));
+  EXPECT_TRUE(tvm::check_output_file(curve).ok());
+  std::ofstream(curve, std::ios::app) << "20.3 105\n";
+  EXPECT_EQ(tvm::check_output_file(curve).message, refusal(curve));
+  fio::loaded_files::reset();
 }
 
 }  // namespace

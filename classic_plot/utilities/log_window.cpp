@@ -1,12 +1,13 @@
 // The log window and file, and the start-up screen of the main window.
 #include "classic_plot/utilities/log_window.h"
 
-#include <fstream>
+#include <ostream>
 #include <string>
 
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/append_file.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
 
@@ -23,7 +24,9 @@ std::string log_date_line() {
 void write_log_file(std::string_view text) {
   Tavimore_params& p = tavimore_params();
   // The file is opened for each line; one that cannot be opened leaves the window's log.
-  std::ofstream file(p.log_file_name.trim(), std::ios::app | std::ios::binary);
+  fio::AppendFile log;
+  (void)log.open(p.log_file_name.trim());
+  std::ostream& file = log.stream();
   if (!it::window_exists(p.log_file_window)) {
     const int32_t font = it::select_font("courier", 8);
     const int32_t icon = it::load_icon("tavimore_icon");
@@ -41,7 +44,7 @@ void write_log_file(std::string_view text) {
     file << ' ' << line << '\n';
     it::append_line(p.log_file_window, line);
   }
-  file.close();
+  log.close();
   it::bring_to_front(p.log_file_window);
 }
 

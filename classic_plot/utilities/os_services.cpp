@@ -6,12 +6,14 @@
 
 #include "classic_plot/records/launch_state.h"
 #include "classic_plot/utilities/launcher.h"
+#include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/output_files.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/suite_paths.h"
 
@@ -86,8 +88,13 @@ void create_buffer_file() {
   for (const std::string& f : files) listed.push_back(folder + kit::os::separator() + f);
   if (output_refused(folder + kit::os::separator() + name, listed, true)) return;
   {
-    std::ofstream out(folder + kit::os::separator() + name, std::ios::binary);
-    for (const std::string& f : files) out << f << '\n';
+    fio::AtomicFile out(folder + kit::os::separator() + name, true);
+    // A name that a free-format read would cut (a blank in it) is written in quotes.
+    for (const std::string& f : files) out.stream() << list_item_name(f) << '\n';
+    if (const fio::Status st = out.commit(); !st.ok()) {
+      p.info_box = it::message_box(st.message, "Tavimore");
+      return;
+    }
   }
   p.info_text = " data.buf buffer file has been created (" + fio::line("(i4)", static_cast<int32_t>(files.size())) +
                 " with files extension = " + extension + ").";

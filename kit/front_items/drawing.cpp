@@ -19,6 +19,8 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/item_windows.h"
 #include "kit/qt/painter.h"
+#include "runtime/files.h"
+#include "runtime/loaded_files.h"
 
 namespace kit::items {
 
@@ -665,6 +667,8 @@ Surface begin_print(const std::string& caption) {
     path = qi::choose_file(true, to_utf8(caption), "", "PostScript|*.ps|", "print.ps", false);
     if (path.empty()) return 0;
   }
+  // A page over a file the program has loaded is refused before anything is drawn.
+  if (!fio::pass_write_gate(path).ok()) return 0;
   SurfaceState st;
   st.kind = SurfaceKind::Print;
   st.width = page_width, st.height = page_height;
@@ -672,13 +676,13 @@ Surface begin_print(const std::string& caption) {
   return open_surface(std::move(st));
 }
 
-bool end_print(Surface s) {
+fio::Status end_print(Surface s) {
   SurfaceState& st = surface(s);
   if (st.kind != SurfaceKind::Print) usage_error("surface " + std::to_string(s) + " is not a printed page");
-  const bool ok = gfx::save_file(st.path, gfx::write_postscript(st.own, false));
-  be().log().add("print", "end " + st.path + (ok ? "" : " | failed"));
+  const fio::Status written = fio::write_file_atomic(st.path, gfx::write_postscript(st.own, false), true);
+  be().log().add("print", "end " + st.path + (written.ok() ? "" : " | failed"));
   D.surfaces.erase(s);
-  return ok;
+  return written;
 }
 
 // --- clipboard and files ----------------------------------------------------------------------

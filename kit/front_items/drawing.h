@@ -18,6 +18,7 @@
 #include "kit/core/graphics.h"
 #include "kit/core/writers.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/status.h"
 
 namespace kit::items {
 
@@ -101,12 +102,16 @@ Surface begin_bitmap(int32_t bitmap);
 void end_bitmap(Surface surface);
 const gfx::DrawList& bitmap_list(int32_t bitmap);
 gfx::Rgba bitmap_picture(int32_t bitmap);
-// Writes the bitmap as a BMP file; false when it cannot be written (the file left alone).
+// Writes the bitmap as a BMP file; false when it cannot be written (the file left alone), a
+// file the program has loaded included (the runtime's write gate, fio::pass_write_gate).
 bool save_bitmap(int32_t bitmap, const std::string& path);
 // A page for the printer: on this system a PostScript file, whose name the print dialog
-// asks (a script answers `answer 1 "file.ps"`); 0 when cancelled.
+// asks (a script answers `answer 1 "file.ps"`); 0 when cancelled, or when the name reaches a
+// file the program has loaded (refused by the write gate, which shows the refusal the
+// program's way, before anything is drawn). end_print writes the page: ok, or the failure
+// naming the file with the system's reason, the file left alone.
 Surface begin_print(const std::string& caption = "Print");
-bool end_print(Surface surface);
+fio::Status end_print(Surface surface);
 
 // --- clipboard and files --------------------------------------------------------------
 void copy_to_clipboard(const std::string& text);

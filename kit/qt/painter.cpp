@@ -20,6 +20,7 @@
 
 #include "kit/core/dialog_model.h"
 #include "kit/qt/qt_text.h"
+#include "runtime/files.h"
 
 namespace kit::qt {
 
@@ -483,9 +484,12 @@ gfx::Rgba load_picture(const std::string& path) {
 }
 
 bool write_pdf(const gfx::DrawList& list, const std::string& path) {
-  std::string tmp = path + ".part";
+  // The page is made in memory and written as every other picture is (through the write gate).
+  QByteArray bytes;
   {
-    QPdfWriter pdf(QString::fromStdString(tmp));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageOrientation(QPageLayout::Landscape);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));  // the picture from the page's top left corner
@@ -497,7 +501,7 @@ bool write_pdf(const gfx::DrawList& list, const std::string& path) {
     paint(p, list, w, w / list.aspect, false);
     p.end();
   }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  return fio::write_file_atomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), true).ok();
 }
 
 }  // namespace kit::qt

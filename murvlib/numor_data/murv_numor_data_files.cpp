@@ -9,6 +9,7 @@
 #include "murvlib/numor_data/murv_numor_data_detail.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
+#include "runtime/loaded_files.h"
 #include "runtime/process.h"
 
 namespace murv {
@@ -71,6 +72,8 @@ bool decompress(const std::string& zfile, const std::string& target) {
     return false;
   }
   argv.push_back(zfile);
+  // The decompressed numor takes the target's name: never over a file the program has loaded.
+  if (!fio::pass_write_gate(target).ok()) return false;
   const std::string part = target + ".part";
   fio::ProcessOptions opt;
   opt.stdout_path = part;

@@ -19,16 +19,22 @@ namespace pelv {
 // file and the detector viewer's instrument file.
 std::vector<std::string> loaded_files();
 // An output of the program (an export, a picture, a peak or background list) set against the
-// loaded files and the files the action itself reads (inputs), before anything is written
-// (fio::check_run_files): ok, or the refusal "Cannot open file 'X': it would replace the input
-// file 'Y' of this run, which is left as it was". A new file over a hard link of an input is
-// written beside it and leaves the input as it was: only the name written is compared.
-// in_place: the output is written into the file that stands (a copy over it, a listing
-// truncated), through every name it has, so a hard link of an input is refused too.
+// loaded files and the files the action itself reads (inputs), before anything is written:
+// ok, or the refusal "Cannot open file 'X': it would replace the input file 'Y' of this run,
+// which is left as it was". A new file renamed into place replaces only an input that the
+// output's name reaches (the same name, another spelling of it, a symbolic link to it:
+// fio::check_renamed_outputs); over a hard link of an input it is written beside it and leaves
+// the input as it was. in_place: the output is written into the file that stands (a copy over
+// it, a listing truncated), through every name it has, so a hard link of an input is refused
+// too (fio::check_run_files).
 fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {},
                               bool in_place = false);
 // check_output_file with a refusal shown in the error box: true when the output is refused.
 bool output_refused(const std::string& output, const std::vector<std::string>& inputs = {}, bool in_place = false);
+// The loaded files made the files of the runtime's write gate (fio::loaded_files), its refusals
+// shown in the error box: every other write (the kit's pictures, a copy, a numor header list)
+// is refused over a loaded file as the program's own writers refuse it.
+void gate_writes_by_the_loaded_files();
 
 // The File menu items of recent-file entries 1 to 5.
 inline constexpr int32_t Recent_File_Items[5] = {40038, 40067, 40068, 40069, 40070};

@@ -25,6 +25,7 @@
 #include "plot/state/pelv_profile_slots_state.h"
 #include "plot/state/pelv_win_root_state.h"
 #include "plot/xspace/pelv_xspace.h"
+#include "runtime/files.h"
 #include "runtime/fstr.h"
 
 namespace pelv {
@@ -432,11 +433,12 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
                          std::string instrument) {
   for (char& c : instrument) c = char(std::toupper(static_cast<unsigned char>(c)));
   const std::string inst = fio::trim(instrument);
-  std::ofstream out(file, std::ios::trunc);
-  if (!out) {
+  fio::AtomicFile written(file);
+  if (!written.is_open()) {
     murv::Show_Error_Box("Unable to create the file " + file);
     return false;
   }
+  std::ostream& out = written.stream();
   const bool powder = inst == "D1A" || inst == "D1B" || inst == "D2B" || inst == "D4" || inst == "D20";
   const bool sxtal = inst == "D9" || inst == "D19";
   murv::Powder_Numor pnum;
@@ -466,11 +468,11 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
     if (murv::numor_error.failed) {
       murv::Show_Error_Box(murv::numor_error.text());
       // No viewer: the file stays as written for the user to look at.
+      (void)written.commit();
       return false;
     }
   }
-  out.close();
-  if (!out) {
+  if (!written.commit().ok()) {
     murv::Show_Error_Box("Unable to write the file " + file);
     return false;
   }

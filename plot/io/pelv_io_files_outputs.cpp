@@ -8,6 +8,7 @@
 #include "plot/state/pelv_detector2d_state.h"
 #include "plot/state/pelv_generic_graphics_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
+#include "runtime/loaded_files.h"
 #include "runtime/run_outputs.h"
 
 namespace pelv {
@@ -33,6 +34,11 @@ bool output_refused(const std::string& output, const std::vector<std::string>& i
   if (st.ok()) return false;
   murv::Show_Error_Box(st.message);
   return true;
+}
+
+void gate_writes_by_the_loaded_files() {
+  fio::loaded_files::set_source(loaded_files);
+  fio::loaded_files::set_refusal_shown([](const fio::Status& refusal) { murv::Show_Error_Box(refusal.message); });
 }
 
 }  // namespace pelv

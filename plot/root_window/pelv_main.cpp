@@ -88,6 +88,7 @@ void start_up(int argc, char** argv) {
   Main_Loop_State& s = main_loop;
   Startup_Configuration& c = startup;
   const int nargs = argc - 1;
+  gate_writes_by_the_loaded_files();
   s.cmdline_file = nargs >= 1 ? Command_Line_File(argument(argc, argv, 1)) : std::string();
   res::start(tavimore_resources(), argc, argv);
   res::bind_window_messages();

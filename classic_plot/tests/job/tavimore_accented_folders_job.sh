@@ -4,6 +4,7 @@
 # and from the command line, saved and exported; the settings file and the program's
 # directory file in such a folder; Run Korvalin, its program named by the settings, started
 # in the job folder with the job; the sequential mode, its control file named in its dialog.
+# A buffer file the program writes for patterns named with blanks opens again.
 # Every name keeps the system's bytes (UTF-8) from where it enters to the file opened or
 # written, the box or title that shows it, the directory files and the started program's
 # arguments.
@@ -37,6 +38,23 @@ grep -Fxq "[RUN PROGRAMS]" "$TAVIMORE/tavimore.set" 2>/dev/null || fail "the set
 # The directory file names the folder and the last file chosen.
 [ "$(head -n 2 "$TAVIMORE/tavimore.dir")" = "$acc/"$'\n'"picture é.bmp" ] ||
   fail "the directory file holds \"$(head -n 2 "$TAVIMORE/tavimore.dir")\""
+
+# Create buffer file lists the patterns of the current folder, names with blanks, a quote and
+# a comma among them; Open buffer file then loads each of them again, whole.
+lot="$work/Données_é/lot 2"
+mkdir -p "$lot"
+cp "$pattern" "$lot/pbso4 é.xy"
+cp "$pattern" "$lot/o'clock, 2.xy"
+steps=$'menu 1001\ntype 2 "xy"\nclick 3\nanswer 1\nanswer 7\nmenu 110\n'"answer 1 \"$lot/data_xy.buf\""
+steps+=$'\ncheck 3 1\nclick 19\n'"$quit"
+cd "$lot" || fail "no folder $lot"
+run_case "buffer file of names with blanks" "$steps"
+cd "$work" || exit 1
+expect_status 0
+expect_log "box Tavimore |  data.buf buffer file has been created (   2 with files extension = *.xy). | style 0"
+expect_no_log "ERROR OPENING"
+expect_log "dialog open $lot/pbso4 é.xy: | modeless"
+expect_log "dialog open $lot/o'clock, 2.xy: | modeless"
 
 # The directory file read back: the chooser starts in the folder it names; a pattern named on
 # the command line is opened, and a plot file saved names it whole.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The program's writes set against the pattern it has loaded, through its executable
 # (headless, the steps from a kit script): a pattern of three peaks is loaded from a folder
-# with a dot in its name and searched, then the peak list, the plot files (.PGF, .TVM) and the
-# bitmap are each aimed at the pattern under one spelling of its name (the same name, ./ and
-# /./, a walk out of its folder and back, the whole path, a symbolic link to it). Every one is
-# refused in the message box naming both files, and the pattern keeps its bytes. The search's
-# own peak.aps over a loaded pattern of that name is refused too. A hard link to the pattern is
-# another name: the list written there is a new file, and the pattern is left as it was.
+# with a dot in its name and searched, then the peak list, the plot files (.PGF, .TVM), the
+# bitmap and the printed page (File > Print, whose page the kit writes) are each aimed at the
+# pattern under one spelling of its name (the same name, ./ and /./, a walk out of its folder
+# and back, the whole path, a symbolic link to it). Every one is refused in the message box
+# naming both files, and the pattern keeps its bytes. The search's own peak.aps over a loaded
+# pattern of that name is refused too. A hard link to the pattern is another name: the list
+# written there is a new file, and the pattern is left as it was. A page printed under a new
+# name is written; one refused at a symbolic link to another file says why.
 #   tavimore_outputs_job.sh PATH_TO_TAVIMORE
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
@@ -23,11 +25,12 @@ quit=$'menu 16385\nanswer 6\nanswer 7'
 
 for spelling in "data.d/peaks.xy" "./data.d/./peaks.xy" "data.d/../data.d/peaks.xy" "$work/data.d/peaks.xy" "link.xy"; do
   chosen="answer 1 \"$spelling\""$'\nanswer 1\n'
-  run_case "outputs named $spelling" "${search}menu 402"$'\n'"${chosen}menu 126"$'\n'"${chosen}menu 125"$'\n'"${chosen}menu 134"$'\n'"$chosen$quit" \
+  run_case "outputs named $spelling" \
+    "${search}menu 402"$'\n'"${chosen}menu 126"$'\n'"${chosen}menu 125"$'\n'"${chosen}menu 134"$'\n'"${chosen}menu 130"$'\n'"$chosen$quit" \
     data.d/peaks.xy 1
   expect_status 0
   refusal="box Tavimore message: | Cannot open file '$spelling': it would replace the input file 'data.d/peaks.xy' of this run, which is left as it was | style 48"
-  [ "$(log_count "$refusal")" -eq 4 ] || fail "$(log_count "$refusal") of the 4 writes were refused"
+  [ "$(log_count "$refusal")" -eq 5 ] || fail "$(log_count "$refusal") of the 5 writes were refused"
   cmp -s data.d/peaks.xy original.xy || fail "the loaded pattern was changed"
   [ -L link.xy ] || fail "the symbolic link was replaced"
 done
@@ -46,5 +49,18 @@ expect_status 0
 expect_no_log "Cannot open file"
 [ "$(head -n 1 hard.xy)" = "! data file: peaks.xy" ] || fail "the list was not written over the hard link"
 cmp -s data.d/peaks.xy original.xy || fail "the pattern behind the hard link was changed"
+# A page printed under a new name, in the pattern's folder: written, the pattern as it was. One
+# printed onto a symbolic link to another file is not written, and says why in the box.
+echo "older page" >older.ps
+ln -s older.ps page_link.ps
+run_case "print to a new name" $'menu 130\nanswer 1 "data.d/page.ps"\nmenu 130\nanswer 1 "page_link.ps"\nanswer 1\n'"$quit" \
+  data.d/peaks.xy 1
+expect_status 0
+[ "$(head -c 4 data.d/page.ps 2>/dev/null)" = "%!PS" ] || fail "the page was not printed to data.d/page.ps"
+cmp -s data.d/peaks.xy original.xy || fail "the pattern was changed by the print"
+[ "$(log_count "box Tavimore message: | Cannot open file 'page_link.ps': it is a symbolic link to older.ps")" -eq 1 ] ||
+  fail "the page refused at a symbolic link was not said in a box"
+[ "$(cat older.ps)" = "older page" ] && [ -L page_link.ps ] || fail "the link or its file was changed"
+expect_no_log "it would replace the input file"
 finish_work
-echo "tavimore refused every write over its loaded pattern and wrote beside a hard link"
+echo "tavimore refused every write over its loaded pattern, printed to a new name and wrote beside a hard link"

@@ -19,6 +19,7 @@
 #include "kit/qt/painter.h"
 #include "kit/tests/golden.h"
 #include "runtime/errors.h"
+#include "runtime/loaded_files.h"
 #include "runtime/process.h"
 
 namespace {
@@ -316,11 +317,32 @@ TEST_F(KitItemsDrawing, APrintedPageIsAPostScriptFileNamedByTheAnswer) {
   it::Surface s = it::begin_print("Print the plot");
   ASSERT_NE(s, 0);
   painter(s);
-  EXPECT_TRUE(it::end_print(s));
+  EXPECT_TRUE(it::end_print(s).ok());
   EXPECT_EQ(kit::test::read_file(path).substr(0, 4), "%!PS");
   EXPECT_EQ(it::begin_print("Print the plot"), 0);
   EXPECT_EQ(it::log().of("print"),
             (std::vector<std::string>{"start Print the plot", "end " + path, "start Print the plot"}));
+  // A page or a bitmap aimed at a file the program has loaded, or at a link to it, is refused
+  // by the write gate (before the page is drawn), shown the program's way, and the file kept.
+  const std::string loaded = (dir / "peaks.xy").string(), link = (dir / "link.ps").string();
+  std::ofstream(loaded) << "pattern\n";
+  fs::create_symlink(loaded, link);
+  std::vector<std::string> shown;
+  fio::loaded_files::set_refusal_shown([&](const fio::Status& st) { shown.push_back(st.message); });
+  fio::loaded_files::add(loaded);
+  std::vector<std::string> expected;
+  for (const std::string& name : {loaded, link}) {
+    it::play_script("answer 1 \"" + name + "\"\n");
+    EXPECT_EQ(it::begin_print("Print the plot"), 0) << name;
+    EXPECT_FALSE(it::save_bitmap(it::make_bitmap(8, 8), name)) << name;
+    const std::string refusal = "Cannot open file '" + name + "': it would replace the input file '" + loaded +
+                                "' of this run, which is left as it was";
+    expected.insert(expected.end(), {refusal, refusal});
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(kit::test::read_file(loaded), "pattern\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  fio::loaded_files::reset();
   fs::remove_all(dir);
 }
 
