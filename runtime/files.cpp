@@ -254,6 +254,17 @@ GuardState& guard_state() {
   return g;
 }
 
+// The folder of path, made full from the current folder (as it is when the current folder
+// cannot be read).
+fs::path folder_of(const std::string& path) {
+  const fs::path dir = fs::path(path).parent_path();
+  if (dir.is_absolute()) return dir;
+  // No spelling is undone ("a/../b" is not "b" where "a" is a link): the folder is the same.
+  std::error_code ec;
+  const fs::path full = dir.empty() ? fs::current_path(ec) : fs::absolute(dir, ec);
+  return ec ? dir : full;
+}
+
 std::string key_of(const std::string& target) {
   std::error_code ec;
   const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(target), ec), ec);
@@ -548,7 +559,10 @@ Status AtomicFile::open(const std::string& path, bool /*binary*/) {
     attach_sink(fd);
     return status_;
   }
-  const fs::path dir = fs::path(path).parent_path();
+  // The temporary file is named by its full path: the program may change its folder before
+  // the write is given up (a run that goes back to the folder it started in as it ends), and
+  // the removal of an unfinished file must still find it.
+  const fs::path dir = folder_of(path);
   const std::string name = fs::path(path).filename().string();
   remove_stale_temporaries(dir, name);
   // A fresh name beside the target (the same file system, so the rename is atomic),
@@ -693,7 +707,7 @@ Status NameLock::acquire(const std::string& path) {
       (void)ignored;
     }
     fd_ = fd;
-    path_ = path;
+    path_ = (folder_of(path) / fs::path(path).filename()).string();  // removed from any folder
     slot_ = claim_slot(path_, "", Slot_Temporary);
     return {};
   }

@@ -183,11 +183,9 @@ std::string current_directory() {
   return ec ? "" : p.string();
 }
 
-bool change_directory(const std::string& path) {
-  std::error_code ec;
-  fs::current_path(path, ec);
-  return !ec;
-}
+// The system's call, which allocates nothing: a program goes back to its folder from a
+// destructor, also while a lack of memory ends it.
+bool change_directory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
 
 bool directory_exists(const std::string& path) {
   std::error_code ec;

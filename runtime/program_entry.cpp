@@ -73,6 +73,16 @@ bool reserve_refused = false;  // not even the reserve could be had: no memory f
 
 std::terminate_handler previous_terminate = nullptr;
 
+// The end of a program that memory failed where no handler could take it: the temporary files
+// of its unfinished writes removed (and the older outputs a run guard keeps put back), what
+// stdio holds written, its lines and status 1.
+[[noreturn]] void end_by_lack_of_memory() {
+  remove_unfinished_files();
+  std::fflush(nullptr);
+  write_out_of_memory_lines(program_invocation_short_name);
+  ::_exit(1);
+}
+
 // A std::bad_alloc (or a size no container can hold) that reached no handler ends the program
 // like any lack of memory: its lines and status 1, what stdio holds written first. The run's
 // own handlers catch what the run throws; this is for what escapes them, from a static object
@@ -82,21 +92,15 @@ std::terminate_handler previous_terminate = nullptr;
     try {
       std::rethrow_exception(e);
     } catch (const std::bad_alloc&) {
-      std::fflush(nullptr);
-      write_out_of_memory_lines(program_invocation_short_name);
-      ::_exit(1);
+      end_by_lack_of_memory();
     } catch (const std::length_error&) {
-      std::fflush(nullptr);
-      write_out_of_memory_lines(program_invocation_short_name);
-      ::_exit(1);
+      end_by_lack_of_memory();
     } catch (...) {
     }
   } else if (reserve_refused) {
     // No exception: the standard library could not even make the exception object of a
     // failed allocation, the memory being gone from the start.
-    std::fflush(nullptr);
-    write_out_of_memory_lines(program_invocation_short_name);
-    ::_exit(1);
+    end_by_lack_of_memory();
   }
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
