@@ -55,3 +55,33 @@ function(kv_shown_statement s var)
   endif()
   set(${var} "${s}" PARENT_SCOPE)
 endfunction()
+
+# kv_source_files(<root> <var>): the C++ sources and headers below root, relative to it, but
+# those of .git and of build trees. A build tree is known by what it holds, its
+# CMakeCache.txt, not by its name: its sources are generated or copied, while a source folder
+# whose name begins alike (refinement/builders/) is read. A cache at the top is an in-source
+# build, whose folder is the source tree itself.
+function(kv_source_files root var)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${root}" "${root}/*.cpp" "${root}/*.h" "${root}/*.hpp"
+       "${root}/*.cc" "${root}/*.hh" "${root}/*.cxx" "${root}/*.inc")
+  list(FILTER files EXCLUDE REGEX "(^|/)\\.git/")
+  file(GLOB_RECURSE caches LIST_DIRECTORIES false RELATIVE "${root}" "${root}/*CMakeCache.txt")
+  foreach(cache IN LISTS caches)
+    get_filename_component(cache_name "${cache}" NAME)
+    get_filename_component(tree "${cache}" DIRECTORY)
+    if(NOT cache_name STREQUAL "CMakeCache.txt" OR tree STREQUAL "")
+      continue()
+    endif()
+    set(kept "")
+    string(LENGTH "${tree}/" tree_length)
+    foreach(f IN LISTS files)
+      string(SUBSTRING "${f}" 0 ${tree_length} head)
+      if(NOT head STREQUAL "${tree}/")
+        list(APPEND kept "${f}")
+      endif()
+    endforeach()
+    set(files "${kept}")
+  endforeach()
+  list(SORT files)
+  set(${var} "${files}" PARENT_SCOPE)
+endfunction()

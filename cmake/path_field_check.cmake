@@ -274,30 +274,7 @@ macro(kv_in_scope name j var)
   endforeach()
 endmacro()
 
-file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/*.cpp" "${ROOT}/*.h" "${ROOT}/*.hpp"
-     "${ROOT}/*.cc" "${ROOT}/*.hh" "${ROOT}/*.cxx" "${ROOT}/*.inc")
-list(FILTER files EXCLUDE REGEX "(^|/)\\.git/")
-# A build tree is known by what it holds, its CMakeCache.txt, not by its name: its sources are
-# generated or copied, while a source folder whose name begins alike (refinement/builders/) is
-# read. A cache at the top is an in-source build, whose folder is the source tree itself.
-file(GLOB_RECURSE caches LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/*CMakeCache.txt")
-foreach(cache IN LISTS caches)
-  get_filename_component(cache_name "${cache}" NAME)
-  get_filename_component(tree "${cache}" DIRECTORY)
-  if(NOT cache_name STREQUAL "CMakeCache.txt" OR tree STREQUAL "")
-    continue()
-  endif()
-  set(kept "")
-  string(LENGTH "${tree}/" tree_length)
-  foreach(f IN LISTS files)
-    string(SUBSTRING "${f}" 0 ${tree_length} head)
-    if(NOT head STREQUAL "${tree}/")
-      list(APPEND kept "${f}")
-    endif()
-  endforeach()
-  set(files "${kept}")
-endforeach()
-list(SORT files)
+kv_source_files("${ROOT}" files)
 
 # The aliases of the fixed-width texts, with the file that declares each: an alias of an
 # alias is found on the next round.
