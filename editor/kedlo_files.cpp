@@ -354,17 +354,24 @@ void Print_PCR_File() {
   if (!res::print_text_file(name)) murv::Show_Error_Box(res::print_problem("The file " + name));
 }
 
+namespace {
+
+// The messages taken until text window `handle` is asked to close, which it then is.
+void wait_for_close(int32_t handle) {
+  while (true) {
+    const kit::Message m = res::wait_message();
+    if (dlg::close_requested(m, handle)) break;
+  }
+  res::close_child_window(handle);
+}
+
+}  // namespace
+
 void show_file_in_editor(const std::string& file) {
   const EditorState& e = editor();
   if (fio::strip(e.Editor_Path).empty()) {
     const int32_t handle = res::open_text_window(file, "External Kedlo Text Editor");
-    if (handle != 0) {
-      while (true) {
-        const kit::Message m = res::wait_message();
-        if (dlg::close_requested(m, handle)) break;
-      }
-      res::close_child_window(handle);
-    }
+    if (handle != 0) wait_for_close(handle);
   } else {
     res::run_command("\"" + fio::strip(e.Editor_Path) + "\" \"" + fio::strip(file) + "\"", true);
   }
@@ -385,11 +392,7 @@ void show_unsaved_view(const std::string& file) {
   }
   const int32_t handle = res::open_child_window(Unsaved_View_Title, 0, true);
   res::child_insert_text(handle, 1, text);
-  while (true) {
-    const kit::Message m = res::wait_message();
-    if (dlg::close_requested(m, handle)) break;
-  }
-  res::close_child_window(handle);
+  wait_for_close(handle);
 }
 
 }  // namespace

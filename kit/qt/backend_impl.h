@@ -180,6 +180,11 @@ struct Backend::Impl {
   QPoint next_child_place() const;
 };
 
+// A script step that cannot be played: the usage error "script line N: what".
+[[noreturn]] void step_fault(const ScriptStep& st, const std::string& what);
+// The text child window that a step's first argument numbers; a step fault when there is none.
+QPlainTextEdit* step_text_window(Backend::Impl& impl, const ScriptStep& st);
+
 // A top-level window's frame on the screen, title bar included: the window's place with the
 // borders its window manager tells on it. Qt's own frame geometry may lag behind (it learns
 // the frame only with a later move or resize) or be caught while the manager is still making

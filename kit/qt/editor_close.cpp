@@ -29,10 +29,6 @@ bool Backend::child_closed(int32_t handle) const { return impl_->children_closed
 
 namespace {
 
-[[noreturn]] void step_fault(const ScriptStep& st, const std::string& what) {
-  usage_error("script line " + std::to_string(st.line) + ": " + what);
-}
-
 #ifdef KIT_HAVE_XCB
 // The close of `w` asked as a window manager's pager asks it, or, with no manager, sent to the
 // window as the manager sends it; false off an X display.
@@ -81,9 +77,7 @@ class CloseSeen : public QObject {
 
 bool frame_close_step(Backend::Impl& impl, const ScriptStep& st) {
   if (st.verb != "frame-close") return false;
-  auto it = impl.children.find(st.int_arg(0));
-  if (it == impl.children.end()) step_fault(st, "no text window " + st.args[0]);
-  QPointer<QWidget> window = it->second->window();
+  QPointer<QWidget> window = step_text_window(impl, st)->window();
   auto* close = new CloseSeen(window);
   if (!send_frame_close(window)) {
     window->close();  // no window system to ask: the close it would deliver

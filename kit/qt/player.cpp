@@ -47,6 +47,16 @@
 
 namespace kit::qt {
 
+void step_fault(const ScriptStep& st, const std::string& what) {
+  usage_error("script line " + std::to_string(st.line) + ": " + what);
+}
+
+QPlainTextEdit* step_text_window(Backend::Impl& impl, const ScriptStep& st) {
+  auto it = impl.children.find(st.int_arg(0));
+  if (it == impl.children.end()) step_fault(st, "no text window " + st.args[0]);
+  return it->second;
+}
+
 namespace {
 
 struct Target {
@@ -65,10 +75,6 @@ LoadedDialog* top_dialog(Backend::Impl& impl) {
   if (!top && impl.main_content != 0)
     if (auto it = impl.dialogs.find(impl.main_content); it != impl.dialogs.end()) top = &it->second;
   return top;
-}
-
-[[noreturn]] void step_fault(const ScriptStep& st, const std::string& what) {
-  usage_error("script line " + std::to_string(st.line) + ": " + what);
 }
 
 Target find_target(Backend::Impl& impl, const ScriptStep& st, int32_t id) {

@@ -93,19 +93,13 @@ class PasteGuard : public QObject {
   }
 };
 
-[[noreturn]] void step_fault(const ScriptStep& st, const std::string& what) {
-  usage_error("script line " + std::to_string(st.line) + ": " + what);
-}
-
 }  // namespace
 
 void install_paste_guard(QApplication* app) { app->installEventFilter(new PasteGuard(app)); }
 
 bool text_mouse_step(Backend::Impl& impl, const ScriptStep& st) {
   if (st.verb != "middle") return false;
-  auto it = impl.children.find(st.int_arg(0));
-  if (it == impl.children.end()) step_fault(st, "no text window " + st.args[0]);
-  QPlainTextEdit* t = it->second;
+  QPlainTextEdit* t = step_text_window(impl, st);
   impl.activate(t->window());
   t->setFocus(Qt::MouseFocusReason);
   QWidget* area = t->viewport();

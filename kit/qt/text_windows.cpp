@@ -592,10 +592,6 @@ bool request_child_close(Backend::Impl& impl, int32_t handle) {
 
 namespace {
 
-[[noreturn]] void editor_fault(const ScriptStep& st, const std::string& what) {
-  usage_error("script line " + std::to_string(st.line) + ": " + what);
-}
-
 // A key pressed and released in the window's focused field, through the window's
 // shortcuts first, as the window system delivers a person's key.
 void send_key(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
@@ -608,7 +604,7 @@ void send_key(QWidget* target, int key, Qt::KeyboardModifiers mods, const QStrin
 
 void key_step(const ScriptStep& st, QWidget* target) {
   const QKeySequence seq = QKeySequence::fromString(qs(st.text_arg(1)));
-  if (seq.count() != 1 || seq[0].key() == Qt::Key_unknown) editor_fault(st, "'" + st.args[1] + "' is no key");
+  if (seq.count() != 1 || seq[0].key() == Qt::Key_unknown) step_fault(st, "'" + st.args[1] + "' is no key");
   const Qt::Key key = seq[0].key();
   const Qt::KeyboardModifiers mods = seq[0].keyboardModifiers();
   QString text;
@@ -625,27 +621,24 @@ void entry_step(const ScriptStep& st, EditorWindow* e) {
     if (plain(m->text()) != menu || !m->menu()) continue;
     for (QAction* a : m->menu()->actions()) {
       if (plain(a->text()) != item) continue;
-      if (!a->isEnabled()) editor_fault(st, "the entry " + st.args[2] + " is greyed");
+      if (!a->isEnabled()) step_fault(st, "the entry " + st.args[2] + " is greyed");
       a->trigger();
       return;
     }
   }
-  editor_fault(st, "the editor's menu has no entry " + st.args[1] + " > " + st.args[2]);
+  step_fault(st, "the editor's menu has no entry " + st.args[1] + " > " + st.args[2]);
 }
 
 }  // namespace
 
 bool editor_step(Backend::Impl& impl, const ScriptStep& st) {
   if (st.verb != "key" && st.verb != "keys" && st.verb != "entry") return false;
-  const int32_t handle = st.int_arg(0);
-  auto it = impl.children.find(handle);
-  if (it == impl.children.end()) editor_fault(st, "no text window " + st.args[0]);
-  QPlainTextEdit* t = it->second;
+  QPlainTextEdit* t = step_text_window(impl, st);
   impl.activate(t->window());
   t->setFocus(Qt::OtherFocusReason);
   if (st.verb == "entry") {
     EditorWindow* e = editor_of(t);
-    if (!e) editor_fault(st, "text window " + st.args[0] + " has no menu");
+    if (!e) step_fault(st, "text window " + st.args[0] + " has no menu");
     entry_step(st, e);
   } else if (st.verb == "key") {
     key_step(st, t);

@@ -9,7 +9,6 @@
 #include "plot/state/pelv_generic_graphics_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
 #include "runtime/loaded_files.h"
-#include "runtime/run_outputs.h"
 
 namespace pelv {
 
@@ -23,10 +22,9 @@ std::vector<std::string> loaded_files() {
 fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
   std::vector<std::string> all = loaded_files();
   all.insert(all.end(), inputs.begin(), inputs.end());
-  // Only an input that the output's name reaches (the same name, another spelling of it, a
-  // symbolic link to it) would be replaced: a hard link is another name, and a new file
-  // written there leaves the input as it was; a write into the file that stands does not.
-  return in_place ? fio::check_run_files(all, {output}) : fio::check_renamed_outputs(all, {output});
+  // Every loaded file counts as one of the action's inputs: none is exempt as the run's own
+  // output, whatever wrote it.
+  return fio::check_write_over(output, {}, all, in_place);
 }
 
 bool output_refused(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
