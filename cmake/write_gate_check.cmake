@@ -1,28 +1,55 @@
 # Run by ctest: fails when the code below ROOT writes a file around the write gate
 # (runtime/loaded_files.h), the one place that refuses a write over a file the program has
 # loaded. The runtime's writers ask the gate themselves (fio::AtomicFile and all that write
-# through it, fio::AppendFile, os::copy_file, a started program's output file); every other
-# write is found by what the code does:
-#   - a file stream that can write (std::ofstream, std::fstream, their wide forms) opened on
-#     a name: made with one, or a stream the file declares (a reference to one included)
-#     given one by open();
+# through it, fio::AppendFile, os::copy_file, a started program's output file); the writes
+# this check finds by what the code does are these, each with the name it writes:
+#   - a file stream that can write (std::ofstream, std::fstream, their wide and basic_ forms)
+#     made on a name (declared with one, a temporary, new, make_unique or make_shared), or a
+#     stream the file or its own header declares (a reference, a pointer or a smart pointer
+#     to one included) given a name by open(), through . or ->;
 #   - fopen or freopen with a mode that writes ("w", "a", "r+" and the like);
-#   - a system open with O_WRONLY, O_RDWR, O_CREAT, O_TRUNC or O_APPEND (a started program's
-#     redirection included), or creat(); one with O_EXCL only makes a new file, replacing none;
-#   - a Qt file (QFile, QSaveFile) opened WriteOnly, ReadWrite, Append or Truncate; a QBuffer
-#     the file declares is memory;
-#   - a Qt picture or page written to a name: save() of an image or a pixmap given one (not
-#     the address of a QBuffer), a QPdfWriter made on one, a QImageWriter, a QSvgGenerator,
-#     setOutputFileName(), a QSaveFile;
-#   - a copy onto a name (std::filesystem::copy_file or copy, QFile::copy), a rename onto one
-#     (rename, std::filesystem::rename, QFile::rename), a named file cut (truncate,
-#     std::filesystem::resize_file).
-# Such a write passes when the function that makes it asks the gate before it
-# (fio::pass_write_gate; or check_write or check_write_over, whose refusal the function shows
-# itself). The allow-list names each other one by its file and its function, with the reason
-# it never replaces a file a program has loaded. Tests (folders named tests), the benchmarks,
-# the test main of cmake/, build trees (the folders that hold a CMakeCache.txt) and .git are
-# not read.
+#   - a system open (open, openat, a started program's redirection) with O_WRONLY, O_RDWR,
+#     O_CREAT, O_TRUNC or O_APPEND, or creat(); one with O_EXCL only makes a new file,
+#     replacing none; such flags outside an open, or in one whose name the check does not
+#     find, are a write of no name, which no call of the gate lets pass;
+#   - a Qt file (QFile, QSaveFile) opened WriteOnly, ReadWrite, Append or Truncate, through .
+#     or ->: of the name it was made on (declared, new, make_unique) or given by setFileName()
+#     in the function; a QBuffer the file declares is memory;
+#   - a Qt picture or page written to a name: save() of an image or a pixmap, a QPdfWriter or
+#     a QImageWriter made on one (a Qt file of the function, given itself or by its address,
+#     stands for its name; a QBuffer for memory), setFileName() of a QSvgGenerator, a
+#     QImageWriter or a QTextDocumentWriter the file declares, setOutputFileName() of a
+#     printer or of anything else;
+#   - a copy onto a name: std::filesystem::copy_file or copy (by the full name, through a
+#     namespace alias the file or its own header declares, or bare after using namespace
+#     std::filesystem), QFile::copy(from, to) and a Qt file's copy(to);
+#   - a rename onto a name: rename in each spelling (std::, ::, std::filesystem::, an alias,
+#     QFile::, bare, a member's rename(to)) and renameat;
+#   - a named file cut: truncate, std::filesystem::resize_file in each spelling,
+#     QFile::resize(name, size) and a Qt file's resize(size).
+# Such a write passes when the function that makes it has asked the gate, before it, for the
+# same name (fio::pass_write_gate; or check_write or check_write_over, whose refusal the
+# function shows itself) and used the answer: the call stands in a condition or is given to
+# another call, or its answer is kept in a variable that a later statement reads (or that the
+# condition it is declared in tests). An answer dropped (a statement of its own, after (void)
+# or static_cast<void> or not) or returned keeps nothing after it from writing. Two names are
+# the same when their text is, literals by what they hold, with blanks, this-> and the
+# conversions between kinds of string left aside (c_str(), string(), toStdString(),
+# QString::fromStdString, std::filesystem::path, qs and the like); a Qt file's name is also
+# its fileName(). The allow-list names each other write by its file and its function, with
+# the reason it never replaces a file a program has loaded.
+# What the check cannot see: a name handed on through another variable (the gate asked for a,
+# the write made on b = a) or changed between the gate and the write; whether an answer it
+# sees used stops the write; a write made in a function the code calls (but the runtime's
+# writers, which ask the gate), behind a function pointer, a virtual call or a template; a
+# write a macro makes (preprocessor lines are not read); an fopen's mode or a Qt file's open
+# mode given through a variable; a stream, a Qt file or a writer declared in another file
+# than the one that uses it and its own header, or named through a type alias; a namespace
+# alias declared elsewhere; a write through a descriptor or a FILE* (write, fwrite,
+# ftruncate), which is judged where it was opened; a device a Qt writer opens itself, but a
+# Qt file of the function; a copy into a folder, which is judged by the folder's name.
+# Tests (folders named tests), the benchmarks, the test main of cmake/, build trees (the
+# folders that hold a CMakeCache.txt) and .git are not read.
 #   cmake -DROOT=<dir> -P write_gate_check.cmake
 cmake_policy(VERSION 3.25)
 if(NOT ROOT)
@@ -42,107 +69,381 @@ set(allowed
     "kit/qt/player.cpp|Backend::play_step|the script player's screenshots and screen reports, in the folder KIT_SHOT_DIR names")
 
 include("${CMAKE_CURRENT_LIST_DIR}/code_text.cmake")
+string(ASCII 3 sep)
+string(ASCII 7 semi)
 set(id "[A-Za-z_][A-Za-z0-9_]*")
-set(gate_call "(^|[^A-Za-z0-9_])(pass_write_gate|check_write|check_write_over) *\\(")
-set(stream_type "(^|[^A-Za-z0-9_])(basic_)?w?o?fstream( *<[^<>]*>)?")
-set(open_flags "(^|[^A-Za-z0-9_])O_(WRONLY|RDWR|CREAT|TRUNC|APPEND)($|[^A-Za-z0-9_])")
+set(nw "(^|[^A-Za-z0-9_])")
+# A free function's name: not a member's (. or ->) and not one of a namespace but std; bare,
+# not one of any namespace.
+set(free "(^|[^A-Za-z0-9_:.>])((std)?::)?")
+set(bare "(^|[^A-Za-z0-9_:.>])")
+set(gate_call "${nw}(pass_write_gate|check_write|check_write_over) *\\(")
+set(stream_type "${nw}(basic_)?w?o?fstream( *<[^<>]*>)?")
+set(declared "( +| *[>*&]+ *)(${id})")
+set(open_flags "${nw}O_(WRONLY|RDWR|CREAT|TRUNC|APPEND)($|[^A-Za-z0-9_])")
 set(qt_modes "(QIODevice|QIODeviceBase|QFile|QFileDevice|QSaveFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate)")
-# A file without one of these words writes nothing that the check looks at.
-set(quick "ofstream|fstream|fopen|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|creat *[(]|WriteOnly|ReadWrite|Append|Truncate|save *[(]|QPdfWriter|QImageWriter|QSvgGenerator|setOutputFileName|QSaveFile|copy|rename|truncate|resize_file")
+# A file, or a statement, without one of these words writes nothing that the check looks at.
+set(quick "ofstream|fstream|fopen|open *[(]|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|creat *[(]|WriteOnly|ReadWrite|Append|Truncate|save *[(]|QPdfWriter|QImageWriter|setFileName|setOutputFileName|copy|rename|truncate|resize")
 
-# kv_gate_code(<file> <var>): the file's code, comments, preprocessor lines and the insides of
-# its literals left out, a literal that is an fopen mode that writes written @W; one statement
-# a line (a closing brace begins one), [ and ] written ${lb} and ${rb}.
-function(kv_gate_code path var)
+# kv_gate_code(<file> <keep literals> <var>): the file's code, comments and preprocessor lines
+# left out, a literal that is an fopen mode that writes written @W, each other literal
+# written "" or, to keep literals apart, as the hexadecimal digits of what it holds (letters
+# no pattern of the check is made of); one statement a line (a closing brace begins one), [
+# and ] written ${lb} and ${rb}.
+function(kv_gate_code path keep var)
   file(READ "${path}" t)
   set(t "\n${t}")
   string(REGEX REPLACE "R\"[(]([^)]|[)][^\"])*[)]\"" "\"\"" t "${t}")
   kv_code_escapes("${t}" t)
   string(REGEX REPLACE "${q0}[rbtxce]*[wa+][rwabtxce+,=]*${q1}" "@W" t "${t}")
+  if(keep)
+    string(REPLACE ";" "${semi}" t "${t}")
+    string(REPLACE "[" "${lb}" t "${t}")
+    string(REPLACE "]" "${rb}" t "${t}")
+    string(REGEX MATCHALL "${q0}[^${q1}\n]*${q1}" literals "${t}")
+    list(REMOVE_DUPLICATES literals)
+    foreach(l IN LISTS literals)
+      string(HEX "${l}" h)
+      string(REPLACE "${l}" "\"${h}\"" t "${t}")
+    endforeach()
+    string(REPLACE "${semi}" ";" t "${t}")
+  endif()
   string(REGEX REPLACE "${q0}[^${q1}\n]*${q1}" "\"\"" t "${t}")
   kv_code_statements("${t}" t)
   set(${var} "${t}" PARENT_SCOPE)
 endfunction()
 
-# kv_write_shape(<statement> <declared streams> <declared buffers> <var>): what the statement
-# does that writes a file, or empty.
-function(kv_write_shape s streams buffers var)
-  set(shape "")
-  set(buffer_arg "^ *& *(${buffers}) *$")
-  if(s MATCHES "${stream_type} +[&*]? *${id} *[({] *[^ )}]" OR s MATCHES "${stream_type} *[({] *[^ )}]")
-    set(shape "a file stream made on a name")
-  elseif(streams AND s MATCHES "(^|[^A-Za-z0-9_])(${streams}) *(\\.|->) *open *\\(")
-    set(shape "a file stream opened on a name")
-  elseif(s MATCHES "(^|[^A-Za-z0-9_])f(re)?open *\\([^;]*@W")
-    set(shape "fopen with a mode that writes")
-  elseif(s MATCHES "${open_flags}" AND NOT s MATCHES "(^|[^A-Za-z0-9_])O_EXCL($|[^A-Za-z0-9_])")
-    set(shape "a system open that writes")
-  elseif(s MATCHES "(^|[^A-Za-z0-9_])creat *\\(")
-    set(shape "creat")
-  elseif(s MATCHES "(${id}) *(\\.|->) *open *\\([^;]*${qt_modes}")
-    if(NOT buffers OR NOT CMAKE_MATCH_1 MATCHES "^(${buffers})$")
-      set(shape "a Qt file opened to write")
-    endif()
-  elseif(s MATCHES "(^|[^A-Za-z0-9_])(QSaveFile|QImageWriter|QSvgGenerator)($|[^A-Za-z0-9_])"
-         OR s MATCHES "setOutputFileName *\\(")
-    set(shape "a Qt writer of a named file")
-  elseif(s MATCHES "(\\.|->) *save *\\( *([^,)]+)")
-    set(arg "${CMAKE_MATCH_2}")
-    if(NOT buffers OR NOT arg MATCHES "${buffer_arg}")
-      set(shape "a Qt picture saved to a name")
-    endif()
-  elseif(s MATCHES "QPdfWriter( +${id})? *[({] *([^,)}]+)")
-    set(arg "${CMAKE_MATCH_2}")
-    if(NOT buffers OR NOT arg MATCHES "${buffer_arg}")
-      set(shape "a Qt page written to a name")
-    endif()
-  elseif(s MATCHES "(^|[^A-Za-z0-9_])((std::)?filesystem|fs)::copy(_file)? *\\(" OR s MATCHES "QFile::copy *\\(")
-    set(shape "a copy onto a name")
-  elseif(s MATCHES "(^|[^A-Za-z0-9_])rename *\\(")
-    set(shape "a rename onto a name")
-  elseif(s MATCHES "(^|[^A-Za-z0-9_:])(::)?truncate *\\(" OR s MATCHES "resize_file *\\(")
-    set(shape "a named file cut")
-  endif()
-  set(${var} "${shape}" PARENT_SCOPE)
-endfunction()
-
-kv_source_files("${ROOT}" files)
-list(FILTER files EXCLUDE REGEX "(^|/)tests/")
-list(FILTER files EXCLUDE REGEX "^(bench|cmake)/")
-
-set(found "")
-set(n 0)
-foreach(f IN LISTS files)
-  math(EXPR n "${n} + 1")
-  file(STRINGS "${ROOT}/${f}" any ENCODING UTF-8 LIMIT_COUNT 1 REGEX "${quick}")
-  if(NOT any)
-    continue()
-  endif()
-  kv_gate_code("${ROOT}/${f}" code)
-  string(REPLACE "\n" ";" stmts "${code}")
-  # The streams and the buffers the file declares, by name.
-  string(REGEX MATCHALL "${stream_type} *[&*]? *${id}" decls "${code}")
-  set(streams "")
+# kv_names_declared(<code> <type pattern> <var>): the names the code declares of a type the
+# pattern matches (a value, a reference, a pointer, a smart pointer's), joined by |.
+function(kv_names_declared code type var)
+  string(REGEX MATCHALL "${type}${declared}" decls "${code}")
+  set(names "")
   foreach(d IN LISTS decls)
     string(REGEX REPLACE ".*[^A-Za-z0-9_](${id})$" "\\1" d " ${d}")
-    list(APPEND streams "${d}")
+    list(APPEND names "${d}")
   endforeach()
-  string(REGEX MATCHALL "QBuffer +${id}" decls "${code}")
-  set(buffers "")
-  foreach(d IN LISTS decls)
-    string(REGEX REPLACE "^QBuffer +" "" d "${d}")
-    list(APPEND buffers "${d}")
+  list(REMOVE_DUPLICATES names)
+  list(JOIN names "|" names)
+  set(${var} "${names}" PARENT_SCOPE)
+endfunction()
+
+# kv_call_args(<text after an opening bracket> <args var> [<rest var>]): the arguments of the
+# call (or braced list) that the text goes on with, split at the commas of its own depth, and
+# the text after its closing bracket.
+function(kv_call_args t args_var)
+  string(REGEX MATCHALL "[(){},]|[^(){},]+" tokens "${t}")
+  set(depth 0)
+  set(args "")
+  set(arg "")
+  set(rest "")
+  set(closed FALSE)
+  foreach(k IN LISTS tokens)
+    if(closed)
+      string(APPEND rest "${k}")
+    elseif(depth EQUAL 0 AND (k STREQUAL "," OR k MATCHES "^[)}]$"))
+      string(STRIP "${arg}" arg)
+      list(APPEND args "${arg}")
+      set(arg "")
+      if(NOT k STREQUAL ",")
+        set(closed TRUE)
+      endif()
+    else()
+      if(k MATCHES "^[({]$")
+        math(EXPR depth "${depth} + 1")
+      elseif(k MATCHES "^[)}]$")
+        math(EXPR depth "${depth} - 1")
+      endif()
+      string(APPEND arg "${k}")
+    endif()
   endforeach()
-  list(REMOVE_DUPLICATES streams)
-  list(JOIN streams "|" streams)
-  list(JOIN buffers "|" buffers)
+  # A list whose closing brace begins the next statement ends with the text.
+  string(STRIP "${arg}" arg)
+  if(NOT closed AND NOT arg STREQUAL "")
+    list(APPEND args "${arg}")
+  endif()
+  set(${args_var} "${args}" PARENT_SCOPE)
+  if(ARGC GREATER 2)
+    set(${ARGV2} "${rest}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kv_call_after(<statement> <pattern ending at an opening bracket> <args var> [<rest var>]):
+# the arguments of the first call the pattern finds in the statement (kv_call_args).
+function(kv_call_after s pattern args_var)
+  string(REGEX MATCH "${pattern}" m "${s}")
+  string(FIND "${s}" "${m}" at)
+  string(LENGTH "${m}" n)
+  math(EXPR at "${at} + ${n}")
+  string(SUBSTRING "${s}" ${at} -1 after)
+  kv_call_args("${after}" args rest)
+  set(${args_var} "${args}" PARENT_SCOPE)
+  if(ARGC GREATER 3)
+    set(${ARGV3} "${rest}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kv_name_key(<expression> <var>): the name an expression gives, as the check compares it:
+# without blanks, this->, and the conversions between string kinds around it.
+function(kv_name_key e var)
+  string(REGEX REPLACE "[ \t]+" "" e "${e}")
+  string(REGEX REPLACE "^this->" "" e "${e}")
+  set(wrapper "^((std::)?(move|string|string_view)|QString(::fromStdString|::fromUtf8|::fromLocal8Bit)?|QFile::(encodeName|decodeName)|(std::filesystem::|fs::)?path|qs|to_qstring|to_utf8|mixed_to_utf8)\\(.*\\)$")
+  foreach(i RANGE 8)
+    set(before "${e}")
+    string(REGEX REPLACE "[.](c_str|string|native|u8string|generic_string|toStdString|toLocal8Bit|toUtf8|constData|data)[(][)]$" "" e "${e}")
+    if(e MATCHES "${wrapper}")
+      string(REGEX REPLACE "^[A-Za-z_:]+[(](.*)[)]$" "\\1" inner "${e}")
+      kv_call_args("${inner})" parts rest)
+      list(LENGTH parts n)
+      if(n EQUAL 1 AND rest STREQUAL "")
+        set(e "${inner}")
+      endif()
+    endif()
+    if(e STREQUAL before)
+      break()
+    endif()
+  endforeach()
+  set(${var} "${e}" PARENT_SCOPE)
+endfunction()
+
+# kv_device_or_name(<argument> <target var> <object var>): what a picture or a page is written
+# to: memory (a QBuffer of the file: both empty), a Qt file of the function given by its
+# address or itself (its object), or a name.
+function(kv_device_or_name a target_var object_var)
+  set(target "${a}")
+  set(object "")
+  string(REGEX REPLACE "^ *& *" "" device "${a}")
+  if(buffers AND device MATCHES "^(${buffers})$")
+    set(target "")
+  elseif(qfiles AND device MATCHES "^(${qfiles})$")
+    set(target "")
+    set(object "${device}")
+  endif()
+  set(${target_var} "${target}" PARENT_SCOPE)
+  set(${object_var} "${object}" PARENT_SCOPE)
+endfunction()
+
+# kv_write_shape(<statement> <shape var> <target var> <object var>): what the statement does
+# that writes a file, or empty; the expression of the name it writes (empty when unseen), or
+# the Qt file whose name it writes. Reads the file's declared streams, Qt files, buffers,
+# writers and filesystem spellings (streams, qfiles, buffers, writers, fs_name, fs_bare).
+function(kv_write_shape s shape_var target_var object_var)
+  set(shape "")
+  set(target "")
+  set(object "")
+  set(pick 1)
+  set(call "")
+  if(s MATCHES "${stream_type} +[&*]? *${id} *[({]")
+    set(shape "a file stream made on a name")
+    set(call "${stream_type} +[&*]? *${id} *[({]")
+  elseif(s MATCHES "${stream_type} *[({]")
+    set(shape "a file stream made on a name")
+    set(call "${stream_type} *[({]")
+  elseif(s MATCHES "make_(unique|shared) *<[^<>]*${stream_type} *> *[(]")
+    set(shape "a file stream made on a name")
+    set(call "make_(unique|shared) *<[^<>]*${stream_type} *> *[(]")
+  elseif(streams AND s MATCHES "${nw}(${streams}) *(\\.|->) *open *\\(")
+    set(shape "a file stream opened on a name")
+    set(call "${nw}(${streams}) *(\\.|->) *open *\\(")
+  elseif(s MATCHES "${free}f(re)?open(64)? *\\([^;]*@W")
+    set(shape "fopen with a mode that writes")
+    set(call "${free}f(re)?open(64)? *\\(")
+  elseif(s MATCHES "${open_flags}" AND NOT s MATCHES "${nw}O_EXCL($|[^A-Za-z0-9_])")
+    set(shape "a system open that writes")
+    if(s MATCHES "${free}open(64)? *\\(")
+      set(call "${free}open(64)? *\\(")
+    elseif(s MATCHES "${free}openat(64)? *\\(")
+      set(call "${free}openat(64)? *\\(")
+      set(pick 2)
+    elseif(s MATCHES "${free}posix_spawn_file_actions_addopen *\\(")
+      set(call "${free}posix_spawn_file_actions_addopen *\\(")
+      set(pick 3)
+    endif()
+  elseif(s MATCHES "${free}creat *\\(")
+    set(shape "creat")
+    set(call "${free}creat *\\(")
+  elseif(s MATCHES "(\\.|->) *open *\\([^;]*${qt_modes}")
+    # The file whose name it writes, when it is named; a QBuffer is memory.
+    if(s MATCHES "(${id}) *(\\.|->) *open *\\([^;]*${qt_modes}")
+      set(object "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT buffers OR NOT object MATCHES "^(${buffers})$")
+      set(shape "a Qt file opened to write")
+    endif()
+  elseif(s MATCHES "setOutputFileName *\\(")
+    set(shape "a Qt writer of a named file")
+    set(call "setOutputFileName *\\(")
+  elseif(writers AND s MATCHES "${nw}(${writers}) *(\\.|->) *setFileName *\\(")
+    set(shape "a Qt writer of a named file")
+    set(call "${nw}(${writers}) *(\\.|->) *setFileName *\\(")
+  elseif(s MATCHES "${nw}QImageWriter( +${id}| *>)? *[({] *[^ )}]")
+    set(shape "a Qt writer of a named file")
+    set(call "${nw}QImageWriter( +${id}| *>)? *[({]")
+  elseif(s MATCHES "(\\.|->) *save *\\( *[^ )]")
+    set(shape "a Qt picture saved to a name")
+    set(call "(\\.|->) *save *\\(")
+  elseif(s MATCHES "${nw}QPdfWriter( +${id}| *>)? *[({] *[^ )}]")
+    set(shape "a Qt page written to a name")
+    set(call "${nw}QPdfWriter( +${id}| *>)? *[({]")
+  elseif(s MATCHES "(${fs_name})::copy(_file)? *\\(")
+    set(shape "a copy onto a name")
+    set(call "(${fs_name})::copy(_file)? *\\(")
+    set(pick 2)
+  elseif(fs_bare AND s MATCHES "${bare}copy(_file)? *\\(")
+    set(shape "a copy onto a name")
+    set(call "${bare}copy(_file)? *\\(")
+    set(pick 2)
+  elseif(s MATCHES "${nw}QFile *:: *copy *\\(")
+    set(shape "a copy onto a name")
+    set(call "${nw}QFile *:: *copy *\\(")
+    set(pick 2)
+  elseif(qfiles AND s MATCHES "${nw}(${qfiles}) *(\\.|->) *copy *\\(")
+    set(shape "a copy onto a name")
+    set(call "${nw}(${qfiles}) *(\\.|->) *copy *\\(")
+    set(pick 0)
+  elseif(s MATCHES "${nw}rename *\\(")
+    set(shape "a rename onto a name")
+    set(call "${nw}rename *\\(")
+    set(pick 0)
+  elseif(s MATCHES "${free}renameat2? *\\(")
+    set(shape "a rename onto a name")
+    set(call "${free}renameat2? *\\(")
+    set(pick 4)
+  elseif(s MATCHES "${free}truncate *\\(")
+    set(shape "a named file cut")
+    set(call "${free}truncate *\\(")
+  elseif(s MATCHES "(${fs_name})::resize_file *\\(" OR (fs_bare AND s MATCHES "${bare}resize_file *\\("))
+    set(shape "a named file cut")
+    set(call "${nw}resize_file *\\(")
+  elseif(s MATCHES "${nw}QFile *:: *resize *\\(")
+    set(shape "a named file cut")
+    set(call "${nw}QFile *:: *resize *\\(")
+  elseif(qfiles AND s MATCHES "${nw}(${qfiles}) *(\\.|->) *resize *\\(")
+    set(shape "a named file cut")
+    set(object "${CMAKE_MATCH_2}")
+  endif()
+  if(call)
+    kv_call_after("${s}" "${call}" args)
+    list(LENGTH args n)
+    if(pick EQUAL 0)
+      # The last name: a member's rename(to) or copy(to), or rename(from, to).
+      set(pick 1)
+      if(n GREATER 1)
+        set(pick 2)
+      endif()
+    endif()
+    if(n GREATER_EQUAL pick)
+      math(EXPR i "${pick} - 1")
+      list(GET args ${i} target)
+    endif()
+    if(shape MATCHES "^a Qt (picture|page|writer)")
+      kv_device_or_name("${target}" target object)
+      if(target STREQUAL "" AND object STREQUAL "")
+        set(shape "")
+      endif()
+    elseif(shape MATCHES "^a file stream made" AND target STREQUAL "")
+      set(shape "")
+    endif()
+  endif()
+  set(${shape_var} "${shape}" PARENT_SCOPE)
+  set(${target_var} "${target}" PARENT_SCOPE)
+  set(${object_var} "${object}" PARENT_SCOPE)
+endfunction()
+
+# kv_gate_answers(<statement> <gated var> <waiting var>): the names the statement's calls of
+# the gate ask for, added to the gated names (keys) when the answer is used there, or to the
+# waiting ones ("<variable><sep><key>") when it is kept in a variable a later statement must
+# read.
+function(kv_gate_answers s gated_var waiting_var)
+  set(gated "${${gated_var}}")
+  set(waiting "${${waiting_var}}")
+  while(s MATCHES "^(.*[^A-Za-z0-9_]|)(pass_write_gate|check_write|check_write_over) *\\((.*)$")
+    set(before "${CMAKE_MATCH_1}")
+    kv_call_args("${CMAKE_MATCH_3}" args rest)
+    set(s "${before}")
+    if(NOT args)
+      continue()
+    endif()
+    list(GET args 0 name)
+    kv_name_key("${name}" key)
+    # What the call stands in, from the brace before it on.
+    string(REGEX REPLACE ".*[{}]" "" before "${before}")
+    string(REGEX REPLACE "(${id} *:: *)+$" "" before "${before}")
+    if(before MATCHES "static_cast *< *void *> *\\( *$")
+      continue()
+    endif()
+    string(REGEX REPLACE "[^(]" "" opened "${before}")
+    string(REGEX REPLACE "[^)]" "" closed "${before}")
+    string(LENGTH "${opened}" opened)
+    string(LENGTH "${closed}" closed)
+    if(before MATCHES "${nw}(co_)?return($|[^A-Za-z0-9_])")
+      # Given to the caller: the statements after it are not kept from writing.
+      continue()
+    elseif(before MATCHES "${nw}(${id}) *= *$")
+      # Kept: the variable must be read afterwards, or be the condition it is declared in.
+      set(kept "${CMAKE_MATCH_2}")
+      if(opened GREATER closed AND rest MATCHES "^ *\\)")
+        list(APPEND gated "${key}")
+      else()
+        list(APPEND waiting "${kept}${sep}${key}")
+      endif()
+    elseif(opened GREATER closed)
+      # In a condition or given to a call; a statement of its own (after a (void) or not)
+      # drops the answer.
+      list(APPEND gated "${key}")
+    endif()
+  endwhile()
+  set(${gated_var} "${gated}" PARENT_SCOPE)
+  set(${waiting_var} "${waiting}" PARENT_SCOPE)
+endfunction()
+
+# kv_file_writes(<file relative to ROOT> <found var>): the writes of the file around the gate,
+# as the check's message lists them.
+function(kv_file_writes f found_var)
+  set(found "")
+  file(STRINGS "${ROOT}/${f}" asks ENCODING UTF-8 LIMIT_COUNT 1 REGEX "${gate_call}")
+  if(asks)
+    set(asks TRUE)
+  endif()
+  kv_gate_code("${ROOT}/${f}" "${asks}" code)
+  # What the file and its own header declare: streams, Qt files, buffers, writers, and the
+  # spellings of std::filesystem.
+  set(declaring "${code}")
+  string(REGEX REPLACE "[.][^./]*$" ".h" header "${f}")
+  if(NOT header STREQUAL f AND EXISTS "${ROOT}/${header}")
+    kv_gate_code("${ROOT}/${header}" "" more)
+    string(APPEND declaring "\n${more}")
+  endif()
+  kv_names_declared("${declaring}" "${stream_type}" streams)
+  kv_names_declared("${declaring}" "${nw}(QFile|QSaveFile)" qfiles)
+  string(REGEX MATCHALL "${id} *= *(new +|(std::)?make_(unique|shared) *< *)(QFile|QSaveFile)" made "${code}")
+  foreach(m IN LISTS made)
+    string(REGEX REPLACE " *=.*" "" m "${m}")
+    string(APPEND qfiles "|${m}")
+  endforeach()
+  string(REGEX REPLACE "^[|]" "" qfiles "${qfiles}")
+  kv_names_declared("${declaring}" "${nw}QBuffer" buffers)
+  kv_names_declared("${declaring}" "${nw}(QSvgGenerator|QImageWriter|QTextDocumentWriter)" writers)
+  set(fs_name "${nw}(::)?(std::)?(experimental::)?filesystem")
+  string(REGEX MATCHALL "namespace +${id} *= *(::)?std::(experimental::)?filesystem" aliases "${declaring}")
+  foreach(a IN LISTS aliases)
+    string(REGEX REPLACE "^namespace +(${id}).*" "\\1" a "${a}")
+    string(APPEND fs_name "|${nw}${a}")
+  endforeach()
+  set(fs_bare FALSE)
+  if(declaring MATCHES "${nw}using +namespace +(::)?std::(experimental::)?filesystem *($|\n)")
+    set(fs_bare TRUE)
+  endif()
+  string(REPLACE "\n" ";" stmts "${code}")
   # Each statement read in its function: the function begins where a brace opens at no depth
-  # of code (a namespace's, a class's or an enumeration's brace is no code), and whether it has
-  # asked the gate is known statement by statement.
+  # of code (a namespace's, a class's or an enumeration's brace is no code); the names it has
+  # asked the gate for, and the names of its Qt files, are known statement by statement.
   set(kinds "")
   set(code_depth 0)
   set(function "")
-  set(gated FALSE)
+  set(gated "")
+  set(waiting "")
+  set(objects "")
   foreach(s IN LISTS stmts)
     if(s MATCHES "^ *}")
       list(LENGTH kinds k)
@@ -154,7 +455,9 @@ foreach(f IN LISTS files)
       endif()
       if(code_depth EQUAL 0)
         set(function "")
-        set(gated FALSE)
+        set(gated "")
+        set(waiting "")
+        set(objects "")
       endif()
       string(REGEX REPLACE "^ *}" "" s "${s}")
     endif()
@@ -174,17 +477,26 @@ foreach(f IN LISTS files)
           if(pre MATCHES "(~?${id}(::~?${id})*) *\\(")
             set(function "${CMAKE_MATCH_1}")
           endif()
-          set(gated FALSE)
+          set(gated "")
+          set(waiting "")
+          set(objects "")
         endif()
         list(APPEND kinds "code")
         math(EXPR code_depth "${code_depth} + 1")
       endforeach()
     endif()
-    if(s MATCHES "${gate_call}")
-      set(gated TRUE)
+    if(waiting OR s MATCHES "gate|check_write|QFile|QSaveFile|setFileName")
+      kv_statement_reads()
     endif()
-    kv_write_shape("${s}" "${streams}" "${buffers}" shape)
-    if(shape STREQUAL "" OR gated)
+    if(NOT s MATCHES "${quick}")
+      continue()
+    endif()
+    kv_write_shape("${s}" shape target object)
+    if(shape STREQUAL "")
+      continue()
+    endif()
+    kv_write_passes(passes)
+    if(passes)
       continue()
     endif()
     set(where "${function}")
@@ -202,10 +514,93 @@ foreach(f IN LISTS files)
       string(APPEND found "\n  ${f}: ${where}: ${shape}: ${shown}")
     endif()
   endforeach()
+  set(${found_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# kv_statement_reads(): in kv_file_writes, what the statement s tells of the function: the
+# variables it reads that kept an answer of the gate, the gate's answers it uses or keeps, and
+# the names it gives its Qt files.
+macro(kv_statement_reads)
+  set(still "")
+  foreach(w IN LISTS waiting)
+    string(REPLACE "${sep}" ";" w "${w}")
+    list(GET w 0 kept)
+    list(GET w 1 key)
+    if(s MATCHES "${nw}${kept}($|[^A-Za-z0-9_])")
+      list(APPEND gated "${key}")
+    else()
+      list(APPEND still "${kept}${sep}${key}")
+    endif()
+  endforeach()
+  set(waiting "${still}")
+  if(s MATCHES "${gate_call}")
+    kv_gate_answers("${s}" gated waiting)
+  endif()
+  set(named_call "")
+  if(s MATCHES "${nw}(QFile|QSaveFile) +[*&]? *(${id}) *[({]")
+    set(named "${CMAKE_MATCH_3}")
+    set(named_call "${nw}(QFile|QSaveFile) +[*&]? *${id} *[({]")
+  elseif(s MATCHES "(${id}) *= *(new +|(std::)?make_(unique|shared) *< *)(QFile|QSaveFile) *>? *[({]")
+    set(named "${CMAKE_MATCH_1}")
+    set(named_call "= *(new +|(std::)?make_(unique|shared) *< *)(QFile|QSaveFile) *>? *[({]")
+  elseif(s MATCHES "(${id}) *(\\.|->) *setFileName *\\(")
+    set(named "${CMAKE_MATCH_1}")
+    set(named_call "(\\.|->) *setFileName *\\(")
+  endif()
+  if(named_call)
+    kv_call_after("${s}" "${named_call}" args)
+    if(args)
+      list(GET args 0 name)
+      kv_name_key("${name}" key)
+      list(APPEND objects "${named}${sep}${key}")
+    endif()
+  endif()
+endmacro()
+
+# kv_write_passes(<var>): in kv_file_writes, whether the write of the statement (its target,
+# or its Qt file object) is of a name the function has asked the gate for and used the answer.
+macro(kv_write_passes var)
+  set(${var} FALSE)
+  set(keys "")
+  if(object)
+    list(APPEND keys "${object}.fileName()" "${object}->fileName()")
+    foreach(o IN LISTS objects)
+      string(REPLACE "${sep}" ";" o "${o}")
+      list(GET o 0 o_name)
+      if(o_name STREQUAL object)
+        list(GET o 1 key)
+        list(APPEND keys "${key}")
+      endif()
+    endforeach()
+  elseif(NOT target STREQUAL "")
+    kv_name_key("${target}" key)
+    list(APPEND keys "${key}")
+  endif()
+  foreach(k IN LISTS keys)
+    if(NOT k STREQUAL "" AND k IN_LIST gated)
+      set(${var} TRUE)
+    endif()
+  endforeach()
+endmacro()
+
+kv_source_files("${ROOT}" files)
+list(FILTER files EXCLUDE REGEX "(^|/)tests/")
+list(FILTER files EXCLUDE REGEX "^(bench|cmake)/")
+
+set(found "")
+set(n 0)
+foreach(f IN LISTS files)
+  math(EXPR n "${n} + 1")
+  file(STRINGS "${ROOT}/${f}" any ENCODING UTF-8 LIMIT_COUNT 1 REGEX "${quick}")
+  if(any)
+    kv_file_writes("${f}" writes)
+    string(APPEND found "${writes}")
+  endif()
 endforeach()
 if(found)
   message(FATAL_ERROR "writes around the write gate (write through fio::AtomicFile, write_file_atomic, "
-                      "fio::AppendFile or os::copy_file, or ask fio::pass_write_gate first; or name the write "
-                      "and its reason in cmake/write_gate_check.cmake):${found}")
+                      "fio::AppendFile or os::copy_file, or ask fio::pass_write_gate first for the name "
+                      "written and act on its refusal; or name the write and its reason in "
+                      "cmake/write_gate_check.cmake):${found}")
 endif()
 message(STATUS "${n} files write only through the write gate")

@@ -1,51 +1,167 @@
 # The write-gate check on a planted tree under a dotted folder named with a letter outside
-# ASCII: a write of each shape made around the gate, each in a function of its own, must be
-# named with its function, and the writes that pass the gate or write no named file must not
-# be (a read, a new file made exclusively, a QBuffer, a write after the gate in the same
-# function, the runtime's writers, a stream never opened, a comment and a literal, a test
-# folder and a build tree). Run with
+# ASCII. Each shape of write the check names, in each spelling (qualified, bare, through a
+# namespace alias or after using namespace, a member's call through . or ->, a stream the
+# file's own header declares), is made around the gate, each in a function of its own, and
+# must be named with its function; so must a write whose function asks the gate for another
+# name, or drops, returns or keeps unread the gate's answer. The writes whose function asks
+# the gate for the same name and uses the answer (in a condition, a call, a variable it reads
+# afterwards; the name converted, a Qt file by the name it was made on or by its fileName())
+# must not be named, nor those that write no named file (a read, a new file made
+# exclusively, a QBuffer, a descriptor cut, a copy of an image, a stream never opened, the
+# runtime's writers, a comment and a literal, a test folder and a build tree). Run with
 #   cmake -DCHECK=<write_gate_check.cmake> -P write_gate_check_test.cmake
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(root "${top}/release.v3/Données")
 file(WRITE "${root}/program/writers.cpp" [=[
 #include <fstream>
+namespace stdfs = std::filesystem;
 namespace tool {
 void stream_made(const std::string& path) { std::ofstream out(path, std::ios::trunc); }
+void stream_braced(const std::string& path) { std::wofstream w{path}; }
+void stream_temporary(const std::string& path) { std::ofstream(path) << "x"; }
+void stream_made_unique(const std::string& path) { auto out = std::make_unique<std::basic_ofstream<char>>(path); }
 void stream_opened(const std::string& path) {
   std::fstream f;
   f.open(path, std::ios::out);
 }
+void stream_pointer(const std::string& path) {
+  std::unique_ptr<std::ofstream> log;
+  log->open(path);
+}
 void c_file(const std::string& path) { std::FILE* f = std::fopen(path.c_str(), "a+"); }
+void c_reopen(const std::string& path) { std::freopen(path.c_str(), "w", stdout); }
 int system_open(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_TRUNC); }
+int open_in(int dir, const std::string& name) { return openat(dir, name.c_str(), O_RDWR); }
+int redirected(posix_spawn_file_actions_t& a, const std::string& path) {
+  return posix_spawn_file_actions_addopen(&a, 1, path.c_str(), O_WRONLY | O_CREAT, 0644);
+}
+int flags_apart(const std::string& path) {
+  if (!fio::pass_write_gate(path).ok()) return -1;
+  const int flags = O_WRONLY | O_CREAT;
+  return ::open(path.c_str(), flags, 0644);
+}
 int made_anew(const std::string& path) { return creat(path.c_str(), 0644); }
 void qt_file(const QString& name) {
   QFile file(name);
   file.open(QIODevice::WriteOnly | QIODevice::Text);
 }
+void qt_file_pointer(const QString& name) {
+  auto* file = new QFile(name);
+  file->open(QFile::Append);
+}
+void qt_save_file(const QString& name) {
+  QSaveFile s(name);
+  s.open(QIODevice::WriteOnly);
+}
 void qt_picture(const QImage& image, const std::string& path) { image.save(QString::fromStdString(path), "PNG"); }
+void qt_pixmap_pointer(const QPixmap* pixmap, const QString& name) { pixmap->save(name); }
 void qt_page(const QString& name) { QPdfWriter pdf(name); }
-void qt_saver(const QString& name) { QSaveFile s(name); }
+void qt_page_on_file(const QString& name) {
+  QFile out(name);
+  QPdfWriter pdf(&out);
+}
+void qt_image_writer(const QString& name) { QImageWriter w(name, "png"); }
+void qt_svg(const QString& name) {
+  QSvgGenerator svg;
+  svg.setFileName(name);
+}
+void qt_printer(QPrinter* printer, const QString& name) { printer->setOutputFileName(name); }
 void copied(const std::string& from, const std::string& to) { std::filesystem::copy_file(from, to); }
+void copied_tree(const std::string& from, const std::string& to) { std::filesystem::copy(from, to); }
+void copied_alias(const std::string& from, const std::string& to) { stdfs::copy_file(from, to); }
+void qt_copied(const QString& from, const QString& to) { QFile::copy(from, to); }
+void qt_member_copy(const QString& from, const QString& to) {
+  QFile f(from);
+  f.copy(to);
+}
+void qt_pointer_copy(QFile* source, const QString& to) { source->copy(to); }
+void qt_made_copy(const QString& from, const QString& to) {
+  auto* held = new QFile(from);
+  held->copy(to);
+}
 void renamed(const char* a, const char* b) { std::rename(a, b); }
-void cut(const std::string& path) { std::filesystem::resize_file(path, 0); }
+void renamed_alias(const std::string& a, const std::string& b) { stdfs::rename(a, b); }
+void qt_renamed(QFile& moved, const QString& to) { moved.rename(to); }
+void renamed_at(const char* a, const char* b) { renameat(AT_FDCWD, a, AT_FDCWD, b); }
+void cut(const std::string& path) { ::truncate(path.c_str(), 0); }
+void cut_alias(const std::string& path) { stdfs::resize_file(path, 0); }
+void qt_cut(const QString& name) { QFile::resize(name, 0); }
+void qt_member_cut(const QString& name) {
+  QFile shrunk(name);
+  shrunk.resize(0);
+}
 void gate_after(const std::string& path) {
   std::ofstream before(path);
-  (void)fio::pass_write_gate(path);
+  if (!fio::pass_write_gate(path).ok()) return;
 }
-void gate_asked(const std::string& path) { (void)fio::pass_write_gate(path); }
-void gate_of_another(const std::string& path) { std::wofstream w{path}; }
+void gate_of_another(const std::string& path, const std::string& other) {
+  if (!fio::pass_write_gate(other).ok()) return;
+  std::ofstream out(path);
+}
+void gate_dropped(const std::string& path) {
+  (void)fio::pass_write_gate(path);
+  std::ofstream out(path);
+}
+void gate_bare(const std::string& a, const std::string& path) {
+  fio::pass_write_gate(path).ok();
+  std::rename(a.c_str(), path.c_str());
+}
+void gate_cast_away(const std::string& path) {
+  static_cast<void>(fio::check_write(path));
+  std::ofstream out(path);
+}
+void gate_kept_unread(const std::string& path) {
+  const fio::Status st = fio::pass_write_gate(path);
+  std::ofstream out(path);
+}
+fio::Status gate_returned(bool ready, const std::string& path) {
+  if (!ready) return reported(fio::pass_write_gate(path));
+  std::ofstream out(path);
+  return {};
+}
+void gate_dropped_in_lambda(const std::string& path) {
+  later([&] { (void)fio::pass_write_gate(path); });
+  std::ofstream out(path);
+}
+void gate_of_another_literal(const std::string& dir) {
+  if (!fio::pass_write_gate(dir + "/a.txt").ok()) return;
+  std::ofstream out(dir + "/b.txt");
+}
+void qt_file_of_another(const QString& name, const std::string& other) {
+  QFile file(name);
+  if (!fio::pass_write_gate(other).ok()) return;
+  file.open(QIODevice::WriteOnly);
+}
+void asks_elsewhere(const std::string& path) {
+  if (!fio::pass_write_gate(path).ok()) return;
+}
+void gate_in_another_function(const std::string& path) { std::ofstream out(path); }
 struct Log {
   void add(const std::string& line) { std::ofstream out(name_, std::ios::app); }
   std::string name_;
 };
 }  // namespace tool
 ]=])
+file(WRITE "${root}/program/journal.h" [=[
+class Journal {
+  void start(const std::string& path);
+  std::ofstream log_;
+};
+]=])
+file(WRITE "${root}/program/journal.cpp" "void Journal::start(const std::string& path) { log_.open(path); }\n")
+file(WRITE "${root}/program/bare.cpp" [=[
+using namespace std::filesystem;
+void copied_bare(const path& from, const path& to) { copy_file(from, to); }
+void cut_bare(const path& p) { resize_file(p, 0); }
+QImage keeps_a_picture(const QImage& image) { return image.copy(0, 0, 2, 2); }
+]=])
 file(WRITE "${root}/program/passes.cpp" [=[
 namespace {
-void reads(const std::string& path) {
-  std::ifstream in(path);
+void reads(const std::string& path, QFile& in) {
+  std::ifstream text(path);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   int fd = ::open(path.c_str(), O_RDONLY);
+  in.open(QIODevice::ReadOnly);
 }
 int makes_new(const std::string& t) { return ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); }
 std::string in_memory(const QImage& img, QPainter& painter) {
@@ -57,13 +173,94 @@ std::string in_memory(const QImage& img, QPainter& painter) {
   painter.save();
   return bytes.toStdString();
 }
+void not_files(const QImage& image, std::vector<int>& v, std::vector<int>& out, int fd) {
+  QImage part = image.copy(0, 0, 2, 2);
+  v.resize(3);
+  copy(v.begin(), v.end(), out.begin());
+  std::copy(v.begin(), v.end(), out.begin());
+  ::ftruncate(fd, 0);
+}
 void asks_first(const std::string& path) {
   if (!fio::pass_write_gate(path).ok()) return;
   std::ofstream out(path);
+  std::ofstream(path.c_str()) << "x";
+}
+void asks_with_init(const std::string& tmp, const std::string& path) {
+  if (Status refused = fio::pass_write_gate(path); !refused.ok()) return;
+  std::rename(tmp.c_str(), path.c_str());
+}
+void kept_and_read(const std::string& from, const std::string& path) {
+  const bool fine = fio::check_write(path).ok();
+  if (!fine) return;
+  std::filesystem::copy_file(from, std::filesystem::path(path));
+}
+void condition_declared(const std::string& path) {
+  if (fio::Status s = fio::pass_write_gate(path)) {
+    std::ofstream out(path);
+  }
+}
+void given_to_a_call(const std::string& path) {
+  require(fio::pass_write_gate(path));
+  std::ofstream out(path);
 }
 void shows_its_own_refusal(const std::string& path) {
-  if (const fio::Status st = fio::check_write(path); !st.ok()) return;
+  if (const fio::Status st = fio::check_write_over(path, loaded(), {}, false); !st.ok()) return;
   std::rename("a", path.c_str());
+}
+void two_names(const std::string& a, const std::string& b) {
+  if (!fio::pass_write_gate(a).ok() || !fio::pass_write_gate(b).ok()) return;
+  std::rename(a.c_str(), b.c_str());
+}
+void same_literal(const std::string& dir) {
+  if (!fio::pass_write_gate(dir + "/a.txt").ok()) return;
+  std::ofstream out(dir + "/a.txt");
+}
+void member_name(const Options& o) {
+  if (!fio::pass_write_gate(o.out).ok()) return;
+  std::ofstream out(this->o.out);
+}
+int opened_asked(const std::string& path) {
+  if (!fio::pass_write_gate(path).ok()) return -1;
+  return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+}
+int opened_in_asked(int dir, const std::string& name) {
+  if (!fio::pass_write_gate(name).ok()) return -1;
+  return openat(dir, name.c_str(), O_RDWR | O_CREAT, 0644);
+}
+void redirected(posix_spawn_file_actions_t& a, const std::string& path) {
+  if (!fio::pass_write_gate(path).ok()) return;
+  posix_spawn_file_actions_addopen(&a, 1, path.c_str(), O_WRONLY | O_CREAT, 0644);
+}
+void picture_asked(const QImage& image, const std::string& path) {
+  if (!fio::pass_write_gate(path).ok()) return;
+  image.save(QString::fromStdString(path), "PNG");
+}
+void qt_file_asked(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!fio::pass_write_gate(path).ok()) return;
+  file.open(QIODevice::WriteOnly);
+  QPdfWriter pdf(&file);
+}
+void qt_file_by_its_name(const QString& name) {
+  QFile file(name);
+  if (!fio::pass_write_gate(file.fileName().toStdString()).ok()) return;
+  file.open(QIODevice::WriteOnly);
+}
+void qt_file_made(const QString& name) {
+  auto f = std::make_unique<QFile>(name);
+  if (!fio::pass_write_gate(qs(name)).ok()) return;
+  f->open(QIODevice::ReadWrite);
+}
+void qt_file_named_later(const QString& name) {
+  QFile g;
+  g.setFileName(name);
+  if (!fio::pass_write_gate(name.toStdString()).ok()) return;
+  g.open(QIODevice::WriteOnly);
+}
+void qt_member_copy_asked(const QString& from, const QString& to) {
+  QFile source(from);
+  if (!fio::pass_write_gate(qs(to)).ok()) return;
+  source.copy(to);
 }
 void through_writers(const std::string& path, const std::string& text) {
   (void)fio::write_file_atomic(path, text);
@@ -73,13 +270,16 @@ void through_writers(const std::string& path, const std::string& text) {
 }
 void never_opened() {
   std::ofstream sink;
-  use(&sink);
+  std::ofstream later{};
+  use(&sink, &later);
 }
+}  // namespace
+]=])
+file(WRITE "${root}/program/words.cpp" [=[
 void words_only() {
   // std::ofstream out(path); std::rename(a, b);
   show("std::ofstream out(path); std::rename(a, b); fopen(x, \"w\")");
 }
-}  // namespace
 ]=])
 file(WRITE "${root}/program/tests/writes_test.cpp" "void in_test() { std::ofstream out(\"x\"); }\n")
 file(WRITE "${root}/build.d/CMakeCache.txt" "")
@@ -91,19 +291,41 @@ string(REGEX REPLACE "\n +" " " said "${said}")
 if(rc EQUAL 0)
   message(SEND_ERROR "the check passed the planted writes:\n${said}")
 endif()
-foreach(named "stream_made: a file stream made on a name" "stream_opened: a file stream opened on a name"
-              "c_file: fopen with a mode that writes" "system_open: a system open that writes" "made_anew: creat"
-              "qt_file: a Qt file opened to write" "qt_picture: a Qt picture saved to a name"
-              "qt_page: a Qt page written to a name" "qt_saver: a Qt writer of a named file"
-              "copied: a copy onto a name" "renamed: a rename onto a name" "cut: a named file cut"
-              "gate_after: a file stream made on a name" "gate_of_another: a file stream made on a name"
-              "add: a file stream made on a name")
+set(made "a file stream made on a name")
+set(qt_writer "a Qt writer of a named file")
+set(copy "a copy onto a name")
+set(rename "a rename onto a name")
+set(cut "a named file cut")
+foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary: ${made}"
+              "stream_made_unique: ${made}" "stream_opened: a file stream opened on a name"
+              "stream_pointer: a file stream opened on a name" "c_file: fopen with a mode that writes"
+              "c_reopen: fopen with a mode that writes" "system_open: a system open that writes"
+              "open_in: a system open that writes" "redirected: a system open that writes"
+              "flags_apart: a system open that writes" "made_anew: creat" "qt_file: a Qt file opened to write"
+              "qt_file_pointer: a Qt file opened to write" "qt_save_file: a Qt file opened to write"
+              "qt_picture: a Qt picture saved to a name" "qt_pixmap_pointer: a Qt picture saved to a name"
+              "qt_page: a Qt page written to a name" "qt_page_on_file: a Qt page written to a name"
+              "qt_image_writer: ${qt_writer}" "qt_svg: ${qt_writer}" "qt_printer: ${qt_writer}"
+              "copied: ${copy}" "copied_tree: ${copy}" "copied_alias: ${copy}" "qt_copied: ${copy}"
+              "qt_member_copy: ${copy}" "qt_pointer_copy: ${copy}" "qt_made_copy: ${copy}" "renamed: ${rename}" "renamed_alias: ${rename}"
+              "qt_renamed: ${rename}" "renamed_at: ${rename}" "cut: ${cut}" "cut_alias: ${cut}" "qt_cut: ${cut}"
+              "qt_member_cut: ${cut}" "gate_after: ${made}" "gate_of_another: ${made}" "gate_dropped: ${made}"
+              "gate_bare: ${rename}" "gate_cast_away: ${made}" "gate_kept_unread: ${made}"
+              "gate_returned: ${made}" "gate_dropped_in_lambda: ${made}" "gate_of_another_literal: ${made}"
+              "qt_file_of_another: a Qt file opened to write" "gate_in_another_function: ${made}" "add: ${made}")
   string(FIND "${said}" "program/writers.cpp: ${named}" at)
   if(at LESS 0)
     message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
   endif()
 endforeach()
-foreach(left "passes.cpp" "in_test" "in_build" "writes_test" "generated.cpp")
+foreach(named "journal.cpp: Journal::start: a file stream opened on a name" "bare.cpp: copied_bare: ${copy}"
+              "bare.cpp: cut_bare: ${cut}")
+  string(FIND "${said}" "program/${named}" at)
+  if(at LESS 0)
+    message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
+  endif()
+endforeach()
+foreach(left "passes.cpp" "words.cpp" "in_test" "in_build" "writes_test" "generated.cpp" "asks_elsewhere" "keeps_a_picture")
   string(FIND "${said}" "${left}" at)
   if(at GREATER_EQUAL 0)
     message(SEND_ERROR "the check named a write that passes the gate or is not read (${left}):\n${said}")
