@@ -740,13 +740,26 @@ fs::path resolved_path(const std::string& name) {
 
 }  // namespace
 
+std::string entry_key(const std::string& path) {
+  const fs::path p = resolved_path(path);
+  struct stat folder {};
+  if (p.filename().empty() || ::stat(p.parent_path().c_str(), &folder) != 0) return p.string();
+  // Not a spelling of any path (a path never starts with a blank): the two keys never meet.
+  return " " + std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + p.filename().string();
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  return entry_key(a) == entry_key(b);
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
   std::error_code ea, eb;
   const fs::file_status sa = fs::status(a, ea), sb = fs::status(b, eb);
   const bool a_stands = fs::exists(sa), b_stands = fs::exists(sb);
   if (a_stands != b_stands) return false;
-  if (!a_stands) return resolved_path(a) == resolved_path(b);
+  if (!a_stands) return same_entry(a, b);
   if (!fs::is_regular_file(sa) || !fs::is_regular_file(sb)) return false;
   std::error_code ec;
   return fs::equivalent(a, b, ec) && !ec;

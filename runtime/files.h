@@ -137,10 +137,20 @@ class NameLock {
   long holder_ = 0;
 };
 
-// Whether two names are one file: by identity when both stand (another spelling of the path,
-// a hard link, a symbolic link to it), else by the path made absolute and normal with the
-// links of its folders followed. A device or a FIFO is written in place and replaces nothing:
-// it is never one file with another name.
+// What a name is, whatever its spelling: the folder that holds its entry, known by device and
+// inode (so that one folder reached through two paths, a bind mount or a link among its
+// folders, is one folder), and the entry's name in that folder, every symbolic link on the
+// way and at its end followed. Two names with one key name one entry, which a write onto a
+// new file renamed into place replaces; a hard link is an entry of its own. A name whose
+// folder does not stand has its path made absolute and normal for a key.
+std::string entry_key(const std::string& path);
+// Whether two names reach one entry (entry_key).
+bool same_entry(const std::string& a, const std::string& b);
+
+// Whether two names are one file: by identity (device and inode) when both stand (another
+// spelling of the path, a hard link, a symbolic link to it, the folder reached another way),
+// else by the entry they would make (same_entry). A device or a FIFO is written in place and
+// replaces nothing: it is never one file with another name.
 bool same_file(const std::string& a, const std::string& b);
 
 // A run's outputs set against its inputs before anything is written: ok when no output is one

@@ -1,7 +1,7 @@
 // The program's loaded files and the gate of its writes (see loaded_files.h).
 #include "runtime/loaded_files.h"
 
-#include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -16,17 +16,21 @@ namespace fio {
 
 namespace {
 
-// A file the run put in place, as the system knows it then.
+// A file the run put in place, as the system knows it then, and the kind of write that put it
+// there (none: a write outside any OwnOutputKind).
 struct WrittenFile {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = 0;
   struct timespec changed {};
+  const char* kind = nullptr;
 };
+
+// The kind of the writes of this thread now (OwnOutputKind).
+thread_local const char* current_kind = nullptr;
 
 struct Registry {
   std::mutex m;
-  std::vector<std::string> added;
   std::function<std::vector<std::string>()> source;
   std::function<void(const Status&)> show;
   std::map<std::pair<dev_t, ino_t>, WrittenFile> written;  // by the file's identity
@@ -58,18 +62,6 @@ bool same_write(const WrittenFile& a, const WrittenFile& b) {
 
 namespace loaded_files {
 
-void add(const std::string& path) {
-  Registry& r = registry();
-  std::lock_guard lock(r.m);
-  if (!path.empty() && std::find(r.added.begin(), r.added.end(), path) == r.added.end()) r.added.push_back(path);
-}
-
-void remove(const std::string& path) {
-  Registry& r = registry();
-  std::lock_guard lock(r.m);
-  r.added.erase(std::remove(r.added.begin(), r.added.end(), path), r.added.end());
-}
-
 void set_source(std::function<std::vector<std::string>()> source) {
   Registry& r = registry();
   std::lock_guard lock(r.m);
@@ -79,16 +71,12 @@ void set_source(std::function<std::vector<std::string>()> source) {
 std::vector<std::string> names() {
   Registry& r = registry();
   std::function<std::vector<std::string>()> source;
-  std::vector<std::string> added;
   {
     std::lock_guard lock(r.m);
     source = r.source;
-    added = r.added;
   }
   // The source is asked outside the lock: it reads the program's store, which may write.
-  std::vector<std::string> all = source ? source() : std::vector<std::string>{};
-  all.insert(all.end(), added.begin(), added.end());
-  return all;
+  return source ? source() : std::vector<std::string>{};
 }
 
 void set_refusal_shown(std::function<void(const Status&)> show) {
@@ -97,20 +85,16 @@ void set_refusal_shown(std::function<void(const Status&)> show) {
   r.show = std::move(show);
 }
 
-void reset() {
-  Registry& r = registry();
-  std::lock_guard lock(r.m);
-  r.added.clear();
-  r.source = nullptr;
-  r.show = nullptr;
-  r.written.clear();
-}
-
 }  // namespace loaded_files
+
+OwnOutputKind::OwnOutputKind(const char* kind) noexcept : outer_(current_kind) { current_kind = kind; }
+
+OwnOutputKind::~OwnOutputKind() { current_kind = outer_; }
 
 void note_run_wrote(const std::string& path) noexcept {
   WrittenFile f;
   if (!stat_regular(path, f)) return;
+  f.kind = current_kind;
   Registry& r = registry();
   std::lock_guard lock(r.m);
   // One entry a file: a file written again (in place) keeps its inode, not its size or time.
@@ -124,11 +108,12 @@ void note_run_wrote(const std::string& path) noexcept {
 
 bool run_wrote(const std::string& path) {
   WrittenFile f;
-  if (!stat_regular(path, f)) return false;
+  if (current_kind == nullptr || !stat_regular(path, f)) return false;
   Registry& r = registry();
   std::lock_guard lock(r.m);
   const auto it = r.written.find({f.dev, f.ino});
-  return it != r.written.end() && same_write(it->second, f);
+  return it != r.written.end() && same_write(it->second, f) && it->second.kind != nullptr &&
+         std::strcmp(it->second.kind, current_kind) == 0;
 }
 
 Status check_write_over(const std::string& output, const std::vector<std::string>& loaded,

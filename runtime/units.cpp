@@ -31,14 +31,6 @@ std::ostream& null_stream() {
   return s;
 }
 
-std::string normalized(const std::string& path) {
-  std::error_code ec;
-  fs::path abs = fs::absolute(fs::path(path), ec);
-  if (ec) return path;
-  fs::path p = fs::weakly_canonical(abs, ec);
-  return ec ? abs.lexically_normal().string() : p.string();
-}
-
 Status no_such_file(const std::string& path) {
   std::error_code ec(ENOENT, std::generic_category());
   return Status::error(ENOENT, "Cannot open file '" + path + "': " + ec.message());
@@ -344,7 +336,7 @@ void UnitTable::note_run_file(const std::string& path, OpenMode mode) {
 Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form) {
   if (n < 0) return Status::error(iostat::bad_unit, "Bad unit number in OPEN statement");
   if (path.empty()) return Status::error(ENOENT, "Cannot open a file without a name on unit " + std::to_string(n));
-  const std::string key = normalized(path);
+  const std::string key = entry_key(path);
   for (const auto& [m, u] : units_) {
     if (m == n || u->kind_ != Unit::Kind::File || u->key_ != key) continue;
     // Two units may read one file; a file being written has one unit only.
@@ -401,7 +393,7 @@ Unit* UnitTable::find(int n) {
 }
 
 Unit* UnitTable::find_by_name(const std::string& path) {
-  const std::string key = normalized(path);
+  const std::string key = entry_key(path);
   for (auto& [n, u] : units_)
     if (u->kind_ == Unit::Kind::File && u->key_ == key) return u.get();
   return nullptr;

@@ -126,7 +126,7 @@ class Unit {
   int number_;
   Kind kind_;
   std::string name_;
-  std::string key_;  // normalized path, for lookups by name
+  std::string key_;  // the entry the name reaches (entry_key), for lookups by name
   OpenMode mode_ = OpenMode::Unknown;
   Form form_ = Form::Formatted;
   bool existed_ = false;

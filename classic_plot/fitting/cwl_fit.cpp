@@ -21,6 +21,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/loaded_files.h"
 
 namespace tvm {
 
@@ -53,6 +54,7 @@ void open_result(Fit_output_file& f, const std::string& name, bool& is_new) {
 void close_result_file(Fit_output_file& f) {
   if (!f.open) return;
   f.open = false;
+  const fio::OwnOutputKind fit(fit_curve_kind);  // the listing of an earlier fit, shown since, is written anew
   if (output_refused(f.name)) return;
   if (!fio::write_file_atomic(f.name, f.text).ok())
     tavimore_params().info_box = it::message_box(" ! Unable to write the file: " + f.name, "Tavimore message: ");

@@ -14,6 +14,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/loaded_files.h"
 
 namespace tvm {
 
@@ -26,6 +27,7 @@ constexpr float two_over_pi = 0.63661977f;
 float pv(int32_t k) { return cw_diffraction_pv().vs.pv[k - 1]; }
 
 void write_or_report(const std::string& name, const std::string& text) {
+  const fio::OwnOutputKind fit(fit_curve_kind);  // the profiles of an earlier fit, shown since, are written anew
   if (output_refused(name)) return;
   if (!fio::write_file_atomic(name, text).ok())
     tavimore_params().info_box = kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");

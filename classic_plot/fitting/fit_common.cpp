@@ -21,6 +21,7 @@
 #include "runtime/allocation.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/loaded_files.h"
 #include "runtime/list.h"
 
 namespace tvm {
@@ -52,6 +53,7 @@ void fit_log(const std::string& text) {
 }
 
 void write_fit_file(const std::string& name, const std::string& text) {
+  const fio::OwnOutputKind fit(fit_curve_kind);  // a curve of an earlier fit, shown since, is written anew
   if (output_refused(name)) return;
   if (!fio::write_file_atomic(name, text).ok())
     tavimore_params().info_box = kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");

@@ -498,8 +498,10 @@ void change_wave_length() {
   if (!p.click_on_ok) return;
   const float old_l = p.longueur_d_onde(c), new_l = p.longueur_d_onde(m);
   const std::string full = p.data_file(c).name.trim();
-  const std::size_t dot = full.rfind('.');
-  const std::string out_name = (dot == std::string::npos ? std::string() : full.substr(0, dot)) + ".NWL";
+  // The extension is cut from the file's own name only: a folder's dot stays, and a name
+  // without one keeps it whole.
+  const std::size_t dot = full.rfind('.'), name_start = full.find_last_of("\\/") + 1;
+  const std::string out_name = (dot == std::string::npos || dot < name_start ? full : full.substr(0, dot)) + ".NWL";
   std::string text = "! Powder Diffraction Pattern calculated from : " + full + "\n";
   text += "! Old wavelength: " + fio::edit_f(old_l, 10, 5) + " \xC5\n";
   text += "! New wavelength: " + fio::edit_f(new_l, 10, 5) + " \xC5\n";
@@ -511,7 +513,8 @@ void change_wave_length() {
     kept.emplace_back(tth, p.Y(i, c));
     text += fio::edit_f(tth, 15, 5) + fio::edit_f(p.Y(i, c), 15, 5) + "\n";
   }
-  if (output_refused(out_name, {}, true)) return;
+  // A new file renamed into place: over a hard link of a loaded pattern it leaves the pattern.
+  if (output_refused(out_name)) return;
   if (!fio::write_file_atomic(out_name, text, true).ok()) {
     p.click_on_ok = false;
     it::message_box("Error writing " + out_name, message_title);

@@ -22,6 +22,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/loaded_files.h"
 
 namespace tvm {
 
@@ -66,6 +67,7 @@ bool take_range(Curve_range& r, Ask&& ask) {
 bool write_file(const std::string& name, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + '\n';
+  const fio::OwnOutputKind resolution(resolution_curve_kind);  // the curve loaded last time is calculated anew
   if (output_refused(name)) return false;
   if (fio::write_file_atomic(name, text).ok()) return true;
   show("! The file " + name + " cannot be written !");

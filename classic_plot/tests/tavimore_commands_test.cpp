@@ -3,6 +3,7 @@
 // the plot, view, text, point and calculation menus; then the operating-system services.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <tuple>
@@ -524,7 +525,7 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   p.scale_Y.linear = true;
   it::play_script(format_answers(1) + "answer 1 \"" + dir.path("c.dat") + "\"\nanswer 1\n");
   run(101);
-  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("c.dat") + " FILE ! | style 0"});
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("c.dat") + " FILE ! (No such file or directory) | style 0"});
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(p.X_space, 2);
 }
@@ -558,7 +559,7 @@ TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
     tvm_test::mark_menus_unrefreshed();
     EXPECT_EQ(run(command), 1);
     EXPECT_TRUE(it::script_finished());
-    EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("f3.dat") + " FILE ! | style 0"});
+    EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("f3.dat") + " FILE ! (No such file or directory) | style 0"});
     const Lines c = calls();
     EXPECT_EQ(std::count(c.begin(), c.end(), "dessin()"), 0);
     EXPECT_FALSE(p.fichier_tampon);
@@ -1263,6 +1264,15 @@ TEST_F(Commands, BufferFileListsTheFolder) {
   EXPECT_EQ(shown_boxes(), (Lines{"Tavimore |  data.buf buffer file has been created (   3 with files extension = *.dat). | "
                             "style 0",
                             "Tavimore | Edit buffer file ? | style 36"}));
+  // Over a hard link of a file it lists: a new list of that name, the file as it was.
+  std::filesystem::remove(dir.path("data_dat.buf"));
+  std::filesystem::create_hard_link(dir.path("a.dat"), dir.path("data_dat.buf"));
+  forget_boxes();
+  it::play_script("type 2 \".dat\"\nclick 3\nanswer 1\nanswer 7\n");
+  tvm::create_buffer_file();
+  EXPECT_EQ(dir.read("data_dat.buf"), "a.dat\nb.dat\nc.dat\n");
+  EXPECT_EQ(dir.read("a.dat"), "1 2\n");
+  EXPECT_EQ(shown_boxes().size(), 2u);
   // Cancelled: nothing.
   forget_boxes();
   it::play_script("click 4\n");

@@ -366,6 +366,33 @@ TEST_F(XSpace, NewWavelengthFileMatchesTheGoldenAndCancelChangesNothing) {
   EXPECT_EQ(p.Npat, p.MaxCourbes);
 }
 
+// The file of the new wavelength takes the pattern's own name, its extension replaced (a dot of
+// a folder is no extension); written as a new file, it leaves a pattern it is a hard link of
+// as it was.
+TEST_F(XSpace, NewWavelengthFileTakesThePatternsOwnNameAndLeavesAHardLinkAsItWas) {
+  std::filesystem::create_directory("run.d");
+  struct Case {
+    std::string pattern, written;
+  };
+  for (const Case& c : {Case{"run.d/sample", "run.d/sample.NWL"}, Case{"run.d/linked.dat", "run.d/linked.NWL"}}) {
+    SCOPED_TRACE(c.pattern);
+    std::ofstream(c.pattern) << "the pattern's bytes\n";
+    if (c.pattern == "run.d/linked.dat") std::filesystem::create_hard_link(c.pattern, c.written);
+    p.Npat = 0;
+    curve(1, {10.0f, 35.5f, 60.0f});
+    p.data_file(1).name = c.pattern;
+    p.num_file_on_screen = 1;
+    script("type 2 \"2.0\"\nclick 3\nanswer 1\n");
+    tvm::rw_control(512, 0, 0, 0);
+    done();
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "Tavimore message:  | " + c.written + " has been created  | style 0");
+    EXPECT_EQ(slurp(c.written).rfind("! Powder Diffraction Pattern calculated from : " + c.pattern + "\n", 0), 0u);
+    EXPECT_EQ(slurp(c.pattern), "the pattern's bytes\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists("run.NWL"));
+}
+
 TEST_F(XSpace, SpaceToSpaceDialogConvertsWithoutChangingTheXSpace) {
   p.data_2theta = true;
   curve(1, {20.0f});

@@ -83,10 +83,11 @@ void create_buffer_file() {
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore");
     return;
   }
-  // The list never goes over a loaded pattern or one of the files it lists.
+  // The list never goes over a loaded pattern or one of the files it lists. It is a new file
+  // renamed into place: over a hard link of one of them it leaves that file as it was.
   std::vector<std::string> listed;
   for (const std::string& f : files) listed.push_back(folder + kit::os::separator() + f);
-  if (output_refused(folder + kit::os::separator() + name, listed, true)) return;
+  if (output_refused(folder + kit::os::separator() + name, listed)) return;
   {
     fio::AtomicFile out(folder + kit::os::separator() + name, true);
     // A name that a free-format read would cut (a blank in it) is written in quotes.

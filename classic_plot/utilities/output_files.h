@@ -11,18 +11,25 @@ namespace tvm {
 
 // The data files of the patterns loaded in slots 1..Npat, as the store names them.
 std::vector<std::string> loaded_files();
+// The kinds of the program's own outputs that it loads and writes anew (fio::OwnOutputKind): the
+// curves and listings of a fit, and the resolution curves, each calculated, written, shown as a
+// pattern and calculated again.
+inline constexpr char fit_curve_kind[] = "fit curve";
+inline constexpr char resolution_curve_kind[] = "resolution curve";
 // An output set against the loaded files and the files the action itself reads (inputs),
 // before anything is written: ok, or the refusal "Cannot open file 'X': it would replace the
 // input file 'Y' of this run, which is left as it was" (fio::check_write_over, the runtime's
 // write gate). A new file renamed into place replaces only an input that the output's name
-// reaches (the same name, another spelling of it, a symbolic link to it:
-// fio::check_renamed_outputs): a hard link is another name, and the new file written there
+// reaches (the same name in the same folder, however spelled or reached, a symbolic link to
+// it: fio::check_renamed_outputs): a hard link is another name, and the new file written there
 // leaves the input as it was. in_place: the output is written into the file that stands
 // (truncated or appended to), through every name it has, so a hard link of an input is
 // refused too (fio::check_run_files). A file this run wrote itself and loaded since (the
-// resolution curve, the fits' curves) is its own output and is written anew, but only while
-// the file the run wrote stands there unchanged (fio::run_wrote): a name that passed once with
-// nothing written, or a file put there since and loaded, is refused like any loaded file.
+// resolution curve, the fits' curves) is its own output and is written anew by a write of the
+// kind that made it (fit_curve_kind, resolution_curve_kind), but only while the file the run
+// wrote stands there unchanged (fio::run_wrote): any other write over it (a page, a plot file,
+// a picture, a list), a name that passed once with nothing written, or a file put there since
+// and loaded, is refused like any loaded file.
 fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {},
                               bool in_place = false);
 // A refusal shown in the program's message box (and the log file).

@@ -487,10 +487,11 @@ void View_Numor_Header() {
   const std::string instrument = selection_instrument(sel);
   if (fio::trim_view(instrument).empty()) return;
   const std::string file = root_window.NumorDataDir.trim() + "headerinfo.tmp";
-  // The listing of the headers never goes over one of the numors it reads.
+  // The listing of the headers never goes over one of the numors it reads. It is a new file
+  // renamed into place: over a hard link of a numor it leaves the numor as it was.
   std::vector<std::string> read;
   for (const std::string& name : sel.names) read.push_back(fio::trim(sel.directory) + sep() + name);
-  if (output_refused(file, read, true)) return;
+  if (output_refused(file, read)) return;
   if (!Write_Numor_Headers(file, sel.directory, sel.names, instrument)) return;
   const int32_t child = res::open_child_window("Internal Viewer Window", 0);
   res::view_text_file(file, "Internal Viewer Window");

@@ -346,6 +346,22 @@ TEST_F(TavimoreNumors, HeaderViewer) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Unable to create the file " + root_.string() +
                                               "/absent/headerinfo.tmp"});
   EXPECT_TRUE(res::script_finished());
+
+  // headerinfo.tmp a hard link of a numor it reads: the listing is a new file of that name,
+  // shown, and the numor keeps its bytes.
+  pelv::root_window.NumorDataDir = (root_.string() + "/");
+  const fs::path numor = fs::path(dir) / "000001";
+  std::ostringstream before;
+  before << std::ifstream(numor, std::ios::binary).rdbuf();
+  fs::create_hard_link(numor, file);
+  play("answer 1 \"" + numor.string() + "\"\nclose\n");
+  pelv::View_Numor_Header();
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(res::log().of("viewer"), std::vector<std::string>{"Internal Viewer Window"});
+  EXPECT_TRUE(res::script_finished());
+  std::ostringstream after;
+  after << std::ifstream(numor, std::ios::binary).rdbuf();
+  EXPECT_EQ(after.str(), before.str());
 }
 
 }  // namespace

@@ -1,20 +1,32 @@
 // The write gate: every writer of the runtime refuses a file the program has loaded under each
-// name that reaches it, shows the refusal once, and leaves the file as it was; a file the run
-// wrote itself is written anew only while it stands there unchanged.
+// name that reaches it (a folder reached through a bind mount too), shows the refusal once, and
+// leaves the file as it was; a file the run wrote itself is written anew only by a write of its
+// own kind and only while it stands there unchanged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "runtime/append_file.h"
 #include "runtime/files.h"
 #include "runtime/loaded_files.h"
 #include "runtime/os.h"
 #include "runtime/process.h"
+#include "runtime/run_outputs.h"
 #include "runtime/units.h"
 
 namespace {
@@ -32,6 +44,70 @@ std::string refusal(const std::string& output, const std::string& input) {
          "' of this run, which is left as it was";
 }
 
+// A file of /proc written whole: true when it took the text.
+bool put_proc(const char* name, const std::string& text) {
+  const int fd = ::open(name, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool put = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return put;
+}
+
+// What a check in a mount namespace of its own said: whether it ran (else, why the machine
+// gives none), and the faults it found (empty: none).
+struct Isolated {
+  bool ran = false;
+  std::string said;
+};
+
+// Runs check in a child process with a mount namespace of its own (as root, or as the root of
+// a user namespace of its own where the machine allows only that), in which the folder view
+// shows the folder data (a bind mount): the mount ends with the child, and nothing outside the
+// test's folder is touched.
+Isolated with_bind_mount(const fs::path& data, const fs::path& view, const std::function<std::string()>& check) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {false, "no pipe"};
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    auto end = [&](const std::string& text, int status) {
+      const ssize_t ignored = ::write(pipe_fds[1], text.data(), text.size());
+      (void)ignored;
+      ::_exit(status);
+    };
+    if (::unshare(CLONE_NEWNS) != 0) {
+      const int as_root = errno;
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        end(std::string("no mount namespace: ") + std::strerror(as_root) + ", nor a user namespace: " +
+                std::strerror(errno), 77);
+      if (!put_proc("/proc/self/setgroups", "deny") || !put_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+          !put_proc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+        end("the user namespace takes no map of this user", 77);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(data.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      end(std::string("no bind mount: ") + std::strerror(errno), 77);
+    end(check(), 0);
+  }
+  ::close(pipe_fds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    said.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return {false, said};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {true, said + " (the check ended abnormally)"};
+  return {true, said};
+}
+
 // The loaded file in a dotted folder, reached also through a symbolic link and a hard link; the
 // refusals the program would show, kept.
 class WriteGate : public ::testing::Test {
@@ -42,7 +118,7 @@ class WriteGate : public ::testing::Test {
     pattern_ = (top_ / "data.d" / "peaks.xy").string();
     spit(pattern_, "pattern bytes\n");
     spit(top_ / "other.xy", "other bytes\n");
-    fio::loaded_files::reset();
+    fio::loaded_files::set_source([this] { return loaded_; });
     fio::loaded_files::set_refusal_shown([this](const fio::Status& st) {
       shown_.push_back(st.message);
       // A write the showing makes over the loaded file (a log there) is refused, not shown again.
@@ -53,13 +129,15 @@ class WriteGate : public ::testing::Test {
     });
   }
   void TearDown() override {
-    fio::loaded_files::reset();
+    fio::loaded_files::set_source(nullptr);
+    fio::loaded_files::set_refusal_shown(nullptr);
     std::error_code ec;
     fs::remove_all(top_, ec);
   }
   std::string at(const std::string& name) const { return (top_ / name).string(); }
   fs::path top_;
   std::string pattern_;
+  std::vector<std::string> loaded_;  // what the program has loaded now, as its store lists it
   std::vector<std::string> shown_;
   bool nested_ = false;
 };
@@ -110,7 +188,7 @@ const std::vector<Writer>& writers() {
 
 TEST_F(WriteGate, EveryWriterRefusesTheLoadedFileUnderEachName) {
   fs::create_symlink("data.d/peaks.xy", top_ / "link.xy");
-  fio::loaded_files::add(pattern_);
+  loaded_ = {pattern_};
   nested_ = true;
   const std::vector<std::string> names = {pattern_, at("./data.d/./peaks.xy"), at("data.d/../data.d/peaks.xy"),
                                           at("link.xy")};
@@ -129,7 +207,7 @@ TEST_F(WriteGate, EveryWriterRefusesTheLoadedFileUnderEachName) {
     }
   }
   // Once the program lets the file go, it is written.
-  fio::loaded_files::remove(pattern_);
+  loaded_.clear();
   EXPECT_TRUE(fio::write_file_atomic(pattern_, "next\n").ok());
   EXPECT_EQ(slurp(pattern_), "next\n");
 }
@@ -137,7 +215,7 @@ TEST_F(WriteGate, EveryWriterRefusesTheLoadedFileUnderEachName) {
 // A hard link is another name: a new file renamed onto it leaves the loaded file as it was,
 // while a write into the file that stands writes the loaded file itself.
 TEST_F(WriteGate, AHardLinkIsRefusedOnlyWhereTheFileItselfIsWritten) {
-  fio::loaded_files::set_source([this] { return std::vector<std::string>{pattern_}; });
+  loaded_ = {pattern_};
   for (const Writer& w : writers()) {
     std::error_code ec;
     fs::remove(top_ / "hard.xy", ec);
@@ -148,12 +226,53 @@ TEST_F(WriteGate, AHardLinkIsRefusedOnlyWhereTheFileItselfIsWritten) {
   }
 }
 
+// A folder reached through a bind mount is the folder itself: a name there reaches the loaded
+// file's entry and is refused by every writer, two outputs there and in the folder are one,
+// and a hard link in it is still a name of its own.
+TEST_F(WriteGate, AFolderReachedThroughABindMountIsTheFolderItself) {
+  fs::create_directory(top_ / "view.d");
+  fs::create_hard_link(pattern_, top_ / "data.d" / "hard.xy");
+  loaded_ = {pattern_};
+  const std::string seen = at("view.d/peaks.xy");
+  const Isolated run = with_bind_mount(top_ / "data.d", top_ / "view.d", [&] {
+    std::string faults;
+    auto expect = [&](bool held, const std::string& what) {
+      if (!held) faults += what + "\n";
+    };
+    expect(fs::exists(seen), "the bind mount does not show the pattern");
+    expect(fio::entry_key(seen) == fio::entry_key(pattern_), "the two spellings have two keys");
+    expect(fio::check_renamed_outputs({pattern_}, {seen}).message == refusal(seen, pattern_),
+           "check_renamed_outputs let the bound name pass");
+    for (const Writer& w : writers()) {
+      const fio::Status st = w.write(seen, at("other.xy"));
+      expect(!st.ok(), std::string(w.name) + " wrote the pattern through the bind mount");
+      expect(slurp(pattern_) == "pattern bytes\n", std::string(w.name) + " changed the pattern");
+    }
+    const std::string bound_hard = at("view.d/hard.xy");
+    expect(fio::check_renamed_outputs({pattern_}, {bound_hard}).ok(), "a hard link was refused as the pattern's name");
+    expect(!fio::check_run_files({pattern_}, {bound_hard}).ok(), "a hard link was not the pattern's file");
+    const std::string one = at("data.d/run.out"), other = at("view.d/run.out");
+    expect(fio::check_run_files({}, {one, other}).message ==
+               "Cannot open file '" + other + "': it is also the output file '" + one + "' of this run",
+           "two outputs of one name were two");
+    fio::UnitTable units;
+    expect(units.open(7, one, fio::OpenMode::Replace).ok(), "the first output did not open");
+    expect(units.open(8, other, fio::OpenMode::Replace).code == fio::iostat::already_open,
+           "one file was opened for writing on two units");
+    return faults;
+  });
+  if (!run.ran) GTEST_SKIP() << "this machine makes no bind mount of the test's own: " << run.said;
+  EXPECT_EQ(run.said, "");
+  EXPECT_EQ(slurp(pattern_), "pattern bytes\n");
+}
+
 TEST_F(WriteGate, TheRunsOwnFileIsWrittenAnewOnlyWhileItStandsUnchanged) {
   const std::string curve = at("curve.xy"), later = at("later.xy"), swapped = at("swapped.xy");
-  fio::loaded_files::add(pattern_);  // the program names its loaded files: its writes are noted
+  fio::OwnOutputKind calculated("calculated curve");
+  loaded_ = {pattern_};  // the program names its loaded files: its writes are noted
   ASSERT_TRUE(fio::write_file_atomic(curve, "first curve\n").ok());
   ASSERT_TRUE(fio::write_file_atomic(swapped, "run's list\n").ok());
-  fio::loaded_files::add(curve);
+  loaded_.push_back(curve);
   // The run's own curve, loaded since, is calculated and written again.
   EXPECT_TRUE(fio::write_file_atomic(curve, "second curve\n").ok());
   EXPECT_TRUE(fio::write_file_atomic(curve, "third curve\n").ok());
@@ -164,19 +283,55 @@ TEST_F(WriteGate, TheRunsOwnFileIsWrittenAnewOnlyWhileItStandsUnchanged) {
   // A name that passed the gate with nothing written there, then loaded.
   EXPECT_TRUE(fio::check_write(later).ok());
   spit(later, "a pattern\n");
-  fio::loaded_files::add(later);
+  loaded_.push_back(later);
   EXPECT_FALSE(fio::write_file_atomic(later, "list\n").ok());
   EXPECT_EQ(slurp(later), "a pattern\n");
   // The run's file replaced by another one, which is loaded.
   spit(at("pattern.tmp"), "another pattern\n");
   fs::rename(at("pattern.tmp"), swapped);
-  fio::loaded_files::add(swapped);
+  loaded_.push_back(swapped);
   EXPECT_FALSE(fio::write_file_atomic(swapped, "list\n").ok());
   EXPECT_EQ(slurp(swapped), "another pattern\n");
   // The files an action reads are never its own output.
   EXPECT_EQ(fio::check_write_over(at("out.xy"), {}, {at("out.xy")}, false).ok(), true);
   ASSERT_TRUE(fio::write_file_atomic(at("out.xy"), "run's\n").ok());
   EXPECT_EQ(fio::check_write_over(at("out.xy"), {}, {at("out.xy")}, false).message, refusal(at("out.xy"), at("out.xy")));
+}
+
+// Only the kind of write that made the run's file writes it anew once it is loaded: a page, a
+// plot file or a picture (a write of no kind, or of another) never replaces the curve.
+TEST_F(WriteGate, TheRunsOwnFileIsWrittenAnewOnlyByItsOwnKindOfWrite) {
+  const std::string curve = at("curve.xy"), page = at("page.xy");
+  {
+    fio::OwnOutputKind fit("fit curve");
+    ASSERT_TRUE(fio::write_file_atomic(curve, "fitted\n").ok());
+  }
+  ASSERT_TRUE(fio::write_file_atomic(page, "saved sum\n").ok());  // a write of no kind
+  loaded_ = {curve, page};
+  struct Case {
+    const char* kind;  // nullptr: no kind
+    std::string target;
+    bool written;
+  };
+  for (const Case& c : {Case{nullptr, curve, false}, Case{"resolution curve", curve, false},
+                        Case{nullptr, page, false}, Case{"fit curve", page, false}, Case{"fit curve", curve, true}}) {
+    std::optional<fio::OwnOutputKind> kind;
+    if (c.kind) kind.emplace(c.kind);
+    const std::string before = slurp(c.target);
+    const fio::Status st = fio::write_file_atomic(c.target, "written\n");
+    EXPECT_EQ(st.ok(), c.written) << (c.kind ? c.kind : "no kind") << " over " << c.target << ": " << st.message;
+    if (!c.written) {
+      EXPECT_EQ(st.message, refusal(c.target, c.target));
+      EXPECT_EQ(slurp(c.target), before);
+    }
+  }
+  // The kinds are told by their text, and a kind ends with its scope.
+  const std::string same_text = std::string("fit ") + "curve";
+  {
+    fio::OwnOutputKind again(same_text.c_str());
+    EXPECT_TRUE(fio::check_write(curve).ok());
+  }
+  EXPECT_FALSE(fio::check_write(curve).ok());
 }
 
 }  // namespace

@@ -329,7 +329,7 @@ TEST_F(KitItemsDrawing, APrintedPageIsAPostScriptFileNamedByTheAnswer) {
   fs::create_symlink(loaded, link);
   std::vector<std::string> shown;
   fio::loaded_files::set_refusal_shown([&](const fio::Status& st) { shown.push_back(st.message); });
-  fio::loaded_files::add(loaded);
+  fio::loaded_files::set_source([&] { return std::vector<std::string>{loaded}; });
   std::vector<std::string> expected;
   for (const std::string& name : {loaded, link}) {
     it::play_script("answer 1 \"" + name + "\"\n");
@@ -342,7 +342,8 @@ TEST_F(KitItemsDrawing, APrintedPageIsAPostScriptFileNamedByTheAnswer) {
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(kit::test::read_file(loaded), "pattern\n");
   EXPECT_TRUE(fs::is_symlink(link));
-  fio::loaded_files::reset();
+  fio::loaded_files::set_source(nullptr);
+  fio::loaded_files::set_refusal_shown(nullptr);
   fs::remove_all(dir);
 }
 
