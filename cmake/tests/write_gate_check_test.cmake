@@ -149,6 +149,12 @@ class Journal {
 };
 ]=])
 file(WRITE "${root}/program/journal.cpp" "void Journal::start(const std::string& path) { log_.open(path); }\n")
+file(WRITE "${root}/program/lone.cpp" [=[
+void lone_stream(const std::string& path) {
+  std::ofstream no;
+  no.open(path);
+}
+]=])
 file(WRITE "${root}/program/bare.cpp" [=[
 using namespace std::filesystem;
 void copied_bare(const path& from, const path& to) { copy_file(from, to); }
@@ -318,7 +324,8 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
     message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
   endif()
 endforeach()
-foreach(named "journal.cpp: Journal::start: a file stream opened on a name" "bare.cpp: copied_bare: ${copy}"
+foreach(named "journal.cpp: Journal::start: a file stream opened on a name"
+              "lone.cpp: lone_stream: a file stream opened on a name" "bare.cpp: copied_bare: ${copy}"
               "bare.cpp: cut_bare: ${cut}")
   string(FIND "${said}" "program/${named}" at)
   if(at LESS 0)
