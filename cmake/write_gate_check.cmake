@@ -15,14 +15,15 @@
 #   - a Qt file (QFile, QSaveFile) opened WriteOnly, ReadWrite, Append or Truncate, through .
 #     or ->: of the name it was made on (declared, new, make_unique) or given by setFileName()
 #     in the function; a QBuffer the file declares is memory;
-#   - a Qt picture or page written to a name: save() of an image or a pixmap, a QPdfWriter or
-#     a QImageWriter made on one (a Qt file of the function, given itself or by its address,
-#     stands for its name; a QBuffer for memory), setFileName() of a QSvgGenerator, a
-#     QImageWriter or a QTextDocumentWriter the file declares, setOutputFileName() of a
-#     printer or of anything else;
+#   - a Qt picture or page written to a name: save() of an image or a pixmap, a QPdfWriter, a
+#     QImageWriter or a QTextDocumentWriter made on one (a Qt file of the function, given
+#     itself or by its address, stands for its name; a QBuffer for memory), setFileName() of a
+#     QSvgGenerator, a QImageWriter or a QTextDocumentWriter the file declares,
+#     setOutputFileName() of a printer or of anything else;
 #   - a copy onto a name: std::filesystem::copy_file or copy (by the full name, through a
 #     namespace alias the file or its own header declares, or bare after using namespace
-#     std::filesystem), QFile::copy(from, to) and a Qt file's copy(to);
+#     std::filesystem or a using of the function), QFile::copy(from, to) and a Qt file's
+#     copy(to);
 #   - a rename onto a name: rename in each spelling (std::, ::, std::filesystem::, an alias,
 #     QFile::, bare, a member's rename(to)) and renameat;
 #   - a named file cut: truncate, std::filesystem::resize_file in each spelling,
@@ -83,7 +84,7 @@ set(declared "( +| *[>*&]+ *)(${id})")
 set(open_flags "${nw}O_(WRONLY|RDWR|CREAT|TRUNC|APPEND)($|[^A-Za-z0-9_])")
 set(qt_modes "(QIODevice|QIODeviceBase|QFile|QFileDevice|QSaveFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate)")
 # A file, or a statement, without one of these words writes nothing that the check looks at.
-set(quick "ofstream|fstream|fopen|open *[(]|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|creat *[(]|WriteOnly|ReadWrite|Append|Truncate|save *[(]|QPdfWriter|QImageWriter|setFileName|setOutputFileName|copy|rename|truncate|resize")
+set(quick "ofstream|fstream|fopen|open *[(]|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|creat *[(]|WriteOnly|ReadWrite|Append|Truncate|save *[(]|QPdfWriter|QImageWriter|QTextDocumentWriter|setFileName|setOutputFileName|copy|rename|truncate|resize")
 
 # kv_gate_code(<file> <keep literals> <var>): the file's code, comments and preprocessor lines
 # left out, a literal that is an fopen mode that writes written @W, each other literal
@@ -306,9 +307,9 @@ function(kv_write_shape s shape_var target_var object_var)
   elseif(NOT writers STREQUAL "" AND s MATCHES "${nw}(${writers}) *(\\.|->) *setFileName *\\(")
     set(shape "a Qt writer of a named file")
     set(call "${nw}(${writers}) *(\\.|->) *setFileName *\\(")
-  elseif(s MATCHES "${nw}QImageWriter( +${id}| *>)? *[({] *[^ )}]")
+  elseif(s MATCHES "${nw}(QImageWriter|QTextDocumentWriter)( +${id}| *>)? *[({] *[^ )}]")
     set(shape "a Qt writer of a named file")
-    set(call "${nw}QImageWriter( +${id}| *>)? *[({]")
+    set(call "${nw}(QImageWriter|QTextDocumentWriter)( +${id}| *>)? *[({]")
   elseif(s MATCHES "(\\.|->) *save *\\( *[^ )]")
     set(shape "a Qt picture saved to a name")
     set(call "(\\.|->) *save *\\(")
@@ -440,6 +441,8 @@ function(kv_file_writes f found_var)
   endforeach()
   set(fs_bare FALSE)
   if(declaring MATCHES "${nw}using +namespace +(::)?std::(experimental::)?filesystem *($|\n)")
+    set(fs_bare TRUE)
+  elseif(declaring MATCHES "${nw}using +(::)?std::(experimental::)?filesystem::(copy|copy_file|resize_file) *($|\n)")
     set(fs_bare TRUE)
   endif()
   string(REPLACE "\n" ";" stmts "${code}")

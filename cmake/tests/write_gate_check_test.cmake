@@ -61,6 +61,7 @@ void qt_page_on_file(const QString& name) {
   QPdfWriter pdf(&out);
 }
 void qt_image_writer(const QString& name) { QImageWriter w(name, "png"); }
+void qt_text_writer(const QString& name) { QTextDocumentWriter w(name); }
 void qt_svg(const QString& name) {
   QSvgGenerator svg;
   svg.setFileName(name);
@@ -154,6 +155,10 @@ void lone_stream(const std::string& path) {
   std::ofstream no;
   no.open(path);
 }
+]=])
+file(WRITE "${root}/program/used.cpp" [=[
+using std::filesystem::copy_file;
+void copied_used(const std::string& from, const std::string& to) { copy_file(from, to); }
 ]=])
 file(WRITE "${root}/program/bare.cpp" [=[
 using namespace std::filesystem;
@@ -311,7 +316,7 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
               "qt_file_pointer: a Qt file opened to write" "qt_save_file: a Qt file opened to write"
               "qt_picture: a Qt picture saved to a name" "qt_pixmap_pointer: a Qt picture saved to a name"
               "qt_page: a Qt page written to a name" "qt_page_on_file: a Qt page written to a name"
-              "qt_image_writer: ${qt_writer}" "qt_svg: ${qt_writer}" "qt_printer: ${qt_writer}"
+              "qt_image_writer: ${qt_writer}" "qt_text_writer: ${qt_writer}" "qt_svg: ${qt_writer}" "qt_printer: ${qt_writer}"
               "copied: ${copy}" "copied_tree: ${copy}" "copied_alias: ${copy}" "qt_copied: ${copy}"
               "qt_member_copy: ${copy}" "qt_pointer_copy: ${copy}" "qt_made_copy: ${copy}" "renamed: ${rename}" "renamed_alias: ${rename}"
               "qt_renamed: ${rename}" "renamed_at: ${rename}" "cut: ${cut}" "cut_alias: ${cut}" "qt_cut: ${cut}"
@@ -325,7 +330,7 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
   endif()
 endforeach()
 foreach(named "journal.cpp: Journal::start: a file stream opened on a name"
-              "lone.cpp: lone_stream: a file stream opened on a name" "bare.cpp: copied_bare: ${copy}"
+              "lone.cpp: lone_stream: a file stream opened on a name" "used.cpp: copied_used: ${copy}" "bare.cpp: copied_bare: ${copy}"
               "bare.cpp: cut_bare: ${cut}")
   string(FIND "${said}" "program/${named}" at)
   if(at LESS 0)
