@@ -1,7 +1,9 @@
-// The start of every program: the standard descriptors, and a lack of memory that no handler of
-// the run can catch (a static object made before main, a worker thread).
+// The start of every program: the standard descriptors, a file-size limit that fails a write
+// instead of ending the program, and a lack of memory that no handler of the run can catch (a
+// static object made before main, a worker thread).
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,6 +116,10 @@ void give_back_the_reserve() {
 
 void prepare_program_start() {
   open_closed_standard_descriptors();
+  // A write past the file-size limit (ulimit -f) fails with "File too large", as one on a full
+  // disk fails, and the program says so and goes on: the signal's default would end it in the
+  // middle of the write, its work lost and nothing said.
+  ::signal(SIGXFSZ, SIG_IGN);
   previous_terminate = std::set_terminate(terminate_on_lack_of_memory);
   void* const taken = std::malloc(reserve_bytes);
   reserve_refused = taken == nullptr;

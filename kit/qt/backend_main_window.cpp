@@ -100,6 +100,9 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(Backend& b) : backend_(b) {}
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
+    // The user's close (the title bar, the window manager): editors with unsaved changes ask
+    // first, and a Cancel there keeps the program going, its request never sent.
+    if (!settle_editor_changes(backend_.impl(), true)) return;
     Message m;
     m.kind = MsgKind::CloseRequest;
     m.win = 0;
@@ -330,7 +333,7 @@ std::pair<int32_t, int32_t> Backend::drawing_area_size() const {
 void Backend::close_main_window() {
   // Editor windows outlive the main window: their unsaved changes are saved or given up
   // now, never lost unasked when the program ends.
-  settle_editor_changes(*impl_);
+  settle_editor_changes(*impl_, false);
   if (impl_->main_content != 0) {
     impl_->dialogs.erase(impl_->main_content);  // its widgets go with the window
     impl_->main_content = 0;

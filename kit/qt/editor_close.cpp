@@ -27,11 +27,12 @@ void forget_closed_editor(Backend::Impl& impl, int32_t handle, const std::string
 
 bool Backend::child_closed(int32_t handle) const { return impl_->children_closed.count(handle) != 0; }
 
-namespace {
+void forget_kept_editor(Backend::Impl& impl, int32_t handle, const std::string& title) {
+  forget_closed_editor(impl, handle, title);
+  impl.children_closed.erase(handle);
+}
 
 #ifdef KIT_HAVE_XCB
-// The close of `w` asked as a window manager's pager asks it, or, with no manager, sent to the
-// window as the manager sends it; false off an X display.
 bool send_frame_close(QWidget* w) {
   xcb_connection_t* c = x_connection();
   if (!c) return false;
@@ -59,6 +60,8 @@ bool send_frame_close(QWidget* w) {
 #else
 bool send_frame_close(QWidget*) { return false; }
 #endif
+
+namespace {
 
 // Notes when its window has taken a close.
 class CloseSeen : public QObject {

@@ -14,6 +14,16 @@ namespace kit::qt {
 // when the events are next taken, remembered as closed until the program closes it too.
 void forget_closed_editor(Backend::Impl& impl, int32_t handle, const std::string& title);
 
+// Text child window `handle`, an editor the program closed but its user kept (Cancel at the
+// question), closed by its user now: it goes as above, and nothing is remembered, the program
+// being done with it.
+void forget_kept_editor(Backend::Impl& impl, int32_t handle, const std::string& title);
+
+// The close of top-level window `w` asked as a window manager's pager asks it (as by the
+// window's close button), or, with no manager, sent to the window as the manager sends it;
+// false off an X display.
+bool send_frame_close(QWidget* w);
+
 // The script's close of a text window by the window manager:
 //   frame-close N   text window N closed as by its title bar's close button: asked of the
 //                   window manager (_NET_CLOSE_WINDOW) on an X display that has one, else sent

@@ -8,14 +8,23 @@
 // 0x8F, 0x90, 0x9D) as the control characters of their numbers, so that a save writes every
 // byte of the lines nobody changed back as it was. A character typed that Windows-1252 has
 // none for is never re-encoded unasked: the save asks whether to write the whole file in
-// UTF-8, and writes nothing when the user declines. Line ends are those of the first line.
+// UTF-8, and writes nothing when the user declines. Each line keeps its own end (LF, CR LF or
+// a lone CR, as a file written on several systems mixes them), and a line typed anew takes the
+// end of the line it was typed after.
 //
 // A save writes the file a symbolic link leads to (the link stays); asks first when the file
 // is read-only, offering Save As; writes into the file itself when it has other names (hard
 // links), so that each of them shows the new text (fio::write_file_in_place, which keeps a
 // copy until the write is done); and else puts a new file in its folder and renames it over
 // the old one (fio::write_file_atomic). Either way the file keeps its mode, and a save that
-// fails leaves it as it was and says the system's reason.
+// fails (a full disk, a file-size limit) leaves it as it was with nothing beside it, keeps the
+// text in the window and says the system's reason.
+//
+// Closing an editor with unsaved changes asks first, with Save, Save As and Discard, and with
+// Cancel wherever the close can still be called off: the editor's own close, the program's
+// window closed by its user, the program's close of the editor (Cancel then leaves the window
+// to its user). Only the program's end, which nothing calls off any more, asks without Cancel;
+// there a Save that cannot write the file goes on to the chooser for another name.
 #include "kit/qt/text_windows.h"
 #include "kit/qt/editor_close.h"
 #include "kit/qt/text_paste.h"
@@ -31,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -73,13 +83,23 @@ class TextWindow : public QPlainTextEdit {
   Backend& backend_;
 };
 
-// How a file was written, so that a save writes it the same way: its line ends (those of
-// its first line), a byte-order mark, and Windows-1252 for a file that is no valid UTF-8.
+// How a file was written, so that a save writes it the same way: a byte-order mark, and
+// Windows-1252 for a file that is no valid UTF-8. Each line's own end goes with the line.
 struct FileForm {
-  bool crlf = false;
   bool bom = false;
   bool windows_1252 = false;
 };
+
+// The end of a line, kept as the user state of the line's block in the document (which moves
+// with the line as lines are added or taken away above it): the end it had in the file, or
+// Unknown for a line typed anew or put in by the program (a block split by Return keeps its
+// state in its first part).
+enum class LineEnd : int { Unknown = -1, Lf = 0, CrLf = 1, Cr = 2 };
+
+QLatin1String end_text(LineEnd end) {
+  if (end == LineEnd::CrLf) return QLatin1String("\r\n");
+  return end == LineEnd::Cr ? QLatin1String("\r") : QLatin1String("\n");
+}
 
 // The characters of the bytes 0x80 to 0x9F in Windows-1252; 0 for the five bytes it leaves
 // undefined, each read as the control character of its own number and written back so.
@@ -107,7 +127,9 @@ int windows_1252_byte(char16_t c) {
   return -1;
 }
 
-QString decode_file(const std::string& bytes, FileForm& form) {
+// The file's text, its lines separated by LF alone, and the end of each line (the last one's
+// too when the file ends with a line end).
+QString decode_file(const std::string& bytes, FileForm& form, std::vector<LineEnd>& ends) {
   std::string_view v(bytes);
   constexpr std::string_view bom = "\xEF\xBB\xBF";
   if (v.substr(0, 3) == bom) {
@@ -122,10 +144,53 @@ QString decode_file(const std::string& bytes, FileForm& form) {
     form.windows_1252 = true;
     text = from_windows_1252(bytes);
   }
-  const qsizetype nl = text.indexOf(QLatin1Char('\n'));
-  form.crlf = nl > 0 && text[nl - 1] == QLatin1Char('\r');
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  ends.clear();
+  QString lines;
+  lines.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+      lines += c;
+      continue;
+    }
+    const bool pair = c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n');
+    ends.push_back(pair ? LineEnd::CrLf : c == QLatin1Char('\r') ? LineEnd::Cr : LineEnd::Lf);
+    if (pair) ++i;
+    lines += QLatin1Char('\n');
+  }
+  return lines;
+}
+
+// The document's text with each line's own end. A line of no known end takes the end of the
+// line before it, the one it was typed after (the first line the first end the text has, LF
+// in a text of none); a line break within a line (Shift+Return) is the line's own end.
+QString text_with_line_ends(const QTextDocument* doc) {
+  LineEnd before = LineEnd::Lf;
+  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next())
+    if (b.userState() != static_cast<int>(LineEnd::Unknown)) {
+      before = static_cast<LineEnd>(b.userState());
+      break;
+    }
+  QString text;
+  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+    const int own = b.userState();
+    const LineEnd end = own >= 0 && own <= static_cast<int>(LineEnd::Cr) ? static_cast<LineEnd>(own) : before;
+    QString line = b.text();
+    text += line.replace(QChar::LineSeparator, end_text(end));
+    if (b.next().isValid()) text += end_text(end);
+    before = end;
+  }
   return text;
+}
+
+// The number of the line of text that holds its character `at`, from 1.
+int line_of(QStringView text, qsizetype at) {
+  int line = 1;
+  for (qsizetype i = 0; i < at; ++i) {
+    const bool lone_cr = text[i] == QLatin1Char('\r') && (i + 1 == text.size() || text[i + 1] != QLatin1Char('\n'));
+    if (text[i] == QLatin1Char('\n') || lone_cr) ++line;
+  }
+  return line;
 }
 
 // The text as the bytes of a file of the form; for a Windows-1252 file with a character the
@@ -136,11 +201,8 @@ struct EncodedText {
   int line = 0;
 };
 
-EncodedText encode_file(QString text, const FileForm& form) {
-  // The document separates its lines with paragraph (and, after Shift+Return, line)
-  // separators; the file with its own line ends.
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-  if (form.crlf) text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+// `text` holds the file's line ends already (text_with_line_ends).
+EncodedText encode_file(const QString& text, const FileForm& form) {
   EncodedText out;
   if (!form.windows_1252) {
     out.bytes = (form.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()).append(text.toUtf8()).toStdString();
@@ -156,7 +218,7 @@ EncodedText encode_file(QString text, const FileForm& form) {
     // A character beyond the first plane is two units: both named.
     const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
     out.missing = text.mid(i, n);
-    out.line = static_cast<int>(QStringView(text).first(i).count(QLatin1Char('\n'))) + 1;
+    out.line = line_of(text, i);
     out.bytes.clear();
     return out;
   }
@@ -169,10 +231,14 @@ struct NamedButton {
   const char* text;
 };
 
+// The answer of an editor box's Save As button (the box shows QMessageBox::SaveAll so).
+constexpr int32_t answer_save_as = 4;
+
 // A box of the editor: logged as the kit's boxes are, answered by the script's next step
-// under a script (1 Save, Yes or OK, 2 Discard or No, 3 Cancel). Nobody can answer one
-// headless: a question then keeps the window and writes nothing, as Cancel does. Save is the
-// default button where there is one, else Cancel: Return never writes over a file unasked.
+// under a script (1 Save, Yes or OK, 2 Discard or No, 3 Cancel, 4 Save As). Nobody can answer
+// one headless: a question then keeps the window and writes nothing, as Cancel does. Save is
+// the default button where there is one, else Cancel: Return never writes over a file
+// unasked. Escape and the box's close button are Cancel where the box has it.
 int32_t editor_box(Backend& b, QWidget* over, QMessageBox::Icon icon, const std::string& title,
                    const std::string& text, QMessageBox::StandardButtons buttons,
                    std::initializer_list<NamedButton> named = {}) {
@@ -191,6 +257,7 @@ int32_t editor_box(Backend& b, QWidget* over, QMessageBox::Icon icon, const std:
   b.impl().centre_when_shown(&mb, over);
   const int r = mb.exec();
   if (r == QMessageBox::Cancel) return box::answer_cancel;
+  if (r == QMessageBox::SaveAll) return answer_save_as;
   return r == QMessageBox::Discard || r == QMessageBox::No ? box::answer_no : box::answer_ok;
 }
 
@@ -242,25 +309,35 @@ class EditorWindow : public QMainWindow {
   bool changed() const { return edit->document()->isModified(); }
   void load(const std::string& path, const std::string& bytes) {
     path_ = path;
-    edit->setPlainText(decode_file(bytes, form_));
+    std::vector<LineEnd> ends;
+    edit->setPlainText(decode_file(bytes, form_, ends));
+    QTextBlock b = edit->document()->firstBlock();
+    for (std::size_t i = 0; i < ends.size() && b.isValid(); ++i, b = b.next()) b.setUserState(static_cast<int>(ends[i]));
   }
 
-  // Whether unsaved changes are settled (saved or given up): asked with Save, Discard and,
-  // when the close can still be called off, Cancel.
+  // Whether unsaved changes are settled (saved or given up), asked with Save, Save As,
+  // Discard and, when the close can still be called off, Cancel: false when called off, the
+  // window and its text kept. A Save that could not write the file (it said why) goes on to
+  // the chooser for another name; a chooser or a question of the save called off asks again.
   bool settle_changes(bool can_cancel) {
     while (changed()) {
-      QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::Discard;
+      QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Discard;
       if (can_cancel) buttons |= QMessageBox::Cancel;
       const std::string text =
           path_.empty() ? "The text is not saved. Save it?" : "Save the changes to " + path_ + "?";
-      const int32_t answer = editor_box(backend_, this, QMessageBox::Question, ss(title_), text, buttons);
-      if (answer == box::answer_cancel && can_cancel) return false;
+      const int32_t answer = editor_box(backend_, this, QMessageBox::Question, ss(title_), text, buttons,
+                                        {{QMessageBox::SaveAll, "Save As..."}});
+      if (answer == box::answer_cancel) {
+        if (can_cancel) return false;
+        continue;  // not offered: the close goes on
+      }
       if (answer == box::answer_no) {
         edit->document()->setModified(false);
         return true;
       }
-      if (save()) return true;
-      if (can_cancel) return false;  // the failure was told; the window stays
+      write_failed_ = false;
+      if (answer == answer_save_as ? save_as() : save()) return true;
+      if (write_failed_ && answer != answer_save_as && save_as()) return true;
     }
     return true;
   }
@@ -276,11 +353,18 @@ class EditorWindow : public QMainWindow {
 
   int32_t handle = 0;
   bool closes_itself = false;  // opened on a file: goes at its user's close (editor_close.h)
+  // The program closed it and its user called that off: the window is the user's, and goes
+  // at the user's close with nothing more said to the program.
+  bool kept_by_user = false;
 
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     if (!settle_changes(true)) return;
+    if (kept_by_user) {
+      forget_kept_editor(backend_.impl(), handle, ss(title_));
+      return;
+    }
     Message m;
     m.kind = MsgKind::CloseRequest;
     m.win = handle;
@@ -292,6 +376,7 @@ class EditorWindow : public QMainWindow {
   // The text saved under path (see the head of this file). False when nothing was written:
   // the user declined a question, or the write failed and said why.
   bool write_to(const std::string& path) {
+    write_failed_ = false;
     const SaveTarget target = save_target(path);
     if (target.read_only) {
       const int32_t answer = editor_box(
@@ -304,7 +389,7 @@ class EditorWindow : public QMainWindow {
       if (answer != box::answer_ok) return false;
     }
     FileForm form = form_;
-    EncodedText text = encode_file(edit->document()->toRawText(), form);
+    EncodedText text = encode_file(text_with_line_ends(edit->document()), form);
     if (!text.missing.isEmpty()) {
       const int32_t answer = editor_box(
           backend_, this, QMessageBox::Warning, ss(title_),
@@ -316,11 +401,12 @@ class EditorWindow : public QMainWindow {
       if (answer != box::answer_ok) return false;
       form.windows_1252 = false;
       form.bom = false;
-      text = encode_file(edit->document()->toRawText(), form);
+      text = encode_file(text_with_line_ends(edit->document()), form);
     }
     const fio::Status st = target.names > 1 ? fio::write_file_in_place(target.file, text.bytes)
                                             : fio::write_file_atomic(target.file, text.bytes, true);
     if (!st.ok()) {
+      write_failed_ = true;
       editor_box(backend_, this, QMessageBox::Warning, ss(title_),
                  "The file " + path + " could not be saved: " + fio::failure_reason(st), QMessageBox::Ok);
       return false;
@@ -456,6 +542,7 @@ class EditorWindow : public QMainWindow {
   QString title_;
   std::string path_;  // empty until the text is saved under a name
   FileForm form_;
+  bool write_failed_ = false;  // the last save could not write its file
   QString last_find_, last_with_;
 
  public:
@@ -516,8 +603,16 @@ void Backend::close_child(int32_t handle) {
   if (impl_->children_closed.erase(handle)) return;  // its user closed it already
   QPlainTextEdit* t = child_of(*impl_, handle);
   // The program closes the window (its user's close request, or the program's own end of
-  // it): changes not yet settled are saved or given up first, never lost unasked.
-  if (EditorWindow* e = editor_of(t)) e->settle_changes(false);
+  // it): changes not yet settled are saved or given up first, never lost unasked. Cancel
+  // keeps the window and its text for its user (the program is done with it).
+  if (EditorWindow* e = editor_of(t)) {
+    if (e->kept_by_user) return;  // closed by the program already
+    if (!e->settle_changes(true)) {
+      e->kept_by_user = true;
+      log_.add("window", "kept " + ss(e->title()));
+      return;
+    }
+  }
   log_.add("window", "close " + ss(title_of(t)));
   impl_->children.erase(handle);
   delete t->window();
@@ -559,6 +654,7 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
   // The file open already: its window comes to the front, with the changes it holds.
   for (auto& [h, t] : impl_->children)
     if (EditorWindow* e = editor_of(t); e && !e->path().empty() && fio::same_file(e->path(), path)) {
+      e->kept_by_user = false;  // the program's again
       if (e->isMinimized()) e->showNormal();
       impl_->activate(e);
       log_.add("window", "raise " + ss(e->title()));
@@ -578,9 +674,14 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
   return h;
 }
 
-void settle_editor_changes(Backend::Impl& impl) {
+bool settle_editor_changes(Backend::Impl& impl, bool can_cancel) {
+  // Taken first: a window may go while a question waits for its answer.
+  std::vector<QPointer<EditorWindow>> editors;
   for (auto& [handle, t] : impl.children)
-    if (EditorWindow* e = editor_of(t)) e->settle_changes(false);
+    if (EditorWindow* e = editor_of(t)) editors.emplace_back(e);
+  for (const QPointer<EditorWindow>& e : editors)
+    if (e && !e->settle_changes(can_cancel)) return false;
+  return true;
 }
 
 bool request_child_close(Backend::Impl& impl, int32_t handle) {

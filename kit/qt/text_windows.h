@@ -14,9 +14,11 @@ QPlainTextEdit* text_of_window(QWidget* top);
 // unsaved changes asks first. False when `handle` is no text child window.
 bool request_child_close(Backend::Impl& impl, int32_t handle);
 
-// The program's window goes (the program ends): each editor's unsaved changes are saved or
-// given up first, asked as on the program's close of the editor.
-void settle_editor_changes(Backend::Impl& impl);
+// Each editor's unsaved changes saved or given up, asked with Save, Save As, Discard and,
+// when `can_cancel`, Cancel: false when one was called off (that editor and those after it
+// keep their changes). The program's window closed by its user asks with Cancel; the
+// program's end, which nothing can call off any more, without.
+bool settle_editor_changes(Backend::Impl& impl, bool can_cancel);
 
 // The script's steps on an editor window, as a person's keys and clicks:
 //   key N KEYS        a key with its modifiers ("ctrl+s", "ctrl+shift+z", "f3", "return")

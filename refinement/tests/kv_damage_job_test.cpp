@@ -1184,10 +1184,13 @@ std::vector<Surrounding_Row> surrounding_rows() {
     signals.cases.push_back({std::string("SIG") + name + " during the cycles", long_run,
                              [sig = sig](Place& p) { return signalled_at_second_cycle(p, sig); },
                              {-1, sig, {}, {"no signal sent"}, Every_Output}});
+  // A file-size limit with SIGXFSZ at its default stops nothing: the program ignores the
+  // signal, and the write past the limit fails with its reason.
   signals.cases.push_back({"SIGXFSZ from a file-size limit", [](Place&) {},
                            [](Place& p) { return run_kv2k_after(p, "ulimit -f 40; trap - XFSZ; exec"); },
-                           {-1, SIGXFSZ, {"Stopped by a signal: pbso4.pcr already holds the results of this run"}, {},
-                            {"pbso4.out", "pbso4.sum"}}});
+                           {1, 0, {"Cannot write file 'pbso4.out': File too large (the older file of that name is left "
+                                   "as it was)"},
+                            {"Stopped by a signal"}, Listings}});
   signals.cases.push_back({"standard output a pipe whose reader quits (SIGPIPE)", long_run,
                            [](Place& p) {
                              const fio::ProcessResult r = fio::start_process(

@@ -6,13 +6,17 @@
 // Elsewhere (the offscreen platform) every case is skipped.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
@@ -29,6 +33,7 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
+#include "kit/qt/editor_close.h"
 #include "kit/qt/item_windows.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -269,6 +274,81 @@ TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   const QRect owner = kit::qt::frame_geometry(kit::qt::Backend::instance().impl().main);
   EXPECT_LE(std::abs(box.center().x() - owner.center().x()), centre_slack) << box.center().x() << " " << owner.center().x();
   EXPECT_LE(std::abs(box.center().y() - owner.center().y()), centre_slack) << box.center().y() << " " << owner.center().y();
+}
+
+// The folder the environment names for pictures a person looks at (KIT_SHOT_DIR), taken before
+// the cases name their own; empty when it names none.
+const std::string pictures_for_a_person = [] {
+  const char* d = std::getenv("KIT_SHOT_DIR");
+  return d ? std::string(d) : std::string();
+}();
+
+// The editor's question as a person answers it offers Save, Save As..., Discard and Cancel,
+// and Escape and the question's close button are Cancel: whether the editor or the program's
+// window was closed, the editor stays with its text and no close request reaches the program.
+TEST_F(KitScreen, EditorQuestionIsCalledOffByEscapeAndItsCloseButton) {
+  res::open_main_window("Owner", 30001, 900, 600);
+  std::ofstream("notes.txt") << "old\n";
+  const int32_t h = res::open_text_window("notes.txt", "Notes");
+  auto& impl = kit::qt::Backend::instance().impl();
+  QPlainTextEdit* text = impl.children.at(h);
+  text->insertPlainText("x");
+  struct Case {
+    const char* name;
+    bool main_window, escape;
+  };
+  const Case cases[] = {{"the editor closed, Escape", false, true},
+                        {"the editor closed, the question's close button", false, false},
+                        {"the program's window closed, Escape", true, true},
+                        {"the program's window closed, the question's close button", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The question is answered once it is up and placed; one that does not go is given up
+    // after half a minute by Discard (the case then fails).
+    QStringList buttons;
+    QPointer<QMessageBox> answered;
+    QElapsedTimer waited;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (answered || !box) {
+        if (waited.elapsed() > 30000) {
+          look.stop();
+          if (box) box->done(QMessageBox::Discard);
+        }
+        return;
+      }
+      answered = box;
+      kit::qt::SettleOptions o;
+      o.only = box;
+      kit::qt::settle_windows(o);
+      for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(QLatin1Char('&'));
+      if (!pictures_for_a_person.empty() && &c == &cases[0]) {
+        const QString picture = QString::fromStdString(pictures_for_a_person + "/editor_question.png");
+        QGuiApplication::primaryScreen()->grabWindow(0).save(picture);
+      }
+      if (c.escape) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+      } else {
+        kit::qt::send_frame_close(box);
+      }
+    });
+    waited.start();
+    look.start(20);
+    (c.main_window ? static_cast<QWidget*>(impl.main) : text->window())->close();
+    look.stop();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Cancel", "Discard", "Save", "Save As..."}));
+    kit::Message m;
+    while (res::wait_message_for(10, m)) EXPECT_NE(m.kind, kit::MsgKind::CloseRequest);
+    ASSERT_EQ(impl.children.count(h), 1u);
+    EXPECT_TRUE(text->window()->isVisible());
+    EXPECT_EQ(text->toPlainText(), "xold\n");
+    ASSERT_NE(impl.main, nullptr);
+    EXPECT_TRUE(impl.main->isVisible());
+  }
+  text->document()->setModified(false);
 }
 
 // A label shows the ground the program gives it, as an edit does; the dialog is wide enough

@@ -21,6 +21,7 @@
 #include "kit/gl/gl_api.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
+#include "kit/qt/backend_impl.h"
 #include "kit/tests/stand_in_spooler.h"
 #include "murvlib/murv_messages.h"
 #include "runtime/errors.h"
@@ -1183,6 +1184,108 @@ TEST_F(KitGui, EditorKeepsTheBytesOfAWindows1252File) {
     res::finish();
     res::start(kit_gui_test_resources());
   }
+}
+
+// A file whose lines end in a mix of LF, CR LF and lone CR keeps each line's own end: the
+// lines nobody changed keep their bytes, a changed line its end, a line typed anew takes the
+// end of the line it was typed after, and two lines joined the end of the second.
+TEST_F(KitGui, EditorKeepsEachLineItsOwnEnd) {
+  struct Case {
+    const char* name;
+    std::string before, steps, after;
+  };
+  const std::string new_line_after_second = "key 1 down\nkey 1 end\nkey 1 return\nkeys 1 \"n\"\n";
+  const std::vector<Case> cases = {
+      {"LF, then CR LF: the first line changed", "a\nb\r\nc\r\n", "keys 1 \"x\"\n", "xa\nb\r\nc\r\n"},
+      {"a line typed after a CR LF line", "a\nb\r\nc\r\n", new_line_after_second, "a\nb\r\nn\r\nc\r\n"},
+      {"a line typed after an LF line", "a\r\nb\nc\r\n", new_line_after_second, "a\r\nb\nn\nc\r\n"},
+      {"a lone CR, no last line end", "a\rb\r\nc", "key 1 down\nkeys 1 \"x\"\n", "a\rxb\r\nc"},
+      {"Windows-1252, two lines joined", "\xC5\r\nb\nc\r\n", "key 1 end\nkey 1 delete\n", "\xC5" "b\nc\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_bytes("mixed.txt", c.before);
+    const int32_t h = res::open_text_window("mixed.txt", "Mixed");
+    ASSERT_EQ(h, 1);  // the steps name it
+    edit_until_closed(h, c.steps + "key 1 ctrl+s\nclose 1\n");
+    EXPECT_EQ(file_bytes("mixed.txt"), c.after);
+    EXPECT_TRUE(res::log().of("box").empty());
+    res::finish();
+    res::start(kit_gui_test_resources());
+  }
+}
+
+// The close question always offers another name, and Cancel wherever the close can be called
+// off: Save As writes the other file; a Save that cannot write says why and opens the
+// chooser, and a chooser called off asks again, where Cancel keeps the window and its text;
+// the program's close of the window called off leaves the window to its user, whose close
+// then reaches the program no more; the main window closed by its user asks first, and Cancel
+// keeps the program going; at the program's end a Save that cannot write ends in a chooser.
+TEST_F(KitGui, EditorQuestionAlwaysHasAWayOut) {
+  namespace fs = std::filesystem;
+  const std::string question = "Notes | Save the changes to notes.txt?";
+  put_bytes("notes.txt", "old\n");
+  int32_t h = res::open_text_window("notes.txt", "Notes");
+  ASSERT_EQ(h, 1);  // the steps name it
+  edit_until_closed(h, "keys 1 \"x\"\nclose 1\nanswer 4\nanswer 1 \"other.txt\"\n");
+  EXPECT_EQ(file_bytes("other.txt"), "xold\n");
+  EXPECT_EQ(file_bytes("notes.txt"), "old\n");
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{question}));
+
+  // The file's folder removed meanwhile.
+  kit::qt::Backend::instance().log().clear();
+  fs::create_directories("gone");
+  put_bytes("gone/job.txt", "kept\n");
+  h = res::open_text_window("gone/job.txt", "Job");
+  fs::remove_all("gone");
+  const std::string w = std::to_string(h);
+  res::play_script("keys " + w + " \"x\"\nclose " + w + "\nanswer 1\nanswer 1\nanswer 2\nanswer 3\nwindows\n");
+  kit::Message m;
+  while (res::wait_message_for(10, m)) EXPECT_NE(m.kind, MsgKind::CloseRequest);
+  ASSERT_TRUE(res::script_finished());
+  const std::string asked = "Job | Save the changes to gone/job.txt?";
+  const std::string failed = "Job | The file gone/job.txt could not be saved: No such file or directory";
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{asked, failed, asked}));
+  ASSERT_EQ(res::log().of("geometry").size(), 1u);
+  EXPECT_EQ(res::log().of("geometry")[0].rfind("*Job | ", 0), 0u);
+  EXPECT_EQ(res::child_contents(h), "xkept\n");
+  edit_until_closed(h, "close " + w + "\nanswer 1\nanswer 1\nanswer 1 \"elsewhere.txt\"\n");
+  EXPECT_EQ(file_bytes("elsewhere.txt"), "xkept\n");
+
+  // The program's close called off: the window stays its user's.
+  kit::qt::Backend::instance().log().clear();
+  h = res::open_text_window("notes.txt", "Notes");
+  res::play_script("keys " + std::to_string(h) + " \"y\"\n");
+  while (res::wait_message_for(10, m)) {
+  }  // the typing
+  res::play_script("answer 3\n");
+  res::close_child_window(h);
+  EXPECT_EQ(res::log().of("window").back(), "kept Notes");
+  EXPECT_EQ(res::child_contents(h), "yold\n");
+  res::play_script("close " + std::to_string(h) + "\nanswer 2\n");
+  while (res::wait_message_for(10, m)) EXPECT_NE(m.kind, MsgKind::CloseRequest);
+  EXPECT_EQ(res::log().of("window").back(), "close Notes");
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>(2, question)));
+  EXPECT_EQ(file_bytes("notes.txt"), "old\n");
+
+  // The main window closed by its user, then the program's end.
+  res::open_main_window("Program", 0, 400, 300);
+  fs::create_directories("gone");
+  put_bytes("gone/job.txt", "kept\n");
+  h = res::open_text_window("gone/job.txt", "Job");
+  fs::remove_all("gone");
+  res::play_script("keys " + std::to_string(h) + " \"z\"\n");
+  while (res::wait_message_for(10, m)) {
+  }  // the window's resizes, then the typing
+  kit::qt::Backend::instance().log().clear();
+  res::play_script("answer 3\n");
+  kit::qt::Backend::instance().impl().main->close();
+  while (res::wait_message_for(10, m)) EXPECT_NE(m.kind, MsgKind::CloseRequest);
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{asked}));
+  res::play_script("answer 1\nanswer 1\nanswer 1 \"ended.txt\"\n");
+  res::close_main_window();
+  EXPECT_EQ(file_bytes("ended.txt"), "zkept\n");
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{asked, asked, failed}));
 }
 
 // Find, Find Next (F3), Replace and Replace All, Undo and Redo, as keys and entries.
