@@ -43,12 +43,18 @@ run_limited() {
   status=${PIPESTATUS[0]}
 }
 
+# A box said that the control file could not be saved, and the system's reason REASON.
+said_why() {
+  local box
+  box=$(grep -F "box $editor | The file pbso4.pcr could not be saved: " "$work/log.txt") || fail "no message said the save failed"
+  grep -Fq "$1" <<<"$box" || fail "the message \"$box\" does not give the reason \"$1\""
+}
+
 # What each case asks: kedlo went on to its Exit, said why the save failed, kept the text in
 # the window, marked unsaved, and left the control file as it was.
 expect_failed_save() {
   expect_status 0
-  grep -Fq "box $editor | The file pbso4.pcr could not be saved: " "$work/log.txt" || fail "no message said the save failed"
-  grep -Fq "$1" "$work/log.txt" || fail "the message does not give the reason \"$1\""
+  said_why "$1"
   expect_log "shows *$editor | ! typed at the top"
   expect_no_log "editor saved"
   cmp -s "$example/pbso4.pcr" pbso4.pcr || fail "the control file was changed"
@@ -97,8 +103,7 @@ if unshare -rm true 2>/dev/null; then
     touch "$work/log.txt"
     inside=$(cat "$work/inside.txt")
     grep -Fxq "status 0" <<<"$inside" || fail "kedlo ended with $(head -1 <<<"$inside")"
-    grep -Fq "box $editor | The file pbso4.pcr could not be saved: " "$work/log.txt" || fail "no message said the save failed"
-    grep -Fq "No space left on device" "$work/log.txt" || fail "the message does not say the disk is full"
+    said_why "No space left on device"
     expect_log "shows *$editor | ! typed at the top"
     grep -Fxq "same" <<<"$inside" || fail "the control file was changed"
     if [ "$names" = 1 ]; then
