@@ -28,6 +28,8 @@ struct WrittenFile {
 
 // The kind of the writes of this thread now (OwnOutputKind).
 thread_local const char* current_kind = nullptr;
+// The document this thread saves now (DocumentSave).
+thread_local const DocumentSave* current_save = nullptr;
 
 struct Registry {
   std::mutex m;
@@ -91,6 +93,10 @@ OwnOutputKind::OwnOutputKind(const char* kind) noexcept : outer_(current_kind) {
 
 OwnOutputKind::~OwnOutputKind() { current_kind = outer_; }
 
+DocumentSave::DocumentSave(const std::string& path) : path_(path), outer_(current_save) { current_save = this; }
+
+DocumentSave::~DocumentSave() { current_save = outer_; }
+
 void note_run_wrote(const std::string& path) noexcept {
   WrittenFile f;
   if (!stat_regular(path, f)) return;
@@ -127,7 +133,10 @@ Status check_write_over(const std::string& output, const std::vector<std::string
 }
 
 Status check_write(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
-  return check_write_over(output, loaded_files::names(), inputs, in_place);
+  std::vector<std::string> loaded = loaded_files::names();
+  if (current_save != nullptr)
+    std::erase_if(loaded, [](const std::string& name) { return same_entry(name, current_save->path_); });
+  return check_write_over(output, loaded, inputs, in_place);
 }
 
 Status pass_write_gate(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {

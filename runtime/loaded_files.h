@@ -8,7 +8,8 @@
 // no write a program makes, its own or the kit's on its behalf, replaces a file it has loaded;
 // the refusal is check_run_files's "Cannot open file 'X': it would replace the input file 'Y'
 // of this run, which is left as it was", shown the program's way (set_refusal_shown) and kept
-// among the run's write failures. A program that names no loaded file is never refused here.
+// among the run's write failures. A program that names no loaded file is never refused here. The program's
+// own Save of a document it has loaded says so (DocumentSave), and is written.
 //
 // A name is set against a loaded file by what it reaches, not by how it is spelled: the
 // entry in a folder known by device and inode (same_entry, so a folder reached through a bind
@@ -56,6 +57,23 @@ class OwnOutputKind {
   const char* outer_;
 };
 
+// While one stands (in this thread), the program saves its own document, a file it has loaded,
+// under path (a scene, a job the user edits, its Save or Save As): the loaded file that path
+// reaches is written, every other loaded file is set against the write as always. A picture,
+// a page or an export outside one never replaces the document.
+class DocumentSave {
+ public:
+  explicit DocumentSave(const std::string& path);
+  ~DocumentSave();
+  DocumentSave(const DocumentSave&) = delete;
+  DocumentSave& operator=(const DocumentSave&) = delete;
+
+ private:
+  std::string path_;
+  const DocumentSave* outer_;
+  friend Status check_write(const std::string&, const std::vector<std::string>&, bool);
+};
+
 // Notes that the file now at path was written by this run (its writer has just put it there),
 // by a write of the kind that stands (OwnOutputKind); never throws, so that a write already in
 // place never fails afterwards.
@@ -73,7 +91,8 @@ bool run_wrote(const std::string& path);
 // every name it has, so a hard link is refused too (check_run_files).
 Status check_write_over(const std::string& output, const std::vector<std::string>& loaded,
                         const std::vector<std::string>& inputs, bool in_place);
-// The gate: check_write_over with the program's loaded files (loaded_files::names()).
+// The gate: check_write_over with the program's loaded files (loaded_files::names()), but for
+// the document being saved (DocumentSave).
 Status check_write(const std::string& output, const std::vector<std::string>& inputs = {}, bool in_place = false);
 // check_write, a refusal shown the program's way and noted among the write failures
 // (note_write_failure): what each writer asks before it writes.

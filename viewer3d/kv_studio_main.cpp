@@ -21,7 +21,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
-#include "runtime/run_outputs.h"
+#include "runtime/loaded_files.h"
 #include "viewer3d/kv_studio.h"
 #include "viewer3d/scene_file.h"
 #include "viewer3d/scene_frame.h"
@@ -149,10 +149,9 @@ void export_bitmap() {
   keep_place(viewer.scene_file, before);
   keep_place(scene_writer.edited_file, before);
   if (res::exit_button() == 1) {
-    // The picture never lands on the scene it shows (the dialog offers the scene's own name).
-    if (const fio::Status st = fio::check_renamed_outputs({trim(viewer.scene_file)}, {trim(name)}); !st.ok())
-      murv::Show_Error_Box(st.message);
-    else if (!Export_Scene_Bitmap(trim(name)))
+    // The picture never lands on the scene it shows (the dialog offers the scene's own name):
+    // the write gate refuses it, in the error box, before the picture is made.
+    if (fio::pass_write_gate(trim(name)).ok() && !Export_Scene_Bitmap(trim(name)))
       res::message_box(0, 5, 1, "The picture could not be written to " + trim(name), "Export bitmap");
   }
   Select_Drawing_Field();
@@ -235,6 +234,12 @@ bool Export_Scene_Bitmap(const std::string& path) {
 void Viewer_Start_Up(const std::vector<std::string>& args) {
   viewer.reset();
   mouse.reset();
+  // The scene shown is the program's loaded file: no picture, page or list of the program or
+  // of the kit replaces it; only its own Save writes it (Write_Scene_File).
+  fio::loaded_files::set_source([] {
+    return have_file() ? std::vector<std::string>{trim(viewer.scene_file)} : std::vector<std::string>{};
+  });
+  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
   if (!args.empty()) viewer.scene_file = Scene_File_Argument(args[0]);
   const kit::os::SystemKind kind = kit::os::system_kind();
   viewer.os_code = kind == kit::os::SystemKind::Windows ? "WIND" : kind == kit::os::SystemKind::Linux ? "LINU" : "MACO";

@@ -9,6 +9,7 @@
 #include "murvlib/murv_messages.h"  // Show_Error_Box
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/loaded_files.h"
 #include "runtime/state_registry.h"
 #include "viewer3d/scene_file.h"
 #include "viewer3d/scene_polyhedra.h"
@@ -73,12 +74,6 @@ void write_space_group(std::ostream& out) {
   } else {
     out << "SPACEG " << g.hm_symbol.view() << '\n';
   }
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
 }
 
 std::string trimmed(std::string_view s) {
@@ -171,10 +166,12 @@ void write_scene_lines(std::ostream& out, const Quaternion& view) {
 void Write_Scene_File(std::string_view name, const Quaternion& view) {
   const std::string path = trimmed(name);
   const std::string edited = trimmed(scene_writer.edited_file);
-  if (!edited.empty() && same_file(path, edited)) {
+  if (!edited.empty() && (path == edited || fio::same_file(path, edited))) {
     murv::Show_Error_Box(" The file is being edited! Please close the file before saving!");
     return;
   }
+  // The program's Save of the scene it shows: the one write that replaces its loaded file.
+  const fio::DocumentSave save(path);
   fio::AtomicFile file;
   if (!file.open(path).ok()) {
     murv::Show_Error_Box(" Error opening the file " + path);

@@ -52,9 +52,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "runtime/files.h"
+#include "runtime/loaded_files.h"
 
 // Qt's own delivery of a key to the shortcuts of the focused window (what its test library
 // uses): true when a shortcut took the key.
@@ -403,6 +405,10 @@ class EditorWindow : public QMainWindow {
       form.bom = false;
       text = encode_file(text_with_line_ends(edit->document()), form);
     }
+    // The file the editor was opened on is the user's document, saved even where the program
+    // has loaded it (the write gate lets its save through); another name is any other output.
+    std::optional<fio::DocumentSave> own;
+    if (!path_.empty() && fio::same_entry(path, path_)) own.emplace(target.file);
     const fio::Status st = target.names > 1 ? fio::write_file_in_place(target.file, text.bytes)
                                             : fio::write_file_atomic(target.file, text.bytes, true);
     if (!st.ok()) {

@@ -43,6 +43,7 @@ fail() {
   echo "$case_name: $1" >&2
   [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2
   [ -f "$work/log.txt" ] && sed 's/^/  log: /' "$work/log.txt" >&2
+  unbind_folders
   cd / && rm -rf "$work_top"
   exit 1
 }
@@ -88,5 +89,37 @@ expect_windows_on_screen() {
 }
 
 finish_work() {
+  unbind_folders
   cd / && rm -rf "$work_top"
+}
+
+# own_mount_namespace "$@" (first in a script): the script runs again in a mount namespace of
+# its own (as root, else as the root of a user namespace of its own), so that the bind mounts
+# it makes (bind_folder) are seen by it alone and end with it; where the machine allows
+# neither, the test is skipped (status 77, SKIP_RETURN_CODE) and says why.
+own_mount_namespace() {
+  [ -n "${KV_OWN_MOUNTS:-}" ] && return 0
+  local as_root as_user
+  if as_root=$(unshare --mount --propagation private true 2>&1); then
+    KV_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+  fi
+  if as_user=$(unshare --user --map-root-user --mount --propagation private true 2>&1); then
+    KV_OWN_MOUNTS=1 exec unshare --user --map-root-user --mount --propagation private "$0" "$@"
+  fi
+  echo "skipped: this machine makes no mount namespace of the test's own ($as_root; $as_user)"
+  exit 77
+}
+
+# bind_folder FOLDER VIEW: the folder VIEW (made here) shows FOLDER (mount --bind), in the
+# script's own mount namespace; finish_work and fail take the mount away first.
+bind_folder() {
+  [ -n "${KV_OWN_MOUNTS:-}" ] || fail "bind_folder needs own_mount_namespace first"
+  mkdir -p "$2" && mount --bind "$1" "$2" || fail "$1 cannot be bound at $2"
+  bound_folders+=("$(cd "$2" && pwd)")
+}
+bound_folders=()
+unbind_folders() {
+  local f
+  for f in "${bound_folders[@]}"; do umount "$f" 2>/dev/null; done
+  bound_folders=()
 }

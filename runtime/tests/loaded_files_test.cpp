@@ -298,6 +298,23 @@ TEST_F(WriteGate, TheRunsOwnFileIsWrittenAnewOnlyWhileItStandsUnchanged) {
   EXPECT_EQ(fio::check_write_over(at("out.xy"), {}, {at("out.xy")}, false).message, refusal(at("out.xy"), at("out.xy")));
 }
 
+// The program's Save of its document writes the loaded file under another spelling of its name;
+// every other loaded file is still refused, and outside the save the document is refused too.
+TEST_F(WriteGate, TheSaveOfTheDocumentWritesItAndNothingElseLoaded) {
+  const std::string scene = at("scene.kvs");
+  spit(scene, "scene\n");
+  loaded_ = {scene, pattern_};
+  {
+    fio::DocumentSave save(at("./scene.kvs"));
+    EXPECT_TRUE(fio::write_file_atomic(scene, "saved\n").ok());
+    EXPECT_EQ(fio::write_file_atomic(pattern_, "saved\n").message, refusal(pattern_, pattern_));
+  }
+  EXPECT_EQ(slurp(scene), "saved\n");
+  EXPECT_EQ(fio::write_file_atomic(scene, "picture\n").message, refusal(scene, scene));
+  EXPECT_EQ(slurp(scene), "saved\n");
+  EXPECT_EQ(slurp(pattern_), "pattern bytes\n");
+}
+
 // Only the kind of write that made the run's file writes it anew once it is loaded: a page, a
 // plot file or a picture (a write of no kind, or of another) never replaces the curve.
 TEST_F(WriteGate, TheRunsOwnFileIsWrittenAnewOnlyByItsOwnKindOfWrite) {

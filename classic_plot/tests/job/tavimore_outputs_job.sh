@@ -8,7 +8,8 @@
 # naming both files, and the pattern keeps its bytes. The search's own peak.aps over a loaded
 # pattern of that name is refused too. A hard link to the pattern is another name: the list
 # written there is a new file, and the pattern is left as it was. A page printed under a new
-# name is written; one refused at a symbolic link to another file says why.
+# name is written; one refused at a symbolic link to another file says why. A file the run
+# wrote and loaded takes only the kind of write that made it.
 #   tavimore_outputs_job.sh PATH_TO_TAVIMORE
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
@@ -62,5 +63,26 @@ cmp -s data.d/peaks.xy original.xy || fail "the pattern was changed by the print
   fail "the page refused at a symbolic link was not said in a box"
 [ "$(cat older.ps)" = "older page" ] && [ -L page_link.ps ] || fail "the link or its file was changed"
 expect_no_log "it would replace the input file"
+
+# A pattern the run wrote itself (Save Sup) and then opened is no output of a page or a plot
+# file: Print and Save Tvm onto it are refused and it keeps its bytes. The resolution curve,
+# written, loaded and calculated again with another U, is written anew, and a page onto it is
+# refused.
+caglioti() { printf 'menu 623\ntype 4 "%s"\ntype 6 "-0.0201"\ntype 8 "0.0129"\ntype 10 "0.0025"\ntype 12 "10.5"\ntype 14 "150.7"\nclick 15\nanswer 1\n' "$1"; }
+saved=$'menu 117\nanswer 1 "s.xy"\nanswer 1\nmenu 101\ncheck 3 1\nclick 19\nanswer 1 "s.xy"\n'
+onto_saved=$'menu 130\nanswer 1 "s.xy"\nanswer 1\nmenu 125\nanswer 1 "s.xy"\nanswer 1\n'
+run_case "the run's own files loaded" \
+  "$saved$onto_saved$(caglioti 0.0146)"$'\n'"$(caglioti 0.0300)"$'\nmenu 130\nanswer 1 "caglioti.xy"\nanswer 1\n'"$quit" \
+  data.d/peaks.xy 1
+expect_status 0
+expect_log "box Tavimore message: | The s.xy has been created | style 0"
+refusal="box Tavimore message: | Cannot open file 's.xy': it would replace the input file 's.xy' of this run, which is left as it was | style 48"
+[ "$(log_count "$refusal")" -eq 2 ] || fail "$(log_count "$refusal") of the print and the plot file onto s.xy were refused"
+[ "$(sed -n 3p s.xy)" = "!  Saved as Sup. File in Tavimore" ] || fail "the saved pattern s.xy was replaced"
+[ "$(log_count 'box Tavimore message: | Resolution fonction FWHM = f(theta) is stored in the "caglioti.xy" file')" -eq 2 ] ||
+  fail "the resolution curve was not written twice"
+grep -q "U =  0.0300" caglioti.xy || fail "the recalculated resolution curve was not written over the loaded one"
+expect_log "box Tavimore message: | Cannot open file 'caglioti.xy': it would replace the input file 'caglioti.xy' of this run, which is left as it was | style 48"
+grep -q "^%!PS" caglioti.xy && fail "the page replaced the resolution curve"
 finish_work
 echo "tavimore refused every write over its loaded pattern, printed to a new name and wrote beside a hard link"
