@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -138,12 +139,23 @@ ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& 
     }
     err = posix_spawn_file_actions_addchdir_np(&actions, o.working_directory.c_str());
   }
+  // The suite's programs ignore SIGXFSZ so that a write past the file-size limit fails with
+  // its reason; an ignored signal passes through exec, so the child gets the default back and
+  // a program of another kind meets the limit as it would when started from a shell.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  if (err == 0) err = posix_spawnattr_setsigdefault(&attr, &defaults);
+  if (err == 0) err = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
   if (err == 0) {
     err = program.find('/') != std::string::npos
-              ? posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
-              : posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+              ? posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), environ)
+              : posix_spawnp(&pid, program.c_str(), &actions, &attr, args.data(), environ);
   }
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
     r.status = start_error(argv[0], err);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -222,4 +223,18 @@ TEST(Process, TheProgramHoldsOnlyTheStandardDescriptors) {
   ::close(fd);
   stream.close();
   for (const std::string& f : {held, held + ".stream", out}) std::remove(f.c_str());
+}
+
+TEST(Process, TheProgramMeetsTheFileSizeLimitAsFromAShell) {
+  // The suite's programs ignore SIGXFSZ; a program they start has the signal's default back,
+  // so past the limit it ends by the signal, as it would when started from a shell.
+  struct sigaction ignored{}, before{};
+  ignored.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignored, &before), 0);
+  const std::string out = temp_file("kv_process_big.bin");
+  const ProcessResult r =
+      start_process({"sh", "-c", "ulimit -f 1 && exec head -c 65536 /dev/zero > \"$1\"", "sh", out});
+  ::sigaction(SIGXFSZ, &before, nullptr);
+  std::remove(out.c_str());
+  EXPECT_EQ(r.signal, SIGXFSZ) << "exit " << r.exit_code;
 }
