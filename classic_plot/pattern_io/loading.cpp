@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "classic_plot/records/redraw_hook.h"
 #include "classic_plot/records/menu_state.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/line_reader.h"
 #include "runtime/list.h"
 
 namespace tvm {
@@ -26,6 +28,13 @@ namespace it = kit::items;
 namespace {
 
 const char* const incompatible_extension = "Extension and data file format not compatible";
+
+// The box of a file that does not open, with the system's reason ("No such file or
+// directory", "is a folder").
+std::string opening_error(const std::string& name) {
+  const std::string reason = fio::unreadable_reason(name);
+  return "! ERROR OPENING THE " + name + " FILE !" + (reason.empty() ? std::string() : " (" + reason + ")");
+}
 
 // i with one digit below 10, two from 10 to 99 (and as many as it needs beyond).
 std::string number_text(int32_t i) { return std::to_string(i); }
@@ -357,7 +366,7 @@ bool open_and_claim(const std::string& name, Claim& claim) {
   Tavimore_params& p = tavimore_params();
   close_unit1();
   if (!open_unit1(name)) {
-    p.info_text = "! ERROR OPENING THE " + name + " FILE !";
+    p.info_text = opening_error(name);
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
     p.Lecture_ok = false;
     return false;
@@ -509,12 +518,31 @@ void lecture_fichier() {
 
 // ---- buffer files -----------------------------------------------------------------------
 
+namespace {
+
+bool full_path(std::string_view name) { return std::filesystem::path(name).is_absolute(); }
+
+bool stands(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::string buffer_item_path(std::string_view buffer, std::string_view item) {
+  if (full_path(item)) return std::string(item);
+  const std::size_t cut = buffer.find_last_of("/\\");
+  const std::string beside = (cut == std::string_view::npos ? std::string() : std::string(buffer.substr(0, cut + 1))) +
+                             std::string(item);
+  return stands(beside) || !stands(std::string(item)) ? beside : std::string(item);
+}
+
 void lecture_fichier_tampon() {
   Tavimore_params& p = tavimore_params();
   const std::string name = fio::trim(fio::adjustl(p.current_file_name.view()));
   close_unit1();
   if (!open_unit1(name)) {
-    p.info_text = "! ERROR OPENING THE " + name + " FILE !";
+    p.info_text = opening_error(name);
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
     p.Lecture_ok = false;
     return;
@@ -522,13 +550,20 @@ void lecture_fichier_tampon() {
   int32_t n = 0;
   std::string line;
   while (n < p.MaxCourbes && unit1().next(line)) {
-    // The line and the name on it whole, however long.
+    // The line and the name on it whole, however long. A quoted name is read as the free
+    // format reads it (a doubled quote is one quote); a bare one runs to the first blank, TAB
+    // or comma, its slashes kept: the free-format read would end it at the first "/" and cut
+    // "sub/a.xy" to "sub", or a full path to nothing.
     const std::string left = fio::adjustl(line);
     if (fio::len_trim(left) == 0) break;
-    WholeText item(left);
-    if (!fio::read_list(left, item.span()).ok()) break;
+    std::string item_name = left.substr(0, left.find_first_of(" \t,"));
+    if (left[0] == '"' || left[0] == '\'') {
+      WholeText item(left);
+      if (!fio::read_list(left, item.span()).ok()) break;
+      item_name = item.trim();
+    }
     ++n;
-    p.data_file(n).name = fio::trim(p.data_directory.view()) + item.trim();
+    p.data_file(n).name = buffer_item_path(name, item_name);
   }
   p.nb_pattern_to_plot = n;
   p.sup_file = n != p.MaxCourbes;
@@ -634,7 +669,7 @@ void read_reflections_file() {
   const std::string name = p.current_file_name.trim();
   close_unit1();
   if (!open_unit1(name)) {
-    p.info_text = "! ERROR OPENING THE " + name + " FILE !";
+    p.info_text = opening_error(name);
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
     p.Lecture_ok = false;
     return;

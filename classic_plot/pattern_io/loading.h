@@ -21,9 +21,13 @@ void close_unit1();
 // Loads current_file_name under Num_file_format into the next slot (or the slot the caller
 // placed, for a buffer file); result in Lecture_ok.
 void lecture_fichier();
-// The data files of the buffer file current_file_name into the names of data_file, relative
-// to data_directory; sets nb_pattern_to_plot and fichier_tampon.
+// The data files of the buffer file current_file_name into the names of data_file (each
+// through buffer_item_path); sets nb_pattern_to_plot and fichier_tampon.
 void lecture_fichier_tampon();
+// Where a buffer file's line names its file: a full path as it is; a relative name beside
+// the buffer file, or from the current folder when it stands there and not beside the buffer
+// file (a name standing nowhere is taken beside the buffer file, and its open then fails).
+std::string buffer_item_path(std::string_view buffer, std::string_view item);
 // Leaves the unit on the first line that is not blank and does not begin with "!", "#" or
 // "rem" (any case); a file of comments only is reported. Result in Lecture_ok.
 void lecture_lignes_commentaires(int32_t unit, std::string_view file_name);

@@ -2,6 +2,7 @@
 // with its style and its points by value (or, for a profile template, the style only).
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -253,12 +254,21 @@ void write_header(std::ostream& o, Tavimore_params& p, bool template_mode) {
   o << write_text_fonts("pgf");
 }
 
+// The pattern's file by its full path: a name given relative to the folder the program runs
+// in (a command line's "sub/scan.xy") names it from anywhere, as last.pgf in the program's own
+// folder must, and the reader takes a full path whole.
+std::string full_file_name(const Tavimore_params& p) {
+  const std::string name = p.data_directory.trim() + p.current_file.trim();
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(name, ec);
+  return ec || std::filesystem::path(name).is_absolute() ? name : full.string();
+}
+
 void write_block(std::ostream& o, Tavimore_params& p, int32_t i, bool label_pattern, bool template_mode, float lambda) {
   get_plot_features(i);
   o << '#' << std::string(128, '-') << '\n';
   o << fio::line("(a,i6)", "# >>>>>>>> PATTERN #: ", i) << '\n';
-  if (!template_mode && !p.current_file.blank())
-    o << "#        FILE NAME  : " << p.data_directory.trim() << p.current_file.trim() << '\n';
+  if (!template_mode && !p.current_file.blank()) o << "#        FILE NAME  : " << full_file_name(p) << '\n';
   const bool in_store = p.data_file.allocated() && i <= p.data_file.ubound(1);
   if (in_store && !p.data_file(i).title.blank()) o << "#            TITLE  : " << p.data_file(i).title.trim() << '\n';
   Point_section points;

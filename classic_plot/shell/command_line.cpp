@@ -102,10 +102,14 @@ std::vector<std::string> command_words(std::string_view text) {
     word.clear();
     in_word = false;
   };
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (quoted) {
-      if (c == '"') quoted = false;
-      else word += c;
+      // Inside quotes a doubled quote is one quote of the word, as the buffer and plot files
+      // write a name that holds one.
+      if (c != '"') word += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"') word += text[++i];
+      else quoted = false;
     } else if (c == '"') {
       quoted = in_word = true;
     } else if (is_blank(c) || c == ',') {
@@ -123,8 +127,15 @@ std::string command_line_text(const std::vector<std::string>& arguments) {
   std::string line;
   for (const std::string& a : arguments) {
     if (!line.empty()) line += ' ';
-    const bool keep_whole = a.find_first_of(" \t") != std::string::npos && a.find('"') == std::string::npos;
-    line += keep_whole ? "\"" + a + "\"" : a;
+    // An argument that holds a separator or a quote goes in quotes, its quotes doubled, so
+    // that the line's words are the arguments again.
+    if (!a.empty() && a.find_first_of(" \t,\"") == std::string::npos) {
+      line += a;
+      continue;
+    }
+    line += '"';
+    for (const char c : a) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+    line += '"';
   }
   return line;
 }
@@ -133,7 +144,7 @@ void get_numero_format(std::string_view name, int32_t& format) {
   Tavimore_params& p = store();
   const std::string whole = fio::trim(name);
   const std::size_t dot = whole.rfind('.');
-  if (dot == std::string::npos) return;
+  if (dot == std::string::npos || whole.find_first_of("/\\", dot) != std::string::npos) return;
   const std::string ext = fio::trim(fio::adjustl(fio::lower(whole.substr(dot + 1))));
   const File_format_numbers& f = p.file_format;
   auto pan = [&](bool udf, bool jcp, bool csv, bool xrdml) {
@@ -300,9 +311,12 @@ void ligne_commande(const std::vector<std::string>& arguments) {
     if (!ok) return refuse("! Erroneous Tavimore format number !");
   }
   const std::string name = p.current_file_name.trim();
-  if (name.find('.') == std::string::npos) return refuse("! No extension in the data file name !");
+  // The extension is the file's own: a dot in a folder of the path is none.
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string own = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (own.find('.') == std::string::npos) return refuse("! No extension in the data file name !");
   if (!file_exists(name)) return refuse(" ==> " + name + " does not exist in the current directory", warning_title);
-  if (contains_nocase(name, ".buf")) {
+  if (contains_nocase(own, ".buf")) {
     p.fichier_tampon = true;
     p.Lecture_ok = false;
     lecture_fichier_tampon();

@@ -11,10 +11,12 @@ namespace tvm {
 
 // The words of a command line or of a command-file line: blanks and TABs separate words,
 // and commas too outside double quotes; double quotes keep blanks and commas inside a word
-// and are not part of it; "/" and "\" belong to the word.
+// and are not part of it, but for a doubled quote inside them, which is one quote of the
+// word; "/" and "\" belong to the word.
 std::vector<std::string> command_words(std::string_view text);
-// The program's arguments as one line: an argument holding a blank is quoted, so that the
-// words of the line are the arguments again.
+// The program's arguments as one line: an argument holding a blank, TAB, comma or quote (or
+// none at all) is quoted, its quotes doubled, so that the words of the line are the
+// arguments again.
 std::string command_line_text(const std::vector<std::string>& arguments);
 
 // The whole command-line start: loads what the arguments name and runs the program on it,

@@ -102,7 +102,7 @@ TEST_F(CommandLine, StartsFromTheArguments) {
       {{"last"}, "answer 1\n", returned, missing_last, 0, 0, false},
       {{"list.buf.txt", "1"}, quit, 0, "", 1, 2, true},
       {{"bad.buf", "1"}, "answer 1\n", returned,
-       "Tavimore message: | ! ERROR OPENING THE " + work.path("missing.xy") + " FILE ! | style 0", 1, 0, false},
+       "Tavimore message: | ! ERROR OPENING THE missing.xy FILE ! (No such file or directory) | style 0", 1, 0, false},
       {{"job.cmd"}, "", 0, "", 1, 1, false},
   };
   for (const Row& r : rows) {
@@ -171,10 +171,16 @@ TEST_F(CommandLine, WordsOfALine) {
       {"plot\t40 20  ", {"plot", "40", "20"}},
       {"a,,b", {"a", "b"}},
       {"   ", {}},
+      // A doubled quote inside quotes is one quote of the name, as the buffer files write it.
+      {"file \"a \"\"b\"\".xy\",1", {"file", "a \"b\".xy", "1"}},
+      {"\"\"\"q\"\"\" \"\"", {"\"q\"", ""}},
   };
   for (const auto& [line, words] : cases) EXPECT_EQ(tvm::command_words(line), words) << line;
   EXPECT_EQ(tvm::command_line_text({"/tmp/my file.xy", "5"}), "\"/tmp/my file.xy\" 5");
-  EXPECT_EQ(tvm::command_words(tvm::command_line_text({"/tmp/my file.xy", "5"})), (Lines{"/tmp/my file.xy", "5"}));
+  // Each argument comes back whole: blanks, commas and quotes in it.
+  for (const Lines& arguments : {Lines{"/tmp/my file.xy", "5"}, Lines{"run,2.xy", "1"}, Lines{"a \"b\" c.xy"},
+                                 Lines{"o\"clock.xy", "1", "2"}})
+    EXPECT_EQ(tvm::command_words(tvm::command_line_text(arguments)), arguments) << tvm::command_line_text(arguments);
 }
 
 TEST_F(CommandLine, FormatNumbersFromExtensionsAndRanges) {

@@ -525,7 +525,8 @@ TEST_F(Commands, PatternReadInTwoThetaAndBack) {
   p.scale_Y.linear = true;
   it::play_script(format_answers(1) + "answer 1 \"" + dir.path("c.dat") + "\"\nanswer 1\n");
   run(101);
-  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("c.dat") + " FILE ! | style 0"});
+  EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("c.dat") +
+                                 " FILE ! (No such file or directory) | style 0"});
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(p.X_space, 2);
 }
@@ -559,7 +560,8 @@ TEST_F(Commands, ListLoadsStopAtTheThirdFileAndLeaveNothingHalfLoaded) {
     tvm_test::mark_menus_unrefreshed();
     EXPECT_EQ(run(command), 1);
     EXPECT_TRUE(it::script_finished());
-    EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("f3.dat") + " FILE ! | style 0"});
+    EXPECT_EQ(shown_boxes(), Lines{"Tavimore message: | ! ERROR OPENING THE " + dir.path("f3.dat") +
+                                   " FILE ! (No such file or directory) | style 0"});
     const Lines c = calls();
     EXPECT_EQ(std::count(c.begin(), c.end(), "dessin()"), 0);
     EXPECT_FALSE(p.fichier_tampon);

@@ -425,7 +425,8 @@ TEST_F(Runner, KnownProgramsLoadTheirResults) {
     EXPECT_EQ(tail, k.argv_tail);
     const std::size_t as = k.loaded.find(" as ");
     const std::string result = (k.loaded[0] == '/' ? "" : folder) + k.loaded.substr(0, as);
-    EXPECT_EQ(boxes().back(), "Tavimore message: | ! ERROR OPENING THE " + result + " FILE ! | style 0");
+    EXPECT_EQ(boxes().back(),
+              "Tavimore message: | ! ERROR OPENING THE " + result + " FILE ! (No such file or directory) | style 0");
     EXPECT_EQ(std::to_string(p.Num_file_format), k.loaded.substr(as + 4));
   }
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "classic_plot/shell/menus.h"
 #include "classic_plot/dialogs/dialogs.h"
@@ -233,7 +235,7 @@ TEST_F(PatternLoading, DispatcherFailuresSayWhyAndGiveTheSlotBack) {
     const char* box;   // "title | text"
   };
   const Case cases[] = {
-      {"a file that cannot be opened", "missing.dat", nullptr, 2, "Tavimore message: | ! ERROR OPENING THE @ FILE !"},
+      {"a file that cannot be opened", "missing.dat", nullptr, 2, "Tavimore message: | ! ERROR OPENING THE @ FILE ! (No such file or directory)"},
       {"only comments", "comments.dat", "! one\n# two\nrem three\nREM four\n  Rem five\n\n", 2,
        "Tavimore message: | @ file contains no data !!!"},
       {"an empty file", "empty.dat", "", 1, "Tavimore message: | @ file contains no data !!!"},
@@ -387,17 +389,29 @@ TEST_F(PatternLoading, GsasTitlesFollowTheSlot) {
 
 // ---- buffer files, comment lines, reflection lists, the saved copy ----------------------
 
-TEST_F(PatternLoading, BufferFileNamesAreRelativeToTheDataDirectory) {
-  store().data_directory = "D/";
-  store().current_file_name = file("list.buf", "a.dat\n  b.dat\n\nc.dat\n");
+TEST_F(PatternLoading, BufferFileNamesAreReadBesideTheBufferFile) {
+  // Whatever the data folder: a relative name beside the buffer file, or in the current folder
+  // when it stands only there; a full path as it is; a bare name keeps its slashes up to a
+  // blank or comma; a blank line ends the list.
+  store().data_directory = "c:\\";
+  file("lot/", "");
+  file("lot/a.dat", "1 2\n");
+  file("here.dat", "1 2\n");
+  const std::string lot = dir.path("lot") + "/";
+  store().current_file_name = file("lot/list.buf", "a.dat\n  b.dat\nhere.dat\n/elsewhere/c.dat\ndeeper/e.dat, 1\n\nd.dat\n");
   tvm::lecture_fichier_tampon();
   const tvm::Tavimore_params& p = store();
   EXPECT_TRUE(p.Lecture_ok);
   EXPECT_TRUE(p.fichier_tampon);
-  EXPECT_EQ(p.nb_pattern_to_plot, 2);
-  EXPECT_EQ(p.data_file(1).name.trim(), "D/a.dat");
-  EXPECT_EQ(p.data_file(2).name.trim(), "D/b.dat");
+  ASSERT_EQ(p.nb_pattern_to_plot, 5);
+  const std::vector<std::string> names{lot + "a.dat", lot + "b.dat", "here.dat", "/elsewhere/c.dat",
+                                       lot + "deeper/e.dat"};
+  for (int32_t k = 1; k <= 5; ++k) EXPECT_EQ(p.data_file(k).name.trim(), names[std::size_t(k - 1)]) << k;
   EXPECT_TRUE(p.sup_file);
+  // A relative buffer name gives relative names beside it.
+  store().current_file_name = "lot/list.buf";
+  tvm::lecture_fichier_tampon();
+  EXPECT_EQ(p.data_file(1).name.trim(), "lot/a.dat");
   // The loads of a buffer file fill the slots their caller places.
   store().data_directory = dir.dir().string() + "/";
   file("a.dat", "10 0.1 11 first\n1 2 3 4 5 6 7 8 9 10 11\n");
@@ -417,7 +431,8 @@ TEST_F(PatternLoading, BufferFileNamesAreRelativeToTheDataDirectory) {
   it::play_script("answer 1\n");
   tvm::lecture_fichier_tampon();
   EXPECT_FALSE(store().Lecture_ok);
-  EXPECT_EQ(last_box(), "Tavimore message: | ! ERROR OPENING THE " + dir.path("none.buf") + " FILE ! | style 0");
+  EXPECT_EQ(last_box(),
+            "Tavimore message: | ! ERROR OPENING THE " + dir.path("none.buf") + " FILE ! (No such file or directory) | style 0");
   // A listed name and a buffer file's own name of more than 256 characters, both whole.
   std::string deep = "run.dat";
   while (deep.size() < 300) deep = "a_folder_of_the_job/" + deep;
@@ -427,7 +442,8 @@ TEST_F(PatternLoading, BufferFileNamesAreRelativeToTheDataDirectory) {
   store().current_file_name = dir.path(deep);
   it::play_script("answer 1\n");
   tvm::lecture_fichier_tampon();
-  EXPECT_EQ(last_box(), "Tavimore message: | ! ERROR OPENING THE " + dir.path(deep) + " FILE ! | style 0");
+  EXPECT_EQ(last_box(),
+            "Tavimore message: | ! ERROR OPENING THE " + dir.path(deep) + " FILE ! (No such file or directory) | style 0");
 }
 
 TEST_F(PatternLoading, CommentSkipperLeavesTheUnitOnTheFirstDataLine) {
