@@ -3,7 +3,8 @@
 // CFL file (structure lines and instruction lines) or a CIF, named by its code; the listing
 // goes to "<code>.bvs", and as the instructions ask the library writes the restraints file
 // "MURV_Restraints.tpcr", the summary "<code>_sum.bvs" and the map "<code>.map". A CIF job
-// also writes its structure as "CFL_file.cfl", to which instructions can be added.
+// also writes its structure as "CFL_file.cfl", to which instructions can be added. Every
+// output goes beside the job file, the two of fixed names too.
 //
 // Usage: quendale code; "code.cfl" or "code.cif" name the file itself. Without an argument
 // the program asks for the code (end of input is a blank answer, which ends the run). Exit
@@ -611,6 +612,13 @@ bool read_structure(Run& r) {
   return false;
 }
 
+// A file the run writes under a fixed name: beside the job file, in the job's folder, however
+// the job was named ("quendale data/pbso4.cif" writes data/CFL_file.cfl).
+std::string beside_job(const Run& r, std::string_view name) {
+  const std::size_t slash = r.job.name.find_last_of('/');
+  return (slash == std::string::npos ? std::string() : r.job.name.substr(0, slash + 1)) + std::string(name);
+}
+
 // The input echo of a CFL job, or the CIF note and the CFL file written from a CIF job.
 bool input_section(Run& r) {
   if (!r.job.from_cif) {
@@ -621,14 +629,15 @@ bool input_section(Run& r) {
   }
   put_line(r.lst(), " => Data obtained from CIF file: " + r.job.code + ".cif");
   put_line(r.lst(), "");
-  fio::AtomicFile cfl("CFL_file.cfl");
+  const std::string cfl_name = beside_job(r, "CFL_file.cfl");
+  fio::AtomicFile cfl(cfl_name);
   put_line(cfl.stream(), "Title  CFL-file generated from CIF file: " + r.job.code + ".cif");
   murv::Write_CFL(cfl.stream(), r.cell, r.group, r.atoms);
   if (const fio::Status st = cfl.is_open() ? cfl.commit() : cfl.status(); !st.ok()) {
-    put_line(r.con, " => The file CFL_file.cfl cannot be written: " + st.message);
+    put_line(r.con, " => The file " + cfl_name + " cannot be written: " + st.message);
     return false;
   }
-  put_line(r.con, " => A CFL-file has been generated from CIF -> CFL_file.cfl");
+  put_line(r.con, " => A CFL-file has been generated from CIF -> " + cfl_name);
   put_line(r.con, "    This file may be used to add instructions for QUENDALE");
   return true;
 }
@@ -733,7 +742,8 @@ Outcome bond_valence_part(Run& r) {
 bool distances(Run& r) {
   const Bond_Valence_Job& s = r.settings;
   std::ostream* lun = s.List_Distances || s.Write_Restraints ? &r.lst() : nullptr;
-  murv::Distances_Angles_Restraints(s.Dmax, s.Dangl, r.cell, r.group, r.atoms, lun, s.Write_Restraints);
+  murv::Distances_Angles_Restraints(s.Dmax, s.Dangl, r.cell, r.group, r.atoms, lun, s.Write_Restraints, nullptr,
+                                    beside_job(r, murv::default_restraints_file));
   if (!murv::err_geom.failed) return true;
   const std::string m(murv::err_geom.message.view());
   put_line(r.lst(), "");

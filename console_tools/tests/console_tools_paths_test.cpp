@@ -19,6 +19,9 @@ using murv_test::ScratchDir;
 using murv_test::slurp;
 
 std::string example(const std::string& name) { return slurp(std::string(KV_SOURCE_DIR) + "/examples/" + name); }
+std::string fixture(const std::string& name) {
+  return slurp(std::string(KV_SOURCE_DIR) + "/console_tools/tests/data/" + name);
+}
 
 struct DeepRun {
   std::string program;
@@ -65,6 +68,10 @@ TEST(ConsoleToolsPaths, FullPathInADeepFolder) {
       {HOSKARIN_PATH, "mag.sat", example("hoskarin/mono.cfl"), "$JOB/mag.sat", {"mag.kup"}},
       {HOSKARIN_PATH, "mono.cfl", example("hoskarin/mono.cfl"), "$JOB/mono", {"mono.kup"}},
       {QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl"), "$JOB/rutile", {"rutile.bvs", "rutile_sum.bvs"}},
+      // The files of fixed names go beside the job too: the CFL file of a CIF job, the restraints.
+      {QUENDALE_PATH, "rutile.cif", fixture("quendale_rutile.cif"), "$JOB/rutile.cif", {"rutile.bvs", "CFL_file.cfl"}},
+      {QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl") + "RESTRAINTS\n", "$JOB/rutile",
+       {"rutile.bvs", "rutile_sum.bvs", "MURV_Restraints.tpcr"}},
       {HADRIXON_PATH, "water.cfl", example("water/water.cfl"), "$JOB/water", {"water.tpcr"}},
       // A file name longer than the old name fields, in the deep folder.
       {HADRIXON_PATH, std::string(200, 'w') + ".cfl", example("water/water.cfl"), "$JOB/" + std::string(200, 'w'),
