@@ -16,6 +16,7 @@
 #include <streambuf>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,12 +126,13 @@ enum SlotState : int {
   Slot_Temporary = 2,  // path is removed
   Slot_Kept = 3,       // path, the older file, is removed: its target was not replaced
   Slot_Replaced = 4,   // path goes back onto target while target is the file (dev, ino)
+  Slot_Lock = 5,       // path, a lock file, is removed while it is still the file (dev, ino)
 };
 struct CleanupSlot {
   std::atomic<int> state{Slot_Free};
-  char path[Slot_Path];    // the temporary file, or the kept older file
+  char path[Slot_Path];    // the temporary file, the kept older file or the lock file
   char target[Slot_Path];  // a kept file's place
-  dev_t dev = 0;           // the file this process put at target
+  dev_t dev = 0;           // the file this process put at target, or its lock file
   ino_t ino = 0;
 };
 CleanupSlot cleanup_slots[Slot_Count];
@@ -154,6 +156,10 @@ void clean_up_slots() noexcept {
       struct stat now {};
       if (::stat(s.target, &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino) ::rename(s.path, s.target);
       else ::unlink(s.path);
+    } else if (st == Slot_Lock) {
+      // Only the lock this process made: a file another put under the name since stays.
+      struct stat now {};
+      if (::lstat(s.path, &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino) ::unlink(s.path);
     }
   }
 }
@@ -213,8 +219,8 @@ class SignalBlock {
   sigset_t old_;
 };
 
-// A slot for path (and target), or -1.
-int claim_slot(const std::string& path, const std::string& target, SlotState what) {
+// A slot for path (and target, or the file (dev, ino) of a lock), or -1.
+int claim_slot(const std::string& path, const std::string& target, SlotState what, dev_t dev = 0, ino_t ino = 0) {
   if (path.size() >= Slot_Path || target.size() >= Slot_Path) return -1;
   for (int i = 0; i < Slot_Count; ++i) {
     int expected = Slot_Free;
@@ -222,6 +228,8 @@ int claim_slot(const std::string& path, const std::string& target, SlotState wha
     if (!s.state.compare_exchange_strong(expected, Slot_Filling)) continue;
     std::memcpy(s.path, path.c_str(), path.size() + 1);
     std::memcpy(s.target, target.c_str(), target.size() + 1);
+    s.dev = dev;
+    s.ino = ino;
     s.state.store(what);
     return i;
   }
@@ -254,15 +262,21 @@ GuardState& guard_state() {
   return g;
 }
 
-// The folder of path, made full from the current folder (as it is when the current folder
-// cannot be read).
+// The folder of path, made full from the current folder. It stays as it is when the current
+// folder cannot be read, and when its full path does not reach it: a folder above it that
+// this user cannot search (a job folder entered before the user was changed) is reached only
+// from the current folder, by the name relative to it.
 fs::path folder_of(const std::string& path) {
   const fs::path dir = fs::path(path).parent_path();
   if (dir.is_absolute()) return dir;
   // No spelling is undone ("a/../b" is not "b" where "a" is a link): the folder is the same.
   std::error_code ec;
   const fs::path full = dir.empty() ? fs::current_path(ec) : fs::absolute(dir, ec);
-  return ec ? dir : full;
+  if (ec) return dir;
+  struct stat by_full {}, here {};
+  const bool reached = ::stat(full.c_str(), &by_full) == 0 && ::stat(dir.empty() ? "." : dir.c_str(), &here) == 0 &&
+                       by_full.st_dev == here.st_dev && by_full.st_ino == here.st_ino;
+  return reached ? full : dir;
 }
 
 std::string key_of(const std::string& target) {
@@ -674,42 +688,107 @@ void AtomicFile::discard() {
   }
 }
 
+namespace {
+
+// The text a lock file holds: its holder's process number and a line end (what acquire writes).
+bool lock_text_of_a_run(std::string_view text, long& pid) {
+  if (text.size() < 2 || text.size() > 20 || text.back() != '\n') return false;
+  const char* last = text.data() + text.size() - 1;
+  const auto r = std::from_chars(text.data(), last, pid);
+  return r.ec == std::errc() && r.ptr == last && pid > 0;
+}
+
+// What stands under the name of a lock that could not be made.
+enum class LockFound {
+  Gone,     // nothing any more: try again
+  Held,     // a live run holds it
+  Taken,    // a lock of a run that ended, removed: try again
+  Making,   // an empty file that no process holds, perhaps a lock being made: try again
+  Foreign,  // any other file: never written nor removed
+};
+
+// Judges the file under the name of a lock without writing it: a regular file of one name
+// that holds a process number is a lock. One that a process holds is that run's (its number
+// in holder); one that none holds is a lock left by a run that ended, and is removed while it is
+// still the file judged. On a file system without locks the process number decides.
+LockFound judge_lock_file(const std::string& path, long& holder) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return errno == ENOENT ? LockFound::Gone : LockFound::Foreign;
+  if (!S_ISREG(named.st_mode) || named.st_nlink != 1) return LockFound::Foreign;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? LockFound::Gone : LockFound::Foreign;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
+    ::close(fd);
+    return LockFound::Gone;  // replaced as it was opened
+  }
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const int lock_error = locked ? 0 : errno;
+  char text[32] = {};
+  const ssize_t n = ::pread(fd, text, sizeof text, 0);
+  long pid = 0;
+  const bool a_lock = n > 0 && lock_text_of_a_run(std::string_view(text, static_cast<std::size_t>(n)), pid);
+  LockFound found = LockFound::Foreign;
+  if (lock_error == EWOULDBLOCK) {
+    holder = a_lock ? pid : 0;
+    found = LockFound::Held;
+  } else if (n == 0) {
+    found = LockFound::Making;
+  } else if (a_lock && !locked && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) {
+    holder = pid;
+    found = LockFound::Held;
+  } else if (a_lock) {
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) ::unlink(path.c_str());
+    found = LockFound::Taken;
+  }
+  ::close(fd);
+  return found;
+}
+
+}  // namespace
+
 Status NameLock::acquire(const std::string& path) {
   release();
   holder_ = 0;
   install_cleanup_handler();
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    // A signal waits until the lock is held and entered for removal, or given up.
-    SignalBlock block;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return os_error(errno, "Cannot open the lock file '" + path + "'");
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      if (err == EWOULDBLOCK) {
-        char text[32] = {};
-        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-        if (n > 0) std::from_chars(text, text + n, holder_);
+  // Made before the lock file is, so that nothing is allocated between the file's making and
+  // its entry for removal: the name reached from any folder where the full path reaches it.
+  std::string full = (folder_of(path) / fs::path(path).filename()).string();
+  constexpr int Attempts = 200;
+  for (int attempt = 0; attempt < Attempts; ++attempt) {
+    LockFound found = LockFound::Gone;
+    {
+      // A signal waits until the lock is made and entered for removal, or given up.
+      SignalBlock block;
+      // Made new, never opened for writing when it stands: a user's file of that name is left
+      // as it is.
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+      if (fd >= 0) {
+        // Another run judging the new file holds its lock for a moment at most.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        char pid[24];
+        const auto r = std::to_chars(pid, pid + sizeof pid - 1, static_cast<long>(::getpid()));
+        *r.ptr = '\n';
+        const ssize_t ignored = ::pwrite(fd, pid, static_cast<std::size_t>(r.ptr + 1 - pid), 0);
+        (void)ignored;
+        struct stat mine {};
+        ::fstat(fd, &mine);
+        fd_ = fd;
+        dev_ = mine.st_dev;
+        ino_ = mine.st_ino;
+        path_ = std::move(full);
+        slot_ = claim_slot(path_, "", Slot_Lock, dev_, ino_);
+        return {};
       }
-      ::close(fd);
-      return os_error(err, "Cannot take the lock file '" + path + "'");
+      if (errno != EEXIST) return os_error(errno, "Cannot make the lock file '" + path + "'");
+      found = judge_lock_file(path, holder_);
     }
-    // The holder before may have removed the file as this one opened it: the lock counts
-    // only on the file that stands under the name.
-    struct stat mine {}, named {};
-    if (::fstat(fd, &mine) != 0 || ::stat(path.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
-        mine.st_ino != named.st_ino) {
-      ::close(fd);
-      continue;
-    }
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) {
-      const ssize_t ignored = ::pwrite(fd, pid.data(), pid.size(), 0);
-      (void)ignored;
-    }
-    fd_ = fd;
-    path_ = (folder_of(path) / fs::path(path).filename()).string();  // removed from any folder
-    slot_ = claim_slot(path_, "", Slot_Temporary);
-    return {};
+    if (found == LockFound::Held) return Status::error(EWOULDBLOCK, "Cannot take the lock file '" + path + "': it is held by a run");
+    if (found == LockFound::Foreign || (found == LockFound::Making && attempt + 1 == Attempts))
+      return Status::error(EEXIST, "Cannot take the lock file '" + path + "': a file of that name stands that is not the lock of a run");
+    if (found == LockFound::Making) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return Status::error(EAGAIN, "Cannot take the lock file '" + path + "': it keeps being replaced");
 }
@@ -717,7 +796,10 @@ Status NameLock::acquire(const std::string& path) {
 void NameLock::release() {
   if (fd_ < 0) return;
   SignalBlock block;
-  ::unlink(path_.c_str());  // while still held: a process waiting on the old file tries again
+  // Only while it is still this lock's file; removed while still held, so that a run judging
+  // the old file tries again.
+  struct stat now {};
+  if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_) ::unlink(path_.c_str());
   ::close(fd_);
   fd_ = -1;
   release_slot(slot_);

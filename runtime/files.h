@@ -113,9 +113,12 @@ void note_write_failure(const std::string& message, const std::string& path);
 // it). tag holds what tells the names apart (a process number, a counter, "lock").
 std::string hidden_name(const std::string& dir, const std::string& name, const std::string& tag);
 
-// A lock on a name that one process at a time holds: a hidden file whose lock the system
-// releases when the process ends in any way, so the lock of a dead process is taken over.
-// The holder's process number is written in it, for the message of the one refused.
+// A lock on a name that one process at a time holds: a hidden file made new (never opened for
+// writing when a file of that name stands), which holds its holder's process number and a
+// line end, for the message of the one refused, and whose lock the system releases when the
+// process ends in any way. A lock file that no process holds is the lock of a run that ended
+// and is taken over; any other file of that name (another content, a link, a folder, a file
+// with a second name) is left as it is.
 class NameLock {
  public:
   NameLock() = default;
@@ -123,10 +126,13 @@ class NameLock {
   NameLock& operator=(const NameLock&) = delete;
   ~NameLock() { release(); }
   // Takes the lock on path (the lock file itself). Not ok when another live process holds
-  // it: code EWOULDBLOCK, and holder() is its process number (0 when it cannot be read).
-  // A file system without locks lets every process through.
+  // it: code EWOULDBLOCK, and holder() is its process number (0 when it cannot be read);
+  // code EEXIST when a file of that name stands that is no lock. On a file system without
+  // locks a lock file whose process still runs is held. Another code when the file cannot be
+  // made (a folder that cannot be written).
   Status acquire(const std::string& path);
-  // Drops the lock and removes its file (also done when a signal ends the program).
+  // Drops the lock and removes its file while it is still the file this lock made (also done
+  // when a signal ends the program).
   void release();
   long holder() const { return holder_; }
 
@@ -135,6 +141,8 @@ class NameLock {
   int fd_ = -1;
   int slot_ = -1;
   long holder_ = 0;
+  dev_t dev_ = 0;  // the lock file made
+  ino_t ino_ = 0;
 };
 
 // What a name is, whatever its spelling: the folder that holds its entry, known by device and

@@ -254,6 +254,9 @@ class SessionGuard {
   }
   ~SessionGuard() {
     front().Units.close(Console_Log_Unit);
+    // Every file of a run is settled in the job's folder, where its relative name points,
+    // before the program leaves it: none is written later under its name in another folder.
+    close_run_units();
     // Back to the folder the program started in, out of the job's.
     if (!console_state().Start_Dir.empty()) fio::os::change_directory(console_state().Start_Dir);
     front().Message_Unit = 6;

@@ -263,7 +263,7 @@ void single_layout_data_file() {
     return;
   }
   const std::string_view a = answer.trimmed();
-  const std::size_t dot = a.find('.');
+  const std::size_t dot = pcr::data_extension_dot(a);
   f.File_Code(1) = a.substr(0, dot);
   f.Data_File_Ext(1) = dot == std::string_view::npos ? std::string_view() : a.substr(dot);
 }

@@ -193,9 +193,9 @@ bool command_line_data_file(const std::string& named, std::string_view named_ext
   return true;
 }
 
-// A data-file line, read whole, split at the first dot of the file's own name (a folder's
-// name may hold dots); without a dot ".dat" when that file exists, else ".int" when that one
-// does, else no extension.
+// A data-file line, read whole, split where the extension of the file's own name starts (a
+// folder's name may hold dots; pcr::data_extension_dot); without a dot ".dat" when that file
+// exists, else ".int" when that one does, else no extension.
 bool read_data_file_name(int32_t p) {
   std::string name_line;
   if (!pcr_name_line(name_line, PcrSkip::Bang, true)) {
@@ -209,8 +209,7 @@ bool read_data_file_name(int32_t p) {
     return true;
   }
   const std::string_view text = fio::trim_view(name_line);
-  const std::size_t slash = text.find_last_of('/');
-  const std::size_t dot = text.find('.', slash == std::string_view::npos ? 0 : slash + 1);
+  const std::size_t dot = pcr::data_extension_dot(text);
   std::string name(fio::trim_view(text.substr(0, dot)));
   std::string ext;
   if (dot != std::string_view::npos) ext = text.substr(dot);
@@ -414,6 +413,18 @@ std::string named_file_fault(const std::string& name, bool fifo_too) {
   if (st.type() == std::filesystem::file_type::none) return " cannot be opened: " + ec.message() + "!";
   if (!std::filesystem::exists(st)) return " does not exist!";
   return std::filesystem::is_directory(st) ? " is a folder, not a file!" : " is not a regular file!";
+}
+
+std::size_t data_extension_dot(std::string_view name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t first = name.find('.', from);
+  if (first == std::string_view::npos) return first;
+  static const char* const known[] = {".dat", ".int", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
+  const std::string ext = murv::l_case(name.substr(first));
+  for (const char* k : known)
+    if (ext == k) return first;
+  return name.rfind('.');
 }
 
 }  // namespace kv::pcr

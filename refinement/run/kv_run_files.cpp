@@ -169,6 +169,13 @@ bool uses_phase(int32_t nopf, int32_t ph) {
 // cannot be read), for the message of a data file none of whose names opened.
 std::string& unreadable_file_reason() { return run().Unreadable_File_Reason; }
 
+// The reason of a failed open, said of a symbolic link to nothing as what it is.
+std::string dangling_link_reason(const std::string& name, const std::string& reason) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(name, ec) || std::filesystem::exists(name, ec)) return reason;
+  return "it is a symbolic link to " + std::filesystem::read_symlink(name, ec).string() + ", which does not stand";
+}
+
 bool open_on(int32_t unit, const std::string& name, Access access) {
   Run_State& r = run();
   r.Run_File_Name = name;
@@ -201,9 +208,13 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
         fail(" ==> The data file cannot be read: " + unreadable_file_reason() + " Unit:" + U2, Long_Message);
         break;
       }
-      fail(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
-               (p.dcode.empty() ? std::string(" ") : p.dcode) + " Unit:" + U2,
-           Short_Message);
+      if (!p.dcode.empty()) {
+        fail(" => Error opening file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2 + " (" +
+                 run().Run_File_Reason + ")",
+             Long_Message);
+        break;
+      }
+      fail(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit:" + U2, Short_Message);
       break;
     case Failure::Reflection_File:
       run().Run_File_Name = p.code + p.ph + ".hkl" + "," + "hkl" + p.ph + ".hkl" + "," + p.dcode + p.S + ".int";
@@ -222,14 +233,26 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
 }
 
 // Kind 5: the extension tried is stored before each try, so the data reader finds the one
-// that opened; ".dat" only when no extension was set.
+// that opened; ".dat" only when no extension was set. When none opens, the name and the
+// reason of the message (Run_File_Name, Run_File_Reason) are those of the first try: the file
+// as it was named, with its extension or, named without one, without.
 bool try_data_file(const Plan& pl, int32_t n) {
   fio::PathText& ext = front().Data_File_Ext(n);
+  const bool named_with_extension = !ext.blank();
   const std::vector<std::string> exts = data_file_extensions(n);
   unreadable_file_reason().clear();
+  std::string first_reason;
   for (const std::string& e : exts) {
     ext = e;
     if (open_on(pl.unit, pl.names[0] + e, pl.access)) return true;
+    if (first_reason.empty()) first_reason = dangling_link_reason(pl.names[0] + e, run().Run_File_Reason);
+  }
+  run().Run_File_Reason = first_reason;
+  run().Run_File_Name = named_with_extension ? pl.names[0] + exts.front() : pl.names[0];
+  if (!named_with_extension) {
+    std::string tried;
+    for (std::size_t i = 0; i < exts.size(); ++i) tried += (i == 0 ? "" : i + 1 == exts.size() ? " and " : ", ") + exts[i];
+    run().Run_File_Reason += ", nor with the extension " + tried;
   }
   return false;
 }

@@ -204,18 +204,26 @@ void end_run_outputs(bool finished) noexcept {
 }
 
 // One run of a job at a time in its folder: the lock on the job code, held until the run's
-// outputs are settled. A second run stops at its start naming the first and touches nothing.
-// A lock that cannot be made (a folder that cannot be written, a file system without locks)
-// lets the run go on: its writes then report what fails.
+// outputs are settled. A second run stops at its start naming the first and touches nothing;
+// so does a run that finds a file of the lock's name that is not a lock (a user's file, a
+// data file of that name), which is left as it is. A lock that cannot be made (a folder that
+// cannot be written) lets the run go on: its writes then report what fails.
 void take_job_lock(fio::NameLock& lock) {
   const std::string code(front().Job_Code());
   const std::filesystem::path p(code);
   const std::string file = fio::hidden_name(p.parent_path().string(), p.filename().string(), "lock");
   const fio::Status s = lock.acquire(file);
-  if (s.ok() || s.code != EWOULDBLOCK) return;
+  if (s.ok() || (s.code != EWOULDBLOCK && s.code != EEXIST)) return;
+  const std::string name = std::filesystem::path(file).filename().string();
+  if (s.code == EEXIST) {
+    Stop_Warning_Box(" => The job " + code + " keeps its lock in the file " + name +
+                         ", and a file of that name stands that is not the lock of a run: it is left as it is, and "
+                         "this run stops at its start (rename or remove " + name + " to run the job)",
+                     1);
+    return;
+  }
   const std::string by = lock.holder() > 0 ? "process " + std::to_string(lock.holder()) : "another process";
-  Stop_Warning_Box(" => The job " + code + " is being run in this folder by " + by + " (lock file " +
-                       std::filesystem::path(file).filename().string() +
+  Stop_Warning_Box(" => The job " + code + " is being run in this folder by " + by + " (lock file " + name +
                        "): this run stops at its start and leaves every file to that run",
                    1);
 }
@@ -270,6 +278,10 @@ void Run_One_Job(std::optional<int32_t> windowed) {
     read_and_treat(windowed);
     run_the_work();
     finish_run();
+    // Every file of the run is settled here, in the job's folder, before its older outputs
+    // are kept or put back: one the work left open (the .rpa of cycles that ended in error)
+    // is no longer written later, wherever the program then is.
+    close_run_units();
   } catch (...) {
     // A stop closes what the listings hold so far; the control file is left as it was, and
     // the older outputs come back in place of the partial ones.

@@ -356,20 +356,38 @@ TEST(Bad_Input_Job, ControlFileFormsAreReadAndKeptOnRewrite) {
   }
 }
 
-// A folder where the data file should be is named as what it is.
-TEST(Bad_Input_Job, FolderAsDataFileIsNamedSo) {
-  {
+// A data file of the command line that cannot be opened is named as it was typed, with the
+// system's reason or what stands under the name (a folder, a link to nothing), as a control
+// file that cannot be opened is; typed without an extension, the message says which were tried.
+TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
+  const struct Case {
+    const char* what;
+    const char* typed;
+    void (*arrange)(const fs::path& dir);
+    std::string message;
+  } cases[] = {
+      {"a missing file", "nosuch.dat", nullptr, " => Error opening file: nosuch.dat Unit: 4 (No such file or directory)"},
+      {"a missing file typed without an extension", "nosuch", nullptr,
+       " => Error opening file: nosuch Unit: 4 (No such file or directory, nor with the extension .dat, .uxd, .acq, "
+       ".csv, .udf, .jcp and .xrdml)"},
+      {"a symbolic link to nothing", "dangling.dat",
+       [](const fs::path& dir) { fs::create_symlink("gone.dat", dir / "dangling.dat"); },
+       " => Error opening file: dangling.dat Unit: 4 (it is a symbolic link to gone.dat, which does not stand)"},
+      {"a folder", "data.dat", [](const fs::path& dir) { fs::create_directories(dir / "data.dat"); },
+       "The data file cannot be read: Cannot open file 'data.dat': Is a directory Unit: 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     kv_test::Temp_Dir dir;
-    fs::create_directories(fs::path(dir.dir()) / "data.dat");
     dir.file("pbso4.pcr", example("pbso4.pcr"));
+    if (c.arrange) c.arrange(dir.dir());
     fio::ProcessOptions o;
     o.stdout_path = "run.log";
     o.stderr_to_stdout = true;
-    const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", "data.dat"}, o);
+    const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", c.typed}, o);
     const std::string log = dir.read("run.log");
     EXPECT_EQ(r.exit_code, 1) << log;
-    EXPECT_TRUE(has(log, "data.dat")) << log;
-    EXPECT_TRUE(has(log, "Is a directory") || has(log, "is a folder")) << log;
+    EXPECT_TRUE(has(log, c.message)) << log;
     EXPECT_FALSE(has(log, "CODEFIL")) << log;
   }
 }

@@ -654,6 +654,32 @@ std::string inode_of(const fs::path& p) {
 
 const std::vector<std::string> Listings = {"pbso4.out", "pbso4.sum", "pbso4.prf"};
 const std::vector<std::string> Every_Output = {"pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"};
+// The outputs of the good run that a failed refinement puts back (the control file it leaves).
+const std::vector<std::string> Kept_After_Failure = {"pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.sym", "pbso4.rpa",
+                                                     "pbso4.pcr"};
+const char* const Foreign_Lock = "The job pbso4 keeps its lock in the file .pbso4.lock, and a file of that name "
+                                 "stands that is not the lock of a run: it is left as it is";
+
+// The job's control file made one whose cycles end in error: a V that makes the peaks'
+// widths imaginary.
+void failing_refinement(Place& p) {
+  std::string pcr = short_pcr();
+  const std::string v = "  -0.400000   0.350000";
+  pcr.replace(pcr.find(v), v.size(), "  -4.000000   0.350000");
+  kv_test::write_text(p.dir / "pbso4.pcr", pcr);
+  p.older["pbso4.pcr"] = pcr;
+}
+
+// The line of the outputs put back names each output the failed run replaced.
+std::string names_every_older_output(const Place&, const Ran& r) {
+  const std::string mark = "the outputs of the earlier run are left as they were: ";
+  const std::size_t at = r.log.find(mark);
+  if (at == std::string::npos) return "no line of the outputs put back";
+  const std::string line = r.log.substr(at + mark.size(), r.log.find('\n', at) - at - mark.size());
+  for (const char* n : {"pbso4.out", "pbso4.sum", "pbso4.sym", "pbso4.rpa"})
+    if (line.find(n) == std::string::npos) return std::string(n) + " is not among the outputs put back: " + line;
+  return "";
+}
 
 // ---- the row of the standard descriptors ----
 
@@ -1146,6 +1172,52 @@ std::vector<Surrounding_Row> surrounding_rows() {
       {"lock file of a dead process",
        [](Place& p) { kv_test::write_text(p.dir / ".pbso4.lock", "999999999\n"); },
        {}, {0, 0, {"Normal end"}, {"is being run"}}},
+      // A file of the lock's name that no run made is never written nor removed: the run
+      // stops naming it.
+      {"a user's file of the lock's name",
+       [](Place& p) {
+         kv_test::write_text(p.dir / ".pbso4.lock", "my notes on the job\n");
+         p.older[".pbso4.lock"] = "my notes on the job\n";
+       },
+       {}, {1, 0, {Foreign_Lock}, {"Normal end"}, {".pbso4.lock", "pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"}}},
+      {"the data file the control file names under the lock's name",
+       [](Place& p) {
+         fs::rename(p.dir / "pbso4n.dat", p.dir / ".pbso4.lock");
+         p.older[".pbso4.lock"] = read_if(p.dir / ".pbso4.lock");
+         std::string pcr = read_if(p.dir / "pbso4.pcr");
+         pcr.replace(pcr.find("\npbso4n.dat\n"), 12, "\n.pbso4.lock\n");
+         kv_test::write_text(p.dir / "pbso4.pcr", pcr);
+         p.older["pbso4.pcr"] = pcr;
+       },
+       [](Place& p) { return run_kv2k(p, {"pbso4"}); },
+       {1, 0, {Foreign_Lock}, {"Normal end"}, {".pbso4.lock", "pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"}}},
+  }});
+  // A refinement whose cycles end in error: every output goes beside the job and the older
+  // ones are put back, the .rpa and .sym among them; started from the folder above, the
+  // folder typed in is left as it was, a user's file of an output's name there included.
+  rows.push_back({"a refinement that ends in error", {
+      {"in the job's folder", failing_refinement, {},
+       {1, 0, {"The refinement ended in error"}, {"Normal end"}, Kept_After_Failure}, names_every_older_output},
+      {"from the folder above, beside a user's .rpa",
+       [](Place& p) {
+         failing_refinement(p);
+         kv_test::write_text(p.dir.parent_path() / "pbso4.rpa", "a user's own file\n");
+       },
+       [](Place& p) {
+         const fs::path typed = p.dir.parent_path();
+         return ran_of(fio::start_process({KV2K_PATH, p.dir.filename().string() + "/pbso4"}, in_folder(typed)),
+                       typed / "run.log");
+       },
+       {1, 0, {"The refinement ended in error"}, {"Normal end"}, Kept_After_Failure},
+       [](const Place& p, const Ran& r) -> std::string {
+         const fs::path typed = p.dir.parent_path();
+         if (read_if(typed / "pbso4.rpa") != "a user's own file\n") return "the user's pbso4.rpa above the job was replaced";
+         for (const fs::directory_entry& e : fs::directory_iterator(typed))
+           if (e.path() != p.dir && e.path() != p.outside && e.path().filename() != "run.log" &&
+               e.path().filename() != "pbso4.rpa")
+             return e.path().filename().string() + " was written in the folder typed in";
+         return names_every_older_output(p, r);
+       }},
   }});
   // A write that fails ends the run with status 1 whatever the file.
   rows.push_back({"failed writes end with status 1", {
@@ -1282,7 +1354,7 @@ std::string surrounding_fault(const Surrounding& c, const Place& p, const Ran& r
   for (const fs::path& d : {p.dir, p.outside})
     for (const fs::directory_entry& f : fs::directory_iterator(d)) {
       const std::string n = f.path().filename().string();
-      if (n.ends_with(".tmp") || n.ends_with(".lock")) return "left behind: " + n;
+      if (n.ends_with(".tmp") || (n.ends_with(".lock") && !p.older.contains(n))) return "left behind: " + n;
     }
   return c.more ? c.more(p, r) : "";
 }
@@ -1301,7 +1373,7 @@ TEST(Damage_Job, SurroundingsOfTheRunAreSurvived) {
   const Ran first = run_kv2k({good, good, {}});
   ASSERT_EQ(first.status, 0) << first.log;
   std::map<std::string, std::string> older;
-  for (const std::string& n : Every_Output) older[n] = read_if(good / n);
+  for (const std::string& n : Kept_After_Failure) older[n] = read_if(good / n);
   fs::remove(good / "run.log");
 
   struct Job {

@@ -2,8 +2,11 @@
 // run converges before NCY, fits as well as the reference refinement of the same data and model
 // (examples/pbso4/reference.tsv) and lands on its structure; the control file it writes
 // refines again to the same values within two cycles; a calculation is rewritten unchanged;
-// started from the folder above the job, the run works in the job's folder.
+// started from the folder above the job, the run works in the job's folder; another user runs
+// it below a folder that user cannot search; a dated scan's control file runs again.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -248,6 +251,132 @@ TEST(Pbso4FromAbove, TheRunWorksInTheJobsFolder) {
     if (deep)
       for (const fs::directory_entry& e : fs::directory_iterator(first_below))
         if (e.path() != job) ADD_FAILURE() << e.path() << " was written outside the job's folder";
+  }
+}
+
+// The example's control file with text `from` replaced by `to` (once, where it stands).
+std::string example_with(const std::string& from, const std::string& to) {
+  std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  const std::size_t at = pcr.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) pcr.replace(at, from.size(), to);
+  return pcr;
+}
+
+// The refinement of the example ends in error at its first cycle: a V that makes the peaks'
+// widths imaginary.
+std::string failing_pcr() { return example_with("   0.150000  -0.400000   0.350000", "   0.150000  -4.000000   0.350000"); }
+
+// A user whose job folder is writable but lies below a folder the user cannot search (a
+// scratch folder of mode 700 above, the user changed in that folder): kv2k runs the job there
+// by the names of its files relative to the folder, and leaves no lock nor temporary file
+// however the run ends.
+TEST(Pbso4AnotherUser, RunsBelowAFolderItCannotSearch) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the run needs a second user: this test is not run as root";
+  const char* setpriv = "/usr/bin/setpriv";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (!fs::exists(setpriv) || nobody == nullptr) GTEST_SKIP() << "no setpriv or no user nobody to change to";
+  const std::vector<std::string> as_nobody{setpriv, "--reuid=" + std::to_string(nobody->pw_uid),
+                                           "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+  kv_test::Temp_Dir top;
+  const fs::path locked = fs::path(top.dir()) / "locked";
+  {
+    std::vector<std::string> probe = as_nobody;
+    probe.insert(probe.end(), {"/bin/sh", "-c", "test -x \"$0\"", KV2K_PATH});
+    if (fio::start_process(probe, {}).exit_code != 0) GTEST_SKIP() << "user nobody cannot start " << KV2K_PATH;
+  }
+  const struct Row {
+    const char* what;
+    std::string pcr;
+    const char* folder_as_output;  // an output made a folder, so that the run fails there
+    int status;
+    const char* message;
+  } rows[] = {
+      {"a good run", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"), nullptr, 0, "Normal end"},
+      {"a summary that cannot be written", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"),
+       "pbso4.sum", 1, "Error opening file: pbso4.sum Unit: 8 (pbso4.sum is a folder)"},
+      {"a refinement that ends in error", failing_pcr(), nullptr, 1, "The refinement ended in error"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::remove_all(locked);
+    const fs::path job = locked / "job";
+    fs::create_directories(job);
+    fs::permissions(locked, fs::perms::owner_all);
+    kv_test::write_text(job / "pbso4.pcr", r.pcr);
+    fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", job / "pbso4n.dat");
+    if (r.folder_as_output) fs::create_directory(job / r.folder_as_output);
+    for (const fs::path& f : {job, job / "pbso4.pcr", job / "pbso4n.dat"})
+      ASSERT_EQ(::chown(f.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << f;
+    std::vector<std::string> argv = as_nobody;
+    argv.insert(argv.end(), {KV2K_PATH, "pbso4"});
+    fio::ProcessOptions o;
+    o.working_directory = job.string();
+    o.stdout_path = (fs::path(top.dir()) / "run.log").string();
+    o.stderr_to_stdout = true;
+    const fio::ProcessResult run = fio::start_process(argv, o);
+    const std::string log = kv_test::read_text(fs::path(top.dir()) / "run.log");
+    ASSERT_TRUE(run.finished) << log;
+    EXPECT_EQ(run.exit_code, r.status) << log;
+    EXPECT_NE(log.find(r.message), std::string::npos) << log;
+    if (r.status == 0) {
+      for (const char* out : {"pbso4.out", "pbso4.sum", "pbso4.prf"}) EXPECT_TRUE(fs::exists(job / out)) << out;
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(job)) {
+      const std::string n = e.path().filename().string();
+      if (n.ends_with(".lock") || n.ends_with(".tmp")) ADD_FAILURE() << n << " was left behind";
+    }
+  }
+}
+
+// The observed counts of the example as a PANalytical XRDML scan (Ins 13).
+std::string example_as_xrdml() {
+  std::istringstream dat(kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat"));
+  std::string first, counts;
+  std::getline(dat, first);
+  for (std::string c; dat >> c;) counts += (counts.empty() ? "" : " ") + c;
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/2.1\" status=\"Completed\">\n"
+         "  <xrdMeasurement measurementType=\"Scan\" status=\"Completed\">\n"
+         "    <scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"Gonio\" status=\"Completed\">\n"
+         "      <dataPoints>\n"
+         "        <positions axis=\"2Theta\" unit=\"deg\">\n"
+         "          <startPosition>10.00000000</startPosition>\n"
+         "          <endPosition>155.95000000</endPosition>\n"
+         "        </positions>\n"
+         "        <commonCountingTime unit=\"seconds\">1.00</commonCountingTime>\n"
+         "        <counts unit=\"counts\">" + counts + "</counts>\n"
+         "      </dataPoints>\n"
+         "    </scan>\n"
+         "  </xrdMeasurement>\n"
+         "</xrdMeasurements>\n";
+}
+
+// A dated scan named on the command line (scan.2023.xrdml) is refined and written into the
+// control file, and that control file runs again as it was written, reading the scan as an
+// .xrdml file: in the job's folder and in a dotted folder below the one typed in.
+TEST(Pbso4DatedScan, TheControlFileWrittenRunsAgain) {
+  const std::string pcr = example_with("   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1",
+                                       "   0   0   1   0   0   0   3  13   0   0   0  !-> Patt#: 1");
+  const struct Row {
+    const char* what;
+    std::string folder;  // of the job, below the folder typed in
+  } rows[] = {{"in the job's folder", ""}, {"in a dotted folder below", "lot.2023"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    kv_test::Temp_Dir top;
+    const fs::path typed = top.dir();
+    const fs::path job = typed / r.folder;
+    fs::create_directories(job);
+    kv_test::write_text(job / "pbso4.pcr", pcr);
+    kv_test::write_text(job / "scan.2023.xrdml", example_as_xrdml());
+    const std::string code = r.folder.empty() ? "pbso4" : r.folder + "/pbso4";
+    const std::string scan = r.folder.empty() ? "scan.2023.xrdml" : r.folder + "/scan.2023.xrdml";
+    ASSERT_EQ(kv_test::run_in_folder(typed, {KV2K_PATH, code, scan}), 0) << kv_test::read_text(typed / "run.log");
+    const std::string written = kv_test::read_text(job / "pbso4.pcr");
+    EXPECT_NE(written.find("\nscan.2023.xrdml\n"), std::string::npos) << written;
+    EXPECT_EQ(kv_test::run_in_folder(typed, {KV2K_PATH, code}), 0) << kv_test::read_text(typed / "run.log");
+    EXPECT_NE(kv_test::read_text(job / "pbso4.out").find("      Extension:  .xrdml\n"), std::string::npos);
   }
 }
 

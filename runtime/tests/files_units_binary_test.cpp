@@ -200,6 +200,61 @@ TEST_F(Dir, NameLockHasOneHolder) {
   EXPECT_EQ(entries(), 0u);
 }
 
+// A file of the lock's name that is not a lock left by a run is never written nor removed:
+// the lock is refused (EEXIST) naming it, and the file keeps its bytes, its identity and its
+// kind. A lock whose file another put under the name since is not removed by its release.
+TEST_F(Dir, NameLockLeavesEveryOtherFileOfItsName) {
+  const std::string file = path(".job.lock");
+  const struct Case {
+    const char* what;
+    const char* text;  // the bytes of the regular file written under the name first, if any
+    void (*make)(const fs::path& lock, const fs::path& dir);
+  } cases[] = {
+      {"a user's notes", "my notes\n", nullptr},
+      {"a process number without a line end", "12345", nullptr},
+      {"an empty file", "", nullptr},
+      {"a lock's text in a file of two names", "999999999\n",
+       [](const fs::path& lock, const fs::path& dir) { fs::create_hard_link(lock, dir / "notes.txt"); }},
+      {"a symbolic link to a lock's text", nullptr,
+       [](const fs::path& lock, const fs::path& dir) {
+         spit(dir / "target.txt", "999999999\n");
+         fs::create_symlink("target.txt", lock);
+       }},
+      {"a folder", nullptr, [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.text != nullptr) spit(file, c.text);
+    if (c.make != nullptr) c.make(file, dir_);
+    struct stat before {};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+    NameLock lock;
+    const Status s = lock.acquire(file);
+    EXPECT_EQ(s.code, EEXIST) << s.message;
+    EXPECT_NE(s.message.find(file), std::string::npos) << s.message;
+    lock.release();
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.text != nullptr) {
+      EXPECT_EQ(slurp(file), c.text);
+    }
+    fs::remove_all(file);
+    fs::remove(path("notes.txt"));
+    fs::remove(path("target.txt"));
+  }
+  // The lock's own file replaced by another's under its name: the release leaves that one.
+  NameLock lock;
+  ASSERT_TRUE(lock.acquire(file).ok());
+  spit(path("other"), "another's\n");
+  fs::rename(path("other"), file);
+  lock.release();
+  EXPECT_EQ(slurp(file), "another's\n");
+  fs::remove(file);
+  EXPECT_EQ(entries(), 0u);
+}
+
 // A failed run puts back the older versions of the files it replaced, each only while it is
 // still the file this run wrote (one that another program replaced since stays theirs); a
 // file written outside the guard stays and is named, and no kept copy is left.
