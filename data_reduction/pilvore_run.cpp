@@ -57,12 +57,14 @@ std::string job_code(std::string_view arg) {
 }
 
 // The job file; once it is open the run works in its folder (`pilvore sub/p21c` reads the
-// reflection file its line 2 names and writes the outputs of its line 3 in sub/), where the
-// job file is named without the folder.
+// reflection file its line 2 names and writes the outputs of its line 3 in sub/), where a job
+// file named by a relative path is named without its folder.
 void open_job(Run& run, std::string_view arg, fio::LineReader& file, fio::JobFolder& folder) {
   run.job_file = job_code(arg) + ".red";
   if (!file.open(run.job_file)) stop_not_opened(run, run.job_file);
-  run.job_file = folder.enter(run.job_file);
+  // A full path holds in the job's folder too and is named whole in the messages.
+  const std::string from_job = folder.enter(run.job_file);
+  if (run.job_file.front() != '/') run.job_file = from_job;
   std::string title;
   if (!file.next(title))
     stop_run(run, {" => The job file " + run.job_file + " is empty: line 1 holds the title, line 2 the reflection "
