@@ -11,6 +11,7 @@
 #include "density_maps/nelvin.h"
 #include "density_maps/nelvin_text.h"
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/files.h"
 #include "runtime/run_outputs.h"
 
 namespace nelvin {
@@ -25,27 +26,31 @@ bool is_file(const std::string& path) {
 std::string in_directory(const Fourier_Gui_State& gs, std::string_view name) { return fourier_file_path(gs, name); }
 
 // An empty file of nelvin's own in the system's temporary folder that takes orvast's console
-// text (its standard output and error) for the length of a run; empty when none can be made.
-std::string console_capture_file() {
+// text (its standard output and error) for the length of a run, entered in capture for
+// removal (also when a signal ends nelvin meanwhile); empty when none can be made.
+std::string console_capture_file(fio::TemporaryPath& capture) {
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
   if (ec) return {};
-  std::string name = (dir / "nelvin_orvast_XXXXXX").string();
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return {};
-  close(fd);
-  return name;
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        (dir / ("nelvin_orvast_" + std::to_string(getpid()) + "_" + std::to_string(serial++))).string();
+    const fio::Status st = capture.make_file(name);
+    if (st.ok()) return name;
+    if (st.code != EEXIST) return {};
+  }
+  return {};
 }
 
 // The console text orvast wrote, passed on to nelvin's own standard output as it would have
 // gone without the capture; the capture file is removed.
-std::string take_console_text(const std::string& capture) {
-  if (capture.empty()) return {};
-  std::ifstream in(capture, std::ios::binary);
+std::string take_console_text(fio::TemporaryPath& capture) {
+  if (capture.path().empty()) return {};
+  std::ifstream in(capture.path(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
-  std::error_code ec;
-  std::filesystem::remove(capture, ec);
+  capture.remove();
   std::cout << text << std::flush;
   return text;
 }
@@ -110,12 +115,13 @@ void Run_Fourier_Console(Fourier_Gui_State& gs, NelvinUi& ui, const ProcessRunne
   options.working_directory = std::string(gs.working_directory.trimmed());
   options.empty_stdin = true;
   // orvast says why it stopped on its closing line: its console text is caught to read it.
-  options.stdout_path = console_capture_file();
+  fio::TemporaryPath capture;
+  options.stdout_path = console_capture_file(capture);
   options.stderr_to_stdout = !options.stdout_path.empty();
   ui.status_text(1, "Orvast Program is running...");
   ui.running_box(true);
   const fio::ProcessResult result = runner ? runner(argv, options) : fio::start_process(argv, options);
-  const std::string console = take_console_text(options.stdout_path);
+  const std::string console = take_console_text(capture);
   ui.running_box(false);
   ui.status_text(1, " ");
   // orvast exits 0 only when its run finished; a map left by an earlier run is never shown as

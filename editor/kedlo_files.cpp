@@ -398,20 +398,28 @@ void show_unsaved_view(const std::string& file) {
 }  // namespace
 
 void Show_Unsaved_PCR() {
-  // A folder of the editor's own: no user's Unsaved.pcr is ever written over.
+  // A folder of the editor's own: no user's Unsaved.pcr is ever written over. It goes with all
+  // it holds when the view is closed, and when a signal ends the editor meanwhile.
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path dir = fs::temp_directory_path(ec) / ("kedlo-" + std::to_string(::getpid()));
-  fs::create_directories(dir, ec);
-  const std::string file = (dir / "Unsaved.pcr").string();
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (ec) {
+    murv::Show_Error_Box("The unsaved job cannot be shown: the temporary folder cannot be used (" + ec.message() + ")");
+    return;
+  }
+  fio::TemporaryPath folder;
+  if (const fio::Status st = folder.make_folder((temp / ("kedlo-" + std::to_string(::getpid()))).string()); !st.ok()) {
+    murv::Show_Error_Box("The unsaved job cannot be shown: " + st.message);
+    return;
+  }
+  const std::string file = (fs::path(folder.path()) / "Unsaved.pcr").string();
   if (const std::string error = write_sequence(file); !error.empty()) {
     murv::Show_Error_Box(error);
-    fs::remove_all(dir, ec);
     return;
   }
   if (fio::strip(editor().Editor_Path).empty()) show_unsaved_view(file);
   else show_file_in_editor(file);  // the outside editor, waited for
-  fs::remove_all(dir, ec);
+  folder.remove();
   res::select_dialog(Main_Dialog);
 }
 

@@ -24,6 +24,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "runtime/allocation.h"
@@ -114,11 +115,13 @@ void remove_stale_temporaries(const fs::path& dir, const std::string& name) {
 // ---- what a terminating signal cleans up ----
 //
 // Fixed slots that the signal handler can read without allocating or locking: a temporary
-// file being written or a lock file (removed), or an older output kept by the run guard
+// file being written or a lock file (removed), an older output kept by the run guard
 // (renamed back onto its target when the target is still the file this process put there,
-// else removed). A path too long for a slot, or a write when every slot is taken, goes
-// without; a later writer of the same file removes such a leftover temporary file.
-constexpr std::size_t Slot_Path = 1024;
+// else removed), or a file or folder the program made for its own use (TemporaryPath: removed,
+// a folder with all it holds). A slot holds any path the system opens (PATH_MAX); a write
+// when every slot is taken goes without, and a later writer of the same file removes such a
+// leftover temporary file.
+constexpr std::size_t Slot_Path = 4096;
 constexpr int Slot_Count = 256;
 enum SlotState : int {
   Slot_Free = 0,
@@ -127,6 +130,7 @@ enum SlotState : int {
   Slot_Kept = 3,       // path, the older file, is removed: its target was not replaced
   Slot_Replaced = 4,   // path goes back onto target while target is the file (dev, ino)
   Slot_Lock = 5,       // path, a lock file, is removed while it is still the file (dev, ino)
+  Slot_Tree = 6,       // path, a file or a folder, is removed with all it holds
 };
 struct CleanupSlot {
   std::atomic<int> state{Slot_Free};
@@ -145,12 +149,45 @@ std::atomic<std::size_t> stop_note_size{0};
 
 constexpr int Handled_Signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ, SIGPIPE};
 
-// Removes the temporary files of the writes under way and puts back the older outputs a run
-// guard keeps: what a signal handler can do, allocating nothing.
+// How deep a folder of the program's own is emptied before it is removed.
+constexpr int Tree_Depth = 16;
+
+// Removes the entry name of the folder parent, a folder with all it holds (down to depth
+// levels below it; a symbolic link is removed, never followed): true when it is gone. Allocates
+// nothing, for the signal handler: each folder is read with getdents64 into a buffer on the
+// stack, again from its start while a reading removed something (a removal under way may
+// hide an entry from the reading).
+bool remove_tree_at(int parent, const char* name, int depth) noexcept {
+  if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM) return false;
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  for (bool removed = depth > 0; removed;) {
+    removed = false;
+    ::lseek(fd, 0, SEEK_SET);
+    alignas(dirent64) char buf[2048];
+    for (ssize_t n; (n = ::getdents64(fd, buf, sizeof buf)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
+        at += e->d_reclen;
+        const std::string_view entry(e->d_name);
+        if (entry != "." && entry != ".." && remove_tree_at(fd, e->d_name, depth - 1)) removed = true;
+      }
+    }
+  }
+  ::close(fd);
+  return ::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+// Removes the temporary files of the writes under way, puts back the older outputs a run
+// guard keeps and removes the program's own temporary files and folders: what a signal
+// handler can do, allocating nothing.
 void clean_up_slots() noexcept {
   for (CleanupSlot& s : cleanup_slots) {
     const int st = s.state.load();
-    if (st == Slot_Temporary || st == Slot_Kept) {
+    if (st == Slot_Tree) {
+      remove_tree_at(AT_FDCWD, s.path, Tree_Depth);
+    } else if (st == Slot_Temporary || st == Slot_Kept) {
       ::unlink(s.path);
     } else if (st == Slot_Replaced) {
       struct stat now {};
@@ -164,12 +201,47 @@ void clean_up_slots() noexcept {
   }
 }
 
+// A terminating signal is taken by any thread of the program that does not block it (a window
+// system's or a pool's thread while the thread that writes blocks it), and its handler runs
+// there while the others go on. So that it never meets a file without its slot, the threads
+// that change a file and its slot together say so (busy_changes, see SignalBlock), and the
+// handler first says that the program ends (program_ending), then waits until no change is
+// under way: a thread that would start one afterwards stops there until the program ends.
+std::atomic<bool> program_ending{false};
+std::atomic<int> busy_changes{0};
+std::atomic<bool> cleaned_up{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Waits, allocating nothing, until done() or about seconds have passed.
+template <class Done>
+void wait_in_handler(Done done, int seconds) noexcept {
+  timespec start {};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (done()) return;
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec >= seconds) return;
+    const timespec pause{0, 200000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 extern "C" void clean_up_and_reraise(int sig) {
   const int saved = errno;
-  clean_up_slots();
-  if (const std::size_t n = stop_note_size.load(); n > 0) {
-    const ssize_t ignored = ::write(2, stop_note, n);
-    (void)ignored;
+  if (!program_ending.exchange(true)) {
+    // The changes under way take a moment, an in-place write the time of its write: the bound
+    // is for a disk that no longer answers.
+    wait_in_handler([] { return busy_changes.load() == 0; }, 30);
+    clean_up_slots();
+    if (const std::size_t n = stop_note_size.load(); n > 0) {
+      const ssize_t ignored = ::write(2, stop_note, n);
+      (void)ignored;
+    }
+    cleaned_up.store(true);
+  } else {
+    // Another signal, taken by another thread: the program ends once the first has cleaned up.
+    wait_in_handler([] { return cleaned_up.load(); }, 60);
   }
   errno = saved;
   struct sigaction dfl {};
@@ -202,16 +274,28 @@ void install_cleanup_handler() {
   });
 }
 
+thread_local int changes_of_this_thread = 0;  // SignalBlocks open on this thread
+
 // The handled signals wait while a file and its slot change together (the temporary made
 // and entered, renamed and taken out, an older file kept and its target replaced), so that
-// a signal never finds the one without the other.
+// a signal never finds the one without the other: this thread blocks them, and a handler
+// running on another thread waits until the change is made (busy_changes). Once a handler
+// runs, a thread that would start a change stops before it until the program ends.
 class SignalBlock {
  public:
   SignalBlock() {
     const sigset_t set = handled_set();
     ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    if (changes_of_this_thread++ > 0) return;
+    busy_changes.fetch_add(1);
+    if (!program_ending.load()) return;
+    busy_changes.fetch_sub(1);
+    for (;;) ::pause();  // the handler ends the program
   }
-  ~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  ~SignalBlock() {
+    if (--changes_of_this_thread == 0) busy_changes.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
   SignalBlock(const SignalBlock&) = delete;
   SignalBlock& operator=(const SignalBlock&) = delete;
 
@@ -806,6 +890,69 @@ void NameLock::release() {
   path_.clear();
 }
 
+namespace {
+
+// The name made full, so that a removal finds it from any folder (as it stands when it cannot
+// be made full), without the slashes at its end.
+std::string full_name(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return (folder_of(path) / fs::path(path).filename()).string();
+}
+
+}  // namespace
+
+Status TemporaryPath::make_folder(const std::string& path) {
+  remove();
+  install_cleanup_handler();
+  std::string full = full_name(path);
+  // A signal waits until the folder is made and entered for removal, or refused.
+  SignalBlock block;
+  if (::mkdir(full.c_str(), 0700) != 0) {
+    const int err = errno;
+    struct stat st {};
+    if (err != EEXIST) return os_error(err, "Cannot make the folder '" + path + "'");
+    // One of this user's, left by an earlier process of the same number, is taken; anything
+    // else is never written into nor removed.
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+      return Status::error(EEXIST, "Cannot make the folder '" + path + "': a file of that name stands that is no folder of this user");
+  }
+  path_ = std::move(full);
+  slot_ = claim_slot(path_, "", Slot_Tree);
+  return {};
+}
+
+Status TemporaryPath::make_file(const std::string& path) {
+  remove();
+  install_cleanup_handler();
+  std::string full = full_name(path);
+  // A signal waits until the file is made and entered for removal, or refused.
+  SignalBlock block;
+  const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return os_error(errno, "Cannot make the file '" + path + "'");
+  ::close(fd);
+  path_ = std::move(full);
+  slot_ = claim_slot(path_, "", Slot_Tree);
+  return {};
+}
+
+void TemporaryPath::enter_file(const std::string& path) {
+  std::string full = full_name(path);
+  if (!path_.empty() && full == path_) return;
+  remove();
+  install_cleanup_handler();
+  SignalBlock block;
+  path_ = std::move(full);
+  slot_ = claim_slot(path_, "", Slot_Tree);
+}
+
+void TemporaryPath::remove() {
+  if (path_.empty()) return;
+  SignalBlock block;
+  remove_tree_at(AT_FDCWD, path_.c_str(), Tree_Depth);
+  release_slot(slot_);
+  path_.clear();
+}
+
 std::string failure_reason(const Status& st) {
   const std::size_t at = st.message.find("': ");
   return at == std::string::npos ? st.message : st.message.substr(at + 3);
@@ -936,6 +1083,7 @@ Status write_file_in_place(const std::string& path, std::string_view content) {
   };
   // Written into the file that stands, through every name it has: the write gate first.
   if (Status refused = pass_write_gate(path, {}, true); !refused.ok()) return refused;
+  install_cleanup_handler();
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return failed(os_error(errno, "Cannot open file '" + path + "'"));
   struct Closer {
@@ -948,15 +1096,23 @@ Status write_file_in_place(const std::string& path, std::string_view content) {
   std::string old;
   if (const int err = read_whole(fd, old); err != 0) return failed(os_error(err, "Cannot read file '" + path + "'"));
   int err = 0;
-  const std::string copy = keep_copy(path, old, err);
+  std::string copy;
+  bool whole = false;  // the file holds the new content or the old one again, and its copy is gone
+  {
+    // A signal that would end the program waits until the file is whole again: no half-written
+    // file and no copy stay behind it.
+    SignalBlock block;
+    copy = keep_copy(path, old, err);
+    if (!copy.empty()) {
+      err = rewrite_whole(fd, content);
+      whole = err == 0 || rewrite_whole(fd, old) == 0;
+      if (whole) ::unlink(copy.c_str());
+    }
+  }
   if (copy.empty())
     return failed(Status::error(err, "Cannot write file '" + path + "': no copy of it could be kept beside it (" +
                                          reason_of(err) + "), so it is left as it was"));
-  err = rewrite_whole(fd, content);
-  if (err == 0 || rewrite_whole(fd, old) == 0) {
-    ::unlink(copy.c_str());
-    return err == 0 ? Status{} : failed(os_error(err, "Cannot write file '" + path + "'"));
-  }
+  if (whole) return err == 0 ? Status{} : failed(os_error(err, "Cannot write file '" + path + "'"));
   return failed(Status::error(err, "Cannot write file '" + path + "': " + reason_of(err) +
                                        "; its former content is kept in " + copy));
 }

@@ -9,9 +9,11 @@
 // nothing is thrown, and each failed open or commit is also noted for take_write_failures().
 // SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ and SIGPIPE (when the program left them at their
 // default) remove the temporary files of the writes under way, put back the older outputs a
-// run guard keeps, and then end the program by the same signal. Also the whole-file read that
-// the line and record readers use, a lock that one process at a time holds on a name, and a
-// write into a file itself, for the editor's save of a file that has other names.
+// run guard keeps, remove the files and folders the program made for its own use
+// (TemporaryPath), and then end the program by the same signal, whichever of its threads
+// took it. Also the whole-file read that the line and record readers use, a lock that one
+// process at a time holds on a name, and a write into a file itself, for the editor's save of
+// a file that has other names.
 #pragma once
 
 #include <sys/types.h>
@@ -145,6 +147,36 @@ class NameLock {
   ino_t ino_ = 0;
 };
 
+// A file or a folder that the program makes for its own use for a while (a view of an unsaved
+// job, a list a window shows, the console text of a program it runs): removed, a folder with
+// all it holds, by remove(), when the object goes (a static one at the program's normal end)
+// and when one of the signals above ends the program. Only SIGKILL or a power cut leaves it.
+class TemporaryPath {
+ public:
+  TemporaryPath() = default;
+  TemporaryPath(const TemporaryPath&) = delete;
+  TemporaryPath& operator=(const TemporaryPath&) = delete;
+  ~TemporaryPath() { remove(); }
+  // Makes the folder path, its parents standing (a folder of that name that stands is taken
+  // as it is), and enters it for removal. An error names the folder with the system's reason.
+  Status make_folder(const std::string& path);
+  // Makes the file path, new and empty (a file of that name that stands is left as it is:
+  // code EEXIST), and enters it for removal. An error names the file with the system's reason.
+  Status make_file(const std::string& path);
+  // Enters the file path for removal, made already or made next (by the program or a program
+  // it starts); nothing is written. The file entered before is removed first, unless it is
+  // this one.
+  void enter_file(const std::string& path);
+  // Removes what was entered, a folder with all it holds, and forgets it.
+  void remove();
+  const std::string& path() const { return path_; }
+
+ private:
+  void enter(const std::string& path);
+  std::string path_;  // as made full: the program may change its folder meanwhile
+  int slot_ = -1;
+};
+
 // What a name is, whatever its spelling: the folder that holds its entry, known by device and
 // inode (so that one folder reached through two paths, a bind mount or a link among its
 // folders, is one folder), and the entry's name in that folder, every symbolic link on the
@@ -181,7 +213,8 @@ Status write_file_atomic(const std::string& path, std::string_view content, bool
 // the copy stays (its name in the message) only when that fails too; a file that no copy can
 // be made for is left as it was. Messages name the file and give the system's reason, as
 // those of write_file_atomic do. Not atomic: a program that reads the file meanwhile may see
-// a part of each content, and the copy stays beside it when the program is killed meanwhile.
+// a part of each content. A signal that ends the program (the handled ones above) waits until
+// the file is whole and its copy gone; only SIGKILL or a power cut meanwhile leaves the copy.
 // A file the program has loaded is refused first, under each of its names (the write gate,
 // loaded_files.h, in place).
 Status write_file_in_place(const std::string& path, std::string_view content);

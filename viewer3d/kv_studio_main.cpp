@@ -110,8 +110,13 @@ void open_manual() {
   res::show_help(trim(path));
 }
 
+// The list of magnetic moments that a window shows, a file of the program's own in the
+// temporary folder: it goes at Exit, at the program's end and when a signal ends it.
+fio::TemporaryPath moment_listing;
+
 void list_moments() {
   const std::string path = Moment_Listing_Path();
+  moment_listing.enter_file(path);
   std::ostringstream out;
   List_Magnetic_Moments(out);
   if (const fio::Status st = fio::write_file_atomic(path, out.str()); !st.ok()) {
@@ -310,6 +315,7 @@ void Viewer_Command(int32_t command) {
     case 40007:
       res::select_no_gl();
       kit::gl::bind_gl_api(nullptr);
+      moment_listing.remove();
       viewer.running = false;
       break;
     case 40009:

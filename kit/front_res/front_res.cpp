@@ -8,6 +8,7 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/painter.h"
 #include "kit/qt/windows.h"
+#include "runtime/files.h"
 #include "runtime/process.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -598,12 +599,14 @@ bool print_picture(const gfx::DrawList& list, int32_t width, int32_t height) {
   static int32_t serial = 0;
   const std::string path =
       (dir / ("korvalin-print-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".ps")).string();
+  fio::TemporaryPath page;  // removed also when a signal ends the program while it prints
+  if (!ec) page.enter_file(path);
   if (ec || !gfx::save_file(path, gfx::write_postscript(list, false))) {
     state.last_error = print_failed;
   } else {
     state.last_error = print_error(be().print_text_file(path));
   }
-  std::filesystem::remove(path, ec);
+  page.remove();
   return state.last_error == no_error;
 }
 

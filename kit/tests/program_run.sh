@@ -61,6 +61,43 @@ run_case() {
   touch "$work/log.txt"
 }
 
+# start_case NAME "SCRIPT" ARGS...: run_case's run started in the background, every signal at its
+# default as from a terminal (a shell gives a command it starts in the background SIGINT
+# ignored, which a program keeps); its process number in `pid`. end_case SIGNAL then ends it by
+# that signal and waits for its end, its exit status in `status`.
+start_case() {
+  case_name="$1"
+  printf '%s\n' "$2" >"$work/steps.txt"
+  shift 2
+  rm -f "$work/log.txt" "$work/out.txt"
+  KIT_SCRIPT="$work/steps.txt" KIT_LOG="$work/log.txt" LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+    env --default-signal=INT,QUIT "$exe" "$@" >"$work/out.txt" 2>&1 &
+  pid=$!
+}
+end_case() {
+  kill -s "$1" "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  status=$?
+  touch "$work/log.txt"
+}
+# wait_until WHAT COMMAND...: until the command succeeds while the program started by start_case
+# runs (a guard of two minutes, not a timing); fails, the program ended, saying WHAT never came.
+wait_until() {
+  local what="$1" _
+  shift
+  for _ in $(seq 24000); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.005
+  done
+  "$@" && return 0
+  kill -s KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  fail "$what never came while the program ran"
+}
+# A line of the log, exactly, to wait for.
+log_has() { grep -Fxq -- "$1" "$work/log.txt" 2>/dev/null; }
+
 expect_status() { [ "$status" -eq "$1" ] || fail "the program ended with status $status, not $1"; }
 # A line of the log, exactly.
 expect_log() { grep -Fxq -- "$1" "$work/log.txt" || fail "the log has no line \"$1\""; }

@@ -8,6 +8,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/numor_data/murv_numor_data_detail.h"
 #include "runtime/clock.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/loaded_files.h"
 #include "runtime/process.h"
@@ -75,12 +76,15 @@ bool decompress(const std::string& zfile, const std::string& target) {
   // The decompressed numor takes the target's name: never over a file the program has loaded.
   if (!fio::pass_write_gate(target).ok()) return false;
   const std::string part = target + ".part";
+  // Removed with the failed run's output, and also when a signal ends the program meanwhile.
+  fio::TemporaryPath part_file;
+  part_file.enter_file(part);
   fio::ProcessOptions opt;
   opt.stdout_path = part;
   const fio::ProcessResult r = fio::start_process(argv, opt);
   std::error_code ec;
   if (!r.ok()) {
-    fs::remove(part, ec);
+    part_file.remove();
     if (!r.status.ok())
       fail(" Decompression of " + zfile + " could not start: " + fio::command_line(argv));
     else
@@ -89,7 +93,7 @@ bool decompress(const std::string& zfile, const std::string& target) {
   }
   fs::rename(part, target, ec);
   if (ec) {
-    fs::remove(part, ec);
+    part_file.remove();
     fail(" The decompressed numor could not be stored as " + target);
     return false;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "murvlib/murv_pattern_files.h"
+#include "runtime/files.h"
 #include "runtime/status.h"
 
 namespace pelv {
@@ -144,8 +145,13 @@ void Numor_Range_Dialog(std::string& instrument, std::string& directory, int32_t
 // Copies a ".Z" numor into the numor module's temporary directory and runs Compress_Prog on
 // the copy there (an argument vector, no shell); full_path and numor_name then name the
 // uncompressed file. False, with a box, when the numor cannot be read that way (no temporary
-// directory, or no file left by the program); copy gets the copy's path for its deletion.
-bool Uncompress_Numor(std::string& full_path, std::string& numor_name, std::string* copy = nullptr);
+// directory, or no file left by the program); made, when given, holds the two files for their
+// removal (as each is made: a signal that ends the program meanwhile removes them too).
+struct Numor_Temporaries {
+  fio::TemporaryPath copy;          // the ".Z" copy in the temporary directory
+  fio::TemporaryPath uncompressed;  // the file the program leaves beside it
+};
+bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Temporaries* made = nullptr);
 // The numor commands: a range of dialog 182, or files chosen by name, become the profiles
 // (the loaded ones are dropped once the choice is made), one per numor.
 void Load_Powder_Numors();

@@ -120,17 +120,12 @@ std::string selection_instrument(const Numor_Selection& sel) {
 }
 
 // A compressed numor being read: what to delete afterwards.
-struct Uncompressed {
-  std::string copy;          // the ".Z" copy in the temporary directory
-  std::string uncompressed;  // the file the program left beside it
-};
+using Uncompressed = Numor_Temporaries;
 
-void remove_uncompressed(const Uncompressed& u) {
-  if (!u.uncompressed.empty()) kit::os::delete_file(u.uncompressed);
-  if (!u.copy.empty() && kit::os::file_exists(u.copy)) {
-    kit::os::set_file_attributes(u.copy, 0);
-    kit::os::delete_file(u.copy);
-  }
+void remove_uncompressed(Uncompressed& u) {
+  u.uncompressed.remove();
+  if (!u.copy.path().empty() && kit::os::file_exists(u.copy.path())) kit::os::set_file_attributes(u.copy.path(), 0);
+  u.copy.remove();
 }
 
 // Reads one numor into the working record, uncompressing it first when its path holds ".Z".
@@ -139,8 +134,7 @@ bool read_numor(std::string full_path, std::string numor_name, const std::string
                 std::optional<bool> header_only = std::nullopt) {
   const bool compressed = full_path.find(".Z") != std::string::npos;
   Uncompressed u;
-  if (compressed && !Uncompress_Numor(full_path, numor_name, &u.copy)) return false;
-  if (compressed) u.uncompressed = full_path;
+  if (compressed && !Uncompress_Numor(full_path, numor_name, &u)) return false;
   murv::Read_Powder_Numor(full_path, instrument, num, header_only);
   if (compressed) remove_uncompressed(u);
   return true;
@@ -350,7 +344,7 @@ void Numor_Range_Dialog(std::string& instrument, std::string& directory, int32_t
   res::unload_dialog();
 }
 
-bool Uncompress_Numor(std::string& full_path, std::string& numor_name, std::string* copy) {
+bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Temporaries* made) {
   const std::string temp = murv::numor_data_state.Temp_Dir.trim();
   if (temp.empty()) {
     murv::Show_Info_Box("No temporary directory was found in your system");
@@ -362,7 +356,12 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, std::stri
     murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp);
     return false;
   }
-  if (copy) *copy = copied;
+  const std::size_t z = name.rfind(".Z");
+  const std::string plain = z == std::string::npos ? name : name.substr(0, z);
+  if (made) {
+    made->copy.enter_file(copied);
+    made->uncompressed.enter_file(temp + plain);
+  }
   // The program runs in the temporary directory on the copy, from an argument vector.
   std::vector<std::string> argv = kit::os::split_command(startup.Compress_Prog.trim());
   const std::string command = startup.Compress_Prog.trim() + " " + name;
@@ -376,14 +375,13 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, std::stri
   flags.empty_input = true;
   if (!argv.empty() && !fio::trim_view(argv[0]).empty()) res::run_command(argv, flags);
   kit::os::change_directory(before);
-  const std::size_t z = name.rfind(".Z");
-  numor_name = z == std::string::npos ? name : name.substr(0, z);
+  numor_name = plain;
   full_path = temp + numor_name;
   if (!kit::os::file_exists(full_path)) {
     murv::Show_Error_Box("The command \"" + command + "\" left no file " + full_path);
     kit::os::set_file_attributes(copied, 0);
     kit::os::delete_file(copied);
-    if (copy) copy->clear();
+    if (made) made->copy.remove();
     return false;
   }
   return true;
@@ -449,8 +447,7 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
     const bool compressed = path.find(".Z") != std::string::npos;
     Uncompressed u;
     if (compressed) {
-      if (!Uncompress_Numor(path, numor_name, &u.copy)) continue;
-      u.uncompressed = path;
+      if (!Uncompress_Numor(path, numor_name, &u)) continue;
     }
     if (!powder && !sxtal) {
       murv::Show_Info_Box("Impossible to read Numor of Instrument " + inst);

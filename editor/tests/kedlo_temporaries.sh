@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The editor's view of the unsaved job through its executable in real windows: the view writes
+# the job in a folder of the editor's own in the temporary folder (TMPDIR/kedlo-<pid>) and shows
+# it until it is closed. Ended by SIGTERM, SIGINT or SIGHUP while the view is open, the editor
+# ends by that signal and leaves nothing in the temporary folder. Each run has a temporary
+# folder of its own.
+#   kedlo_temporaries.sh PATH_TO_KEDLO EXAMPLE_FOLDER
+exe="$1"
+example="$2"
+source "$(dirname "$0")/../../kit/tests/program_run.sh"
+start_work
+export HOME="$work"
+unset KORVALIN
+# Qt's runtime folder lies apart, so that the temporary folder holds only what the editor makes.
+mkdir -m 700 runtime
+export XDG_RUNTIME_DIR="$work/runtime"
+cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
+
+shown="window open External Kedlo Text Editor - view of the unsaved job (read-only)"
+# The view stays open while the script shows its windows again and again.
+view=$'menu 40037'
+for _ in $(seq 100); do view+=$'\nwindows'; done
+for sig in TERM INT HUP; do
+  rm -rf tmp && mkdir tmp
+  export TMPDIR="$work/tmp"
+  start_case "view open, SIG$sig" "$view" pbso4.pcr
+  wait_until "the view" log_has "$shown"
+  [ -f "tmp/kedlo-$pid/Unsaved.pcr" ] || fail "the view's job was not written in TMPDIR/kedlo-$pid"
+  end_case "$sig"
+  [ "$status" -eq $((128 + $(kill -l "$sig"))) ] || fail "the editor ended with status $status, not by SIG$sig"
+  [ -z "$(ls -A tmp)" ] || fail "the temporary folder holds $(ls -A tmp) $(ls -A tmp/* 2>/dev/null)"
+done
+
+finish_work
+echo "kedlo left nothing in its temporary folder when a signal ended it while its unsaved view was open"

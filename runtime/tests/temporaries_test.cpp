@@ -1,0 +1,174 @@
+// What a program leaves when it ends: the files and folders it made for its own use
+// (TemporaryPath) go at their end and when a terminating signal ends the program, and a
+// signal taken by another thread than the one writing leaves no temporary of an atomic write
+// and no copy of a write in place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "runtime/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+void spit(const fs::path& p, std::string_view s) { std::ofstream(p, std::ios::binary) << s; }
+
+// A folder of the test's own in the fresh folder the test main runs in.
+fs::path scratch_folder(const std::string& name) {
+  const fs::path d = fs::current_path() / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder of the program's own with all it holds (a file, a folder in it, a link to a file
+// outside, which stays), a file made new and a file entered before a program made it: gone
+// at remove(), at the objects' end, and when SIGTERM, SIGINT or SIGHUP ends the program.
+TEST(TemporaryPath, GoesAtItsEndAndWhenASignalEndsTheProgram) {
+  const std::vector<std::pair<const char*, int>> endings = {
+      {"remove()", 0}, {"the object's end", 1}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+  for (const auto& [what, how] : endings) {
+    SCOPED_TRACE(what);
+    const fs::path d = scratch_folder("ending_" + std::to_string(how));
+    spit(d / "outside.txt", "the user's\n");
+    // The child ends by remove() (0), at the objects' end (1), or by the signal.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      {
+        fio::TemporaryPath view, capture, listing;
+        if (!view.make_folder((d / "view.d/").string()).ok() || !capture.make_file((d / "capture").string()).ok())
+          ::_exit(2);
+        spit(d / "view.d" / "Unsaved.pcr", "job\n");
+        fs::create_directories(d / "view.d" / "inner" / "deeper");
+        spit(d / "view.d" / "inner" / "deeper" / "backup~", "x\n");
+        fs::create_symlink(d / "outside.txt", d / "view.d" / "link");
+        listing.enter_file((d / "listing.txt").string());
+        spit(d / "listing.txt", "moments\n");
+        if (how >= SIGHUP) ::raise(how);
+        if (how == 0) {
+          view.remove();
+          capture.remove();
+          listing.remove();
+          if (!view.path().empty() || fs::exists(d / "view.d")) ::_exit(3);
+        }
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (how >= SIGHUP) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(names_in(d), std::vector<std::string>{"outside.txt"});
+    EXPECT_EQ(slurp(d / "outside.txt"), "the user's\n");
+  }
+}
+
+// A name that stands and is no folder of this user's is refused and left as it is; a file
+// is made only new.
+TEST(TemporaryPath, NeverTakesAFileThatStands) {
+  const fs::path d = scratch_folder("stand");
+  spit(d / "file", "kept\n");
+  fs::create_directories(d / "elsewhere");
+  spit(d / "elsewhere" / "theirs", "kept\n");
+  fs::create_directory_symlink(d / "elsewhere", d / "link");
+  for (const char* name : {"file", "link"}) {
+    fio::TemporaryPath t;
+    const fio::Status st = t.make_folder((d / name).string());
+    EXPECT_EQ(st.code, EEXIST) << name;
+    EXPECT_NE(st.message.find((d / name).string()), std::string::npos) << st.message;
+    EXPECT_TRUE(t.path().empty());
+  }
+  {
+    fio::TemporaryPath t;
+    const fio::Status st = t.make_file((d / "file").string());
+    EXPECT_EQ(st.code, EEXIST);
+    EXPECT_NE(st.message.find("Cannot make the file '" + (d / "file").string() + "'"), std::string::npos) << st.message;
+  }
+  {
+    fio::TemporaryPath t;
+    EXPECT_EQ(t.make_folder((d / "no_such" / "view").string()).code, ENOENT);
+  }
+  EXPECT_EQ(slurp(d / "file"), "kept\n");
+  EXPECT_EQ(slurp(d / "elsewhere" / "theirs"), "kept\n");
+  EXPECT_TRUE(fs::is_symlink(d / "link"));
+}
+
+// A program whose writer thread blocks the terminating signals while it makes or renames a
+// temporary, beside a thread that does not: the kernel hands the signal to that other thread,
+// whose handler once cleaned up while the writer went on and left its temporary behind. Each
+// try writes the file again and again (an atomic write, or a write in place into a file of
+// two names) and is ended at a random moment: no hidden file stays, and the file is whole.
+TEST(TerminatingSignal, TakenByAnotherThreadLeavesNoTemporary) {
+  const fs::path top = scratch_folder("threads");
+  const std::string older(3000, 'o'), newer(5000, 'n');
+  std::mt19937 random(12345);
+  int tries = 0;
+  for (const bool in_place : {false, true}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      for (int attempt = 0; attempt < 25; ++attempt, ++tries) {
+        const fs::path d = top / ("try" + std::to_string(tries));
+        fs::create_directories(d);
+        const std::string file = (d / "out.txt").string();
+        spit(file, older);
+        if (in_place) fs::create_hard_link(file, d / "second_name.txt");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          std::thread([] {
+            for (;;) ::pause();
+          }).detach();
+          for (;;) {
+            const fio::Status st = in_place ? fio::write_file_in_place(file, newer) : fio::write_file_atomic(file, newer);
+            if (!st.ok()) ::_exit(2);
+            spit(d / "written", "1");
+          }
+        }
+        // The child writes before it is ended: wait (bounded) for its first write.
+        for (int i = 0; i < 20000 && !fs::exists(d / "written"); ++i)
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string where = std::string(in_place ? "in place" : "atomic") + ", signal " + std::to_string(sig) +
+                                  ", try " + std::to_string(attempt);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << where << ": " << status;
+        std::vector<std::string> expected = {"out.txt", "written"};
+        if (in_place) expected.insert(expected.begin() + 1, "second_name.txt");
+        EXPECT_EQ(names_in(d), expected) << where;
+        const std::string now = slurp(file);
+        EXPECT_TRUE(now == newer || now == older) << where << ": a file of " << now.size() << " bytes";
+      }
+    }
+  }
+}
+
+}  // namespace
