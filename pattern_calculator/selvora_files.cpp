@@ -11,6 +11,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
+#include "runtime/loaded_files.h"
 
 namespace selvora {
 
@@ -166,6 +167,7 @@ void Write_Job_CFL(Selvora_State& st, std::optional<std::string> chosen) {
     const std::string name(st.Job_File_Name.trimmed());
     st.Job_Code = name.substr(0, name.rfind('.'));
   }
+  const fio::DocumentSave save(path);  // the job's own file, loaded, is written by its Save
   fio::AtomicFile out(path);
   if (out.is_open()) {
     write_job_lines(st, out.stream());
@@ -180,6 +182,7 @@ void Write_Template_CFL(Selvora_State& st, std::optional<std::string> chosen) {
   const std::size_t dot = file.find('.');
   const std::string code = dot == std::string::npos ? std::string() : file.substr(0, dot);
   const std::string output = code + "_selvora.dat";
+  const fio::DocumentSave save(*chosen);  // the template is the job the program shows next
   fio::AtomicFile out(*chosen);
   if (!out.is_open()) return fail(st, "The job file " + *chosen + " cannot be written");
   const Powder_Job& j = st.job;

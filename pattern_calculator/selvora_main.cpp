@@ -11,6 +11,7 @@
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"  // file_flags
 #include "murvlib/murv_messages.h"
+#include "runtime/loaded_files.h"
 #include "pattern_calculator/selvora_window.h"
 
 namespace selvora {
@@ -231,11 +232,18 @@ void Selvora_Event_Loop(Selvora_State& st) {
 }
 
 int Selvora_Main(Selvora_State& st) {
+  // The job read is the program's loaded file: no pattern, listing, page or picture of the
+  // program or of the kit replaces it.
+  fio::loaded_files::set_source([&st] {
+    return st.Loaded_Job_Path.empty() ? std::vector<std::string>{} : std::vector<std::string>{st.Loaded_Job_Path};
+  });
+  fio::loaded_files::set_refusal_shown([](const fio::Status& refusal) { murv::Show_Error_Box(refusal.message); });
   Detect_Operating_System();
   res::bind_window_messages();
   Open_Calculator_Window();
   Selvora_Event_Loop(st);
   res::close_main_window();
+  fio::loaded_files::set_source(nullptr);  // the state is the caller's, and may go
   return 0;
 }
 

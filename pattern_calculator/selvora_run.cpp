@@ -17,7 +17,7 @@
 #include "runtime/allocation.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/run_outputs.h"
+#include "runtime/loaded_files.h"
 
 namespace selvora {
 
@@ -202,9 +202,10 @@ void Calc_Powder_Pattern(Selvora_State& st) {
   // Both files are written in full before either replaces an older one.
   const std::string pattern_name(st.Output_Data_File.trimmed());
   const std::string listing_name = std::string(st.Job_Code.trimmed()) + ".powder";
-  // Neither lands on the job file read (a pattern name that spells it, a link to it), nor on
-  // the other output.
-  fio::Status refused = fio::check_renamed_outputs({st.Loaded_Job_Path}, {pattern_name, listing_name});
+  // Neither lands on the job file read (a pattern name that spells it, a link to it: the
+  // write gate), nor on the other output.
+  fio::Status refused = fio::check_write(pattern_name);
+  if (refused.ok()) refused = fio::check_write(listing_name);
   if (refused.ok()) refused = fio::check_run_files({}, {pattern_name, listing_name});
   if (!refused.ok()) return fail(st, refused.message);
   const auto not_written = [&st](const std::string& what, const fio::Status& why) {

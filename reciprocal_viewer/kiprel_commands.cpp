@@ -10,7 +10,7 @@
 #include "kit/qt/backend.h"  // file_flags
 #include "murvlib/murv_messages.h"
 #include "reciprocal_viewer/kiprel.h"
-#include "runtime/run_outputs.h"
+#include "runtime/loaded_files.h"
 
 namespace kiprel {
 
@@ -120,13 +120,9 @@ gfx::DrawList picture_list() {
 // The picture of the view shown into the file code followed by the extension.
 void export_picture(res::PictureFile kind, const char* extension) {
   const std::string path = viewer.file_code.trim() + extension;
-  // The picture never lands on a file of the job (a reflection file named job.ps, a link).
-  const std::vector<std::string> read{viewer.cfl_file.trim(), viewer.hkl_file.trim(), viewer.reference_file.trim(),
-                                      viewer.angle_file.trim()};
-  if (const fio::Status st = fio::check_renamed_outputs(read, {path}); !st.ok()) {
-    murv::Show_Error_Box(st.message);
-    return;
-  }
+  // The picture never lands on a file of the job (a reflection file named job.ps, a link): the
+  // write gate refuses it in the error box (the job's files are the program's loaded files).
+  if (!fio::pass_write_gate(path).ok()) return;
   const auto [w, h] = res::window_drawing_size(0);
   if (!res::save_picture(picture_list(), kind, path, std::max(1, w), std::max(1, h)))
     murv::Show_Error_Box("The picture could not be written to " + path);

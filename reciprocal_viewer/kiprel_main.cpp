@@ -10,8 +10,10 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "reciprocal_viewer/kiprel.h"
+#include "murvlib/murv_messages.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/loaded_files.h"
 #include "runtime/fstr.h"
 
 namespace kiprel {
@@ -169,7 +171,25 @@ void Show_About_Box() {
   res::unload_dialog();
 }
 
+namespace {
+
+// The files of the job shown (its CFL, reflection, reference and angle files) are the
+// program's loaded files: no picture, page or other output of the program or of the kit
+// replaces one, under any name that reaches it.
+void gate_writes_by_the_job_files() {
+  fio::loaded_files::set_source([] {
+    std::vector<std::string> files;
+    for (const fio::PathText* f : {&viewer.cfl_file, &viewer.hkl_file, &viewer.reference_file, &viewer.angle_file})
+      if (!f->trimmed().empty()) files.push_back(f->trim());
+    return files;
+  });
+  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
+}
+
+}  // namespace
+
 int Reciprocal_Viewer_Main(const std::vector<std::string>& args) {
+  gate_writes_by_the_job_files();
   Read_Viewer_Settings();
   Read_Viewer_Command_Line(args);
   Open_Viewer_Window();

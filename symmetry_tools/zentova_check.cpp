@@ -18,7 +18,7 @@
 #include "murvlib/murv_symmetry_tables.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/run_outputs.h"
+#include "runtime/loaded_files.h"
 #include "symmetry_tools/zentova.h"
 
 namespace zentova {
@@ -281,12 +281,9 @@ bool Check_Space_Groups() {
   if (!Read_Reflections(set)) return true;
   const std::string report_name = s.code.trim() + ".spg";
   // The report never lands on the reflection file or the control file the run read (a code
-  // that names the reflection file, a report name that is a link to it).
-  if (const fio::Status st = fio::check_renamed_outputs({s.hkl_file.trim(), program().control_path}, {report_name});
-      !st.ok()) {
-    murv::Show_Error_Box(st.message);
-    return true;
-  }
+  // that names the reflection file, a report name that is a link to it): the write gate
+  // refuses it in the error box.
+  if (!fio::pass_write_gate(report_name).ok()) return true;
   fio::AtomicFile report(report_name);
   if (!report.is_open()) {
     murv::Show_Error_Box("Error opening the report file " + report_name + ": " + fio::failure_reason(report.status()));

@@ -130,12 +130,18 @@ finish_work() {
   cd / && rm -rf "$work_top"
 }
 
-# own_mount_namespace "$@" (first in a script): the script runs again in a mount namespace of
-# its own (as root, else as the root of a user namespace of its own), so that the bind mounts
-# it makes (bind_folder) are seen by it alone and end with it; where the machine allows
-# neither, the test is skipped (status 77, SKIP_RETURN_CODE) and says why.
+# own_mount_namespace [--optional] "$@" (first in a script): the script runs again in a mount
+# namespace of its own (as root, else as the root of a user namespace of its own), so that the
+# bind mounts it makes (bind_folder) are seen by it alone and end with it; where the machine
+# allows neither, the test is skipped (status 77, SKIP_RETURN_CODE) and says why, or, with
+# --optional, goes on without (KV_OWN_MOUNTS empty, its bind cases left out and said so).
 own_mount_namespace() {
   [ -n "${KV_OWN_MOUNTS:-}" ] && return 0
+  local optional=""
+  if [ "${1:-}" = --optional ]; then
+    optional=1
+    shift
+  fi
   local as_root as_user
   if as_root=$(unshare --mount --propagation private true 2>&1); then
     KV_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
@@ -144,6 +150,7 @@ own_mount_namespace() {
     KV_OWN_MOUNTS=1 exec unshare --user --map-root-user --mount --propagation private "$0" "$@"
   fi
   echo "skipped: this machine makes no mount namespace of the test's own ($as_root; $as_user)"
+  [ -n "$optional" ] && return 0
   exit 77
 }
 

@@ -4,11 +4,14 @@
 # the angle file named job.ps, and job.emf a link to the job itself. Each export is refused in
 # the error box naming both files, the program goes on to its Exit (status 0) and the job's
 # files keep their bytes. A picture under a name of its own is written, and one over a hard link
-# of the reflection file leaves the reflection file as it was.
+# of the reflection file leaves the reflection file as it was. A reflection file named through
+# a bind mount of the job's folder is refused too (in a mount namespace of the test's own,
+# where the machine gives one).
 #   kiprel_own_input.sh PATH_TO_KIPREL INPUT_DATA_FOLDER
 exe="$1"
 data="$2"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
+own_mount_namespace --optional "$@"
 start_work
 mkdir -p home d.1/sub
 export HOME="$work/home"
@@ -53,5 +56,17 @@ expect_status 0
 expect_no_log "Cannot open file"
 kept "$hkl" hard.hkl
 head -c 4 d.1/hard.ps | grep -q '%!PS' || fail "no picture was written over the hard link"
+# The reflection file named through a bind mount of the job's folder: the picture of the job
+# (its own folder's bound.ps) is refused, the reflection file kept.
+if [ -n "${KV_OWN_MOUNTS:-}" ]; then
+  mkdir data
+  bind_folder data view
+  cp "$hkl" data/bound.ps
+  printf '%sHKLFIL ../view/bound.ps\n' "$cell" >data/bound.cfl
+  run_case "the reflection file through a bound folder" $'menu 40007\nanswer 1 "'"$work/data/bound.cfl"$'"\nmenu 40008\nanswer 1\nmenu 40113'
+  expect_status 0
+  expect_log "box Error Message | Cannot open file 'bound.ps': it would replace the input file '../view/bound.ps' of this run, which is left as it was"
+  cmp -s "$hkl" data/bound.ps || fail "the reflection file was changed through the bound folder"
+fi
 finish_work
 echo "kiprel refused each picture that would replace a file of its job"

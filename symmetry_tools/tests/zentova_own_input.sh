@@ -5,11 +5,14 @@
 # reflection file or to the control file. Each run is refused in the error box naming both
 # files, the program goes on (Exit ends it with status 0) and the input keeps its bytes. A
 # report name that is a hard link of the reflection file is written as a file of its own, and
-# one that is a link to another file is refused with the reason.
+# one that is a link to another file is refused with the reason. A reflection file typed
+# through a bind mount of the report's folder is refused too (where a mount namespace of the
+# test's own can be made).
 #   zentova_own_input.sh PATH_TO_ZENTOVA REFLECTION_FILE
 exe="$1"
 refl="$2"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
+own_mount_namespace --optional "$@"
 start_work
 mkdir -p d.1/sub
 cell=$'type 1020 "5 6 7 90 100 90"\n'
@@ -64,5 +67,13 @@ expect_status 0
 expect_no_log "box Error Message"
 cmp -s "$refl" refl.hkl || fail "the reflection file was changed through its hard link"
 grep -q ' => List of read reflections:' hard.spg || fail "no report was written over the hard link"
+
+# The reflection file typed through a bind mount of the report's folder (in a mount namespace
+# of the test's own, where the machine gives one).
+if [ -n "${KV_OWN_MOUNTS:-}" ]; then
+  bind_folder d.1 view
+  case_label="the reflection file typed through a bound folder"
+  refused d.1/p21c.spg "$(replace d.1/p21c.spg view/p21c.spg)" "$cell"$'type 1008 "d.1/p21c"\ntype 1002 "view/p21c.spg"'
+fi
 finish_work
 echo "zentova refused each report that would replace a file of its run"

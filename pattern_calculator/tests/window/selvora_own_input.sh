@@ -4,11 +4,14 @@
 # dotted folder), a listing name that is a symbolic link to the job. Each calculation is
 # refused in the error box naming both files, the program goes on (Exit ends it with status 0)
 # and the job keeps its bytes. A pattern name that is a link to another file is refused with
-# the reason; one that is a hard link of the job is written as a file of its own.
+# the reason; one that is a hard link of the job is written as a file of its own. A pattern
+# named through a bind mount of the job's folder is refused too (where a mount namespace of
+# the test's own can be made).
 #   selvora_own_input.sh PATH_TO_SELVORA JOB_FILE
 exe="$1"
 job="$2"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
+own_mount_namespace --optional "$@"
 start_work
 export PATH=/usr/bin:/bin  # no plot program: a written pattern ends with its box
 mkdir -p w.dat/sub
@@ -29,6 +32,12 @@ replace() { echo "Cannot open file '$1': it would replace the input file '$work/
 calculated "the pattern named as the job" "$work/w.dat/job.cfl" "$(replace "$work/w.dat/job.cfl")"
 calculated "the pattern named through ./ and a dotted folder" "../w.dat/sub/.././job.cfl" \
   "$(replace ../w.dat/sub/.././job.cfl)"
+# The pattern named through a bind mount of the job's folder (in a mount namespace of the
+# test's own, where the machine gives one).
+if [ -n "${KV_OWN_MOUNTS:-}" ]; then
+  bind_folder w.dat view.dat
+  calculated "the pattern named through a bound folder" "$work/view.dat/job.cfl" "$(replace "$work/view.dat/job.cfl")"
+fi
 ln -s job.cfl w.dat/job.powder
 calculated "the listing a link to the job" "out.dat" "$(replace job.powder)"
 [ -L w.dat/job.powder ] || fail "the link was replaced"
