@@ -6,9 +6,11 @@
 # the data-file dialog. A dated scan named on the command line (scan.2023.xrdml) is read as
 # an .xrdml file, in the folder typed in and, for a job in a folder below it named from there
 # with its data file, in the job's folder.
-#   wkv2k_job.sh PATH_TO_WKV2K XRDML_FILE
+# A control file that names a dated scan runs, and so does the control file that run writes.
+#   wkv2k_job.sh PATH_TO_WKV2K XRDML_FILE EXAMPLE_FOLDER
 exe="$1"
 xrdml="$2"
+example="$3"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
@@ -84,6 +86,29 @@ for job in dated sub.d/dated; do
   grep -Fxq "      Extension:  .xrdml" "$job.out" || fail "$job.out does not read the scan as .xrdml"
   grep -Fq "No. of points:     15" "$job.out" || fail "$job.out did not read the 15 points"
   [ -f "$job.sum" ] || fail "no $job.sum"
+done
+# The example's counts as a dated XRDML scan that its control file names (Ins 13), in a dotted
+# folder below the one typed in: the run reads it as an .xrdml file, and the control file it
+# writes names it whole and runs again as it was written.
+mkdir -p pbso4.d
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<xrdMeasurements status="Completed">\n'
+  printf '<xrdMeasurement measurementType="Scan" status="Completed">\n<scan appendNumber="0">\n<dataPoints>\n'
+  printf '<positions axis="2Theta" unit="deg">\n<startPosition>10.00000000</startPosition>\n'
+  printf '<endPosition>155.95000000</endPosition>\n</positions>\n'
+  printf '<commonCountingTime unit="seconds">1.00</commonCountingTime>\n<counts unit="counts">'
+  awk 'NR > 1 { for (i = 1; i <= NF; i++) printf "%s%s", (n++ ? " " : ""), $i }' "$example/pbso4n.dat"
+  printf '</counts>\n</dataPoints>\n</scan>\n</xrdMeasurement>\n</xrdMeasurements>\n'
+} >pbso4.d/scan.2023.xrdml
+sed -e 's/^pbso4n\.dat$/scan.2023.xrdml/' -e 's/   3   0   0   0   0  !-> Patt#: 1/   3  13   0   0   0  !-> Patt#: 1/' \
+  "$example/pbso4.pcr" >pbso4.d/pbso4.pcr
+grep -Fxq "scan.2023.xrdml" pbso4.d/pbso4.pcr || fail "the control file does not name the scan"
+for round in first again; do
+  run_case "dated scan of the control file, $round" "menu 40004" "pbso4.d/pbso4"
+  expect_status 0
+  [ "$(log_count "box ")" -eq 0 ] || fail "a box: $(grep '^box ' log.txt | tr '\n' ';')"
+  grep -Fxq "      Extension:  .xrdml" pbso4.d/pbso4.out || fail "pbso4.out does not read the scan as .xrdml"
+  grep -Fxq "scan.2023.xrdml" pbso4.d/pbso4.pcr || fail "the control file written does not name scan.2023.xrdml"
 done
 finish_work
 echo "wkv2k said there was no job to edit and read dated scans as .xrdml"
