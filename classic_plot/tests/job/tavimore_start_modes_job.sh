@@ -32,7 +32,14 @@ save_and_quit=$'menu 126\nanswer 1 "'"$work"$'/shown.pgf"\nanswer 1\n'"$quit"
 
 # The patterns shown.pgf names, one a line, each by its full path from the start folder.
 here=$(pwd -P)
-drawn() { grep -F '#        FILE NAME  : ' "$work/shown.pgf" 2>/dev/null | sed "s|^#        FILE NAME  : ${here}/||"; }
+drawn() {
+  local line
+  [ -f "$work/shown.pgf" ] || return 0
+  while IFS= read -r line; do
+    line=${line#"#        FILE NAME  : "}
+    echo "${line#"$here/"}"
+  done < <(grep -F '#        FILE NAME  : ' "$work/shown.pgf")
+}
 
 # row NAME STATUS "STEPS" "PATTERNS DRAWN (one a line)" ARGUMENTS...: one start and what it drew
 row() {
