@@ -16,7 +16,8 @@ namespace {
 
 constexpr const char* verbs[] = {"type", "click", "check", "select", "spin", "cell", "tab", "tree", "menu", "hover",
                                  "toolbar", "press", "move", "release", "wheel", "close", "answer", "wait", "mark",
-                                 "shot", "raise", "windows", "screen", "key", "keys", "entry", "middle", "frame-close"};
+                                 "shot", "raise", "windows", "screen", "key", "keys", "entry", "middle", "frame-close",
+                                 "paste"};
 
 bool known_verb(const std::string& v) {
   for (const char* w : verbs)

@@ -12,8 +12,8 @@
 namespace kit {
 
 struct ScriptStep {
-  std::string verb;               // type click check select spin cell tab tree menu toolbar hover key keys entry
-                                  // middle press move release wheel close frame-close answer wait mark;
+  std::string verb;               // type paste click check select spin cell tab tree menu toolbar hover key keys
+                                  // entry middle press move release wheel close frame-close answer wait mark;
                                   // mouse and wheel, menu and toolbar steps may end with "window N"
   std::vector<std::string> args;  // words and quoted texts, in order
   int32_t line = 0;

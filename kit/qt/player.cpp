@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -410,6 +412,25 @@ void type_step(Backend::Impl& impl, const ScriptStep& st, Target& t) {
   }
 }
 
+// A person's paste into an edit field, a spin box or an editable combo box: Ctrl+A, then Ctrl+V,
+// keys the field itself takes (through the application's filters), so what is pasted is what
+// the clipboard holds and the field makes of it.
+void paste_step(Backend::Impl& impl, const ScriptStep& st, Target& t) {
+  auto* e = qobject_cast<QLineEdit*>(t.widget);
+  if (!e && (qobject_cast<QAbstractSpinBox*>(t.widget) || qobject_cast<QComboBox*>(t.widget)))
+    e = t.widget->findChild<QLineEdit*>();
+  if (!e) step_fault(st, "field " + st.args[0] + " takes no paste");
+  if (e->isReadOnly()) step_fault(st, "field " + st.args[0] + " is read-only");
+  enter(impl, t);
+  e->setFocus(Qt::MouseFocusReason);
+  for (const auto key : {Qt::Key_A, Qt::Key_V}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(e, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+    QApplication::sendEvent(e, &release);
+  }
+}
+
 // Typing into a grid cell.
 void cell_step(Backend::Impl& impl, const ScriptStep& st, Target& t) {
   auto* table = qobject_cast<QTableWidget*>(t.widget);
@@ -457,6 +478,8 @@ void field_step(Backend::Impl& impl, const ScriptStep& st) {
   if (!t.widget->isEnabled()) step_fault(st, "field " + st.args[0] + " is disabled");
   if (v == "type") {
     type_step(impl, st, t);
+  } else if (v == "paste") {
+    paste_step(impl, st, t);
   } else if (v == "click") {
     click(impl, st, t);
   } else if (v == "check") {

@@ -1,5 +1,6 @@
-// Pasting only what there is to paste: the application's guard over every editable text, the
-// Edit menu's Paste, and the script's middle click in a text window.
+// Pasting only what there is to paste: the application's guard over every editable text (which
+// also keeps each one-line field to one line), the Edit menu's Paste, and the script's middle
+// click in a text window.
 #include "kit/qt/text_paste.h"
 
 #include <QAbstractScrollArea>
@@ -15,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include "kit/qt/line_fields.h"
 
 namespace kit::qt {
 
@@ -75,6 +78,10 @@ class PasteGuard : public QObject {
         // The whole click, so that no half of it reaches the text.
         return static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton && pastes_on_middle(o) &&
                !clipboard_holds_text(QClipboard::Selection);
+      case QEvent::Polish:
+        // Each line edit, as Qt readies it for its first showing: one line, whatever is put in.
+        if (auto* edit = qobject_cast<QLineEdit*>(o)) hold_one_line(edit);
+        return false;
       case QEvent::Show:
         if (auto* menu = qobject_cast<QMenu*>(o); menu && in_text_field(menu->parent())) grey_paste(menu);
         return false;

@@ -26,8 +26,9 @@ void paste_text(QPlainTextEdit* edit);
 // One guard for every editable text of the program (the editor windows, dialog fields, any
 // text box: line edits, spin boxes, editable combo boxes, plain and rich text edits): a key
 // that pastes (Ctrl+V, Shift+Insert), the middle button that pastes the X selection and the
-// Paste entry of a text's context menu do nothing while there is no text to paste. Installed
-// on the application once, when the backend starts it.
+// Paste entry of a text's context menu do nothing while there is no text to paste; and every
+// line edit holds one line (line_fields.h). Installed on the application once, when the
+// backend starts it.
 void install_paste_guard(QApplication* app);
 
 // The script's middle-button click in a text window, as a person's paste of the X selection:

@@ -5,12 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -1304,6 +1316,122 @@ TEST_F(KitGui, EditorFindsReplacesAndUndoes) {
   EXPECT_EQ(file_bytes("text.txt"), "y Q X\n");
   EXPECT_EQ(res::log().of("shows"), (std::vector<std::string>{"Text | a b a", "Text | ", "*Text | X Q X", "*Text | "}));
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{"Text | Cannot find \"b\"."}));
+}
+
+// Ctrl+V in a field, as the window system delivers a person's key.
+void paste_by_key(QWidget* w) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+// Qt's events, until `done` holds or ten seconds have passed.
+bool events_until(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+// A one-line field keeps the first line of what is pasted into it (a title pasted over two
+// lines wrote a space group line of its own into the job): the line edits the kit makes, the
+// editable part of a combo box, a spin box; what the field held around the cursor stays, and
+// the cursor ends after the line pasted.
+TEST_F(KitGui, OneLineFieldsKeepThePastesFirstLine) {
+  QWidget box;
+  auto* layout = new QVBoxLayout(&box);
+  auto* line = new QLineEdit;
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  auto* spin = new QSpinBox;
+  spin->setRange(0, 100000);
+  for (QWidget* w : std::initializer_list<QWidget*>{line, combo, spin}) layout->addWidget(w);
+  box.show();
+  struct Case {
+    const char* what;
+    QLineEdit* edit;
+    QString before;  // the field's text, the cursor at "|"
+    QString pasted;
+    QString after;
+  };
+  const Case cases[] = {
+      {"a title over two lines", line, "|", "Pasted title\nSPGR  P -1\n", "Pasted title|"},
+      {"CR LF, in the middle of a text", line, "X|Y", "a\r\nb", "Xa|Y"},
+      {"a lone CR", line, "|", "one\rtwo", "one|"},
+      {"a break first", line, "XY|", "\nline", "XY|"},
+      {"Unicode's separators", combo->lineEdit(), "|", QString::fromUtf8("one\u2029two\u2028three"), "one|"},
+      {"a trailing break", combo->lineEdit(), "file|", ".cfl\n", "file.cfl|"},
+      {"a number over two lines", spin->findChild<QLineEdit*>(), "|", "12\n34", "12|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.edit->setText(QString(c.before).remove('|'));
+    c.edit->setCursorPosition(static_cast<int>(c.before.indexOf('|')));
+    QGuiApplication::clipboard()->setText(c.pasted);
+    paste_by_key(c.edit);
+    QString shown = c.edit->text();
+    EXPECT_EQ(shown.insert(c.edit->cursorPosition(), '|').toStdString(), c.after.toStdString());
+  }
+  EXPECT_EQ(spin->value(), 12);
+}
+
+// The file chooser's name field takes no name longer than the system accepts: a pasted name
+// of more than NAME_MAX bytes (or a path of PATH_MAX) is refused in a box of the kit's that
+// lies on the screen (Qt's "not found" box grew with the name, 7275 pixels tall), and the field
+// keeps what it held; a name of NAME_MAX bytes, and a path of names as long, are taken.
+TEST_F(KitGui, ChooserNameFieldRefusesNamesTooLongForTheSystem) {
+  QFileDialog chooser(nullptr, "Open", QString::fromStdString(std::filesystem::current_path().string()));
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.show();
+  auto* name = chooser.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  const QString fits(255, 'n');
+  const QString path = "/" + fits + "/" + fits;
+  struct Case {
+    const char* what;
+    QString pasted;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a name of 256 bytes", QString(256, 'n'), false},
+      {"a name of 128 letters of two bytes", QString(128, QChar(0xE9)), false},
+      {"a mebibyte", QString(1 << 20, 'n'), false},
+      {"a path of 4096 bytes", (QString("/") + fits).repeated(16), false},
+      {"a list of names, one too long", "\"a\" \"" + QString(256, 'n') + "\"", false},
+      {"a name of 255 bytes", fits, true},
+      {"a path of such names", path, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    name->setText("kept");
+    // A person pastes into the field that has the focus (back there once a box is gone).
+    chooser.activateWindow();
+    name->setFocus();
+    ASSERT_TRUE(events_until([&] { return name->hasFocus(); }));
+    QGuiApplication::clipboard()->setText(c.pasted);
+    name->selectAll();
+    paste_by_key(name);
+    EXPECT_EQ(name->text().toStdString(), (c.taken ? c.pasted : QString("kept")).toStdString());
+    // The box comes once the paste is over.
+    QPointer<QMessageBox> refusal;
+    const auto said = [&] {
+      for (auto* b : chooser.findChildren<QMessageBox*>())
+        if (b->isVisible()) refusal = b;
+      return !refusal.isNull();
+    };
+    if (c.taken) {
+      QApplication::processEvents();
+      EXPECT_FALSE(said());
+      continue;
+    }
+    ASSERT_TRUE(events_until(said));
+    EXPECT_NE(refusal->text().indexOf("too long"), -1) << refusal->text().toStdString();
+    EXPECT_TRUE(chooser.screen()->availableGeometry().contains(refusal->frameGeometry()))
+        << refusal->frameGeometry().height() << " pixels tall";
+    refusal->accept();
+    ASSERT_TRUE(events_until([&] { return refusal.isNull(); }));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A windowed program's file chooser, opened and answered as a person does (no script: the real
+# chooser comes up), on an X display with a window manager: a name of a mebibyte on the X
+# clipboard is pasted into the chooser's name field, then Return. Every box that comes up lies
+# wholly on the screen with its frame (Qt's "not found" box held the name and stood 7275
+# pixels tall). The keys come from xdotool, the clipboard from xclip, the places from the
+# X server (xwininfo, xprop); a picture of the screen goes to KIT_SHOT_DIR.
+#   chooser_long_name.sh EXE MAIN_TITLE "KEYS..." CHOOSER_TITLE [ARG...]
+# KEYS: the keys (xdotool's names, blank-separated) that open the chooser from the program's
+# main window, titled MAIN_TITLE; the ARGs are the program's.
+set -u
+exe="$1"
+main_title="$2"
+keys="$3"
+chooser_title="$4"
+shift 4
+name=$(basename "$exe")
+work=$(mktemp -d)
+cd "$work" || exit 1
+printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
+pid=""
+clip=""
+stop() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [ -n "$clip" ] && kill "$clip" 2>/dev/null
+  pid=""
+  clip=""
+}
+fail() {
+  echo "the file chooser of $name: $1" >&2
+  xwininfo -root -tree 2>/dev/null | grep '"' | grep -v '(has no name)' >&2
+  stop
+  cat out.txt >&2 2>/dev/null
+  cd / && rm -rf "$work"
+  exit 1
+}
+for tool in xdotool xclip xwininfo xprop xdpyinfo; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
+done
+
+# A name of 1 MiB, of words a box's label breaks its lines between, owned by xclip until the
+# test ends.
+yes 'a long name' | tr '\n' ' ' | head -c 1048576 >long_name.txt
+xclip -quiet -selection clipboard -i long_name.txt >/dev/null 2>&1 &
+clip=$!
+for _ in $(seq 300); do
+  [ "$(xclip -selection clipboard -o 2>/dev/null | wc -c)" -eq 1048576 ] && break
+  kill -0 "$clip" 2>/dev/null || fail "xclip ended before it held the clipboard"
+  sleep 0.2
+done
+
+mkdir -p config
+HOME="$work" XDG_CONFIG_HOME="$work/config" LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+  "$exe" "$@" >out.txt 2>&1 &
+pid=$!
+
+# The program's top-level windows that are shown and titled $1, one X id a line.
+shown() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+  done
+}
+# until_shown N TITLE SECONDS: until the program shows N windows titled TITLE (at most
+# SECONDS); true when it does.
+until_shown() {
+  local i
+  for i in $(seq $(($3 * 10))); do
+    [ "$(shown "$2" | wc -l)" -ge "$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: status $(wait "$pid"; echo $?)"
+    sleep 0.1
+  done
+  return 1
+}
+# "X Y W H" of a window's frame: its inside from the server, and the frame's edges the window
+# manager put around it.
+frame_of() {
+  local x y w h left right top bottom
+  read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')"
+  read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
+  echo $((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))
+}
+
+# Up to a minute for each window: a sanitizer build on a busy machine starts slowly.
+until_shown 1 "$main_title" 60 || fail "no window \"$main_title\" came up"
+xdotool windowactivate --sync "$(shown "$main_title" | head -1)" >/dev/null 2>&1
+# shellcheck disable=SC2086  # the keys are words
+xdotool key --clearmodifiers $keys
+until_shown 1 "$chooser_title" 60 || fail "the keys \"$keys\" opened no chooser \"$chooser_title\""
+chooser=$(shown "$chooser_title")
+xdotool windowactivate --sync "$chooser" >/dev/null 2>&1
+xdotool key --clearmodifiers ctrl+v
+# The name is refused at once in a box (titled as the chooser); a chooser that took it shows
+# its box at Return.
+if ! until_shown 2 "$chooser_title" 60; then
+  xdotool key --clearmodifiers Return
+  until_shown 2 "$chooser_title" 60 || fail "neither the paste nor Return brought a box up"
+fi
+box=$(shown "$chooser_title" | grep -vx "$chooser" | head -1)
+# Until the box stands still (the window manager places it once it is mapped), up to half a
+# minute.
+last=""
+for _ in $(seq 150); do
+  now=$(frame_of "$box")
+  [ "$now" = "$last" ] && break
+  last="$now"
+  sleep 0.2
+done
+read -r bx by bw bh <<<"$last"
+read -r sw sh <<<"$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')"
+# A picture of the screen for a person to look at, by Pillow (python3-pil), when a Python has it.
+if [ -n "${KIT_SHOT_DIR:-}" ]; then
+  for python in python3 /usr/bin/python3; do
+    "$python" -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
+      "$KIT_SHOT_DIR/${name}_long_name_box.png" 2>/dev/null && break
+  done
+fi
+[ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le "$sw" ] && [ $((by + bh)) -le "$sh" ] ||
+  fail "the box \"$(xdotool getwindowname "$box")\" (${bw}x$bh at $bx,$by with its frame) is not wholly on the ${sw}x$sh screen"
+stop
+cd / && rm -rf "$work"
+echo "the file chooser of $name: the box after a name of 1 MiB (${bw}x$bh at $bx,$by) lies on the ${sw}x$sh screen"
