@@ -228,6 +228,10 @@ void liste_hkl() {
     log_line(lines.back());
   }
   if (!write_list_file(bragg_hkl_file, lines)) return;
+  // A scratch file of the window: removed when the program quits (closing.cpp), and also when
+  // a signal ends it.
+  static fio::TemporaryPath scratch;
+  scratch.enter_file(bragg_hkl_file);
   close_window(p.liste_hkl_window);
   p.liste_hkl_window = new_window(A(bragg_header(), point_line_width), 0.4, 0.05, 0.57, 0.35);
   for (const std::string& l : lines) it::append_line(p.liste_hkl_window, l);
