@@ -349,6 +349,14 @@ void Select_Repr_Work_Directory() {
 int Repr_Analysis_Gui_Main(const std::vector<std::string>& args) {
   Front_End_State& f = front();
   front_end::start_front_end(f);
+  // The job file, by the path it was opened under and by the code it is saved under, is the
+  // program's loaded file.
+  front_end::gate_writes_by([] {
+    std::vector<std::string> files;
+    for (const std::string& name : {trim(front().job_path), trim(front().job_code)})
+      if (!name.empty()) files.push_back(name + ".smb");
+    return files;
+  });
   Smb_Job_Defaults();
   Read_Repr_Gui_Arguments(args);
   res::bind_window_messages();

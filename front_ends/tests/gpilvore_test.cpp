@@ -18,6 +18,7 @@
 #include "data_reduction/pilvore.h"
 #include "front_ends/gpilvore.h"
 #include "kit/core/os.h"
+#include "kit/core/writers.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
@@ -447,6 +448,29 @@ TEST_F(Gpilvore, SaveWritesTheJobAndFailuresKeepItShown) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Illegal TWIN_typ: It should be 1,2 or 3!"});
   EXPECT_EQ(job().job_code, "abc.d1");
   EXPECT_EQ(job().title, "first");
+}
+
+// The kit's writes on the program's behalf (a picture, a page saved to a file) never replace
+// the job file or the reflection file it reads, while the job's own Save writes the job.
+TEST_F(Gpilvore, NoWriteOfTheKitReplacesTheJobOrItsData) {
+  const std::string red = dir() + "/abc.red", hkl = dir() + "/d.hkl";
+  write_file(red, "TITLE first\nINPFIL d.hkl\nOUTFIL xyz\nCELL 5 5 5 90 90 90\nHKL_T 1\nWARN 2.0\n");
+  write_file(hkl, "reflections\n");
+  std::vector<bool> written;
+  run({red}, "answer 1\nanswer 1\nmenu 40005\nanswer 1 \"" + red + "\"\nmenu 40007\n", [&](const kit::Message& m) {
+    if (m.kind != kit::MsgKind::None || !written.empty()) return;
+    for (const std::string& f : {red, hkl}) written.push_back(kit::gfx::save_file(f, "a picture\n"));
+  });
+  EXPECT_EQ(written, (std::vector<bool>{false, false}));
+  auto refusal = [](const std::string& output, const std::string& input) {
+    return "Error Message | Cannot open file '" + output + "': it would replace the input file '" + input +
+           "' of this run, which is left as it was";
+  };
+  EXPECT_EQ(boxes(), (std::vector<std::string>{refusal(red, "abc.red"), refusal(hkl, "d.hkl")}));
+  EXPECT_EQ(file_lines(hkl), std::vector<std::string>{"reflections"});
+  const std::vector<std::string> saved = file_lines(red);
+  ASSERT_GE(saved.size(), 3u);
+  EXPECT_EQ(saved[2], "OUTFIL abc");
 }
 
 // Browse puts the chosen reflection file into the dialog and enables Save and Run; a data
