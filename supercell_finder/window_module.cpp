@@ -14,7 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/program_options.h"
-#include "runtime/run_outputs.h"
+#include "runtime/loaded_files.h"
 #include "runtime/state_registry.h"
 
 namespace lomerine {
@@ -80,6 +80,25 @@ std::pair<std::string, std::string> job_files(const std::string& name) {
 
 // A listing that could not be written: the file, then the system's reason, in the window, and
 // noted for the line on standard error that ends the failed run.
+// While the run lasts, its job is the program's loaded file, named to the write gate, whose
+// refusals are said in the window: no listing, page or picture replaces the job.
+class JobGate {
+ public:
+  JobGate(const std::string& input, Finder_Io& io) {
+    fio::loaded_files::set_source([input] { return std::vector<std::string>{input}; });
+    fio::loaded_files::set_refusal_shown([&io](const fio::Status& st) {
+      mess(io, " => " + st.message);
+      fio::note_error_message(" => " + st.message);
+    });
+  }
+  ~JobGate() {
+    fio::loaded_files::set_refusal_shown(nullptr);
+    fio::loaded_files::set_source(nullptr);
+  }
+  JobGate(const JobGate&) = delete;
+  JobGate& operator=(const JobGate&) = delete;
+};
+
 void listing_not_written(Finder_Io& io, const std::string& output, const fio::Status& why) {
   const std::string file = " => Warning! ... The file " + output + " cannot be written!";
   const std::string reason = " => " + why.message;
@@ -165,10 +184,9 @@ int lomerine_main(const std::string& arguments) {
     return 1;
   }
   // A listing that would land on the job file (a job chosen as "job.sup", a listing name that
-  // is a link to the job) is refused before it is made, the job left as it was.
-  if (const fio::Status st = fio::check_renamed_outputs({input}, {output}); !st.ok()) {
-    mess(io, " => " + st.message);
-    fio::note_error_message(" => " + st.message);
+  // is a link to the job) is refused by the write gate before it is made, the job left as it was.
+  const JobGate gate(input, io);
+  if (!fio::pass_write_gate(output).ok()) {
     wait_for_user();
     return 1;
   }

@@ -4,11 +4,13 @@
 # and a listing name that is a symbolic link to the job. Each run is refused before the
 # listing is made, the window names both files, the run ends with status 1 and the job keeps
 # its bytes. A listing name that is a hard link of the job is written as a file of its own,
-# the job left as it was.
+# the job left as it was. A link to the job through a bind mount of its folder is refused as
+# the job's name (where a mount namespace of the test's own can be made).
 #   lomerine_own_input.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
+own_mount_namespace --optional "$@"
 start_work
 
 expect_job_kept() {
@@ -38,6 +40,19 @@ expect_log "shows Lomerine |  => Cannot open file 'linked.sup': it would replace
 grep -Fq "it would replace the input file 'linked.sat'" out.txt || fail "standard error does not say why the run failed"
 expect_job_kept linked.sat
 [ -L linked.sup ] || fail "the link was replaced"
+
+# A listing name that is a link to the job through a bind mount of the job's folder (in a
+# mount namespace of the test's own, where the machine gives one): refused as the job's name.
+if [ -n "${KV_OWN_MOUNTS:-}" ]; then
+  mkdir data
+  bind_folder data view
+  cp "$job" data/bound.sat
+  ln -s ../view/bound.sat data/bound.sup
+  run_case "the listing a link to the job through a bound folder" $'windows\nanswer ""' data/bound
+  expect_status 1
+  expect_log "shows Lomerine |  => Cannot open file 'data/bound.sup': it would replace the input file 'data/bound.sat' of this run, which is left as it was"
+  expect_job_kept data/bound.sat
+fi
 
 cp "$job" hard.sat
 ln hard.sat hard.sup
