@@ -107,12 +107,14 @@ QString keep_first_line(QString text, int* pos) {
     text.remove(at, end - at);
     if (pos) *pos = static_cast<int>(at);
   }
-  // A break that was there before the field was watched: a blank (one for CR LF).
+  // A break that was there before the field was watched: a blank (one for CR LF, whose CR
+  // goes: a place after it moves back by one).
   QString out;
   out.reserve(text.size());
+  const int cursor = pos ? *pos : 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-      if (pos && i + 1 < *pos) --*pos;
+      if (pos && i < cursor) --*pos;
       continue;
     }
     out += is_line_break(text[i]) ? QChar(u' ') : text[i];
@@ -156,6 +158,10 @@ void hold_one_line(QLineEdit* edit) {
   if (dynamic_cast<const OneLine*>(had)) return;  // already held
   if (is_chooser_name(edit)) edit->setValidator(new ChooserName(had, edit));
   else edit->setValidator(new OneLine(had, edit));
+  // A text put in before: its first line from now on, so that no break stands where an edit
+  // will come.
+  if (const QString text = edit->text(); std::any_of(text.cbegin(), text.cend(), is_line_break))
+    edit->setText(keep_first_line(text));
 }
 
 }  // namespace kit::qt

@@ -1346,7 +1346,8 @@ TEST_F(KitGui, OneLineFieldsKeepThePastesFirstLine) {
   combo->setEditable(true);
   auto* spin = new QSpinBox;
   spin->setRange(0, 100000);
-  for (QWidget* w : std::initializer_list<QWidget*>{line, combo, spin}) layout->addWidget(w);
+  auto* read = new QLineEdit("title\r");  // a line read with its CR, put in before the field is shown
+  for (QWidget* w : std::initializer_list<QWidget*>{line, combo, spin, read}) layout->addWidget(w);
   box.show();
   struct Case {
     const char* what;
@@ -1358,6 +1359,7 @@ TEST_F(KitGui, OneLineFieldsKeepThePastesFirstLine) {
   const Case cases[] = {
       {"a title over two lines", line, "|", "Pasted title\nSPGR  P -1\n", "Pasted title|"},
       {"CR LF, in the middle of a text", line, "X|Y", "a\r\nb", "Xa|Y"},
+      {"CR LF only", line, "X|Y", "\r\n", "X|Y"},
       {"a lone CR", line, "|", "one\rtwo", "one|"},
       {"a break first", line, "XY|", "\nline", "XY|"},
       {"Unicode's separators", combo->lineEdit(), "|", QString::fromUtf8("one\u2029two\u2028three"), "one|"},
@@ -1374,6 +1376,11 @@ TEST_F(KitGui, OneLineFieldsKeepThePastesFirstLine) {
     EXPECT_EQ(shown.insert(c.edit->cursorPosition(), '|').toStdString(), c.after.toStdString());
   }
   EXPECT_EQ(spin->value(), 12);
+  EXPECT_EQ(read->text().toStdString(), "title");
+  QGuiApplication::clipboard()->setText("d");
+  read->end(false);
+  paste_by_key(read);
+  EXPECT_EQ(read->text().toStdString(), "titled");
 }
 
 // The file chooser's name field takes no name longer than the system accepts: a pasted name
