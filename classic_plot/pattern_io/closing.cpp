@@ -2,7 +2,6 @@
 // the picked points and the plot file before the program ends.
 #include "classic_plot/pattern_io/closing.h"
 
-#include <filesystem>
 #include <string>
 
 #include "classic_plot/pattern_io/plot_files.h"
@@ -57,11 +56,9 @@ int32_t shutdown_check(int32_t window) {
   if (p.selected_points_number != 0) save_selected_points();
   if (command_file) return 1;
   if (!p.data_directory.blank() && !p.tavimore_path_name.blank()) write_directory_file();
-  // The scratch files of the reflection-list window, removed here (no command processor).
-  for (const char* scratch : {"bragg.hkl", "info.hkl"}) {
-    std::error_code ec;
-    if (std::filesystem::exists(scratch, ec)) std::filesystem::remove(scratch, ec);
-  }
+  // The reflection-list window's scratch file bragg.hkl is the run's own temporary and goes
+  // with the run (list_windows.cpp); a bragg.hkl or info.hkl this run did not write is a
+  // user's file and stays.
   if (p.log_file) {
     write_log_file("> Quit Tavimore");
     write_log_file(log_date_line());

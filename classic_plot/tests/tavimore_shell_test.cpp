@@ -381,7 +381,9 @@ TEST_F(Tavimore, ShutdownCheck) {
     if (c.directory_file) {
       EXPECT_EQ(dir.read("tavimore.dir"), c.directory_file);
     }
-    EXPECT_FALSE(dir.has("bragg.hkl") || dir.has("info.hkl"));
+    // Files of these names that the run did not write are the user's: the quit leaves them.
+    EXPECT_EQ(dir.read("bragg.hkl"), "x");
+    EXPECT_EQ(dir.read("info.hkl"), "x");
     EXPECT_EQ(dir.has("tavimore.log") ? dir.read("tavimore.log") : "",
               c.log_on ? " \n > Quit Tavimore\n  Date: 05/03/2026     Time: 09:04:07\n \n" : "");
   }
