@@ -94,10 +94,12 @@ void View_Results(Selvora_State& st) {
     return;
   }
   const int32_t handle = res::open_text_window(name, "Selvora Text Editor");
-  // The viewer is modal-like: every message until its close request is dropped.
+  if (handle <= 0) return;  // it could not be read: a box said why
+  // The viewer is modal-like: every message until its own close request is dropped (another
+  // window's close leaves it open).
   for (;;) {
     const kit::Message m = res::wait_message();
-    if (m.kind == kit::MsgKind::CloseRequest) break;
+    if (m.kind == kit::MsgKind::CloseRequest && m.win == handle) break;
   }
   res::close_child_window(handle);
 }

@@ -1,6 +1,7 @@
 // The viewer's event loop and its menu and toolbar commands: the three display states (start
 // screen, 2-D section, 3-D view), the file selector of Open, the view, intensity and drag-mode
 // choices, the exports and the editor windows.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -134,7 +135,12 @@ void print_picture() {
     murv::Show_Error_Box(res::print_problem("The plot"));
 }
 
-void open_editor(const std::string& path) { res::open_text_window(path, "Kiprel ASCII Editor"); }
+// The editor on a file; a second open of the file shows its window again, of the same number.
+void open_editor(const std::string& path) {
+  const int32_t window = res::open_text_window(path, "Kiprel ASCII Editor");
+  auto& open = viewer.editor_windows;
+  if (window > 0 && std::find(open.begin(), open.end(), window) == open.end()) open.push_back(window);
+}
 
 void open_file() {
   Select_Cfl_File();
@@ -477,9 +483,8 @@ void Reciprocal_Viewer_Loop() {
         }
         break;
       case MsgKind::CloseRequest:
-        // An editor window its user closed (the kit closes it at once), which may carry the
-        // number of the profile window: that window stays.
-        if (m.win != 0 && res::child_window_closed(m.win)) {
+        // An editor window its user closed (the kit closed it at once, asking first).
+        if (auto& open = viewer.editor_windows; std::erase(open, m.win) != 0) {
           res::close_child_window(m.win);
           break;
         }

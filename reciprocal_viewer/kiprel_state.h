@@ -156,6 +156,7 @@ struct Viewer_State {
   float surface_azimuth = 0.0f;
   int32_t bitmap = 0;          // 0 when none
   int32_t child_window = -1;   // -1 when closed
+  std::vector<int32_t> editor_windows;  // the editors open on files
   bool exit_requested = false;
 };
 

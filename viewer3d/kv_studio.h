@@ -69,7 +69,8 @@ struct Viewer_Main_State {
   std::string suite_dir;   // KORVALIN
   bool continuous = false;
   bool editor_open = false;
-  int32_t child_window = 0;  // the last child window opened
+  int32_t editor_window = 0;   // the scene file's editor (while editor_open)
+  int32_t moments_window = 0;  // the list of magnetic moments, 0 while closed
   bool gl = false;           // drawing goes through GL (else through the recorder)
   bool running = false;
   void reset() { *this = Viewer_Main_State{}; }

@@ -123,15 +123,15 @@ void list_moments() {
     murv::Show_Error_Box("The list of magnetic moments cannot be written to " + path + ": " + st.message);
     return;
   }
-  viewer.child_window = res::open_text_window(path, "KV-Studio Magnetic list");
+  viewer.moments_window = res::open_text_window(path, "KV-Studio Magnetic list");
 }
 
 void edit_scene_file() {
   if (!have_file() || viewer.editor_open) return;
   const std::string name = trim(viewer.scene_file);
-  viewer.child_window = res::open_text_window(name, "Edition of file: " + name);
-  viewer.editor_open = true;
-  scene_writer.edited_file = name;
+  viewer.editor_window = res::open_text_window(name, "Edition of file: " + name);
+  viewer.editor_open = viewer.editor_window > 0;
+  if (viewer.editor_open) scene_writer.edited_file = name;
 }
 
 // A name given from the folder the program was in before a dialog entered another one, made
@@ -442,10 +442,15 @@ bool Viewer_Event(const Message& m) {
     case MsgKind::CloseRequest:
       if (m.win == 0) {
         Viewer_Command(40007);
-      } else if (m.win > 0 && m.win < 100) {
+      } else if (m.win > 0 && m.win == viewer.editor_window) {
+        // The scene file's editor: the file may be saved over again.
         res::close_child_window(m.win);
+        viewer.editor_window = 0;
         viewer.editor_open = false;
         scene_writer.edited_file.clear();
+      } else if (m.win > 0 && m.win == viewer.moments_window) {
+        res::close_child_window(m.win);
+        viewer.moments_window = 0;
       } else if (res::dialog_loaded(m.win) && m.win != ctl::strip) {
         res::select_dialog(m.win);
         res::hide_dialog();

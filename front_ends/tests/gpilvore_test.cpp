@@ -503,7 +503,7 @@ TEST_F(Gpilvore, RunViewersAndPrint) {
   const std::string red = dir() + "/job.red";
   write_file(red, "TITLE t\nINPFIL r.hkl\nOUTFIL xyz\nHKL_T 4\n");
   write_file(dir() + "/xyz.out", "listing\n");
-  run({red}, "menu 40012\nclose 0\nmenu 40013\nclose 0\nmenu 40014\nanswer 1\nmenu 40015\nanswer 1\nmenu 40006\nmenu 40007\n");
+  run({red}, "menu 40012\nclose 1\nmenu 40013\nclose 2\nmenu 40014\nanswer 1\nmenu 40015\nanswer 1\nmenu 40006\nmenu 40007\n");
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Information Message | The file xyz.rej does not exist!",
                                                "Information Message | The file xyz.int does not exist!"}));
   const std::string log = testing::PrintToString(res::log().lines());
@@ -547,7 +547,7 @@ TEST_F(Gpilvore, RealRunOfPilvore) {
   write_file(bin / "xterm", "#!/bin/sh\nwhile [ \"$1\" != -e ]; do shift; done\nshift\nexec \"$@\"\n");
   fs::permissions(bin / "xterm", fs::perms::owner_all);
   setenv("PATH", (bin.string() + ":" + KV_PILVORE_DIR + ":" + path).c_str(), 1);
-  run({red}, "menu 40008\nclose 0\nmenu 40007\n");
+  run({red}, "menu 40008\nclose 1\nmenu 40007\n");
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(boxes(), std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(scratch_->dir() / "g.out"));
@@ -567,7 +567,7 @@ TEST_F(Gpilvore, RunCommandAndScreens) {
   }
   write_file(dir() + "/abc.d1.out", "listing of abc.d1\n");
   fio::ProcessRecorder rec;
-  run({red}, "shot gpilvore_main\nmenu 40008\nshot gpilvore_viewer\nclose 0\nmenu 40011\nshot gpilvore_about\nclick 1\nmenu 40007\n");
+  run({red}, "shot gpilvore_main\nmenu 40008\nshot gpilvore_viewer\nclose 1\nmenu 40011\nshot gpilvore_about\nclick 1\nmenu 40007\n");
   ASSERT_EQ(rec.calls().size(), 1u);
   std::vector<std::string> want = kit::os::terminal_prefix();
   // An xterm's window is put within the screen.

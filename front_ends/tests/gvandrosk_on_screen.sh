@@ -32,7 +32,7 @@ picture_pixels() {
 
 printf 'TITLE mn\nSPGR  P 21/c\nKVEC   0.5000  0.0000  0.0000 Y \nBASIR\nATOM Mn1  Mn1   0.10000  0.20000  0.30000\n' >mn.smb
 printf 'listing\n' >mn.bsr
-steps=$'windows\nshot gvandrosk_main.bmp\ntoolbar 40012\nwindows\nshot gvandrosk_listing\nclose 0\nmenu 40004'
+steps=$'windows\nshot gvandrosk_main.bmp\ntoolbar 40012\nwindows\nshot gvandrosk_listing\nclose 1\nmenu 40004'
 run_case "listing window" "$steps" "$work/mn.smb"
 expect_status 0
 expect_windows_on_screen

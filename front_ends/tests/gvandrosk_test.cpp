@@ -293,7 +293,7 @@ TEST_F(Gvandrosk, VandroskRunsTheWrittenJobs) {
     write_file(c.folder / (c.code + ".cfl"), "stale\n");
     run({}, "type 1022 \"" + c.folder.string() + "\"\ntype 1002 \"" + c.code + "\"\ntype 1006 \"" + c.symmetry + "\"\ncell 1007 1,1 \"" + c.k +
                 "\"\ncell 1007 2,1 \"0\"\ncell 1007 3,1 \"0\"\ntype 1012 \"" + c.bz + "\"\nspin 1020 1\ncell 1013 1,1 \"Mn\"\n"
-                "cell 1013 2,1 \"0.1\"\ncell 1013 3,1 \"0.2\"\ncell 1013 4,1 \"0.3\"\nmenu 40002\nclose 0\nmenu 40004\n");
+                "cell 1013 2,1 \"0.1\"\ncell 1013 3,1 \"0.2\"\ncell 1013 4,1 \"0.3\"\nmenu 40002\nclose 1\nmenu 40004\n");
     EXPECT_EQ(boxes(), std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(c.folder / (c.code + ".smb")));
     EXPECT_TRUE(fs::exists(c.folder / (c.code + ".bsr")));
@@ -347,8 +347,8 @@ TEST(GvandroskResources, PictureAcrossTheTop) {
 TEST_F(Gvandrosk, ViewersAndScreens) {
   write_file(scratch_->dir() / "mn.smb", "TITLE mn\nSPGR  P 21/c\nKVEC   0.5000  0.0000  0.0000 Y \nBASIR\nATOM Mn1  Mn1   0.10000  0.20000  0.30000\n");
   write_file(scratch_->dir() / "mn.bsr", "listing\n");
-  run({dir() + "/mn.smb"}, "shot gvandrosk_main\ntoolbar 40012\nshot gvandrosk_viewer\nclose 0\nmenu 40007\nclose 0\nmenu 40010\n"
-                           "answer 1\ntoolbar 40102\nclose 0\nmenu 40004\n");
+  run({dir() + "/mn.smb"}, "shot gvandrosk_main\ntoolbar 40012\nshot gvandrosk_viewer\nclose 1\nmenu 40007\nclose 2\nmenu 40010\n"
+                           "answer 1\ntoolbar 40102\nclose 3\nmenu 40004\n");
   // The missing mn.kv opens nothing; no message of the front end's own, only the editor's
   // reason.
   EXPECT_EQ(res::log().of("editor"), (std::vector<std::string>{"mn.bsr", "mn.bsr", "mn.smb"}));

@@ -421,7 +421,7 @@ TEST_F(Tervosin, CifImportAndRunInADeepFolder) {
   std::ofstream(deep / "catio3_cfl.bvs") << "listing\n";
   {
     fio::ProcessRecorder rec;
-    run({}, "menu 40013\nanswer 1 \"" + (deep / "catio3.cif").string() + "\"\nmenu 40002\nclose 0\nmenu 40004\n");
+    run({}, "menu 40013\nanswer 1 \"" + (deep / "catio3.cif").string() + "\"\nmenu 40002\nclose 1\nmenu 40004\n");
     ASSERT_EQ(rec.calls().size(), 1u);
     EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"quendale", "catio3_cfl"}));
     EXPECT_EQ(rec.calls()[0].directory, deep.string());
@@ -454,7 +454,7 @@ TEST_F(Tervosin, RunStartsQuendaleHiddenInTheWorkingDirectoryThenShowsAndRereads
   };
   // While the viewer is open the menu command and the field change do nothing.
   bool after = false;
-  run({"nacl.cfl"}, "menu 40002\nmenu 40005\nspin 1020 9\nclose 0\nmenu 40004\n", [&](const kit::Message& m) {
+  run({"nacl.cfl"}, "menu 40002\nmenu 40005\nspin 1020 9\nclose 1\nmenu 40004\n", [&](const kit::Message& m) {
     if (!is_menu(m, 40002)) return;
     after = true;
     EXPECT_FALSE(res::dialog_loaded(ctl::running_dialog));
@@ -476,7 +476,7 @@ TEST_F(Tervosin, RunStartsQuendaleHiddenInTheWorkingDirectoryThenShowsAndRereads
   rec.set_start_failure(true);
   restart();
   tervosin::run_probe() = nullptr;
-  run({"nacl.cfl"}, "menu 40002\nanswer 1\nclose 0\nmenu 40004\n");
+  run({"nacl.cfl"}, "menu 40002\nanswer 1\nclose 1\nmenu 40004\n");
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The program quendale cannot be started"});
 }
 
@@ -499,7 +499,7 @@ TEST_F(Tervosin, ResultCommandsShowTheirFiles) {
       scratch_->file(c.file, "text\n");
     }
     restart();
-    run({"nacl.cfl"}, c.step + "\nclose 0\nmenu 40004\n");
+    run({"nacl.cfl"}, c.step + "\nclose 1\nmenu 40004\n");
     EXPECT_EQ(res::log().of("editor"), std::vector<std::string>{c.file});
   }
 }
@@ -596,7 +596,7 @@ TEST_F(Tervosin, SmokeScreens) {
   copy("quartz.cfl");
   scratch_->file("quartz.bvs", "listing of quartz\n");
   fio::ProcessRecorder rec;
-  run({"quartz.cfl"}, "shot tervosin_main\nmenu 40002\nshot tervosin_viewer\nclose 0\nmenu 40004\n");
+  run({"quartz.cfl"}, "shot tervosin_main\nmenu 40002\nshot tervosin_viewer\nclose 1\nmenu 40004\n");
   EXPECT_EQ(rec.calls().size(), 1u);
   restart();
   res::open_main_window("Quendale GU-Interface", ctl::menu, 0, 0, ctl::dialog);

@@ -15,7 +15,7 @@ namespace kit::items::facade {
 
 inline qt::Backend& be() { return qt::Backend::instance(); }
 
-// The main window's handle; text windows have the Qt side's handles (from 1) and modeless
+// The main window's handle; text windows have the Qt side's child-window numbers (from 1) and modeless
 // boxes the numbers of their dialogs (from first_dialog).
 constexpr Window main_handle = 1 << 24;
 constexpr int32_t first_dialog = 1 << 20;

@@ -633,7 +633,6 @@ int32_t open_child_window(const std::string& title, int32_t height, bool read_on
   return be().open_child(title, height, read_only);
 }
 void close_child_window(int32_t handle) { be().close_child(handle); }
-bool child_window_closed(int32_t handle) { return be().child_closed(handle); }
 void child_insert_text(int32_t handle, int64_t position, const std::string& text) {
   be().child_insert(handle, position, text);
 }

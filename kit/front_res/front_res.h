@@ -220,12 +220,11 @@ os::FileInfo file_info(const std::string& path);
 // unsaved changes) closes it: the close request that follows tells the program, whose
 // close_child_window of it then does nothing.
 int32_t open_text_window(const std::string& path, const std::string& title = "");
-// Child windows holding a text editor (handles from 1).
+// Child windows holding a text editor. Child windows of every kind (these, drawing and 3-D
+// windows) are numbered from 1 by one count that skips the dialogs' numbers and never gives a
+// number twice, so a message's window number names exactly one window.
 int32_t open_child_window(const std::string& title, int32_t height, bool read_only = true);
 void close_child_window(int32_t handle);
-// Whether a close request with `handle` comes from an editor of open_text_window that its user
-// closed (one the program has not closed since), not from another window of the same number.
-bool child_window_closed(int32_t handle);
 void child_insert_text(int32_t handle, int64_t position, const std::string& text);
 int64_t child_text_length(int32_t handle);
 std::string child_contents(int32_t handle);

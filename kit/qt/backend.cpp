@@ -304,6 +304,19 @@ QPoint Backend::Impl::next_child_place() const {
   return corner + QPoint(40 + 30 * (open % 8), 60 + 30 * (open % 8));
 }
 
+int32_t Backend::Impl::new_window_number() {
+  // Numbers are never given twice: a program that still holds the number of a window that
+  // closed never takes a newer window's message for that one's.
+  for (auto it = numbered.begin(); it != numbered.end();) it = it->second ? std::next(it) : numbered.erase(it);
+  while (b.resources().dialogs.count(next_window) || dialogs.count(next_window)) ++next_window;
+  return next_window++;
+}
+
+QWidget* Backend::Impl::numbered_window(int32_t number) const {
+  auto it = numbered.find(number);
+  return it == numbered.end() ? nullptr : it->second.data();
+}
+
 void Backend::Impl::show_child_window(QWidget* w, QPoint at) {
   keep_on_screen(w, at);
   if (main) {
@@ -895,8 +908,8 @@ void Backend::reset() {
   impl_->children_closed.clear();
   close_gl_windows(*impl_);
   close_drawing_windows(*impl_);
-  impl_->next_child = 1;
-  impl_->next_drawing = 1;
+  impl_->next_window = 1;
+  impl_->numbered.clear();
   for (auto& [n, t] : impl_->timers) delete t;
   impl_->timers.clear();
   close_main_window();

@@ -145,16 +145,14 @@ class Backend {
   void status_text(int32_t part, const std::string& text);
   std::string status_text(int32_t part) const;
 
-  // Child windows with a text editor (the info window, editor windows). Handles from 1.
-  // Closing one by the user is a close request carrying its handle. An editor window opened
-  // on a file (open_editor_window) goes at its user's close, once its changes are settled:
-  // the close request then tells the program, which may still close it (nothing happens).
+  // Child windows with a text editor (the info window, editor windows). Handles from 1, from
+  // the one count of every child window's number (no two windows share one, whatever their
+  // kind). Closing one by the user is a close request carrying its handle. An editor window
+  // opened on a file (open_editor_window) goes at its user's close, once its changes are
+  // settled: the close request then tells the program, which may still close it (nothing
+  // happens).
   int32_t open_child(const std::string& title, int32_t height, bool read_only);
   void close_child(int32_t handle);
-  // Whether text child window `handle` is an editor its user closed and the program has not
-  // closed since: a close request with its handle is then the editor's, not another window's
-  // of the same number (a drawing window's).
-  bool child_closed(int32_t handle) const;
   void child_insert(int32_t handle, int64_t position, const std::string& text);
   int64_t child_length(int32_t handle) const;
   std::string child_text(int32_t handle) const;

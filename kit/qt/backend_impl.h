@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QMargins>
 #include <QTimer>
@@ -88,8 +89,10 @@ struct Backend::Impl {
   std::vector<QString> pane_pending;
   std::map<int32_t, QPlainTextEdit*> children;
   std::set<int32_t> children_closed;  // editor windows their user closed, until the program closes them
-  int32_t next_child = 1;    // text child windows
-  int32_t next_drawing = 1;  // drawing and GL child windows: a count of their own
+  // Child windows of every kind (text, drawing, 3-D, the item-style text windows) take their
+  // numbers from this one count, so that the window number of a message names one window.
+  int32_t next_window = 1;
+  std::map<int32_t, QPointer<QWidget>> numbered;  // each child window's frame by its number
   std::map<int32_t, QTimer*> timers;
   std::map<int32_t, GlWindow*> gl_windows;   // handles shared with the text child windows
   bool gl_unavailable_logged = false;
@@ -178,6 +181,13 @@ struct Backend::Impl {
   // Where the next child window goes when the program gives no place: down and to the right
   // of the main window's corner, one step further for each window open.
   QPoint next_child_place() const;
+  // The number of a new child window: one that no window had before (since the last reset)
+  // and no dialog of the resources or loaded has, whatever the window's kind.
+  int32_t new_window_number();
+  // Child window `number` is `frame` (the top-level widget), found by numbered_window until
+  // it is deleted; null for a number of no child window.
+  void number_window(int32_t number, QWidget* frame) { numbered[number] = frame; }
+  QWidget* numbered_window(int32_t number) const;
 };
 
 // A script step that cannot be played: the usage error "script line N: what".

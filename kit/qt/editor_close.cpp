@@ -25,8 +25,6 @@ void forget_closed_editor(Backend::Impl& impl, int32_t handle, const std::string
   window->deleteLater();  // its close event is still being handled
 }
 
-bool Backend::child_closed(int32_t handle) const { return impl_->children_closed.count(handle) != 0; }
-
 void forget_kept_editor(Backend::Impl& impl, int32_t handle, const std::string& title) {
   forget_closed_editor(impl, handle, title);
   impl.children_closed.erase(handle);
@@ -80,7 +78,8 @@ class CloseSeen : public QObject {
 
 bool frame_close_step(Backend::Impl& impl, const ScriptStep& st) {
   if (st.verb != "frame-close") return false;
-  QPointer<QWidget> window = step_text_window(impl, st)->window();
+  QPointer<QWidget> window = impl.numbered_window(st.int_arg(0));
+  if (!window) step_fault(st, "no child window " + st.args[0]);
   auto* close = new CloseSeen(window);
   if (!send_frame_close(window)) {
     window->close();  // no window system to ask: the close it would deliver
@@ -95,7 +94,7 @@ bool frame_close_step(Backend::Impl& impl, const ScriptStep& st) {
   tick.start(100);
   QPointer<CloseSeen> watch = close;
   while (window && watch && !watch->seen) {
-    if (waited.elapsed() > 30000) step_fault(st, "text window " + st.args[0] + " was not closed by the window system");
+    if (waited.elapsed() > 30000) step_fault(st, "window " + st.args[0] + " was not closed by the window system");
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (watch) delete watch;

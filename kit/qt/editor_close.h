@@ -1,7 +1,7 @@
 // The user's close of an editor window on a file (res::open_text_window): once its changes are
 // saved or given up the window goes at once, whatever the program does with the close request
 // that tells it so; the program's close of it afterwards does nothing. And the script's close
-// of a text window through the window manager, as by its title bar. Private to the backend.
+// of a child window through the window manager, as by its title bar. Private to the backend.
 #pragma once
 
 #include <string>
@@ -24,10 +24,11 @@ void forget_kept_editor(Backend::Impl& impl, int32_t handle, const std::string& 
 // false off an X display.
 bool send_frame_close(QWidget* w);
 
-// The script's close of a text window by the window manager:
-//   frame-close N   text window N closed as by its title bar's close button: asked of the
-//                   window manager (_NET_CLOSE_WINDOW) on an X display that has one, else sent
-//                   to the window as the window system's close (WM_DELETE_WINDOW); the step
+// The script's close of a child window by the window manager:
+//   frame-close N   child window N (of any kind: text, drawing, 3-D) closed as by its title
+//                   bar's close button: asked of the window manager (_NET_CLOSE_WINDOW) on
+//                   an X display that has one, else sent to the window as the window
+//                   system's close (WM_DELETE_WINDOW); the step
 //                   ends once the window has taken the close (and asked its question, whose
 //                   answer is the script's next step)
 // True when taken; false for any other verb.

@@ -232,8 +232,9 @@ bool new_surface_uses_gl(Backend::Impl& impl) {
 
 int32_t Backend::open_gl_window(const std::string& title, int32_t width, int32_t height) {
   const bool use_gl = new_surface_uses_gl(*impl_);
-  const int32_t handle = impl_->next_drawing++;
+  const int32_t handle = impl_->new_window_number();
   auto* w = new GlWindow(*this, handle, use_gl);
+  impl_->number_window(handle, w);
   w->setWindowTitle(QString::fromStdString(title));
   w->resize(width > 0 ? width : 800, height > 0 ? height : 600);
   const QPoint at = impl_->next_child_place();

@@ -128,8 +128,7 @@ struct State {
   std::map<int32_t, QAction*> menu_actions;  // by key
   std::map<int32_t, QAction*> tool_actions;  // by key
   QToolBar* toolbar = nullptr;
-  std::map<int32_t, ItemTextWindow*> texts;
-  int32_t next_text = 1;
+  std::map<int32_t, ItemTextWindow*> texts;  // numbered with the kit's other child windows
 };
 
 State& st() {
@@ -411,7 +410,8 @@ int32_t open_text_window(const std::string& caption, double x, double y, double 
   const int h = height > 0 ? static_cast<int>(height * s.height()) : 300;
   t->resize(std::max(120, w), std::max(80, h));
   impl().show_child_window(t, QPoint(s.x() + static_cast<int>(x * s.width()), s.y() + static_cast<int>(y * s.height())));
-  const int32_t handle = st().next_text++;
+  const int32_t handle = impl().new_window_number();
+  impl().number_window(handle, t);
   t->handle = handle;
   st().texts[handle] = t;
   return handle;
@@ -637,7 +637,6 @@ void reset() {
   fake_clipboard().clear();
   for (auto& [h, t] : st().texts) delete t;
   st().texts.clear();
-  st().next_text = 1;
   if (impl().main) forget_main_window();
   st() = State{};
 }

@@ -69,7 +69,7 @@ void place_dialog(int32_t dialog, double x, double y);
 // The main window's menu, toolbar and status parts are gone (the window closed).
 void forget_main_window();
 
-// Text windows, handles from 1. Closing one by the user hides it and posts a close request
+// Text windows, numbered with the kit's other child windows (from 1). Closing one by the user hides it and posts a close request
 // with its handle; typing a line and Enter posts a key message with the handle and keeps
 // the line for take_typed_line.
 int32_t open_text_window(const std::string& caption, double x, double y, double width, double height,

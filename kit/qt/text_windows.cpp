@@ -579,7 +579,7 @@ QPlainTextEdit* text_of_window(QWidget* top) {
 int32_t Backend::open_child(const std::string& title, int32_t height, bool read_only) {
   QPlainTextEdit* t = nullptr;
   QWidget* window = nullptr;
-  const int32_t handle = impl_->next_child++;
+  const int32_t handle = impl_->new_window_number();
   if (read_only) {
     auto* viewer = new TextWindow(*this);
     viewer->handle = handle;
@@ -598,6 +598,7 @@ int32_t Backend::open_child(const std::string& title, int32_t height, bool read_
   t->setFont(QFont("DejaVu Sans Mono", 9));
   t->setLineWrapMode(QPlainTextEdit::NoWrap);
   window->resize(600, height > 0 ? height : 400);
+  impl_->number_window(handle, window);
   impl_->show_child_window(window, impl_->next_child_place());
   t->setFocus(Qt::OtherFocusReason);
   impl_->children[handle] = t;

@@ -469,8 +469,9 @@ int32_t open_drawing_window(const ChildSpec& spec) {
       usage_error("dialog " + std::to_string(spec.pane_dialog) + " is not in the resources");
     if (im.dialogs.count(spec.pane_dialog)) usage_error("dialog " + std::to_string(spec.pane_dialog) + " is already loaded");
   }
-  const int32_t handle = im.next_drawing++;
+  const int32_t handle = im.new_window_number();
   auto* w = new DrawWindow(handle);
+  im.number_window(handle, w);
   w->setWindowTitle(qs(spec.title));
   QWidget* body_area = nullptr;  // what goes beside the pane, or is the whole inside
   if (spec.gl) {

@@ -3,8 +3,8 @@
 # window manager: File > Edit input CFL file opens "Kiprel ASCII Editor" on the job's input
 # file, which closes by its title bar (the window manager's close) and by File > Close
 # (Ctrl+W), asking first about unsaved changes; a second Edit of the file brings the open
-# window to the front instead of opening another; the node-profile window, whose number the
-# editor may carry, stays open when the editor closes.
+# window to the front instead of opening another; the node-profile window stays open when the
+# editor closes.
 #   kiprel_editor_job.sh PATH_TO_KIPREL DATA_FOLDER
 exe="$1"
 data="$2"
@@ -16,18 +16,18 @@ printf 'CELL 5.0 5.0 5.0 90 90 90\nSPGR P 1\nHKLFIL %s\n' "$work/ten.hkl" >node.
 cp node.cfl original.cfl
 editors() { grep -c '^geometry \*\?Kiprel ASCII Editor | ' log.txt; }
 
-# The section and its node profile (drawing window 1), then the editor (text window 1): a
-# change, the title bar's close, Cancel (the window stays, marked changed), the close again
-# and Discard. The profile window stays.
+# The section and its node profile (window 1), then the editor (window 2): a change, the
+# title bar's close, Cancel (the window stays, marked changed), the close again and Discard.
+# The profile window stays.
 steps="menu 40007
 answer 1 \"$work/node.cfl\"
 press 3 5,5
 menu 40115
-keys 1 \"! a change\"
-frame-close 1
+keys 2 \"! a change\"
+frame-close 2
 answer 3
 windows
-frame-close 1
+frame-close 2
 answer 2
 windows
 shot kiprel_editor_closed

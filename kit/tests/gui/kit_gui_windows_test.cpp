@@ -913,34 +913,68 @@ TEST_F(KitWindows, PasteOnlyWhatThereIsToPaste) {
 
 // The editor on a file closes at its user's close (asked first when changed: Cancel keeps it),
 // also when the program never answers the close request; the request that tells the program
-// says that it came from the editor, not from the drawing window of the same number, which
-// stays. A second open of the file, under another of its names, shows the window open.
+// carries the editor's own number, not the drawing window's, which stays. A second open of
+// the file, under another of its names, shows the window open.
 TEST_F(KitWindows, EditorClosesByItsUserAndOpensOnceAFile) {
   res::open_main_window("Plot", 0, 400, 300);
   res::ChildWindow spec;
   spec.title = "Profile";
   ASSERT_EQ(res::open_drawing_window(spec), 1);
   std::ofstream("notes.txt", std::ios::binary) << "old\n";
-  ASSERT_EQ(res::open_text_window("notes.txt", "Notes"), 1);
-  EXPECT_EQ(res::open_text_window("./notes.txt", "Notes"), 1);
+  ASSERT_EQ(res::open_text_window("notes.txt", "Notes"), 2);
+  EXPECT_EQ(res::open_text_window("./notes.txt", "Notes"), 2);
   EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open 1 Profile", "open Notes", "raise Notes"}));
-  EXPECT_FALSE(res::child_window_closed(1));
-  res::play_script("keys 1 \"x\"\nclose 1\nanswer 3\nkey 1 ctrl+w\nanswer 2\n");
+  res::play_script("keys 2 \"x\"\nclose 2\nanswer 3\nkey 2 ctrl+w\nanswer 2\n");
   const kit::Message m = next_input();
   EXPECT_EQ(m.kind, MsgKind::CloseRequest);
-  EXPECT_EQ(m.win, 1);
+  EXPECT_EQ(m.win, 2);
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>(2, "Notes | Save the changes to notes.txt?")));
   EXPECT_EQ(res::log().of("window").back(), "close Notes");
-  EXPECT_TRUE(res::child_window_closed(1));  // the editor's close, not the drawing window's
   EXPECT_TRUE(res::drawing_window_open(1));
-  res::close_child_window(1);  // the program's answer: nothing left to close
-  EXPECT_FALSE(res::child_window_closed(1));
+  res::close_child_window(2);  // the program's answer: nothing left to close
   EXPECT_TRUE(res::drawing_window_open(1));
-  EXPECT_THROW(res::close_child_window(1), fio::ProgramStop);  // no such window any more
+  EXPECT_THROW(res::close_child_window(2), fio::ProgramStop);  // no such window any more
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible() && w->windowTitle().endsWith("Notes"));
-  // Closed, the file opens in a window of its own again, as it is on the disk.
-  EXPECT_EQ(res::open_text_window("notes.txt", "Notes"), 2);
-  EXPECT_EQ(res::child_contents(2), "old\n");
+  // Closed, the file opens in a window of its own again, as it is on the disk, under a new
+  // number.
+  EXPECT_EQ(res::open_text_window("notes.txt", "Notes"), 3);
+  EXPECT_EQ(res::child_contents(3), "old\n");
+}
+
+// Child windows of every kind take their numbers from one count: a close by the title bar
+// names exactly the window closed. A number is never given twice (a program that still holds
+// a closed window's number takes no newer window's message for its), nor one of a dialog.
+TEST_F(KitWindows, EveryChildWindowHasANumberOfItsOwn) {
+  res::open_main_window("Plot", 0, 400, 300);
+  res::ChildWindow spec;
+  spec.title = "Profile";
+  const int32_t drawing = res::open_drawing_window(spec);
+  const int32_t editor = res::open_child_window("Notes", 0, false);
+  const int32_t viewer = res::open_child_window("Listing", 0, true);
+  const int32_t gl = res::open_gl_window("Model", 300, 200);
+  spec.title = "Model beside its pane";
+  spec.gl = true;
+  const int32_t gl_frame = res::open_drawing_window(spec);
+  const std::vector<int32_t> all{drawing, editor, viewer, gl, gl_frame};
+  EXPECT_EQ(all, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  for (int32_t w : all) {
+    res::play_script("frame-close " + std::to_string(w) + "\n");
+    const kit::Message m = next_input();
+    EXPECT_EQ(m.kind, MsgKind::CloseRequest);
+    EXPECT_EQ(m.win, w);
+  }
+  // The requests closed nothing: the program does.
+  EXPECT_TRUE(res::drawing_window_open(drawing) && res::gl_window_open(gl) && res::drawing_window_open(gl_frame));
+  for (int32_t w : {editor, viewer}) EXPECT_NO_THROW(res::child_contents(w));
+  res::close_child_window(editor);
+  res::close_drawing_window(drawing);
+  EXPECT_EQ(res::open_child_window("Notes again", 0, false), 6);
+  // The count meets the dialogs' numbers (147, 165, 170, 175 to 181 in these resources): it
+  // passes them.
+  kit::qt::Backend::instance().impl().next_window = 147;
+  EXPECT_EQ(res::open_drawing_window(spec), 148);
+  kit::qt::Backend::instance().impl().next_window = 175;
+  EXPECT_EQ(res::open_child_window("Past the dialogs", 0), 182);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(SelvoraScreens, MainWindowBoxesAndResultsViewer) {
       "menu 40014\nanswer 1 \"" + templ + "\"\nshot selvora_template\n"
       "menu 40013\nanswer 1\n"
       "cell 1019 2,1 \"0\"\nmenu 40009\nanswer 1\n"
-      "cell 1019 2,1 \"0.05\"\nmenu 40009\nmenu 40013\nshot selvora_results\nclose\n"
+      "cell 1019 2,1 \"0.05\"\nmenu 40009\nmenu 40013\nshot selvora_results\nclose 1\n"
       "menu 40008\n";
   res::play_script(script);
   fio::ProcessRecorder processes;  // the plot program is recorded, not started

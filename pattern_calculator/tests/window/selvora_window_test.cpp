@@ -166,7 +166,7 @@ TEST_F(Selvora_Program, CalculationTemplateAndResults) {
   state = Selvora_State{};
   std::string group_shown, output_shown;
   ASSERT_EQ(run("menu 40014\nanswer 1 \"" + (fs::current_path() / "SrTiO3_Template.cfl").string() +
-                    "\"\nmenu 40013\nanswer 1\nmenu 40009\nmenu 40013\nmenu 40009\nclose\nmenu 40008\n",
+                    "\"\nmenu 40013\nanswer 1\nmenu 40009\nmenu 40013\nmenu 40009\nclose 1\nmenu 40008\n",
                 [&](const kit::Message& m, Selvora_State&) {
                   if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::template_job) {
                     group_shown = res::get_text(ctl::group);

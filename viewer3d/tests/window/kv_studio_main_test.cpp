@@ -270,12 +270,19 @@ TEST_F(Viewer, EditOpensOneWindowAndTheMomentListGoesToTheTemporaryFolder) {
   ASSERT_TRUE(act("toolbar 40121\ntoolbar 40121\n"));
   EXPECT_EQ(log_of("window"), (std::vector<std::string>{"open Edition of file: " + scene}));
   EXPECT_EQ(kvs::scene_writer.edited_file, scene);
-  const int32_t editor = kvs::viewer.child_window;
+  const int32_t editor = kvs::viewer.editor_window;
   ASSERT_TRUE(act("menu 40017\n"));
   EXPECT_EQ(log_of("window").back(), "open KV-Studio Magnetic list");
-  EXPECT_NE(res::child_contents(kvs::viewer.child_window).find("Fe1"), std::string::npos)
-      << res::child_contents(kvs::viewer.child_window);
+  const int32_t moments = kvs::viewer.moments_window;
+  EXPECT_NE(res::child_contents(moments).find("Fe1"), std::string::npos) << res::child_contents(moments);
   EXPECT_EQ(std::filesystem::path(kvs::Moment_Listing_Path()).parent_path(), std::filesystem::temp_directory_path());
+  // The list's close closes the list alone: the editor stays, and its file is still kept from
+  // being saved over.
+  ASSERT_TRUE(act("close " + std::to_string(moments) + "\n"));
+  EXPECT_EQ(log_of("window").back(), "close KV-Studio Magnetic list");
+  EXPECT_TRUE(kvs::viewer.editor_open);
+  EXPECT_EQ(kvs::scene_writer.edited_file, scene);
+  EXPECT_NE(res::child_contents(editor).find("ATOM"), std::string::npos);
   ASSERT_TRUE(act("close " + std::to_string(editor) + "\n"));
   EXPECT_FALSE(kvs::viewer.editor_open);
   EXPECT_EQ(kvs::scene_writer.edited_file, "");
