@@ -417,14 +417,8 @@ std::string named_file_fault(const std::string& name, bool fifo_too) {
 
 std::size_t data_extension_dot(std::string_view name) {
   const std::size_t slash = name.find_last_of('/');
-  const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t first = name.find('.', from);
-  if (first == std::string_view::npos) return first;
-  static const char* const known[] = {".dat", ".int", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
-  const std::string ext = murv::l_case(name.substr(first));
-  for (const char* k : known)
-    if (ext == k) return first;
-  return name.rfind('.');
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ? std::string_view::npos : dot;
 }
 
 }  // namespace kv::pcr

@@ -58,10 +58,10 @@ using fio::file_exists;  // a regular file of that name exists
 // symbolic links).
 std::string named_file_fault(const std::string& name, bool fifo_too = false);
 
-// Where the extension of a data file's name starts (npos without one): at the first dot of
-// the file's own name (a folder's dots never count) when the text from there is an extension
-// the data readers know (any case), else at its last dot, so that a dated name
-// (scan.2023.xrdml) keeps the extension of its format, as the command line splits it.
+// Where the extension of a data file's name starts (npos without one): at the last dot of the
+// file's own name (a folder's dots never count). No extension a reader knows holds a dot, so
+// a dated name (scan.2023.xrdml) keeps the extension of its format, as the command line and
+// the windowed program split it, and a control file written after such a run reads it again.
 std::size_t data_extension_dot(std::string_view name);
 
 }  // namespace kv::pcr

@@ -143,11 +143,10 @@ TEST_F(PcrFrame, MultiLayoutWithEachKindOfPattern) {
   EXPECT_FLOAT_EQ(pat(3).W_PAT, 2.0f / 7.0f);
   EXPECT_FLOAT_EQ(pat(7).W_PAT, 5.0f / 7.0f);
   EXPECT_FLOAT_EQ(pat(50).Excl_Edge_Factor, 1.0f);
-  // File names: the first dot of the file's own name, the extension whole; no dot and no .dat
-  // file gives .int.
+  // File names: the last dot of the file's own name; no dot and no .dat file gives .int.
   const kv::Front_State& f = kv::front();
-  EXPECT_EQ(f.File_Code(2).trimmed(), "tof");
-  EXPECT_EQ(f.Data_File_Ext(2), ".old.dat");
+  EXPECT_EQ(f.File_Code(2).trimmed(), "tof.old");
+  EXPECT_EQ(f.Data_File_Ext(2), ".dat");
   EXPECT_EQ(f.Data_File_Ext(3), ".int");
   EXPECT_EQ(kv::run().Irf_File_Name(2).trimmed(), "tof.irf");
   // Pattern 1: negative muR.
@@ -421,8 +420,8 @@ TEST_F(PcrFrame, LineAfterNpattIsTheWeightsLine) {
   EXPECT_EQ(kv::dims().npatt, 2);
 }
 
-// A data-file line is read whole and split at the first dot of the file's own name: a folder
-// whose name holds dots keeps them, and the extension is kept whole. A name longer than the
+// A data-file line is read whole and split at the last dot of the file's own name: a folder
+// whose name holds dots keeps them, and a dated name keeps the extension of its format. A name longer than the
 // code's 512 characters is refused, naming its line, rather than cut to another file's name.
 TEST_F(PcrFrame, DataFileNamesAreSplitInTheFilesOwnNameAndNeverCut) {
   std::filesystem::create_directories("run.v2/set.b");
@@ -437,8 +436,8 @@ TEST_F(PcrFrame, DataFileNamesAreSplitInTheFilesOwnNameAndNeverCut) {
            " 0 0 0 0 0 0 1.54 0 0\n 1 2 3 4 5 6\n 0 0 0 0 0 0\nPhase\n 0 3 0 0\n 1 0\n";
   };
   ASSERT_TRUE(read(job("run.v2/set.b/data.xy.dat"))) << testing::PrintToString(error_lines());
-  EXPECT_EQ(kv::front().File_Code(1).trimmed(), "run.v2/set.b/data");
-  EXPECT_EQ(kv::front().Data_File_Ext(1), ".xy.dat");
+  EXPECT_EQ(kv::front().File_Code(1).trimmed(), "run.v2/set.b/data.xy");
+  EXPECT_EQ(kv::front().Data_File_Ext(1), ".dat");
   EXPECT_FALSE(read(job(deep)));
   const std::vector<std::string> lines = error_lines();
   ASSERT_FALSE(lines.empty());
