@@ -207,7 +207,7 @@ void Select_Direct_Methods_File(const std::string& filter, std::string& result) 
   result.clear();
   std::string name;
   res::select_file(flags::must_exist, filter, std::string(selector_title), name);
-  if (res::exit_button() == 1) result = name.substr(0, std::min<std::size_t>(name.size(), 255));
+  if (res::exit_button() == 1) result = name;  // whole, however deep its folder
 }
 
 std::vector<std::string> Direct_Methods_Command(std::string_view program, std::optional<std::string_view> arguments,
