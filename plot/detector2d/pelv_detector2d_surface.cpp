@@ -85,7 +85,11 @@ void turn_and_zoom(double d) {
         break;
       case kit::MsgKind::Expose:
       case kit::MsgKind::Resize: show(d); break;
-      case kit::MsgKind::CloseRequest: return;
+      case kit::MsgKind::CloseRequest:
+        // Its own window's close ends the surface; another window's (the text editor's) is
+        // no close of this one.
+        if (m.win == v.gl_window) return;
+        break;
       default: break;
     }
   }

@@ -536,6 +536,26 @@ TEST_F(Mouse_Test, SurfaceOfAZone) {
   EXPECT_NEAR(d, 10, 1e-6);
 }
 
+// Another window's close (the text editor's) leaves the surface turning: only the close of
+// its own window ends it.
+TEST_F(Mouse_Test, SurfaceEndsAtTheCloseOfItsOwnWindow) {
+  Detector_Viewer_State& v = detector_viewer;
+  v.image.fill(0.0f);  // the observer starts at the nearest distance, 10
+  const int32_t editor = res::open_child_window("Tavimore text editor", 400, false);
+  v.gl_window = res::open_gl_window("3D Plot", 220, 280);
+  const int32_t gl = v.gl_window;
+  v.zone_x1 = 1, v.zone_x2 = 8, v.zone_y1 = 1, v.zone_y2 = 8;
+  play("close " + std::to_string(editor) + "\nwheel down 110,140 window " + std::to_string(gl) + "\nclose " +
+       std::to_string(gl) + "\n");
+  Plot_Detector_Surface3D();
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(v.gl_window, -1);
+  EXPECT_FALSE(res::gl_window_open(gl));
+  const kit::m3d::Model& m = res::model3d();
+  EXPECT_GT(std::sqrt(dot(m.view.observer, m.view.observer)), 10 + 1e-6);  // the wheel turned after
+  res::close_child_window(editor);
+}
+
 TEST_F(Mouse_Test, SurfaceObserverStopsAtFiveHundred) {
   Detector_Viewer_State& v = detector_viewer;
   v.image.fill(0.0f);  // an empty image starts at the nearest distance
