@@ -65,7 +65,7 @@ look() {
 for i in "${!titles[@]}"; do
   [ "${closes[$i]}" = - ] && continue
   closed="${titles[$i]}"
-  name=$(basename "$exe")_close_$((i + 1))  # the screen before and after the close of window i + 1
+  name=$(basename "$exe")_close_$((i + 1))  # the pictures' name: the window's place in the table
   steps="$(steps_of "$open_steps")
 windows
 shot ${name}_before
