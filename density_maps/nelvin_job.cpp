@@ -10,6 +10,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
 #include "runtime/files.h"
+#include "runtime/loaded_files.h"
 
 namespace nelvin {
 
@@ -139,6 +140,7 @@ std::string fourier_input_text(const Fourier_Job& job) {
 
 bool write_fourier_input_file(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
                               NelvinUi& ui) {
+  const fio::DocumentSave save(path);  // the job's control file, loaded, is written by its save
   if (!fio::write_file_atomic(path, fourier_input_text(job)).ok()) {
     ui.error_box("Cannot open the input file " + path);
     gs.err = mark_true;

@@ -10,6 +10,7 @@
 #include "murvlib/murv_messages.h"
 #include "runtime/clock.h"
 #include "runtime/edit.h"
+#include "runtime/loaded_files.h"
 
 namespace nelvin {
 
@@ -187,11 +188,30 @@ bool fourier_gui_message(const kit::Message& m) {
   }
 }
 
+// The files of the job shown (its control file, its reflections and atoms) are the program's
+// loaded files: no picture, page or other write of the program or of the kit replaces one;
+// the job's own save writes its control file. The maps are not named: the program writes the
+// binary map of a grid it reads itself, and its own check (fourier_output_allowed) keeps
+// every export off the maps it reads.
+void gate_writes_by_the_job_files() {
+  fio::loaded_files::set_source([] {
+    const NelvinProgram& q = program();
+    std::vector<std::string> files;
+    for (const std::string_view name : {q.job.reflection_file.trimmed(), q.job.atoms_file.trimmed()})
+      if (!name.empty()) files.push_back(fourier_file_path(q.gs, name));
+    if (q.gs.kind == file_kind::control && !q.gs.input_file.trimmed().empty())
+      files.push_back(fourier_file_path(q.gs, q.gs.input_file.trimmed()));
+    return files;
+  });
+  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { window_ui().error_box(st.message); });
+}
+
 }  // namespace
 
 int Fourier_Gui_Main(const std::vector<std::string>& args) {
   NelvinProgram& p = program();
   p.reset();
+  gate_writes_by_the_job_files();
   p.env = NelvinEnv::from_process();
   Reset_Fourier_Gui_State(p.gs, p.job, p.env);
   open_fourier_main_window();

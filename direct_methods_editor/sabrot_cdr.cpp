@@ -14,6 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
+#include "runtime/loaded_files.h"
 #include "runtime/numeric.h"
 
 namespace sabrot {
@@ -132,6 +133,7 @@ std::string Cdr_File_Text(const Direct_Methods_Job& job) {
 void Write_Cdr_File(std::optional<std::string_view> name) {
   const Direct_Methods_Job& job = dm_job();
   const std::string file = fio::trim(name ? *name : job.job_code.view()) + ".cdr";
+  const fio::DocumentSave save(file);  // the job's own file, loaded, is written by its save
   const fio::Status status = fio::write_file_atomic(file, Cdr_File_Text(job));
   if (!status.ok()) murv::Show_Error_Box("Problems writing the job file " + file + ": " + status.message);
 }

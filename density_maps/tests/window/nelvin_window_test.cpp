@@ -21,6 +21,7 @@
 
 #include "density_maps/nelvin_plot.h"
 #include "density_maps/nelvin_window.h"
+#include "kit/core/writers.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_crystal_metrics.h"
@@ -299,6 +300,30 @@ TEST_F(NelvinWindow, CommandLineControlFileRunsTheRealOrvast) {
   EXPECT_EQ(res::log().of("toolbar").at(2), "0 1 30102");
   EXPECT_NE(viewer_text.find("Orvast Program finished OK"), std::string::npos);
   EXPECT_EQ(viewer_text, scratch_->read("small.fout"));
+}
+
+// The kit's writes on the program's behalf (a picture, a page saved to a file) never replace
+// the control file or the reflection file of the job shown.
+TEST_F(NelvinWindow, NoWriteOfTheKitReplacesTheJobsFiles) {
+  scratch_->file("small.fou", data_file("orvast_small.fou"));
+  scratch_->file("small.inp", nelvin::fourier_input_text(small_job()));
+  const std::string control = scratch_->read("small.inp"), reflections = scratch_->read("small.fou");
+  std::vector<bool> written;
+  run({path("small.inp")}, "menu 40033\nanswer 1\nanswer 1\nmenu 40024\n", [&](const kit::Message& m) {
+    if (m.kind != kit::MsgKind::MenuSelect || !written.empty()) return;
+    for (const char* f : {"small.inp", "small.fou"}) written.push_back(kit::gfx::save_file(path(f), "a picture\n"));
+  });
+  EXPECT_EQ(written, (std::vector<bool>{false, false}));
+  const std::vector<std::string> shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_EQ(shown[k].rfind("Error Message | Cannot open file '" + path(k == 0 ? "small.inp" : "small.fou") +
+                                  "': it would replace the input file '",
+                              0),
+              0u)
+        << shown[k];
+  EXPECT_EQ(scratch_->read("small.inp"), control);
+  EXPECT_EQ(scratch_->read("small.fou"), reflections);
 }
 
 // A command-line file that does not exist: the message, then the main window as usual.
