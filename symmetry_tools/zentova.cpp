@@ -283,8 +283,12 @@ bool dialog_loop() {
   for (;;) {
     const kit::Message m = res::wait_message();
     res::select_dialog(ctl::dialog);
-    if (m.kind == kit::MsgKind::CloseRequest) return true;
-    if (m.kind == kit::MsgKind::FieldChanged && m.value1 == ctl::format && m.value2 == ctl::format) {
+    const murv::Messages_State& info = murv::messages_state;
+    if (m.kind == kit::MsgKind::CloseRequest && info.info_open && m.win == info.info_handle) {
+      murv::Close_Info_Window();  // the info window's close closes that window alone
+    } else if (m.kind == kit::MsgKind::CloseRequest) {
+      return true;
+    } else if (m.kind == kit::MsgKind::FieldChanged && m.value1 == ctl::format && m.value2 == ctl::format) {
       apply_format_choice();
     } else if (m.kind == kit::MsgKind::PushButton) {
       if (m.value1 == ctl::help) open_help();
