@@ -90,4 +90,5 @@ $(steps_of "${ends[$i]}")"
   done
 done
 finish_work
-echo "$(basename "$exe"): each of ${#titles[@]} windows closed by its title bar alone, the others kept with their text"
+closes_run=$(printf '%s\n' "${closes[@]}" | grep -cvx -- -)
+echo "$(basename "$exe"): $closes_run closes, each of its own window alone; the other windows kept what they showed"
