@@ -25,6 +25,7 @@
 #include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/loaded_files.h"
 
 namespace kedlo {
 
@@ -185,6 +186,7 @@ std::string write_sequence(const std::string& path) {
   // The user's lines that no edit changed stay as the file had them.
   const std::string text =
       e.Job_Writer_Text.empty() ? written : keep_user_lines(e.Job_File_Text, e.Job_Writer_Text, written);
+  const fio::DocumentSave save(path);  // the job's control file, loaded, is written by its save
   const fio::Status st = fio::write_file_atomic(path, text);
   if (!st.ok()) return "The file " + path + " could not be written: " + st.message;
   e.Job_File_Text = text;

@@ -19,6 +19,7 @@
 
 #include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_state.h"
+#include "kit/core/writers.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
 #include "refinement/codes/kv_codewords.h"
@@ -428,6 +429,22 @@ TEST_F(Kedlo, SaveFromTheMenuKeepsTheExample) {
   write("pbso4n.dat", "x\n");
   EXPECT_EQ(run({"pbso4.pcr"}, "menu 40008\nmenu 40005\n"), 0);
   EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_EQ(murv_test::slurp("pbso4.pcr"), example);
+}
+
+// The kit's writes on the program's behalf (a picture, a page saved to a file) never replace
+// the control file of the job open, while its own Save writes it.
+TEST_F(Kedlo, NoWriteOfTheKitReplacesTheJobsControlFile) {
+  const std::string example = murv_test::slurp(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  write("pbso4.pcr", example);
+  write("pbso4n.dat", "x\n");
+  bool written = true;
+  kedlo::editor_dialogs().Dialog_IRF_Editor = [&] { written = kit::gfx::save_file("pbso4.pcr", "a picture\n"); };
+  EXPECT_EQ(run({"pbso4.pcr"}, "menu 40045\nanswer 1\nmenu 40008\nmenu 40005\n"), 0);
+  kedlo::editor_dialogs().Dialog_IRF_Editor = nullptr;
+  EXPECT_FALSE(written);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cannot open file 'pbso4.pcr': it would replace the input "
+                                              "file 'pbso4.pcr' of this run, which is left as it was"});
   EXPECT_EQ(murv_test::slurp("pbso4.pcr"), example);
 }
 
