@@ -306,7 +306,8 @@ QPoint Backend::Impl::next_child_place() const {
 
 int32_t Backend::Impl::new_window_number() {
   // Numbers are never given twice: a program that still holds the number of a window that
-  // closed never takes a newer window's message for that one's.
+  // closed never takes a newer window's message for that one's. The frames of windows gone
+  // are forgotten here.
   for (auto it = numbered.begin(); it != numbered.end();) it = it->second ? std::next(it) : numbered.erase(it);
   while (b.resources().dialogs.count(next_window) || dialogs.count(next_window)) ++next_window;
   return next_window++;

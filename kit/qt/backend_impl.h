@@ -94,7 +94,7 @@ struct Backend::Impl {
   int32_t next_window = 1;
   std::map<int32_t, QPointer<QWidget>> numbered;  // each child window's frame by its number
   std::map<int32_t, QTimer*> timers;
-  std::map<int32_t, GlWindow*> gl_windows;   // handles shared with the text child windows
+  std::map<int32_t, GlWindow*> gl_windows;   // by number; an embedded one has its frame's number
   bool gl_unavailable_logged = false;
   bool filling = false;                      // program-side refresh: no user messages
   // Dialogs shown in the side pane of a drawing child window: scripts act on the newest one
