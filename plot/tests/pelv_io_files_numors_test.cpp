@@ -353,6 +353,7 @@ TEST_F(TavimoreNumors, HeaderViewer) {
   const fs::path numor = fs::path(dir) / "000001";
   std::ostringstream before;
   before << std::ifstream(numor, std::ios::binary).rdbuf();
+  fs::remove(file);
   fs::create_hard_link(numor, file);
   play("answer 1 \"" + numor.string() + "\"\nclose\n");
   pelv::View_Numor_Header();
