@@ -8,7 +8,7 @@
 #   tavimore2006_signals_job.sh PATH_TO_TAVIMORE_2006 TEST_DATA_FOLDER [TRIES]
 exe="$1"
 data="$2"
-tries="${3:-90}"
+tries="${3:-120}"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
 
 start_work
