@@ -23,11 +23,11 @@ std::vector<std::string> loaded_files();
 // loaded files and the files the action itself reads (inputs), before anything is written:
 // ok, or the refusal "Cannot open file 'X': it would replace the input file 'Y' of this run,
 // which is left as it was". A new file renamed into place replaces only an input that the
-// output's name reaches (the same name, another spelling of it, a symbolic link to it:
-// fio::check_renamed_outputs); over a hard link of an input it is written beside it and leaves
+// output's name reaches (the same name, another spelling of it, a symbolic link to it, its
+// folder reached another way: fio::check_renamed_outputs); over a hard link of an input it is written beside it and leaves
 // the input as it was. in_place: the output is written into the file that stands (a copy over
-// it, a listing truncated), through every name it has, so a hard link of an input is refused
-// too (fio::check_run_files).
+// it), through every name it has, so a hard link of an input is refused too
+// (fio::check_run_files).
 fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {},
                               bool in_place = false);
 // check_output_file with a refusal shown in the error box: true when the output is refused.
