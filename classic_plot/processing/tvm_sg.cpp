@@ -69,6 +69,9 @@ void run_dialogue() {
   p.sg_infos_window = it::open_text_window("Space group infos (sg.out): ", 0.15, 0.01, 0.7, 0.24,
                                            it::text_window_style, it::select_font("courier new", 8),
                                            it::load_icon("tavimore_icon"));
+  // sg.out is the dialogue's scratch file: removed at its end, and also when a signal ends the
+  // program meanwhile.
+  fio::TemporaryPath scratch;
   const std::string dashes = "     -----------------------------------------------";
   for (const char* line : {dashes.c_str(), "            Space group program",
                            "        (crystallographic library Murvlib, 2003)", dashes.c_str(), ""})
@@ -88,6 +91,7 @@ void run_dialogue() {
     murv::symmetry_error.clear();
     murv::Set_SpaceGroup(line.substr(0, symbol_length), group);
     if (!group_built(group) || !write_sg_file(group)) continue;
+    scratch.enter_file(sg_file);
     show_sg_file("Space group infos (sg.out): ", 0.25);
   }
   if (fio::file_exists(sg_file)) it::delete_file(sg_file);
