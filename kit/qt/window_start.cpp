@@ -154,13 +154,13 @@ void prepare_window_start() {
   memory_was_short = false;
   started = false;
   first_platform_warning.used = 0;
-}
-
-void window_started() {
-  started = true;
-  // From here on the window system allocates in code that cannot pass an exception through.
+  // From here on the window system allocates, the application object's own making included,
+  // in code that cannot pass an exception through (a lack of memory thrown out of Qt's
+  // constructors crashed in its clean-up): such a lack ends the program with its lines.
   fio::end_at_a_lack_of_memory_outside_recoveries();
 }
+
+void window_started() { started = true; }
 
 bool room_for_gl() {
   const AddressRoom room = address_room_now();

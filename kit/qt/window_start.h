@@ -49,7 +49,9 @@ std::optional<std::string> window_start_refusal(const AddressRoom& room, std::ui
 // fio::WindowStartRefused, and from then on a fatal message of Qt ends the program with its
 // lines ("<program>: cannot start its window: <Qt's reason>", or "not enough memory" when
 // the messages before it told of a failed allocation) and status 1, the temporary files of
-// the writes under way removed and the older outputs a run guard keeps put back.
+// the writes under way removed and the older outputs a run guard keeps put back. A lack of
+// memory outside a recoverable allocation ends the program with its lines from then on too,
+// since Qt cannot pass the exception through its code.
 void prepare_window_start();
 
 // What a GL context takes of the address space beyond what is mapped when the first one is
