@@ -69,13 +69,14 @@ else
   fail "tkv's Hoskarin button did not run hoskarin in a terminal (no h.kup)"
 fi
 
-# gpilvore: Run starts pilvore on the job in a terminal, waits for it and shows its listing.
+# gpilvore: Run starts pilvore on the job in a terminal, waits for it and shows its listing
+# (window 1, closed by its own number).
 # pilvore ends by waiting for Enter in its terminal, as for a user: once its listing is
 # written the test ends that pilvore (a child of the xterm that gpilvore started).
 mkdir "$work/gpilvore" && cd "$work/gpilvore"
 cp "$source/data_reduction/tests/data/pilvore_golden.col" g.col
 printf 'TITLE golden listing\nINPFIL g.col\nOUTFIL g\nSPGR P -1\nHKL_T 4\n' >g.red
-printf 'menu 40008\nclose 0\nmenu 40007\n' >steps.txt
+printf 'menu 40008\nclose 1\nmenu 40007\n' >steps.txt
 KIT_SCRIPT=steps.txt timeout 300 "$bin/gpilvore" g.red >out.txt 2>&1 &
 front=$!
 if wait_for g.out; then
