@@ -161,8 +161,11 @@ int lomerine_main(const std::string& arguments) {
         kit::os::change_directory(dir.last);
       }
       input = file;
-      const std::size_t dot = file.find('.');
-      output = (dot == std::string::npos ? std::string() : file.substr(0, dot)) + ".sup";
+      // The listing takes the job's name: the file's own name without its extension (from its
+      // last dot), as "lomerine name" names it, so that "run.1.sat" and "run.2.sat" each have
+      // their own listing and a name without a dot gives "name.sup", not a hidden ".sup".
+      const std::size_t dot = file.rfind('.');
+      output = (dot == std::string::npos || dot == 0 ? file : file.substr(0, dot)) + ".sup";
     }
   }
 

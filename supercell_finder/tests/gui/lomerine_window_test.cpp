@@ -115,17 +115,19 @@ TEST_F(LomerineWindow, FileDialogAndTheDirectoryFile) {
   EXPECT_NE(files[0].find("Select input Supercell file: | Input Supercell files|*.sat; *.pic| | 4096"), std::string::npos)
       << files[0];
   EXPECT_NE(files[0].find("dir " + start.dir().string() + "/"), std::string::npos) << files[0];
-  // The listing beside the chosen file, named up to its first full stop; the directory file
-  // holds that folder alone afterwards.
-  EXPECT_TRUE(data.has("ab.sup"));
+  // The listing beside the chosen file, named by the file without its extension (the last
+  // full stop's); the directory file holds that folder alone afterwards.
+  EXPECT_TRUE(data.has("ab.cd.sup"));
+  EXPECT_FALSE(data.has("ab.sup"));
   EXPECT_EQ(home.read("tavimore.dir"), data.dir().string() + "/\n");
 
-  // A chosen name without a full stop writes ".sup"; a cancelled dialog finds no file and
-  // leaves the directory file as it was.
+  // A chosen name without a full stop writes its name and ".sup" (not a hidden ".sup"); a
+  // cancelled dialog finds no file and leaves the directory file as it was.
   it::finish();
   it::start();
   run("", "answer 1 \"" + data.path("plain") + "\"\nanswer \"\"\n");
-  EXPECT_TRUE(data.has(".sup"));
+  EXPECT_TRUE(data.has("plain.sup"));
+  EXPECT_FALSE(data.has(".sup"));
   it::finish();
   it::start();
   home.file("tavimore.dir", "/kept\n");
