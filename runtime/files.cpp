@@ -118,10 +118,9 @@ void remove_stale_temporaries(const fs::path& dir, const std::string& name) {
 // file being written or a lock file (removed), an older output kept by the run guard
 // (renamed back onto its target when the target is still the file this process put there,
 // else removed), or a file or folder the program made for its own use (TemporaryPath: removed,
-// a folder with all it holds). A slot holds any path the system opens (PATH_MAX); a write
-// when every slot is taken goes without, and a later writer of the same file removes such a
-// leftover temporary file.
-constexpr std::size_t Slot_Path = 4096;
+// a folder with all it holds). A path too long for a slot, or a write when every slot is
+// taken, goes without; a later writer of the same file removes such a leftover temporary file.
+constexpr std::size_t Slot_Path = 1024;
 constexpr int Slot_Count = 256;
 enum SlotState : int {
   Slot_Free = 0,
