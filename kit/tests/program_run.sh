@@ -63,15 +63,15 @@ run_case() {
 
 # start_case NAME "SCRIPT" ARGS...: run_case's run started in the background, every signal at its
 # default as from a terminal (a shell gives a command it starts in the background SIGINT
-# ignored, which a program keeps); its process number in `pid`. end_case SIGNAL then ends it by
-# that signal and waits for its end, its exit status in `status`.
+# ignored, nohup SIGHUP, and a program keeps what it is given); its process number in `pid`.
+# end_case SIGNAL then ends it by that signal and waits for its end, its exit status in `status`.
 start_case() {
   case_name="$1"
   printf '%s\n' "$2" >"$work/steps.txt"
   shift 2
   rm -f "$work/log.txt" "$work/out.txt"
   KIT_SCRIPT="$work/steps.txt" KIT_LOG="$work/log.txt" LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
-    env --default-signal=INT,QUIT "$exe" "$@" >"$work/out.txt" 2>&1 &
+    env --default-signal "$exe" "$@" >"$work/out.txt" 2>&1 &
   pid=$!
 }
 end_case() {

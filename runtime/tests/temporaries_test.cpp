@@ -38,6 +38,18 @@ fs::path scratch_folder(const std::string& name) {
   return d;
 }
 
+// The ending signals at their default where the tests were started with them ignored (as a
+// command started in the background is), so that the children they fork take them: done before
+// any test, as the runtime installs its handler only for the signals at their default.
+const bool ending_signals_taken = [] {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now {};
+    if (::sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN)
+      std::signal(sig, SIG_DFL);
+  }
+  return true;
+}();
+
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -51,6 +63,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 TEST(TemporaryPath, GoesAtItsEndAndWhenASignalEndsTheProgram) {
   const std::vector<std::pair<const char*, int>> endings = {
       {"remove()", 0}, {"the object's end", 1}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+  ASSERT_TRUE(ending_signals_taken);
   for (const auto& [what, how] : endings) {
     SCOPED_TRACE(what);
     const fs::path d = scratch_folder("ending_" + std::to_string(how));
@@ -130,6 +143,7 @@ TEST(TerminatingSignal, TakenByAnotherThreadLeavesNoTemporary) {
   const fs::path top = scratch_folder("threads");
   const std::string older(3000, 'o'), newer(5000, 'n');
   std::mt19937 random(12345);
+  ASSERT_TRUE(ending_signals_taken);
   int tries = 0;
   for (const bool in_place : {false, true}) {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
