@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -118,9 +120,13 @@ void remove_stale_temporaries(const fs::path& dir, const std::string& name) {
 // file being written or a lock file (removed), an older output kept by the run guard
 // (renamed back onto its target when the target is still the file this process put there,
 // else removed), or a file or folder the program made for its own use (TemporaryPath: removed,
-// a folder with all it holds). A path too long for a slot, or a write when every slot is
-// taken, goes without; a later writer of the same file removes such a leftover temporary file.
+// a folder with all it holds). A path longer than a slot's own room (a job folder deep below
+// a long one) gets room of the system's longest path, made once for that slot and kept for
+// the program's life, so that the handler never reads memory given back. A write when every
+// slot is taken, or when that room cannot be had, goes without; a later writer of the same
+// file removes such a leftover temporary file.
 constexpr std::size_t Slot_Path = 1024;
+constexpr std::size_t Wide_Path = PATH_MAX;
 constexpr int Slot_Count = 256;
 enum SlotState : int {
   Slot_Free = 0,
@@ -137,6 +143,11 @@ struct CleanupSlot {
   char target[Slot_Path];  // a kept file's place
   dev_t dev = 0;           // the file this process put at target, or its lock file
   ino_t ino = 0;
+  // Room for a path and a target of Wide_Path each, made when a path first does not fit in
+  // path: from then on the slot's paths are kept there. Set once, never given back.
+  char* wide = nullptr;
+  const char* path_text() const noexcept { return wide != nullptr ? wide : path; }
+  const char* target_text() const noexcept { return wide != nullptr ? wide + Wide_Path : target; }
 };
 CleanupSlot cleanup_slots[Slot_Count];
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -184,18 +195,20 @@ bool remove_tree_at(int parent, const char* name, int depth) noexcept {
 void clean_up_slots() noexcept {
   for (CleanupSlot& s : cleanup_slots) {
     const int st = s.state.load();
+    const char* const path = s.path_text();
+    const char* const target = s.target_text();
     if (st == Slot_Tree) {
-      remove_tree_at(AT_FDCWD, s.path, Tree_Depth);
+      remove_tree_at(AT_FDCWD, path, Tree_Depth);
     } else if (st == Slot_Temporary || st == Slot_Kept) {
-      ::unlink(s.path);
+      ::unlink(path);
     } else if (st == Slot_Replaced) {
       struct stat now {};
-      if (::stat(s.target, &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino) ::rename(s.path, s.target);
-      else ::unlink(s.path);
+      if (::stat(target, &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino) ::rename(path, target);
+      else ::unlink(path);
     } else if (st == Slot_Lock) {
       // Only the lock this process made: a file another put under the name since stays.
       struct stat now {};
-      if (::lstat(s.path, &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino) ::unlink(s.path);
+      if (::lstat(path, &now) == 0 && now.st_dev == s.dev && now.st_ino == s.ino) ::unlink(path);
     }
   }
 }
@@ -304,13 +317,24 @@ class SignalBlock {
 
 // A slot for path (and target, or the file (dev, ino) of a lock), or -1.
 int claim_slot(const std::string& path, const std::string& target, SlotState what, dev_t dev = 0, ino_t ino = 0) {
-  if (path.size() >= Slot_Path || target.size() >= Slot_Path) return -1;
+  if (path.size() >= Wide_Path || target.size() >= Wide_Path) return -1;
+  const bool needs_wide = path.size() >= Slot_Path || target.size() >= Slot_Path;
   for (int i = 0; i < Slot_Count; ++i) {
     int expected = Slot_Free;
     CleanupSlot& s = cleanup_slots[i];
     if (!s.state.compare_exchange_strong(expected, Slot_Filling)) continue;
-    std::memcpy(s.path, path.c_str(), path.size() + 1);
-    std::memcpy(s.target, target.c_str(), target.size() + 1);
+    if (needs_wide && s.wide == nullptr) {
+      // While the slot is filling the handler passes it by; the room, once there, stays.
+      s.wide = static_cast<char*>(std::malloc(2 * Wide_Path));
+      if (s.wide == nullptr) {
+        s.state.store(Slot_Free);
+        return -1;
+      }
+    }
+    char* const path_room = s.wide != nullptr ? s.wide : s.path;
+    char* const target_room = s.wide != nullptr ? s.wide + Wide_Path : s.target;
+    std::memcpy(path_room, path.c_str(), path.size() + 1);
+    std::memcpy(target_room, target.c_str(), target.size() + 1);
     s.dev = dev;
     s.ino = ino;
     s.state.store(what);

@@ -186,3 +186,32 @@ TEST(TerminatingSignal, TakenByAnotherThreadLeavesNoTemporary) {
 }
 
 }  // namespace
+
+// In a folder deeper than a thousand characters (a job below a long one) a signal still finds
+// what the program was writing and its own files: the temporary of an atomic write over an
+// older file (which stays whole) and a folder of its own.
+TEST(TerminatingSignal, LeavesNoTemporaryInAFolderOfAnyDepth) {
+  ASSERT_TRUE(ending_signals_taken);
+  fs::path d = scratch_folder("deep");
+  while (d.string().size() < 1500) d /= std::string(100, 'd');
+  fs::create_directories(d);
+  spit(d / "job.out", "the older listing\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    fio::TemporaryPath own;
+    if (!own.make_folder((d / "view.d").string()).ok()) ::_exit(2);
+    spit(d / "view.d" / "Unsaved.pcr", "job\n");
+    fio::AtomicFile out((d / "job.out").string());
+    if (!out.is_open()) ::_exit(3);
+    out.stream() << "half a listing";
+    out.stream().flush();
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(names_in(d), std::vector<std::string>{"job.out"});
+  EXPECT_EQ(slurp(d / "job.out"), "the older listing\n");
+}
