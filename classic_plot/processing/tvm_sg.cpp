@@ -69,8 +69,8 @@ void run_dialogue() {
   p.sg_infos_window = it::open_text_window("Space group infos (sg.out): ", 0.15, 0.01, 0.7, 0.24,
                                            it::text_window_style, it::select_font("courier new", 8),
                                            it::load_icon("tavimore_icon"));
-  // sg.out is the dialogue's scratch file: removed at its end, and also when a signal ends the
-  // program meanwhile.
+  // sg.out is the dialogue's scratch file once it wrote it: removed at its end, and also when a
+  // signal ends the program meanwhile. An sg.out the dialogue did not write is a user's: it stays.
   fio::TemporaryPath scratch;
   const std::string dashes = "     -----------------------------------------------";
   for (const char* line : {dashes.c_str(), "            Space group program",
@@ -94,7 +94,7 @@ void run_dialogue() {
     scratch.enter_file(sg_file);
     show_sg_file("Space group infos (sg.out): ", 0.25);
   }
-  if (fio::file_exists(sg_file)) it::delete_file(sg_file);
+  scratch.remove();
 }
 
 }  // namespace

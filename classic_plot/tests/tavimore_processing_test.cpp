@@ -257,6 +257,15 @@ TEST_F(Processing, SpaceGroupDialogueShowsEachGroupAndCleansUp) {
   EXPECT_NE(slurp("sg.out").find(" =>  Number of Space group:  14"), std::string::npos);
 }
 
+TEST_F(Processing, SpaceGroupDialogueLeavesAnSgOutItDidNotWrite) {
+  // A user's sg.out, and a dialogue ended before any group: the file is not the dialogue's.
+  { std::ofstream("sg.out") << "the user's notes\n"; }
+  script("answer \"\"\n");
+  tvm::rw_control(1005, 0, 0, 0);
+  done();
+  EXPECT_EQ(slurp("sg.out"), "the user's notes\n");
+}
+
 // --- resolution curves -----------------------------------------------------------------
 
 class Resolution : public Processing {
