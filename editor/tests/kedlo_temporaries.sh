@@ -27,8 +27,7 @@ for sig in TERM INT HUP; do
   wait_until "the view" log_has "$shown"
   [ -f "tmp/kedlo-$pid/Unsaved.pcr" ] || fail "the view's job was not written in TMPDIR/kedlo-$pid"
   end_case "$sig"
-  [ "$status" -eq $((128 + $(kill -l "$sig"))) ] || fail "the editor ended with status $status, not by SIG$sig"
-  [ -z "$(ls -A tmp)" ] || fail "the temporary folder holds $(ls -A tmp) $(ls -A tmp/* 2>/dev/null)"
+  expect_ended_by "$sig" "the editor" tmp
 done
 
 finish_work

@@ -80,6 +80,12 @@ end_case() {
   status=$?
   touch "$work/log.txt"
 }
+# expect_ended_by SIGNAL WHO FOLDER: the case ended by that signal (its status 128 + the
+# signal's number) and left nothing in FOLDER (its temporary folder).
+expect_ended_by() {
+  [ "$status" -eq $((128 + $(kill -l "$1"))) ] || fail "$2 ended with status $status, not by SIG$1"
+  [ -z "$(ls -A "$3")" ] || fail "the temporary folder holds $(ls -A "$3") $(ls -A "$3"/* 2>/dev/null)"
+}
 # wait_until WHAT COMMAND...: until the command succeeds while the program started by start_case
 # runs (a guard of two minutes, not a timing); fails, the program ended, saying WHAT never came.
 wait_until() {

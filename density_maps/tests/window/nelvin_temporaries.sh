@@ -33,8 +33,7 @@ for sig in TERM INT HUP; do
   ls tmp | grep -q '^nelvin_orvast_' || fail "orvast's console text is not caught in the temporary folder: $(ls -A tmp)"
   end_case "$sig"
   kill "$(cat stand_in.pid)"
-  [ "$status" -eq $((128 + $(kill -l "$sig"))) ] || fail "nelvin ended with status $status, not by SIG$sig"
-  [ -z "$(ls -A tmp)" ] || fail "the temporary folder holds $(ls -A tmp)"
+  expect_ended_by "$sig" "nelvin" tmp
 done
 finish_work
 echo "nelvin left nothing in its temporary folder when a signal ended it while orvast ran"

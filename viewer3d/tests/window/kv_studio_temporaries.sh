@@ -33,8 +33,7 @@ for sig in TERM INT HUP; do
   wait_until "the list's window" log_has "$listed"
   [ -f "tmp/kv_studio_moments_$pid.txt" ] || fail "the list was not written in the temporary folder"
   end_case "$sig"
-  [ "$status" -eq $((128 + $(kill -l "$sig"))) ] || fail "the viewer ended with status $status, not by SIG$sig"
-  [ -z "$(ls -A tmp)" ] || fail "the temporary folder holds $(ls -A tmp)"
+  expect_ended_by "$sig" "the viewer" tmp
 done
 finish_work
 echo "kv_studio left nothing in its temporary folder after its list of moments, at Exit or ended by a signal"
