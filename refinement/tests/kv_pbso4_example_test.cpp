@@ -280,10 +280,21 @@ TEST(Pbso4AnotherUser, RunsBelowAFolderItCannotSearch) {
                                            "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
   kv_test::Temp_Dir top;
   const fs::path locked = fs::path(top.dir()) / "locked";
+  // kv2k where user nobody reaches it: the build tree may lie below a folder of mode 700 (a
+  // clone in a fresh temporary folder), so the program is linked (or copied) into the test's
+  // own folders, which nobody may pass through but not read.
+  const fs::path bin = fs::path(top.dir()) / "bin";
+  fs::create_directory(bin);
+  const fs::perms passable = fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec;
+  for (const fs::path& d : {fs::current_path(), fs::path(top.dir()), bin}) fs::permissions(d, passable);
+  const std::string kv2k = (bin / "kv2k").string();
+  std::error_code linked;
+  fs::create_hard_link(KV2K_PATH, kv2k, linked);
+  if (linked) fs::copy_file(KV2K_PATH, kv2k);
   {
     std::vector<std::string> probe = as_nobody;
-    probe.insert(probe.end(), {"/bin/sh", "-c", "test -x \"$0\"", KV2K_PATH});
-    if (fio::start_process(probe, {}).exit_code != 0) GTEST_SKIP() << "user nobody cannot start " << KV2K_PATH;
+    probe.insert(probe.end(), {"/bin/sh", "-c", "test -x \"$0\"", kv2k});
+    if (fio::start_process(probe, {}).exit_code != 0) GTEST_SKIP() << "user nobody cannot start " << kv2k;
   }
   const struct Row {
     const char* what;
@@ -309,7 +320,7 @@ TEST(Pbso4AnotherUser, RunsBelowAFolderItCannotSearch) {
     for (const fs::path& f : {job, job / "pbso4.pcr", job / "pbso4n.dat"})
       ASSERT_EQ(::chown(f.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << f;
     std::vector<std::string> argv = as_nobody;
-    argv.insert(argv.end(), {KV2K_PATH, "pbso4"});
+    argv.insert(argv.end(), {kv2k, "pbso4"});
     fio::ProcessOptions o;
     o.working_directory = job.string();
     o.stdout_path = (fs::path(top.dir()) / "run.log").string();
