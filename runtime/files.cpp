@@ -859,8 +859,10 @@ Status NameLock::acquire(const std::string& path) {
   release();
   holder_ = 0;
   install_cleanup_handler();
-  // Made before the lock file is, so that nothing is allocated between the file's making and
-  // its entry for removal: the name reached from any folder where the full path reaches it.
+  // Made before the lock file is, so that no lack of memory can end the run between the file's
+  // making and its entry for removal (a slot's wider room, when it is made then, is asked of
+  // malloc, which throws nothing): the name reached from any folder where the full path
+  // reaches it.
   std::string full = (folder_of(path) / fs::path(path).filename()).string();
   constexpr int Attempts = 200;
   for (int attempt = 0; attempt < Attempts; ++attempt) {

@@ -8,8 +8,8 @@
 // no write a program makes, its own or the kit's on its behalf, replaces a file it has loaded;
 // the refusal is check_run_files's "Cannot open file 'X': it would replace the input file 'Y'
 // of this run, which is left as it was", shown the program's way (set_refusal_shown) and kept
-// among the run's write failures. A program that names no loaded file is never refused here. The program's
-// own Save of a document it has loaded says so (DocumentSave), and is written.
+// among the run's write failures. A program that names no loaded file is never refused here.
+// The program's own Save of a document it has loaded says so (DocumentSave), and is written.
 //
 // A name is set against a loaded file by what it reaches, not by how it is spelled: the
 // entry in a folder known by device and inode (same_entry, so a folder reached through a bind
