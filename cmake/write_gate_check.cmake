@@ -127,10 +127,10 @@ function(kv_names_declared code type var)
   set(${var} "${names}" PARENT_SCOPE)
 endfunction()
 
-# kv_call_args(<text after an opening bracket> <args var> [<rest var>]): the arguments of the
+# kv_call_args(<text after an opening bracket> <args var> <rest var>): the arguments of the
 # call (or braced list) that the text goes on with, split at the commas of its own depth, and
 # the text after its closing bracket.
-function(kv_call_args t args_var)
+function(kv_call_args t args_var rest_var)
   string(REGEX MATCHALL "[(){},]|[^(){},]+" tokens "${t}")
   set(depth 0)
   set(args "")
@@ -162,13 +162,11 @@ function(kv_call_args t args_var)
     list(APPEND args "${arg}")
   endif()
   set(${args_var} "${args}" PARENT_SCOPE)
-  if(ARGC GREATER 2)
-    set(${ARGV2} "${rest}" PARENT_SCOPE)
-  endif()
+  set(${rest_var} "${rest}" PARENT_SCOPE)
 endfunction()
 
-# kv_call_after(<statement> <pattern ending at an opening bracket> <args var> [<rest var>]):
-# the arguments of the first call the pattern finds in the statement (kv_call_args).
+# kv_call_after(<statement> <pattern ending at an opening bracket> <args var>): the arguments
+# of the first call the pattern finds in the statement (kv_call_args).
 function(kv_call_after s pattern args_var)
   string(REGEX MATCH "${pattern}" m "${s}")
   string(FIND "${s}" "${m}" at)
@@ -177,9 +175,6 @@ function(kv_call_after s pattern args_var)
   string(SUBSTRING "${s}" ${at} -1 after)
   kv_call_args("${after}" args rest)
   set(${args_var} "${args}" PARENT_SCOPE)
-  if(ARGC GREATER 3)
-    set(${ARGV3} "${rest}" PARENT_SCOPE)
-  endif()
 endfunction()
 
 # kv_name_key(<expression> <var>): the name an expression gives, as the check compares it:
