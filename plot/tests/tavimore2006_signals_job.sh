@@ -25,18 +25,15 @@ mv out.xys whole.xys
 
 steps="$no_prefs"
 for _ in $(seq 400); do steps+=$'\nmenu 40209\nanswer 1 "out.xys"\nanswer 1'; done
+# The export stands in out.xys (and no longer the earlier file).
+export_stands() { [ "$(head -c 6 out.xys)" = XYDATA ]; }
 signals=(TERM INT HUP)
 hit=0
 for try in $(seq "$tries"); do
   sig=${signals[$((try % 3))]}
   echo "an earlier file" >out.xys
   start_case "SIG$sig, try $try" "$steps$leave" cw2_c.prf
-  # Until the first export stands (or the program ended): a guard of two minutes, not a timing.
-  for _ in $(seq 24000); do
-    [ "$(head -c 6 out.xys)" = XYDATA ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.005
-  done
+  wait_until "the first export" export_stands
   # A random moment of the exports that follow.
   sleep "0.$(printf '%03d' $((RANDOM % 400)))"
   end_case "$sig"
