@@ -21,7 +21,6 @@
 #include "runtime/clock.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
-#include "runtime/loaded_files.h"
 #include "runtime/process.h"
 #include "runtime/state_registry.h"
 #include "runtime/suite_paths.h"
@@ -448,11 +447,10 @@ void Direct_Methods_Gui_Loop() {
 int Direct_Methods_Gui_Main(const std::vector<std::string>& args) {
   // The job file shown is the program's loaded file: no page, picture or other write of the
   // program or of the kit replaces it; its own Save writes it (Write_Cdr_File).
-  fio::loaded_files::set_source([] {
+  murv::name_loaded_files([] {
     const std::string code = fio::trim(dm_job().job_code.view());
     return code.empty() ? std::vector<std::string>{} : std::vector<std::string>{code + ".cdr"};
   });
-  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
   res::bind_window_messages();
   selvora::Detect_Operating_System();
   Read_Direct_Methods_Settings();

@@ -14,7 +14,6 @@
 #include "refinement/state/kv_limits.h"
 #include "refinement/state/kv_model.h"
 #include "runtime/clock.h"
-#include "runtime/loaded_files.h"
 
 // Made by the resource compiler from resources/kedlo.kres and the refinement pages' files.
 const kit::ResourceSet& kedlo_resources_set();
@@ -359,11 +358,10 @@ int Editor_Main(int argc, char** argv) {
   res::start(kedlo_resources(), argc, argv);
   // The control file of the job open is the program's loaded file: no page, picture or other
   // write of the program or of the kit replaces it; its own Save writes it (write_sequence).
-  fio::loaded_files::set_source([] {
+  murv::name_loaded_files([] {
     return editor().Job_Open && !job_code().empty() ? std::vector<std::string>{job_code() + ".pcr"}
                                                      : std::vector<std::string>{};
   });
-  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
   res::bind_window_messages();
   bind_editor_engine();
   Get_Command_Line_File(argc, argv);

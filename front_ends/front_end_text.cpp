@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "kit/core/os.h"
-#include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/files.h"
 #include "runtime/loaded_files.h"
@@ -94,11 +93,6 @@ fio::Status write_lines(const std::string& name, const std::vector<std::string>&
   for (const std::string& l : lines) text.append(l).push_back('\n');
   const fio::DocumentSave save(name);
   return fio::write_file_atomic(name, text);
-}
-
-void gate_writes_by(std::function<std::vector<std::string>()> loaded) {
-  fio::loaded_files::set_source(std::move(loaded));
-  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
 }
 
 std::string job_folder(const std::string& job_path, char sep) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,11 +40,6 @@ std::string without_extension(const std::string& path, char sep, bool whole_when
 // reason (a read-only file, a symbolic link, a missing folder) when it fails. The save of the
 // front end's job: the job file it has loaded is written (fio::DocumentSave).
 fio::Status write_lines(const std::string& name, const std::vector<std::string>& lines);
-
-// The files the front end has loaded (its job file, the data the job reads), as `loaded` lists
-// them at each write, named to the write gate, its refusals shown in the error box: no page,
-// picture or other write of the program or of the kit replaces one.
-void gate_writes_by(std::function<std::vector<std::string>()> loaded);
 
 // The folder of a job's files: the folder of its path (absolute), or the current folder when
 // the path names none.

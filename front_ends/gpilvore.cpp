@@ -698,7 +698,7 @@ void Dispatch_Data_Reduction_Event(const kit::Message& m) {
 int Data_Reduction_Gui_Main(const std::vector<std::string>& args) {
   Front_End_State& f = front();
   // The job file and the reflection file it reads are the program's loaded files.
-  front_end::gate_writes_by([] { return std::vector<std::string>{rtrim(front().job_file), rtrim(job().input_file)}; });
+  murv::name_loaded_files([] { return std::vector<std::string>{rtrim(front().job_file), rtrim(job().input_file)}; });
   f.os_code = kit::os::system_kind() == kit::os::SystemKind::Windows ? "WIND" : "UNIX";
   f.dir_sep = kit::os::separator();
   Reset_Red_Job();

@@ -446,7 +446,7 @@ int Bond_Valence_Gui_Main(const std::vector<std::string>& args) {
   front_end::start_front_end(front());
   // The job file, by the path it was opened under and by the code it is saved under, is the
   // program's loaded file.
-  front_end::gate_writes_by([] {
+  murv::name_loaded_files([] {
     std::vector<std::string> files;
     for (const std::string& name : {trim(front().job_path), trim(front().job_code)})
       if (!name.empty()) files.push_back(name + ".cfl");

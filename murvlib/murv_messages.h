@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,6 +33,9 @@ void Show_Warning_Box(std::string_view message, std::ostream* iunit = nullptr);
 void Show_Error_Box(std::string_view message, std::ostream* iunit = nullptr,
                     std::optional<std::string_view> routine = std::nullopt,
                     std::optional<bool> stop = std::nullopt);
+// The program's loaded files named to the write gate, by the function that lists them now
+// (fio::loaded_files::set_source), and the gate's refusals shown in the error box.
+void name_loaded_files(std::function<std::vector<std::string>()> loaded);
 // Yes/no question boxes (two icons). The answer is left in the module state (answer_char,
 // answer_button) for the caller to ask for.
 void Show_Question_Box(std::string_view message, std::optional<std::string_view> title = std::nullopt);

@@ -236,10 +236,9 @@ void Selvora_Event_Loop(Selvora_State& st) {
 int Selvora_Main(Selvora_State& st) {
   // The job read is the program's loaded file: no pattern, listing, page or picture of the
   // program or of the kit replaces it.
-  fio::loaded_files::set_source([&st] {
+  murv::name_loaded_files([&st] {
     return st.Loaded_Job_Path.empty() ? std::vector<std::string>{} : std::vector<std::string>{st.Loaded_Job_Path};
   });
-  fio::loaded_files::set_refusal_shown([](const fio::Status& refusal) { murv::Show_Error_Box(refusal.message); });
   Detect_Operating_System();
   res::bind_window_messages();
   Open_Calculator_Window();

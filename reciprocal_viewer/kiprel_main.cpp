@@ -13,7 +13,6 @@
 #include "murvlib/murv_messages.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/loaded_files.h"
 #include "runtime/fstr.h"
 
 namespace kiprel {
@@ -177,13 +176,12 @@ namespace {
 // program's loaded files: no picture, page or other output of the program or of the kit
 // replaces one, under any name that reaches it.
 void gate_writes_by_the_job_files() {
-  fio::loaded_files::set_source([] {
+  murv::name_loaded_files([] {
     std::vector<std::string> files;
     for (const fio::PathText* f : {&viewer.cfl_file, &viewer.hkl_file, &viewer.reference_file, &viewer.angle_file})
       if (!f->trimmed().empty()) files.push_back(f->trim());
     return files;
   });
-  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "murvlib/murv_symmetry_tables.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
-#include "runtime/loaded_files.h"
 #include "runtime/suite_paths.h"
 
 namespace zentova {
@@ -340,12 +339,11 @@ int Zentova_Main(const std::vector<std::string>& args) {
   p.reset();
   // The reflection file and the control file of the run are the program's loaded files: no
   // report, page or picture of the program or of the kit replaces one.
-  fio::loaded_files::set_source([] {
+  murv::name_loaded_files([] {
     std::vector<std::string> files{program().control_path};
     if (!settings().hkl_file.trimmed().empty()) files.push_back(settings().hkl_file.trim());
     return files;
   });
-  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
   const bool windows = kit::os::system_kind() == kit::os::SystemKind::Windows;
   p.os_word = windows ? "WIND" : "UNIX";
   p.separator = kit::os::separator();

@@ -241,10 +241,9 @@ void Viewer_Start_Up(const std::vector<std::string>& args) {
   mouse.reset();
   // The scene shown is the program's loaded file: no picture, page or list of the program or
   // of the kit replaces it; only its own Save writes it (Write_Scene_File).
-  fio::loaded_files::set_source([] {
+  murv::name_loaded_files([] {
     return have_file() ? std::vector<std::string>{trim(viewer.scene_file)} : std::vector<std::string>{};
   });
-  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { murv::Show_Error_Box(st.message); });
   if (!args.empty()) viewer.scene_file = Scene_File_Argument(args[0]);
   const kit::os::SystemKind kind = kit::os::system_kind();
   viewer.os_code = kind == kit::os::SystemKind::Windows ? "WIND" : kind == kit::os::SystemKind::Linux ? "LINU" : "MACO";

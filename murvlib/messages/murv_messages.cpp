@@ -2,6 +2,7 @@
 // handle and open flag, the last answer) and hand the rest to the bound sink.
 #include "murvlib/murv_messages.h"
 
+#include "runtime/loaded_files.h"
 #include "runtime/program_options.h"
 
 namespace murv {
@@ -82,6 +83,11 @@ void Show_Error_Box(std::string_view message, std::ostream* iunit, std::optional
                     std::optional<bool> stop) {
   fio::note_error_message(message);
   bound_messages().error_box(message, iunit, routine, stop);
+}
+
+void name_loaded_files(std::function<std::vector<std::string>()> loaded) {
+  fio::loaded_files::set_source(std::move(loaded));
+  fio::loaded_files::set_refusal_shown([](const fio::Status& st) { Show_Error_Box(st.message); });
 }
 
 void Show_Question_Box(std::string_view message, std::optional<std::string_view> title) {

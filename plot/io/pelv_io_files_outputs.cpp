@@ -35,8 +35,7 @@ bool output_refused(const std::string& output, const std::vector<std::string>& i
 }
 
 void gate_writes_by_the_loaded_files() {
-  fio::loaded_files::set_source(loaded_files);
-  fio::loaded_files::set_refusal_shown([](const fio::Status& refusal) { murv::Show_Error_Box(refusal.message); });
+  murv::name_loaded_files(loaded_files);
 }
 
 }  // namespace pelv
