@@ -43,8 +43,8 @@ fail() {
   echo "$case_name: $1" >&2
   [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2
   [ -f "$work/log.txt" ] && sed 's/^/  log: /' "$work/log.txt" >&2
-  unbind_folders
-  cd / && rm -rf "$work_top"
+  cd / && unbind_folders
+  rm -rf "$work_top"
   exit 1
 }
 
@@ -132,8 +132,8 @@ expect_windows_on_screen() {
 }
 
 finish_work() {
-  unbind_folders
-  cd / && rm -rf "$work_top"
+  cd / && unbind_folders
+  rm -rf "$work_top"
 }
 
 # own_mount_namespace [--optional] "$@" (first in a script): the script runs again in a mount
@@ -161,7 +161,8 @@ own_mount_namespace() {
 }
 
 # bind_folder FOLDER VIEW: the folder VIEW (made here) shows FOLDER (mount --bind), in the
-# script's own mount namespace; finish_work and fail take the mount away first.
+# script's own mount namespace; finish_work and fail take the mount away first (from /, so
+# that a working directory inside a mount does not hold it busy).
 bind_folder() {
   [ -n "${KV_OWN_MOUNTS:-}" ] || fail "bind_folder needs own_mount_namespace first"
   mkdir -p "$2" && mount --bind "$1" "$2" || fail "$1 cannot be bound at $2"
