@@ -8,6 +8,7 @@
 exe="$1"
 example="$2"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
+own_mount_namespace --optional "$@"  # for the full disk
 start_deep_work
 export HOME="$work"
 unset KORVALIN
@@ -77,45 +78,31 @@ cmp -s "$example/pbso4.pcr" store/second.pcr || fail "the file's second name was
   fail "the save left files beside the control file: $(ls -A | tr '\n' ' ')"
 rm -r store
 
-# A full disk: a small file system of the test's own (tmpfs, mounted in a mount namespace of
-# its own), filled up beside the control file. Where no such namespace can be made, said so.
-if unshare -rm true 2>/dev/null; then
-  mkdir "$work/full"
+# A full disk: a small file system of the test's own (tmpfs, mounted in the script's own mount
+# namespace), filled up beside the control file. Where no such namespace can be made, said so.
+if [ -n "${KV_OWN_MOUNTS:-}" ]; then
   for names in 1 2; do
-    case_name="full disk, $names name(s)"
-    printf '%s\n' "$steps" >"$work/steps.txt"
-    rm -f "$work/log.txt" "$work/out.txt" "$work/inside.txt"
-    unshare -rm bash -c '
-      mount -t tmpfs -o size=256k tmpfs "$1/full" && cd "$1/full" || exit 1
-      cp "$2/pbso4.pcr" "$2/pbso4n.dat" . || exit 1
-      if [ "$3" = 2 ]; then mkdir store && ln pbso4.pcr store/second.pcr || exit 1; fi
-      dd if=/dev/zero of=filler bs=4k 2>/dev/null
-      KIT_SCRIPT="$1/steps.txt" KIT_LOG="$1/log.txt" LSAN_OPTIONS="suppressions=$1/lsan.supp:print_suppressions=0" \
-        timeout 120 "$4" pbso4.pcr >"$1/out.txt" 2>&1
-      echo "status $?" >"$1/inside.txt"
-      cmp -s "$2/pbso4.pcr" pbso4.pcr && echo "same" >>"$1/inside.txt"
-      if [ "$3" = 2 ]; then
-        cmp -s "$2/pbso4.pcr" store/second.pcr && echo "second same" >>"$1/inside.txt"
-        echo "store $(ls -A store | tr "\n" " ")" >>"$1/inside.txt"
-      fi
-      echo "files $(ls -A | sort | tr "\n" " ")" >>"$1/inside.txt"' _ "$work" "$example" "$names" "$exe" ||
-      fail "the full file system could not be made"
-    touch "$work/log.txt"
-    inside=$(cat "$work/inside.txt")
-    grep -Fxq "status 0" <<<"$inside" || fail "kedlo ended with $(head -1 <<<"$inside")"
+    full="$work/full_$names"
+    mkdir "$full" && mount -t tmpfs -o size=256k tmpfs "$full" || fail "the full file system could not be made"
+    bound_folders+=("$full")  # taken away with the bound folders by finish_work and fail
+    cd "$full" || fail "no folder $full"
+    cp "$example/pbso4.pcr" "$example/pbso4n.dat" . || fail "the job cannot be copied to $full"
+    if [ "$names" = 2 ]; then mkdir store && ln pbso4.pcr store/second.pcr || fail "no second name in $full"; fi
+    dd if=/dev/zero of=filler bs=4k 2>/dev/null
+    run_case "full disk, $names name(s)" "$steps" pbso4.pcr
+    expect_status 0
     said_why "No space left on device"
     expect_log "shows *$editor | ! typed at the top"
-    grep -Fxq "same" <<<"$inside" || fail "the control file was changed"
+    cmp -s "$example/pbso4.pcr" pbso4.pcr || fail "the control file was changed"
     if [ "$names" = 1 ]; then
-      grep -Fxq "files filler pbso4.pcr pbso4n.dat " <<<"$inside" || fail "left beside the file: $inside"
+      [ "$(ls -A | sort | tr '\n' ' ')" = "filler pbso4.pcr pbso4n.dat " ] || fail "left beside the file: $(ls -A | tr '\n' ' ')"
     else
-      grep -Fxq "second same" <<<"$inside" || fail "the file's second name was changed"
-      grep -Fxq "files filler pbso4.pcr pbso4n.dat store " <<<"$inside" || fail "left beside the file: $inside"
-      grep -Fxq "store second.pcr " <<<"$inside" || fail "left beside the second name: $inside"
+      cmp -s "$example/pbso4.pcr" store/second.pcr || fail "the file's second name was changed"
+      [ "$(ls -A | sort | tr '\n' ' ')" = "filler pbso4.pcr pbso4n.dat store " ] ||
+        fail "left beside the file: $(ls -A | tr '\n' ' ')"
+      [ "$(ls -A store)" = second.pcr ] || fail "left beside the second name: $(ls -A store | tr '\n' ' ')"
     fi
   done
-else
-  echo "no mount namespace can be made here: the full disk is not tried"
 fi
 finish_work
 echo "kedlo's editor said why a save past the file-size limit or on a full disk failed, and kept the file and the text"
