@@ -38,7 +38,8 @@
 # conversions between kinds of string left aside (c_str(), string(), toStdString(),
 # QString::fromStdString, std::filesystem::path, qs and the like); a Qt file's name is also
 # its fileName(). The allow-list names each other write by its file and its function, with
-# the reason it never replaces a file a program has loaded.
+# the reason it never replaces a file a program has loaded; an entry that names no write
+# (its function writes nothing the check sees, or is gone) fails the check as well.
 # What the check cannot see: a name handed on through another variable (the gate asked for a,
 # the write made on b = a) or changed between the gate and the write; whether an answer it
 # sees used stops the write; a write made in a function the code calls (but the runtime's
@@ -402,9 +403,11 @@ function(kv_gate_answers s gated_var waiting_var)
   set(${waiting_var} "${waiting}" PARENT_SCOPE)
 endfunction()
 
-# kv_file_writes(<file relative to ROOT> <found var>): the writes of the file around the gate,
-# as the check's message lists them.
-function(kv_file_writes f found_var)
+# kv_file_writes(<file relative to ROOT> <found var> <used var>): the writes of the file around
+# the gate, as the check's message lists them; the allow-list's entries that let one pass are
+# added to the used ones.
+function(kv_file_writes f found_var used_var)
+  set(used "${${used_var}}")
   set(found "")
   file(STRINGS "${ROOT}/${f}" asks ENCODING UTF-8 LIMIT_COUNT 1 REGEX "${gate_call}")
   if(asks)
@@ -510,6 +513,7 @@ function(kv_file_writes f found_var)
     foreach(a IN LISTS allowed)
       if(a MATCHES "^([^|]+)[|]([^|]+)[|]" AND CMAKE_MATCH_1 STREQUAL f AND CMAKE_MATCH_2 STREQUAL function)
         set(ok TRUE)
+        list(APPEND used "${a}")
       endif()
     endforeach()
     if(NOT ok)
@@ -518,6 +522,7 @@ function(kv_file_writes f found_var)
     endif()
   endforeach()
   set(${found_var} "${found}" PARENT_SCOPE)
+  set(${used_var} "${used}" PARENT_SCOPE)
 endfunction()
 
 # kv_statement_reads(): in kv_file_writes, what the statement s tells of the function: the
@@ -591,19 +596,34 @@ list(FILTER files EXCLUDE REGEX "(^|/)tests/")
 list(FILTER files EXCLUDE REGEX "^(bench|cmake)/")
 
 set(found "")
+set(used "")
 set(n 0)
 foreach(f IN LISTS files)
   math(EXPR n "${n} + 1")
   file(STRINGS "${ROOT}/${f}" any ENCODING UTF-8 LIMIT_COUNT 1 REGEX "${quick}")
   if(any)
-    kv_file_writes("${f}" writes)
+    kv_file_writes("${f}" writes used)
     string(APPEND found "${writes}")
   endif()
 endforeach()
+set(stale "")
+foreach(a IN LISTS allowed)
+  if(NOT a IN_LIST used)
+    string(REGEX REPLACE "^([^|]+)[|]([^|]+)[|].*" "\\1: \\2" a "${a}")
+    string(APPEND stale "\n  ${a}")
+  endif()
+endforeach()
 if(found)
-  message(FATAL_ERROR "writes around the write gate (write through fio::AtomicFile, write_file_atomic, "
-                      "fio::AppendFile or os::copy_file, or ask fio::pass_write_gate first for the name "
-                      "written and act on its refusal; or name the write and its reason in "
-                      "cmake/write_gate_check.cmake):${found}")
+  message(SEND_ERROR "writes around the write gate (write through fio::AtomicFile, write_file_atomic, "
+                     "fio::AppendFile or os::copy_file, or ask fio::pass_write_gate first for the name "
+                     "written and act on its refusal; or name the write and its reason in "
+                     "cmake/write_gate_check.cmake):${found}")
+endif()
+if(stale)
+  message(SEND_ERROR "allow-list entries that name no write (take them out of "
+                     "cmake/write_gate_check.cmake):${stale}")
+endif()
+if(found OR stale)
+  return()
 endif()
 message(STATUS "${n} files write only through the write gate")

@@ -8,7 +8,9 @@
 # afterwards; the name converted, a Qt file by the name it was made on or by its fileName())
 # must not be named, nor those that write no named file (a read, a new file made
 # exclusively, a QBuffer, a descriptor cut, a copy of an image, a stream never opened, the
-# runtime's writers, a comment and a literal, a test folder and a build tree). Run with
+# runtime's writers, a comment and a literal, a test folder and a build tree). Of the check's
+# own allow-list, the first entry's function is planted writing, which must not be named,
+# and the last one's writing nothing, which must be named as an entry of no write. Run with
 #   cmake -DCHECK=<write_gate_check.cmake> -P write_gate_check_test.cmake
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(root "${top}/release.v3/Données")
@@ -295,6 +297,18 @@ void words_only() {
 file(WRITE "${root}/program/tests/writes_test.cpp" "void in_test() { std::ofstream out(\"x\"); }\n")
 file(WRITE "${root}/build.d/CMakeCache.txt" "")
 file(WRITE "${root}/build.d/generated.cpp" "void in_build() { std::ofstream out(\"x\"); }\n")
+file(STRINGS "${CHECK}" entries REGEX "^ *\"[^\"|]+[|][^\"|]+[|][^\"]*\"[)]?$")
+list(GET entries 0 allowed)
+list(GET entries -1 gone)
+set(body_of_allowed "std::ofstream out(path)")
+set(body_of_gone "std::ifstream in(path)")
+foreach(entry allowed gone)
+  string(REGEX REPLACE "^ *\"([^|]+)[|]([^|]+)[|].*" "\\1;\\2" ${entry} "${${entry}}")
+  list(GET ${entry} 0 file)
+  list(GET ${entry} 1 function)
+  set(${entry} "${file}: ${function}")
+  file(APPEND "${root}/${file}" "void ${function}(const std::string& path) { ${body_of_${entry}}; }\n")
+endforeach()
 execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${root} -P "${CHECK}" OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE rc)
 set(said "${out}${err}")
@@ -337,7 +351,13 @@ foreach(named "journal.cpp: Journal::start: a file stream opened on a name"
     message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
   endif()
 endforeach()
-foreach(left "passes.cpp" "words.cpp" "in_test" "in_build" "writes_test" "generated.cpp" "asks_elsewhere" "keeps_a_picture")
+string(FIND "${said}" "allow-list entries that name no write" stale_at)
+string(FIND "${said}" "${gone}" gone_at REVERSE)
+if(stale_at LESS 0 OR gone_at LESS stale_at)
+  message(SEND_ERROR "the check did not name the allow-list entry of no write \"${gone}\":\n${said}")
+endif()
+foreach(left "passes.cpp" "words.cpp" "in_test" "in_build" "writes_test" "generated.cpp" "asks_elsewhere" "keeps_a_picture"
+             "${allowed}")
   string(FIND "${said}" "${left}" at)
   if(at GREATER_EQUAL 0)
     message(SEND_ERROR "the check named a write that passes the gate or is not read (${left}):\n${said}")
