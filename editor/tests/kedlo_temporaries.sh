@@ -11,9 +11,6 @@ source "$(dirname "$0")/../../kit/tests/program_run.sh"
 start_work
 export HOME="$work"
 unset KORVALIN
-# Qt's runtime folder lies apart, so that the temporary folder holds only what the editor makes.
-mkdir -m 700 runtime
-export XDG_RUNTIME_DIR="$work/runtime"
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
 
 shown="window open External Kedlo Text Editor - view of the unsaved job (read-only)"
@@ -21,8 +18,7 @@ shown="window open External Kedlo Text Editor - view of the unsaved job (read-on
 view=$'menu 40037'
 for _ in $(seq 100); do view+=$'\nwindows'; done
 for sig in TERM INT HUP; do
-  rm -rf tmp && mkdir tmp
-  export TMPDIR="$work/tmp"
+  own_temporary_folder
   start_case "view open, SIG$sig" "$view" pbso4.pcr
   wait_until "the view" log_has "$shown"
   [ -f "tmp/kedlo-$pid/Unsaved.pcr" ] || fail "the view's job was not written in TMPDIR/kedlo-$pid"

@@ -101,6 +101,13 @@ wait_until() {
   wait "$pid" 2>/dev/null
   fail "$what never came while the program ran"
 }
+# own_temporary_folder: TMPDIR an empty folder of the test's own ($work/tmp, emptied again at
+# each call), and Qt's runtime folder apart from it (XDG_RUNTIME_DIR), so that what the folder
+# holds is what the program made there: for a run's temporaries (expect_ended_by).
+own_temporary_folder() {
+  mkdir -p -m 700 "$work/runtime" && rm -rf "$work/tmp" && mkdir "$work/tmp" || fail "no temporary folder $work/tmp"
+  export XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
+}
 # A line of the log, exactly, to wait for.
 log_has() { grep -Fxq -- "$1" "$work/log.txt" 2>/dev/null; }
 

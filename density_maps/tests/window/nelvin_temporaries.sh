@@ -10,9 +10,6 @@ start_work
 mkdir -p home bin
 export HOME="$work/home"
 unset KORVALIN
-# Qt's runtime folder lies apart, so that the temporary folder holds only what nelvin makes.
-mkdir -m 700 runtime
-export XDG_RUNTIME_DIR="$work/runtime"
 cp "$1" bin/nelvin
 exe="$work/bin/nelvin"
 cat >bin/orvast <<'STAND_IN'
@@ -24,10 +21,11 @@ exec sleep 3600
 STAND_IN
 chmod +x bin/orvast
 cp "$2" small.inp
+export STAND_IN_PID="$work/stand_in.pid"
 
 for sig in TERM INT HUP; do
-  rm -rf tmp stand_in.pid && mkdir tmp
-  export TMPDIR="$work/tmp" STAND_IN_PID="$work/stand_in.pid"
+  rm -f stand_in.pid
+  own_temporary_folder
   start_case "orvast running, SIG$sig" "" small.inp
   wait_until "orvast's run" test -s stand_in.pid
   ls tmp | grep -q '^nelvin_orvast_' || fail "orvast's console text is not caught in the temporary folder: $(ls -A tmp)"

@@ -11,14 +11,10 @@ source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_work
 export HOME="$work"
 unset KORVALIN
-# Qt's runtime folder lies apart, so that the temporary folder holds only what the viewer makes.
-mkdir -m 700 runtime
-export XDG_RUNTIME_DIR="$work/runtime"
 cp "$scene" two_k.kvs
 listed="window open KV-Studio Magnetic list"
 
-rm -rf tmp && mkdir tmp
-export TMPDIR="$work/tmp"
+own_temporary_folder
 run_case "Exit after the list" $'menu 40017\nwindows\nmenu 40007' two_k.kvs
 expect_status 0
 expect_log "$listed"
@@ -28,7 +24,7 @@ expect_log "$listed"
 shown=$'menu 40017'
 for _ in $(seq 100); do shown+=$'\nwindows'; done
 for sig in TERM INT HUP; do
-  rm -rf tmp && mkdir tmp
+  own_temporary_folder
   start_case "list shown, SIG$sig" "$shown" two_k.kvs
   wait_until "the list's window" log_has "$listed"
   [ -f "tmp/kv_studio_moments_$pid.txt" ] || fail "the list was not written in the temporary folder"
