@@ -13,8 +13,8 @@
 #     replacing none; such flags outside an open, or in one whose name the check does not
 #     find, are a write of no name, which no call of the gate lets pass;
 #   - a Qt file (QFile, QSaveFile) opened WriteOnly, ReadWrite, Append or Truncate, through .
-#     or ->: of the name it was made on (declared, new, make_unique) or given by setFileName()
-#     in the function; a QBuffer the file declares is memory;
+#     or ->: of the name it was made on (declared, new, make_unique or make_shared) or given by
+#     setFileName() in the function; a QBuffer the file declares is memory;
 #   - a Qt picture or page written to a name: save() of an image or a pixmap, a QPdfWriter, a
 #     QImageWriter or a QTextDocumentWriter made on one (a Qt file of the function, given
 #     itself or by its address, stands for its name; a QBuffer for memory), setFileName() of a
@@ -50,8 +50,8 @@
 # alias declared elsewhere; a write through a descriptor or a FILE* (write, fwrite,
 # ftruncate), which is judged where it was opened; a device a Qt writer opens itself, but a
 # Qt file of the function; a copy into a folder, which is judged by the folder's name.
-# Tests (folders named tests), the benchmarks, the test main of cmake/, build trees (the
-# folders that hold a CMakeCache.txt) and .git are not read.
+# Tests (folders named tests), the benchmarks, the tests' main and header in cmake/, build
+# trees (the folders that hold a CMakeCache.txt) and .git are not read.
 #   cmake -DROOT=<dir> -P write_gate_check.cmake
 cmake_policy(VERSION 3.25)
 if(NOT ROOT)
