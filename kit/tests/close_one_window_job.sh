@@ -37,9 +37,9 @@ export TMPDIR="$work"  # what a program writes there goes with the job folder
 # The items of a "|" list, one a line; nothing for "-".
 items() { [ "$1" = - ] || printf '%s\n' "$1" | tr '|' '\n'; }
 # Script steps from a "|" list, the job folder put in.
-steps_of() { items "$1" | while IFS= read -r step; do printf '%s\n' "${step//\{work\}/$work}"; done; }
+steps_of() { items "$1" | while IFS= read -r step; do printf '%s\n' "${step//\{work\}/"$work"}"; done; }
 
-for i in "${!titles[@]}"; do titles[$i]="${titles[$i]//\{work\}/$work}"; done
+for i in "${!titles[@]}"; do titles[$i]="${titles[$i]//\{work\}/"$work"}"; done
 while IFS= read -r f; do
   cp "$f" . || fail "the file $f cannot be copied"
 done < <(items "$files")
