@@ -37,7 +37,7 @@ run_limited() {
   printf '%s\n' "$steps" >"$work/steps.txt"
   rm -f "$work/log.txt" "$work/out.txt"
   (
-    KIT_SCRIPT="$work/steps.txt" KIT_LOG=/dev/fd/3 LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+    KIT_SCRIPT="$work/steps.txt" KIT_LOG=/dev/fd/3 LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" \
       bash -c 'ulimit -f 2 && exec "$@"' limited timeout 120 "$exe" pbso4.pcr 3>&1 1>&4 2>&4 | cat >"$work/log.txt"
     exit "${PIPESTATUS[0]}"
   ) 4>&1 | cat >"$work/out.txt"

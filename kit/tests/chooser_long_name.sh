@@ -50,7 +50,7 @@ for _ in $(seq 300); do
 done
 
 mkdir -p config
-HOME="$work" XDG_CONFIG_HOME="$work/config" LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+HOME="$work" XDG_CONFIG_HOME="$work/config" LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" \
   "$exe" "$@" >out.txt 2>&1 &
 pid=$!
 

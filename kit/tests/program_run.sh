@@ -56,7 +56,7 @@ run_case() {
   shift 2
   rm -f "$work/log.txt" "$work/out.txt"
   KIT_SCRIPT="$work/steps.txt" KIT_LOG="$work/log.txt" \
-    LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" timeout 120 "$exe" "$@" >"$work/out.txt" 2>&1
+    LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" timeout 120 "$exe" "$@" >"$work/out.txt" 2>&1
   status=$?
   touch "$work/log.txt"
 }
@@ -70,7 +70,7 @@ start_case() {
   printf '%s\n' "$2" >"$work/steps.txt"
   shift 2
   rm -f "$work/log.txt" "$work/out.txt"
-  KIT_SCRIPT="$work/steps.txt" KIT_LOG="$work/log.txt" LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
+  KIT_SCRIPT="$work/steps.txt" KIT_LOG="$work/log.txt" LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" \
     env --default-signal "$exe" "$@" >"$work/out.txt" 2>&1 &
   pid=$!
 }
