@@ -480,7 +480,9 @@ function(kv_file_writes f found_var used_var)
     if(np GREATER_EQUAL 0)
       foreach(i RANGE ${np})
         list(GET pieces ${i} pre)
-        if(code_depth EQUAL 0 AND pre MATCHES "^[^(]*(namespace|class|struct|union|enum|extern *\"\")[^(]*$")
+        # A block of extern "C" is a scope too: its literal stands as hex digits in a file that
+        # calls the gate (where literals are compared), else emptied.
+        if(code_depth EQUAL 0 AND pre MATCHES "^[^(]*(namespace|class|struct|union|enum|extern *\"[0-9a-f]*\")[^(]*$")
           list(APPEND kinds "scope")
           continue()
         endif()

@@ -162,6 +162,12 @@ file(WRITE "${root}/program/used.cpp" [=[
 using std::filesystem::copy_file;
 void copied_used(const std::string& from, const std::string& to) { copy_file(from, to); }
 ]=])
+file(WRITE "${root}/program/extern_c.cpp" [=[
+extern "C" {
+bool asks(const std::string& path) { return fio::pass_write_gate(path).ok(); }
+void in_extern_block(const std::string& path) { std::ofstream out(path); }
+}
+]=])
 file(WRITE "${root}/program/bare.cpp" [=[
 using namespace std::filesystem;
 void copied_bare(const path& from, const path& to) { copy_file(from, to); }
@@ -345,7 +351,7 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
 endforeach()
 foreach(named "journal.cpp: Journal::start: a file stream opened on a name"
               "lone.cpp: lone_stream: a file stream opened on a name" "used.cpp: copied_used: ${copy}" "bare.cpp: copied_bare: ${copy}"
-              "bare.cpp: cut_bare: ${cut}")
+              "bare.cpp: cut_bare: ${cut}" "extern_c.cpp: in_extern_block: ${made}")
   string(FIND "${said}" "program/${named}" at)
   if(at LESS 0)
     message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
