@@ -435,7 +435,10 @@ void Direct_Methods_Gui_Loop() {
       case kit::MsgKind::TabChanged: Cdr_Tab_Changed(); break;
       default: break;
     }
-    if (leave) return;
+    if (leave) {
+      if (res::may_end_program()) return;
+      job.read_failed = 0;  // an editor's text kept: the program goes on
+    }
     if (loop_probe()) {
       res::select_dialog(ctl::main_dialog);
       loop_probe()(m);

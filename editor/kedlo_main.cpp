@@ -197,9 +197,10 @@ void start_tools(int32_t id) {
 }
 
 // Exit, from the menu or the window's close: the question about an edited job, then the
-// settings written. False when the user cancelled.
+// editor windows' about their unsaved texts, then the settings written. False when the user
+// cancelled.
 bool exit_editor() {
-  if (!confirm_unsaved_job()) return false;
+  if (!confirm_unsaved_job() || !res::may_end_program()) return false;
   Write_Editor_Settings();
   res::close_main_window();
   return true;

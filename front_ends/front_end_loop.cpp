@@ -33,7 +33,9 @@ void event_loop(int32_t dialog, const std::function<bool(const kit::Message&)>& 
   for (;;) {
     const kit::Message m = res::wait_message();
     res::select_dialog(dialog);
-    if (m.kind == kit::MsgKind::CloseRequest || !step(m)) break;
+    // The end (a close request or the step's Exit) waits for the editors' unsaved texts,
+    // whose Cancel keeps the program going.
+    if ((m.kind == kit::MsgKind::CloseRequest || !step(m)) && res::may_end_program()) break;
     if (probe) {
       res::select_dialog(dialog);
       probe(m);

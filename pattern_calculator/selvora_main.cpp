@@ -215,10 +215,18 @@ void Selvora_Event_Loop(Selvora_State& st) {
   for (;;) {
     const kit::Message m = res::wait_message();
     res::select_dialog(ctl::dialog);
-    if (m.kind == kit::MsgKind::CloseRequest) break;
+    // The end (the window's close, Exit) waits for the editors' unsaved texts, whose Cancel
+    // keeps the program going.
+    if (m.kind == kit::MsgKind::CloseRequest) {
+      if (res::may_end_program()) break;
+      continue;
+    }
     if (m.kind == kit::MsgKind::MenuSelect) {
       Do_Menu_Command(st, m.value1);
-      if (st.Command_State == command_state::quit) break;
+      if (st.Command_State == command_state::quit) {
+        if (res::may_end_program()) break;
+        st.Command_State = command_state::ok;
+      }
       if (st.Command_State == command_state::failed) st.Command_State = command_state::ok;
     } else if (m.kind == kit::MsgKind::PushButton) {
       if (m.value1 == ctl::browse) Browse_Work_Directory(st);

@@ -400,7 +400,7 @@ void Reciprocal_Viewer_Menu(int32_t command) {
       viewer.view_offset_x = viewer.view_offset_y = 0.0f;
       Draw_Reciprocal_3D();
       break;
-    case cmd::exit: viewer.exit_requested = true; break;
+    case cmd::exit: viewer.exit_requested = res::may_end_program(); break;
     default: break;  // help: no action
   }
 }
@@ -494,6 +494,7 @@ void Reciprocal_Viewer_Loop() {
           break;
         }
         if (m.win != 0) break;  // a dialog's close box
+        if (!res::may_end_program()) break;  // an editor's text kept: the viewer goes on
         return stop();
       case MsgKind::FieldChanged:
         if (m.value1 != m.value2) break;

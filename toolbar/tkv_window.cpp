@@ -129,11 +129,13 @@ void Open_Toolbar_Window() {
   for (int32_t i = 0; i < 8; ++i) res::status_bar_text(i + 1, parts[i]);
 }
 
-// File > Exit and the window's close box ask the same question; true when the user quits.
+// File > Exit and the window's close box ask the same question, then the editor's about its
+// unsaved text (which can call the end off too); true when the user quits.
 bool Confirm_Toolbar_Exit() {
   namespace box = kit::qt::box;
   return res::message_box(box::yes_no, box::icon_question, 1, "Do you really want to quit the Korvalin Suite toolbar ?",
-                          "Exit") == box::answer_yes;
+                          "Exit") == box::answer_yes &&
+         res::may_end_program();
 }
 
 void Toolbar_Event_Loop() {

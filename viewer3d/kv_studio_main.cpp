@@ -312,6 +312,7 @@ void Viewer_Command(int32_t command) {
     case 40120: save_scene_as(); break;
     case 40006: close_scene(); break;
     case 40007:
+      if (!res::may_end_program()) break;  // an editor's text kept: the viewer goes on
       res::select_no_gl();
       kit::gl::bind_gl_api(nullptr);
       moment_listing.remove();

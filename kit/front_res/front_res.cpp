@@ -113,6 +113,7 @@ void open_main_window(const std::string& title, int32_t menu, int32_t width, int
   be().open_main_window(title, menu, width, height, content_dialog, frame);
   if (content_dialog != 0) state.selected = content_dialog;
 }
+bool may_end_program() { return be().may_end(); }
 void close_main_window() { be().close_main_window(); }
 void put_main_menu(int32_t menu) { be().put_main_menu(menu); }
 int32_t main_menu() { return be().main_menu(); }

@@ -52,6 +52,12 @@ void pause(int32_t hundredths);
 // the screen scrolls inside the window, which then fits the screen.
 void open_main_window(const std::string& title, int32_t menu = 0, int32_t width = 0, int32_t height = 0,
                       int32_t content_dialog = 0, const MainWindowFrame& frame = {});
+// The program asks to end (its Exit command, an Exit button, the close of its main window,
+// after its own question when it asks one): every editor with unsaved changes asks with Save,
+// Save As..., Discard and Cancel. False when the user called it off: the program goes on, its
+// windows and their texts as they were, still marked as unsaved. Every program that has
+// editor windows asks this before it ends.
+bool may_end_program();
 void close_main_window();
 // The main window's place (left and top edges of its frame, screen pixels) and whether it
 // stays above the other windows.

@@ -4,6 +4,7 @@
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/text_paste.h"
+#include "kit/qt/text_windows.h"
 #include "kit/qt/window_start.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
@@ -410,7 +411,16 @@ void Backend::pump_output() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The program that asked to end (may_end) waits for messages again: it goes on after all, and
+// the texts given up for its end are kept.
+void Backend::end_called_off() {
+  if (!impl_->end_asked) return;
+  impl_->end_asked = false;
+  release_held_discards(*impl_);
+}
+
 Message Backend::wait() {
+  end_called_off();
   while (true) {
     pump();
     if (auto m = queue_.peek_take()) {
@@ -436,6 +446,7 @@ bool Backend::peek(Message& m) {
 }
 
 bool Backend::wait_for(int32_t ms, Message& m) {
+  end_called_off();
   QElapsedTimer t;
   t.start();
   while (true) {

@@ -115,6 +115,16 @@ class Backend {
   // whether it stays above the other windows.
   void place_main_window(int32_t left, int32_t top, bool on_top);
   std::pair<int32_t, int32_t> main_window_position() const;
+  // The program asks to end (its Exit command, an Exit button, its main window's close after
+  // its own question, if it has one): every editor with unsaved changes asks first, with
+  // Save, Save As..., Discard and Cancel. False when one was called off: the program goes on
+  // and every editor keeps its text, still marked as unsaved (a Discard answered to an editor
+  // before takes no effect). True when the end may go ahead: the texts given up are dropped
+  // as the program closes its windows; until the program waits for its next message, when
+  // the end it asked for did not come and every editor asks afresh.
+  bool may_end();
+  // Editor windows outlive the main window: what they hold unsaved and was not given up for
+  // the end (may_end) is settled here, asked without Cancel, the end being under way.
   void close_main_window();
   void set_window_title(const std::string& title);
   std::string window_title() const;
@@ -255,6 +265,7 @@ class Backend {
  private:
   Backend();
   void play_step();
+  void end_called_off();
   const ResourceSet* resources_ = nullptr;
   MessageQueue queue_;
   KitLog log_;

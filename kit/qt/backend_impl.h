@@ -89,6 +89,7 @@ struct Backend::Impl {
   std::vector<QString> pane_pending;
   std::map<int32_t, QPlainTextEdit*> children;
   std::set<int32_t> children_closed;  // editor windows their user closed, until the program closes them
+  bool end_asked = false;  // the program asked to end (may_end) and has not waited for a message since
   // Child windows of every kind (text, drawing, 3-D, the item-style text windows) take their
   // numbers from this one count, so that the window number of a message names one window.
   int32_t next_window = 1;

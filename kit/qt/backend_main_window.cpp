@@ -100,9 +100,9 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(Backend& b) : backend_(b) {}
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
-    // The user's close (the title bar, the window manager): editors with unsaved changes ask
-    // first, and a Cancel there keeps the program going, its request never sent.
-    if (!settle_editor_changes(backend_.impl(), true)) return;
+    // The user's close (the title bar, the window manager) is the program's to answer: it asks
+    // its own question, if it has one, then the editors' (may_end), either of which can call
+    // the end off.
     Message m;
     m.kind = MsgKind::CloseRequest;
     m.win = 0;
@@ -334,6 +334,7 @@ void Backend::close_main_window() {
   // Editor windows outlive the main window: their unsaved changes are saved or given up
   // now, never lost unasked when the program ends.
   settle_editor_changes(*impl_, false);
+  impl_->end_asked = false;
   if (impl_->main_content != 0) {
     impl_->dialogs.erase(impl_->main_content);  // its widgets go with the window
     impl_->main_content = 0;

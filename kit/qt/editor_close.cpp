@@ -78,8 +78,9 @@ class CloseSeen : public QObject {
 
 bool frame_close_step(Backend::Impl& impl, const ScriptStep& st) {
   if (st.verb != "frame-close") return false;
-  QPointer<QWidget> window = impl.numbered_window(st.int_arg(0));
-  if (!window) step_fault(st, "no child window " + st.args[0]);
+  const int32_t number = st.int_arg(0);
+  QPointer<QWidget> window = number == 0 ? static_cast<QWidget*>(impl.main) : impl.numbered_window(number);
+  if (!window) step_fault(st, number == 0 ? std::string("the main window is not open") : "no child window " + st.args[0]);
   auto* close = new CloseSeen(window);
   if (!send_frame_close(window)) {
     window->close();  // no window system to ask: the close it would deliver

@@ -25,8 +25,9 @@ void forget_kept_editor(Backend::Impl& impl, int32_t handle, const std::string& 
 bool send_frame_close(QWidget* w);
 
 // The script's close of a child window by the window manager:
-//   frame-close N   child window N (of any kind: text, drawing, 3-D) closed as by its title
-//                   bar's close button: asked of the window manager (_NET_CLOSE_WINDOW) on
+//   frame-close N   child window N (of any kind: text, drawing, 3-D), or the main window for
+//                   0, closed as by its title bar's close button: asked of the window
+//                   manager (_NET_CLOSE_WINDOW) on
 //                   an X display that has one, else sent to the window as the window
 //                   system's close (WM_DELETE_WINDOW); the step
 //                   ends once the window has taken the close (and asked its question, whose

@@ -22,9 +22,13 @@
 //
 // Closing an editor with unsaved changes asks first, with Save, Save As and Discard, and with
 // Cancel wherever the close can still be called off: the editor's own close, the program's
-// window closed by its user, the program's close of the editor (Cancel then leaves the window
-// to its user). Only the program's end, which nothing calls off any more, asks without Cancel;
-// there a Save that cannot write the file goes on to the chooser for another name.
+// close of the editor (Cancel then leaves the window to its user), and the program's end as it
+// asks for it (Backend::may_end: its Exit, its main window's close), after the program's own
+// question if it asks one. A Discard answered for the end is held, the text still marked as
+// unsaved, until the end goes ahead: a Cancel at a later editor, or the program going on after
+// all, leaves every editor as it was. Only the end under way, which nothing calls off any
+// more, asks without Cancel; there a Save that cannot write the file goes on to the chooser
+// for another name.
 #include "kit/qt/text_windows.h"
 #include "kit/qt/editor_close.h"
 #include "kit/qt/text_paste.h"
@@ -321,7 +325,10 @@ class EditorWindow : public QMainWindow {
   // Discard and, when the close can still be called off, Cancel: false when called off, the
   // window and its text kept. A Save that could not write the file (it said why) goes on to
   // the chooser for another name; a chooser or a question of the save called off asks again.
-  bool settle_changes(bool can_cancel) {
+  // With `hold_discard` a Discard gives the text up only for the close asked for: it stays
+  // marked as unsaved, and settled, until release_discard.
+  bool settle_changes(bool can_cancel, bool hold_discard = false) {
+    if (discard_held_) return true;
     while (changed()) {
       QMessageBox::StandardButtons buttons = QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Discard;
       if (can_cancel) buttons |= QMessageBox::Cancel;
@@ -334,7 +341,8 @@ class EditorWindow : public QMainWindow {
         continue;  // not offered: the close goes on
       }
       if (answer == box::answer_no) {
-        edit->document()->setModified(false);
+        if (hold_discard) discard_held_ = true;
+        else edit->document()->setModified(false);
         return true;
       }
       write_failed_ = false;
@@ -343,6 +351,9 @@ class EditorWindow : public QMainWindow {
     }
     return true;
   }
+
+  // The close a Discard was held for did not come: the text is asked about again.
+  void release_discard() { discard_held_ = false; }
 
   // Save: the file's name asked when it has none. False when nothing was written.
   bool save() { return path_.empty() ? save_as() : write_to(path_); }
@@ -549,6 +560,7 @@ class EditorWindow : public QMainWindow {
   std::string path_;  // empty until the text is saved under a name
   FileForm form_;
   bool write_failed_ = false;  // the last save could not write its file
+  bool discard_held_ = false;  // given up for the program's end it asked for (may_end)
   QString last_find_, last_with_;
 
  public:
@@ -681,14 +693,35 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
   return h;
 }
 
-bool settle_editor_changes(Backend::Impl& impl, bool can_cancel) {
-  // Taken first: a window may go while a question waits for its answer.
+namespace {
+
+// Taken first: a window may go while a question waits for its answer.
+std::vector<QPointer<EditorWindow>> editor_windows(Backend::Impl& impl) {
   std::vector<QPointer<EditorWindow>> editors;
   for (auto& [handle, t] : impl.children)
     if (EditorWindow* e = editor_of(t)) editors.emplace_back(e);
-  for (const QPointer<EditorWindow>& e : editors)
-    if (e && !e->settle_changes(can_cancel)) return false;
+  return editors;
+}
+
+}  // namespace
+
+bool settle_editor_changes(Backend::Impl& impl, bool can_cancel) {
+  for (const QPointer<EditorWindow>& e : editor_windows(impl))
+    if (e && !e->settle_changes(can_cancel, can_cancel)) {
+      release_held_discards(impl);
+      return false;
+    }
   return true;
+}
+
+void release_held_discards(Backend::Impl& impl) {
+  for (const QPointer<EditorWindow>& e : editor_windows(impl))
+    if (e) e->release_discard();
+}
+
+bool Backend::may_end() {
+  impl_->end_asked = true;
+  return settle_editor_changes(*impl_, true);
 }
 
 bool request_child_close(Backend::Impl& impl, int32_t handle) {

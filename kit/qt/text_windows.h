@@ -15,10 +15,15 @@ QPlainTextEdit* text_of_window(QWidget* top);
 bool request_child_close(Backend::Impl& impl, int32_t handle);
 
 // Each editor's unsaved changes saved or given up, asked with Save, Save As, Discard and,
-// when `can_cancel`, Cancel: false when one was called off (that editor and those after it
-// keep their changes). The program's window closed by its user asks with Cancel; the
-// program's end, which nothing can call off any more, without.
+// when `can_cancel`, Cancel. With Cancel (the end the program asks for) a Discard is held, the
+// text kept and marked as unsaved, until the windows close; false when one was called off,
+// and then every editor keeps its text as it was. The end under way, which nothing can call
+// off any more, asks without Cancel the editors not given up already.
 bool settle_editor_changes(Backend::Impl& impl, bool can_cancel);
+
+// The end asked for did not come (the program waits for messages again): every Discard held
+// for it is let go, the texts asked about afresh at the next close.
+void release_held_discards(Backend::Impl& impl);
 
 // The script's steps on an editor window, as a person's keys and clicks:
 //   key N KEYS        a key with its modifiers ("ctrl+s", "ctrl+shift+z", "f3", "return")

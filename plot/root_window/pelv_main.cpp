@@ -184,7 +184,7 @@ void Dispatch_Message() {
   const Main_Loop_State& s = main_loop;
   if (s.msg_window == 0) h.root();
   if (s.msg_window == quickview.QV_Window) h.quick_view();
-  if (s.msg_window == root_window.Editor_Window) h.editor();
+  if (root_window.is_editor(s.msg_window)) h.editor();
   if (s.msg_window == Clipboard_Dialog) h.clipboard();
   if (s.msg_window == HklGen_Dialog) h.hkl_gen();
 }

@@ -92,10 +92,12 @@ void Exit_Tavimore() {
   if (c.Confirm_Exit &&
       res::message_box(box::yes_no, box::icon_question, 2, "Are you sure?", "Exit") != box::answer_yes)
     return;
+  if (!res::may_end_program()) return;  // an editor's text kept: the program goes on
   Save_Recent_Files();
   if (quickview.QV_Window > 0 && res::drawing_window_open(quickview.QV_Window))
     res::close_drawing_window(quickview.QV_Window);
-  if (root_window.Editor_Window > 0) res::close_child_window(root_window.Editor_Window);
+  for (const int32_t editor : root_window.Editor_Windows) res::close_child_window(editor);
+  root_window.Editor_Windows.clear();
   root_window.window_open = false;
   res::close_main_window();
   throw fio::ProgramStop("", 0);
@@ -119,8 +121,11 @@ void Report_With_Prefix(bool error, std::string_view message) {
 void Handle_Child_Close() {
   const kit::Message& m = main_loop.msg_record;
   if ((m.kind == kit::MsgKind::PushButton && m.value1 == 2) || m.kind == kit::MsgKind::CloseRequest) {
-    res::close_child_window(root_window.Editor_Window);
-    root_window.Editor_Window = -1;
+    // The editor the message names: several may be open, each closed by its own.
+    Root_Window_State& w = root_window;
+    res::close_child_window(main_loop.msg_window);
+    std::erase(w.Editor_Windows, main_loop.msg_window);
+    if (main_loop.msg_window == w.Editor_Window) w.Editor_Window = w.Editor_Windows.empty() ? -1 : w.Editor_Windows.back();
   }
 }
 

@@ -66,12 +66,14 @@ bool copy_to_ito_input(const std::string& file) {
   return false;
 }
 
-// The text-editor child window on an empty text, or on `file` when it reads; one at a time.
+// A text-editor child window on an empty text, or on `file` when it reads, beside those open
+// already (whose texts stay theirs); the window of a file open already comes to the front.
 void open_editor(const std::string& file) {
   Root_Window_State& w = root_window;
-  if (w.Editor_Window > 0) res::close_child_window(w.Editor_Window);
-  w.Editor_Window = file.empty() ? 0 : res::open_text_window(file, Editor_Title);
-  if (w.Editor_Window <= 0) w.Editor_Window = res::open_child_window(Editor_Title, 400, false);
+  int32_t window = file.empty() ? 0 : res::open_text_window(file, Editor_Title);
+  if (window <= 0) window = res::open_child_window(Editor_Title, 400, false);
+  if (!w.is_editor(window)) w.Editor_Windows.push_back(window);
+  w.Editor_Window = window;
 }
 
 void text_editor(const std::string& file) {

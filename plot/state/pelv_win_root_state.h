@@ -4,6 +4,7 @@
 // that fio::reset_states(fio::State_Scope::Program) puts it back.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,9 +29,15 @@ struct Root_Window_State {
   // The directory of the institute numors, and whether it has been chosen.
   fio::PathText NumorDataDir;  // kept whole
   bool NumorDirReady = false;
-  // The text-editor child window; child windows count from 1 and 0 is the root window, so
-  // -1 names none and no message reaches the editor's handler before it first opens.
+  // The text-editor child windows, each open beside the others: every Text editor or Edit a
+  // PCR file command opens one more (a file open already comes to the front). Editor_Window
+  // is the newest; child windows count from 1 and 0 is the root window, so -1 names none and
+  // no message reaches the editor's handler before one first opens.
   int32_t Editor_Window = -1;
+  std::vector<int32_t> Editor_Windows;
+  bool is_editor(int32_t window) const {
+    return window > 0 && std::find(Editor_Windows.begin(), Editor_Windows.end(), window) != Editor_Windows.end();
+  }
   void reset() { *this = Root_Window_State{}; }
 };
 

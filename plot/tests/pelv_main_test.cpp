@@ -205,9 +205,11 @@ TEST(Tavimore_Loop, DispatchByWindow) {
   h.clipboard = [&] { calls.push_back("clipboard"); };
   h.hkl_gen = [&] { calls.push_back("hkl gen"); };
   pelv::quickview.QV_Window = 1;
-  pelv::root_window.Editor_Window = 2;
+  pelv::root_window.Editor_Window = 4;
+  pelv::root_window.Editor_Windows = {2, 4};  // each open editor's messages reach the editor's handler
   const std::vector<std::pair<int32_t, std::string>> cases = {
-      {0, "root"}, {1, "quick view"}, {2, "editor"}, {128, "clipboard"}, {156, "hkl gen"}, {3, ""}, {104, ""}};
+      {0, "root"},      {1, "quick view"}, {2, "editor"}, {4, "editor"}, {128, "clipboard"},
+      {156, "hkl gen"}, {3, ""},           {104, ""}};
   for (const auto& [window, handler] : cases) {
     calls.clear();
     main_loop.msg_window = window;

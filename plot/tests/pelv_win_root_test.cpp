@@ -274,10 +274,12 @@ TEST_F(Root_Handler, EditorClosesOnButtonTwoOrCloseOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind) * 100 + c.value);
     pelv::root_window.Editor_Window = res::open_child_window("notes.txt", 300, false);
+    pelv::root_window.Editor_Windows = {pelv::root_window.Editor_Window};
     play("");
     main_loop.msg_record = {};
     main_loop.msg_record.kind = c.kind;
     main_loop.msg_record.value1 = c.value;
+    main_loop.msg_record.win = main_loop.msg_window = pelv::root_window.Editor_Window;
     pelv::Handle_Child_Close();
     EXPECT_EQ(res::log().of("window"),
               c.closes ? std::vector<std::string>{"close notes.txt"} : std::vector<std::string>{});

@@ -295,12 +295,12 @@ TEST_F(KitScreen, EditorQuestionIsCalledOffByEscapeAndItsCloseButton) {
   text->insertPlainText("x");
   struct Case {
     const char* name;
-    bool main_window, escape;
+    bool end, escape;  // the program asks to end (its Exit, its window's close), else the editor closed
   };
   const Case cases[] = {{"the editor closed, Escape", false, true},
                         {"the editor closed, the question's close button", false, false},
-                        {"the program's window closed, Escape", true, true},
-                        {"the program's window closed, the question's close button", true, false}};
+                        {"the program's end, Escape", true, true},
+                        {"the program's end, the question's close button", true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The question is answered once it is up and placed; one that does not go is given up
@@ -323,8 +323,9 @@ TEST_F(KitScreen, EditorQuestionIsCalledOffByEscapeAndItsCloseButton) {
       o.only = box;
       kit::qt::settle_windows(o);
       for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(QLatin1Char('&'));
-      if (!pictures_for_a_person.empty() && &c == &cases[0]) {
-        const QString picture = QString::fromStdString(pictures_for_a_person + "/editor_question.png");
+      if (!pictures_for_a_person.empty() && (&c == &cases[0] || &c == &cases[2])) {
+        const QString picture = QString::fromStdString(pictures_for_a_person +
+                                                       (c.end ? "/end_question.png" : "/editor_question.png"));
         QGuiApplication::primaryScreen()->grabWindow(0).save(picture);
       }
       if (c.escape) {
@@ -336,8 +337,11 @@ TEST_F(KitScreen, EditorQuestionIsCalledOffByEscapeAndItsCloseButton) {
     });
     waited.start();
     look.start(20);
-    (c.main_window ? static_cast<QWidget*>(impl.main) : text->window())->close();
+    bool ends = false;
+    if (c.end) ends = res::may_end_program();
+    else text->window()->close();
     look.stop();
+    EXPECT_FALSE(ends);
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Cancel", "Discard", "Save", "Save As..."}));
     kit::Message m;

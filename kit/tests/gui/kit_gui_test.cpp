@@ -1280,7 +1280,8 @@ TEST_F(KitGui, EditorQuestionAlwaysHasAWayOut) {
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>(2, question)));
   EXPECT_EQ(file_bytes("notes.txt"), "old\n");
 
-  // The main window closed by its user, then the program's end.
+  // The main window closed by its user is the program's to answer: nothing is asked before
+  // the program asks to end, and Cancel there keeps it going; then the program's end.
   res::open_main_window("Program", 0, 400, 300);
   fs::create_directories("gone");
   put_bytes("gone/job.txt", "kept\n");
@@ -1290,14 +1291,71 @@ TEST_F(KitGui, EditorQuestionAlwaysHasAWayOut) {
   while (res::wait_message_for(10, m)) {
   }  // the window's resizes, then the typing
   kit::qt::Backend::instance().log().clear();
-  res::play_script("answer 3\n");
   kit::qt::Backend::instance().impl().main->close();
-  while (res::wait_message_for(10, m)) EXPECT_NE(m.kind, MsgKind::CloseRequest);
+  bool told = false;
+  while (res::wait_message_for(10, m)) told = told || (m.kind == MsgKind::CloseRequest && m.win == 0);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(res::log().of("box").empty());
+  res::play_script("answer 3\n");
+  EXPECT_FALSE(res::may_end_program());
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{asked}));
   res::play_script("answer 1\nanswer 1\nanswer 1 \"ended.txt\"\n");
   res::close_main_window();
   EXPECT_EQ(file_bytes("ended.txt"), "zkept\n");
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{asked, asked, failed}));
+}
+
+// The program's end (its Exit, its window's close) asks every editor with unsaved text, with
+// Cancel. A Discard answered to one editor takes effect only when the end goes ahead: a Cancel
+// at a later editor keeps every text, still marked as unsaved, and so does the program going
+// on after an end it was let have; the end that goes ahead asks nothing more.
+TEST_F(KitGui, ProgramEndCanBeCalledOffAtEveryEditor) {
+  put_bytes("a.txt", "a\n");
+  put_bytes("b.txt", "b\n");
+  res::open_main_window("Program", 0, 400, 300);
+  const int32_t a = res::open_text_window("a.txt", "A");
+  const int32_t b = res::open_text_window("b.txt", "B");
+  res::open_text_window("", "New");  // nothing typed: asks nothing
+  const std::string wa = std::to_string(a), wb = std::to_string(b);
+  kit::Message m;
+  auto settle = [&m] {
+    while (res::wait_message_for(10, m)) EXPECT_NE(m.kind, MsgKind::CloseRequest);
+  };
+  auto shown = [&] {
+    kit::qt::Backend::instance().log().clear();
+    res::play_script("windows\n");
+    settle();
+    return res::log().of("shows");
+  };
+  res::play_script("keys " + wa + " \"x\"\nkeys " + wb + " \"y\"\n");
+  settle();
+  const std::string qa = "A | Save the changes to a.txt?", qb = "B | Save the changes to b.txt?";
+  const std::vector<std::string> both_marked = {"*A | xa", "*A | ", "*B | yb", "*B | ", "New | "};
+
+  kit::qt::Backend::instance().log().clear();
+  res::play_script("answer 2\nanswer 3\n");  // Discard A, then Cancel at B
+  EXPECT_FALSE(res::may_end_program());
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{qa, qb}));
+  EXPECT_EQ(shown(), both_marked);
+
+  // Discard A, Save B: the end may go; the program goes on after all, and A asks again.
+  kit::qt::Backend::instance().log().clear();
+  res::play_script("answer 2\nanswer 1\n");
+  EXPECT_TRUE(res::may_end_program());
+  EXPECT_EQ(file_bytes("b.txt"), "yb\n");
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{qa, qb}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"*A | xa", "*A | ", "B | yb", "B | ", "New | "}));
+  res::play_script("close " + wa + "\nanswer 3\n");
+  settle();
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{qa}));
+
+  // The end that goes ahead: A given up once, nothing asked as the windows close.
+  kit::qt::Backend::instance().log().clear();
+  res::play_script("answer 2\n");
+  EXPECT_TRUE(res::may_end_program());
+  res::close_main_window();
+  EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{qa}));
+  EXPECT_EQ(file_bytes("a.txt"), "a\n");
 }
 
 // Find, Find Next (F3), Replace and Replace All, Undo and Redo, as keys and entries.
