@@ -1325,12 +1325,14 @@ TEST_F(KitGui, ProgramEndCanBeCalledOffAtEveryEditor) {
     kit::qt::Backend::instance().log().clear();
     res::play_script("windows\n");
     settle();
-    return res::log().of("shows");
+    std::vector<std::string> lines = res::log().of("shows");
+    std::sort(lines.begin(), lines.end());  // in the windows' order on the screen, which may vary
+    return lines;
   };
   res::play_script("keys " + wa + " \"x\"\nkeys " + wb + " \"y\"\n");
   settle();
   const std::string qa = "A | Save the changes to a.txt?", qb = "B | Save the changes to b.txt?";
-  const std::vector<std::string> both_marked = {"*A | xa", "*A | ", "*B | yb", "*B | ", "New | "};
+  const std::vector<std::string> both_marked = {"*A | ", "*A | xa", "*B | ", "*B | yb", "New | "};
 
   kit::qt::Backend::instance().log().clear();
   res::play_script("answer 2\nanswer 3\n");  // Discard A, then Cancel at B
@@ -1344,7 +1346,7 @@ TEST_F(KitGui, ProgramEndCanBeCalledOffAtEveryEditor) {
   EXPECT_TRUE(res::may_end_program());
   EXPECT_EQ(file_bytes("b.txt"), "yb\n");
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{qa, qb}));
-  EXPECT_EQ(shown(), (std::vector<std::string>{"*A | xa", "*A | ", "B | yb", "B | ", "New | "}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"*A | ", "*A | xa", "B | ", "B | yb", "New | "}));
   res::play_script("close " + wa + "\nanswer 3\n");
   settle();
   EXPECT_EQ(res::log().of("box"), (std::vector<std::string>{qa}));
