@@ -74,13 +74,16 @@ void Launch_Korvalin() {
       if (res::exit_button() == 1) data = without_extension(name);
     }
   }
-  const std::string line =
-      fio::strip(e.Korvalin_Program) + " " + argument(without_directory(code)) + " " + argument(without_directory(data));
+  // A settings file without a Korvalin line leaves the program blank: the one written back at
+  // exit is started, never the job's code as a program of its own.
+  const std::string program =
+      fio::strip(e.Korvalin_Program).empty() ? keyless_korvalin_program() : fio::strip(e.Korvalin_Program);
+  const std::string line = program + " " + argument(without_directory(code)) + " " + argument(without_directory(data));
   // In a terminal window of its own: its messages show there, not on the editor's output,
   // and the editor's window repaints while the run is waited for.
   const kit::os::Terminal terminal = kit::os::find_terminal();
   if (!terminal.found()) {
-    murv::Show_Error_Box(kit::os::terminal_missing_message(terminal, fio::strip(e.Korvalin_Program)));
+    murv::Show_Error_Box(kit::os::terminal_missing_message(terminal, program));
     return;
   }
   res::run_command(line, true, true);

@@ -47,6 +47,8 @@ void take_tool(const std::string& line, UserToolEntry& t) {
 
 std::string default_korvalin_program() { return on_windows() ? "wkv2k" : "kv2k"; }
 
+std::string keyless_korvalin_program() { return "wkv2k"; }
+
 std::string settings_file_name() {
   const EditorState& e = editor();
   const std::string sep(1, e.Path_Separator);
@@ -100,7 +102,7 @@ bool Write_Editor_Settings() {
     const std::string dir = kit::os::split_start_name(name).first;
     if (!kit::os::directory_exists(dir)) kit::os::make_directory(dir);
   }
-  if (trimmed(e.Korvalin_Program).empty()) e.Korvalin_Program = default_korvalin_program();
+  if (trimmed(e.Korvalin_Program).empty()) e.Korvalin_Program = keyless_korvalin_program();
   e.Last_Directory = kit::os::current_directory();
   std::ostringstream out;
   out << "! External ASCII Editor for Kedlo\n"

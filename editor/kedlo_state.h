@@ -99,8 +99,13 @@ void bind_editor_engine();
 // Where kedlo.set is: KORVALIN's directory on Windows (the working directory without it),
 // else HOME/.kvh.
 std::string settings_file_name();
-// The refinement program started by default: "wkv2k" on Windows, "kv2k" elsewhere.
+// The refinement program started without a settings file: "wkv2k" on Windows, "kv2k"
+// elsewhere.
 std::string default_korvalin_program();
+// The refinement program of a settings file that names none (no Korvalin line, or a blank one):
+// the windowed "wkv2k" on every system, started in the session and written back at exit (wkv2k
+// is built wherever kedlo is).
+std::string keyless_korvalin_program();
 void Read_Editor_Settings();
 // False (with a box naming the file) when the file cannot be written; an older file stays.
 bool Write_Editor_Settings();

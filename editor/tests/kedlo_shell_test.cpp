@@ -19,6 +19,7 @@
 
 #include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_state.h"
+#include "kit/core/os.h"
 #include "kit/core/writers.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/window_messages.h"
@@ -293,14 +294,14 @@ TEST_F(Kedlo, SettingsWriterLines) {
   editor().Editor_OS_Word = "UNIX";
   editor().Path_Separator = '/';
   editor().Editor_Path = "  gedit ";
-  editor().Korvalin_Program = "";
+  editor().Korvalin_Program = "";  // a file without a Korvalin line: wkv2k is written back
   editor().Browser_Path = "firefox";
   editor().N_Tools = 2;
   editor().User_Tool[0] = {40043, "Top", "xterm -e top"};
   editor().User_Tool[1] = {40145, "Plot", "gnuplot"};
   ASSERT_TRUE(kedlo::Write_Editor_Settings());
   EXPECT_EQ(murv_test::slurp(home_ / ".kvh/kedlo.set"),
-            "! External ASCII Editor for Kedlo\n  Editor = gedit\n \n! Executable Korvalin program\n  Korvalin = kv2k\n\n"
+            "! External ASCII Editor for Kedlo\n  Editor = gedit\n \n! Executable Korvalin program\n  Korvalin = wkv2k\n\n"
             "! Browser for Linux version\n  Browser = firefox\n\n! Last Directory Worked\n  LastDirectory = " +
                 fs::current_path().string() +
                 "\n\n! External Programs\n  Tools Defined = xterm -e top Text= Top\n  Tools Defined = gnuplot Text= Plot\n\n");
@@ -310,6 +311,25 @@ TEST_F(Kedlo, SettingsWriterLines) {
   EXPECT_EQ(editor().N_Tools, 2);
   EXPECT_EQ(editor().User_Tool[0].Command_Line, "xterm -e top");
   EXPECT_EQ(editor().Manual_Dir, "/kedlo_htman/");
+}
+
+// A settings file without a Korvalin line names no refinement program: the Korvalin entry
+// starts wkv2k on the job, never the job's code as a program, and the exit writes wkv2k back,
+// the file's other lines kept.
+TEST_F(Kedlo, SettingsWithoutAProgramStartAndKeepWkv2k) {
+  fs::create_directories(home_ / ".kvh");
+  write(home_ / ".kvh/kedlo.set", "  Editor = vi\n");
+  write("job.pcr", fixture("rt_single_profile.pcr"));
+  kedlo::bind_program_starts();  // as the program's main binds them
+  fio::ProcessRecorder rec;
+  EXPECT_EQ(run({"job.pcr"}, "menu 40013\nanswer 2\nmenu 40005\n"), 0);
+  ASSERT_EQ(rec.calls().size(), 1u) << testing::PrintToString(res::log().lines());
+  std::vector<std::string> argv = kit::os::terminal_prefix();
+  argv.insert(argv.end(), {"wkv2k", "job"});
+  EXPECT_EQ(rec.calls()[0].argv, argv) << rec.calls()[0].line();
+  const std::string set = murv_test::slurp(home_ / ".kvh/kedlo.set");
+  EXPECT_NE(set.find("  Editor = vi\n"), std::string::npos) << set;
+  EXPECT_NE(set.find("  Korvalin = wkv2k\n"), std::string::npos) << set;
 }
 
 TEST_F(Kedlo, SettingsReader) {
