@@ -12,6 +12,7 @@
 
 #include "kit/core/messages.h"
 #include "kit/core/resources.h"
+#include "runtime/status.h"
 #include "viewer3d/quaternions.h"
 
 namespace kvs {
@@ -110,9 +111,9 @@ void Viewer_Idle_Pass();
 // GL output to the drawing field (dialog 101 selected, the drawing area size stored).
 void Select_Drawing_Field();
 void Viewer_Redraw();
-// Renders the scene into the 600 x 480 off-screen target and saves it; false when the file
-// could not be written.
-bool Export_Scene_Bitmap(const std::string& path);
+// Renders the scene into the 600 x 480 off-screen target and saves it whole, or leaves the
+// file as it was and says why (the system's reason, as "Cannot write file '<path>': <reason>").
+fio::Status Export_Scene_Bitmap(const std::string& path);
 // The scratch file the moment listing is shown from.
 std::string Moment_Listing_Path();
 

@@ -2,7 +2,9 @@
 // control strip as its content, the dialogs, the splash, GL output to the drawing field,
 // the first read), and the one event loop that serves every menu command, tool-bar button,
 // push button, field change and mouse event, redrawing the scene after each of them.
+#include <cerrno>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -156,8 +158,10 @@ void export_bitmap() {
   if (res::exit_button() == 1) {
     // The picture never lands on the scene it shows (the dialog offers the scene's own name):
     // the write gate refuses it, in the error box, before the picture is made.
-    if (fio::pass_write_gate(trim(name)).ok() && !Export_Scene_Bitmap(trim(name)))
-      res::message_box(0, 5, 1, "The picture could not be written to " + trim(name), "Export bitmap");
+    if (fio::pass_write_gate(trim(name)).ok())
+      if (const fio::Status st = Export_Scene_Bitmap(trim(name)); !st.ok())
+        res::message_box(0, 5, 1, "The picture could not be written to " + trim(name) + ": " + fio::failure_reason(st),
+                         "Export bitmap");
   }
   Select_Drawing_Field();
 }
@@ -208,7 +212,7 @@ void Viewer_Redraw() {
   });
 }
 
-bool Export_Scene_Bitmap(const std::string& path) {
+fio::Status Export_Scene_Bitmap(const std::string& path) {
   const bool gl = res::select_gl_picture(export_width, export_height);
   kit::gl::bind_gl_api(gl ? &kit::gl::real_gl_api() : nullptr);
   const auto area = frame.area_size;
@@ -230,10 +234,11 @@ bool Export_Scene_Bitmap(const std::string& path) {
   try {
     bytes = ext == ".PNG" ? kit::gfx::write_png(picture) : ext == ".PCX" ? kit::gfx::write_pcx(picture)
                                                                         : kit::gfx::write_bmp(picture);
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::exception& e) {
+    return fio::Status::error(EIO,
+                              "Cannot write file '" + path + "': the picture could not be encoded (" + e.what() + ")");
   }
-  return kit::gfx::save_file(path, bytes);
+  return fio::write_file_atomic(path, bytes, true);
 }
 
 void Viewer_Start_Up(const std::vector<std::string>& args) {

@@ -49,6 +49,12 @@ std::string ask_export_name(const std::string& filter, const std::string& extens
   return name;
 }
 
+// A write that failed, in the error box: the program's own message first, then the file and
+// the system's reason ("No space left on device", "File too large").
+void say_not_written(const std::string& message, const std::string& name, const fio::Status& st) {
+  murv::Show_Error_Box(message + "\rThe file " + name + " could not be saved: " + fio::failure_reason(st));
+}
+
 }  // namespace
 
 int32_t Free_Pattern_Decimals(float largest) {
@@ -93,13 +99,14 @@ void Export_Free_Pattern() {
 
   fio::AtomicFile file(name);
   if (!file.is_open()) {
-    murv::Show_Error_Box("Unable to write Free Format Pattern File!");
+    say_not_written("Unable to write Free Format Pattern File!", name, file.status());
     return;
   }
   std::ostream& out = file.stream();
   fio::write(out, "(3(1x,f14.6),2x,a)", pat.xmin, step, pat.xmax, pat.title.trimmed());
   fio::write(out, "(10f8." + std::to_string(decimals) + ")", values);
-  if (!file.commit().ok()) murv::Show_Error_Box("Unable to write Free Format Pattern File!");
+  if (const fio::Status st = file.commit(); !st.ok())
+    say_not_written("Unable to write Free Format Pattern File!", name, st);
 }
 
 void Export_XYS_Pattern() {
@@ -113,7 +120,7 @@ void Export_XYS_Pattern() {
   const murv::Diffraction_Pattern& pat = profile_slots.Profiles(c);
   fio::AtomicFile file(name);
   if (!file.is_open()) {
-    murv::Show_Error_Box("Unable to write XY Pattern File!");
+    say_not_written("Unable to write XY Pattern File!", name, file.status());
     return;
   }
   std::ostream& out = file.stream();
@@ -125,7 +132,7 @@ void Export_XYS_Pattern() {
       << "! Scattering variable: " << variable << '\n'
       << "! " << variable << "     Intensity\n";
   for (int32_t i = 1; i <= pat.npts; ++i) fio::write(out, "(f14.4,2x,f14.3)", pat.x(i), pat.y(i));
-  if (!file.commit().ok()) murv::Show_Error_Box("Unable to write XY Pattern File!");
+  if (const fio::Status st = file.commit(); !st.ok()) say_not_written("Unable to write XY Pattern File!", name, st);
 }
 
 }  // namespace pelv

@@ -186,9 +186,13 @@ TEST_F(PatternExport, CasesThatWriteNothing) {
       {"cancelled", 1, true, false, "answer 0\n", "", ""},
       {"one point", -1, true, false, "answer 1 \"one\"\n", "Error Message | Number of Points to Save was Wrong!", ""},
       {"no such folder .dat", 1, true, false, "answer 1 \"missing/run.dat\"\n",
-       "Error Message | Unable to write Free Format Pattern File!", ""},
+       "Error Message | Unable to write Free Format Pattern File!\rThe file missing/run.dat could not be saved: No such "
+       "file or directory",
+       ""},
       {"no such folder .xys", 1, true, true, "answer 1 \"missing/run.xys\"\n",
-       "Error Message | Unable to write XY Pattern File!", ""},
+       "Error Message | Unable to write XY Pattern File!\rThe file missing/run.xys could not be saved: No such file or "
+       "directory",
+       ""},
       {"kept", 1, true, false, "answer 1 \"old.dat\"\nanswer 2\n", "Overwrite DAT file? | " + ask, ""},
       {"kept .xys", 1, true, true, "answer 1 \"old.xys\"\nanswer 2\n", "Overwrite XY file? | " + ask, ""},
       {"replaced", 1, true, false, "answer 1 \"old.dat\"\nanswer 1\n", "Overwrite DAT file? | " + ask, "old.dat"},

@@ -259,7 +259,8 @@ TEST_F(Viewer, ExportWritesA600By480PictureAndReturnsToTheField) {
   // A folder that does not exist.
   ASSERT_TRUE(act("menu 40028\nanswer 1 \"" + dir.path("none/view.png") + "\"\nanswer 1\n"));
   ASSERT_EQ(log_of("box").size(), 1u);
-  EXPECT_EQ(log_of("box")[0], "Export bitmap | The picture could not be written to " + dir.path("none/view.png"));
+  EXPECT_EQ(log_of("box")[0], "Export bitmap | The picture could not be written to " + dir.path("none/view.png") +
+                                  ": No such file or directory");
   EXPECT_EQ(log_of("gltarget").back(), "field 101 1001");
 }
 
