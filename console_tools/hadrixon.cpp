@@ -99,6 +99,9 @@ void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostre
   }
   if (input.empty()) {
     s.Names_Error = true;
+    // The reason for the closing line on standard error, which would otherwise repeat the
+    // prompts written before the console's message on the same line.
+    fio::note_error_message("No input file has been provided");
     return;
   }
   input = completed_input(input);

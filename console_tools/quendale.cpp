@@ -853,7 +853,12 @@ int32_t Bond_Valence_Main(std::span<const std::string> args, std::ostream& con, 
   banner(con);
   put_line(con, "");
   const std::string code = job_code(args, con, in);
-  if (code.empty()) return 1;
+  if (code.empty()) {
+    // The run ends at once, nothing said on the console; the closing line on standard error
+    // gives the reason, not the prompt it would otherwise repeat.
+    fio::note_error_message("No code has been provided for the file code.cfl (or code.cif)");
+    return 1;
+  }
   return run_job(con, code);
 }
 

@@ -78,6 +78,14 @@ void names_from_control_file(Orvast_State& s, Fourier_Instructions& ins, const s
   ins.Hkl_File = stem + "fou";
 }
 
+// A name left blank (an answer at a prompt, or the first argument) ends the run before any
+// step, with nothing said on the console; the reason is noted for the closing line on standard
+// error, which would otherwise repeat the banner's last line.
+void refuse_blank_name(Orvast_State& s, std::string_view reason) {
+  s.err = -1;
+  fio::note_error_message(reason);
+}
+
 std::string ask(Orvast_State& s, std::string_view prompt) {
   fio::write_noadvance(*s.con, "(a)", prompt);
   s.con->flush();
@@ -280,18 +288,19 @@ void Init_Fourier_Variables(Orvast_State& s) {
 }
 
 void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> args) {
+  constexpr std::string_view no_control_file = "No input control file has been provided";
   s.err = 0;
   std::string input, listing;
   if (args.empty()) {
     Write_Fourier_Banner(s, s.con);
     input = ask(s, " Input Data File (.inp): ");
     if (input.empty()) {
-      s.err = -1;
+      refuse_blank_name(s, no_control_file);
       return;
     }
     listing = ask(s, " Output Data File (.out): ");
     if (listing.empty()) {
-      s.err = -1;
+      refuse_blank_name(s, "No output listing file has been provided");
       return;
     }
   } else if (args.size() > 2) {
@@ -304,7 +313,7 @@ void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> arg
     if (args.size() == 2) listing = fio::trim(args[1]), listing.erase(0, std::min(listing.size(), listing.find_first_not_of(' ')));
   }
   if (input.empty()) {
-    s.err = -1;
+    refuse_blank_name(s, no_control_file);
     return;
   }
   s.ins.Input_File = input;

@@ -224,6 +224,9 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
     for (const std::string& t : tried) names += " " + t;
     con << "  => Files tried:" << names << '\n';
     say_unreadable(tried, con);
+    // A blank code (a blank answer, or a blank first argument) is the reason on the closing
+    // line, not the list of files tried, ".cfl .smb".
+    if (code.empty()) fio::note_error_message("No code of the input file has been provided");
     return 1;
   }
   std::vector<std::string> lines;
