@@ -62,7 +62,7 @@ endif()
 set(allowed
     "runtime/files.cpp|clean_up_slots|puts back, when a signal ends the program, the older output an atomic write replaced"
     "runtime/files.cpp|finish|puts back the older outputs of a failed run that the run guard kept"
-    "runtime/files.cpp|AtomicFile::commit|renames into place the file that AtomicFile::open made after the gate"
+    "runtime/files.cpp|put_in_place|renames into place the file that AtomicFile::open made after the gate (for commit)"
     "runtime/process.cpp|add_redirections|its one caller, spawn, asks the gate for the output file first"
     "runtime/program_entry.cpp|open_closed_standard_descriptors|the null device, given for a standard stream the program was started without"
     "kit/tools/kresc.cpp|main|the resource compiler, run by the build: it writes the source it generates"

@@ -293,6 +293,14 @@ thread_local int changes_of_this_thread = 0;  // SignalBlocks open on this threa
 // a signal never finds the one without the other: this thread blocks them, and a handler
 // running on another thread waits until the change is made (busy_changes). Once a handler
 // runs, a thread that would start a change stops before it until the program ends.
+// The handler runs on whichever thread took the signal, and that thread stays where the
+// signal found it, holding whatever it held: the run guard's lock, the lock of the memory
+// allocator, a lock of the standard library or of another library. So a change takes no lock
+// at all: it makes system calls and writes the slots and texts made ready before it, and it
+// neither allocates nor gives back memory (a name is swapped in, never assigned, and no Status
+// is made inside). What needs a lock is done around it: the run guard's lock is taken before
+// the change and kept through it, never the other way round, so that a thread stopped at a
+// change holds nothing a change waits for.
 class SignalBlock {
  public:
   SignalBlock() {
@@ -315,8 +323,9 @@ class SignalBlock {
   sigset_t old_;
 };
 
-// A slot for path (and target, or the file (dev, ino) of a lock), or -1.
-int claim_slot(const std::string& path, const std::string& target, SlotState what, dev_t dev = 0, ino_t ino = 0) {
+// A slot for path (and target), or -1: filled, and passed by the handler until it is entered
+// (enter_slot). Made before the change, as its room may be asked of malloc.
+int reserve_slot(const std::string& path, const std::string& target = {}) {
   if (path.size() >= Wide_Path || target.size() >= Wide_Path) return -1;
   const bool needs_wide = path.size() >= Slot_Path || target.size() >= Slot_Path;
   for (int i = 0; i < Slot_Count; ++i) {
@@ -335,12 +344,21 @@ int claim_slot(const std::string& path, const std::string& target, SlotState wha
     char* const target_room = s.wide != nullptr ? s.wide + Wide_Path : s.target;
     std::memcpy(path_room, path.c_str(), path.size() + 1);
     std::memcpy(target_room, target.c_str(), target.size() + 1);
-    s.dev = dev;
-    s.ino = ino;
-    s.state.store(what);
+    s.dev = 0;
+    s.ino = 0;
     return i;
   }
   return -1;
+}
+
+// Within the change: the reserved slot (when there is one) is what the handler acts on, for
+// a lock the file (dev, ino).
+void enter_slot(int slot, SlotState what, dev_t dev = 0, ino_t ino = 0) noexcept {
+  if (slot < 0) return;
+  CleanupSlot& s = cleanup_slots[slot];
+  s.dev = dev;
+  s.ino = ino;
+  s.state.store(what);
 }
 
 void release_slot(int& slot) {
@@ -362,7 +380,6 @@ struct GuardState {
   bool active = false;
   std::vector<KeptFile> kept;
   std::vector<std::string> outside;  // written outside the guard while it was active
-  std::vector<WriteFailure> failures;
 };
 GuardState& guard_state() {
   static GuardState g;
@@ -392,73 +409,117 @@ std::string key_of(const std::string& target) {
   return ec ? target : p.string();
 }
 
-// Before target is replaced under an active guard: its older version, the first time only,
-// is linked to a hidden name beside it (a hard link: the older file itself stays whole).
-void keep_older_version(const std::string& target) {
-  GuardState& g = guard_state();
-  std::lock_guard lock(g.m);
-  if (!g.active) return;
-  const std::string key = key_of(target);
-  for (const KeptFile& k : g.kept)
-    if (k.target == key) return;
+// The entry of target (its key) among the files the active run guard keeps, taken with the
+// guard's lock held: for a target that stands, its older version is linked to a hidden name
+// beside it the first time (a hard link: the older file itself stays whole). Null when no
+// older version can be kept (a file system without hard links).
+KeptFile* keep_older_version(GuardState& g, const std::string& key) {
+  for (KeptFile& k : g.kept)
+    if (k.target == key) return &k;
+  // Room for the entry before its link is made, so that the link never stands unentered.
+  g.kept.reserve(g.kept.size() + 1);
   struct stat st {};
   if (::lstat(key.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     g.kept.push_back({key, "", -1});  // created by this run: nothing to put back
-    return;
+    return &g.kept.back();
   }
   const fs::path p(key);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string kept = hidden_name(p.parent_path().string(), p.filename().string(), unique_suffix() + ".tmp");
-    if (::link(key.c_str(), kept.c_str()) == 0) {
-      g.kept.push_back({key, kept, claim_slot(kept, key, Slot_Kept)});
-      return;
+    std::string kept = hidden_name(p.parent_path().string(), p.filename().string(), unique_suffix() + ".tmp");
+    int slot = reserve_slot(kept, key);
+    int err = 0;
+    {
+      SignalBlock block;
+      if (::link(key.c_str(), kept.c_str()) == 0) enter_slot(slot, Slot_Kept);
+      else err = errno;
     }
-    if (errno != EEXIST) return;  // a file system without hard links: no older version kept
+    if (err == 0) {
+      g.kept.push_back({key, std::move(kept), slot});
+      return &g.kept.back();
+    }
+    release_slot(slot);
+    if (err != EEXIST) return nullptr;  // a file system without hard links: no older version kept
   }
+  return nullptr;
 }
 
-// After this process renamed its file (dev, ino) onto target.
-void note_replaced(const std::string& target, dev_t dev, ino_t ino, bool guarded) {
+// The line written on standard error when a signal ends the program, once name joins the
+// files written outside the guard.
+std::string stop_note_text(const std::vector<std::string>& outside, const std::string& name) {
+  std::string note = " => Stopped by a signal: ";
+  for (const std::string& n : outside) note += n + ", ";
+  note += name;
+  note += outside.empty() ? " already holds" : " already hold";
+  note += " the results of this run\n";
+  return note;
+}
+
+// Renames this process's written file temp (mine) onto target and lets its slot go: 0, or
+// the system's error number (temp is then removed). While a run guard is active, a guarded
+// target's older version is kept first, and the rename makes its slot put that version back
+// onto this file at a signal; a target written outside the guard joins the line a signal
+// writes. The guard's lock is held through the change, taken before it.
+int put_in_place(const std::string& temp, int& temp_slot, const std::string& target, bool guarded,
+                 const struct stat& mine) {
   GuardState& g = guard_state();
   std::lock_guard lock(g.m);
-  if (!g.active) return;
-  const std::string key = key_of(target);
-  if (!guarded) {
-    const std::string name = fs::path(key).filename().string();
-    for (const std::string& n : g.outside)
-      if (n == name) return;
-    g.outside.push_back(name);
-    std::string note = " => Stopped by a signal: ";
-    for (std::size_t i = 0; i < g.outside.size(); ++i) note += (i ? ", " : "") + g.outside[i];
-    note += std::string(g.outside.size() == 1 ? " already holds" : " already hold") + " the results of this run\n";
-    if (note.size() <= sizeof stop_note) {
+  KeptFile* kept = nullptr;
+  std::string outside_name, note;  // a name new among those written outside the guard, and the new line
+  if (g.active) {
+    const std::string key = key_of(target);
+    if (guarded) {
+      kept = keep_older_version(g, key);
+    } else {
+      outside_name = fs::path(key).filename().string();
+      for (const std::string& n : g.outside)
+        if (n == outside_name) outside_name.clear();
+      if (!outside_name.empty()) {
+        note = stop_note_text(g.outside, outside_name);
+        g.outside.reserve(g.outside.size() + 1);
+      }
+    }
+  }
+  int err = 0;
+  {
+    SignalBlock block;
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      err = errno;
+      ::unlink(temp.c_str());
+    } else if (kept != nullptr) {
+      enter_slot(kept->slot, Slot_Replaced, mine.st_dev, mine.st_ino);
+    } else if (!note.empty() && note.size() <= sizeof stop_note) {
       stop_note_size.store(0);
       std::memcpy(stop_note, note.data(), note.size());
       stop_note_size.store(note.size());
     }
-    return;
+    release_slot(temp_slot);
   }
-  for (KeptFile& k : g.kept) {
-    if (k.target != key) continue;
-    k.replaced = true;
-    k.dev = dev;
-    k.ino = ino;
-    if (k.slot >= 0) {
-      CleanupSlot& s = cleanup_slots[k.slot];
-      s.dev = dev;
-      s.ino = ino;
-      s.state.store(Slot_Replaced);
-    }
-    return;
+  if (err != 0) return err;
+  if (kept != nullptr) {
+    kept->replaced = true;
+    kept->dev = mine.st_dev;
+    kept->ino = mine.st_ino;
   }
+  if (!outside_name.empty()) g.outside.push_back(std::move(outside_name));
+  return 0;
+}
+
+// The opens and commits that failed, under a lock of their own: no change takes it.
+struct FailureList {
+  std::mutex m;
+  std::vector<WriteFailure> list;
+};
+FailureList& failure_list() {
+  static FailureList f;
+  return f;
 }
 
 void note_failure(const std::string& message, const std::string& path) {
   struct stat st {};
-  const bool older = ::lstat(path.c_str(), &st) == 0;
-  GuardState& g = guard_state();
-  std::lock_guard lock(g.m);
-  g.failures.push_back({message, older});
+  WriteFailure failure{message, ::lstat(path.c_str(), &st) == 0};
+  FailureList& f = failure_list();
+  std::lock_guard lock(f.m);
+  f.list.push_back(std::move(failure));
 }
 
 // ---- the stream of an open file ----
@@ -561,17 +622,16 @@ std::vector<std::string> finish(bool run_good) {
   std::vector<std::string> restored;
   for (KeptFile& k : g.kept) {
     if (k.kept.empty()) continue;
-    SignalBlock block;
-    std::error_code ec;
-    struct stat now {};
-    const bool ours = k.replaced && ::stat(k.target.c_str(), &now) == 0 && now.st_dev == k.dev && now.st_ino == k.ino;
-    if (!run_good && ours) {
-      fs::rename(k.kept, k.target, ec);
-      if (!ec) restored.push_back(fs::path(k.target).filename().string());
-    } else {
-      fs::remove(k.kept, ec);
+    bool back = false;
+    {
+      SignalBlock block;
+      struct stat now {};
+      const bool ours = k.replaced && ::stat(k.target.c_str(), &now) == 0 && now.st_dev == k.dev && now.st_ino == k.ino;
+      if (!run_good && ours) back = ::rename(k.kept.c_str(), k.target.c_str()) == 0;
+      else ::unlink(k.kept.c_str());
+      release_slot(k.slot);
     }
-    release_slot(k.slot);
+    if (back) restored.push_back(fs::path(k.target).filename().string());
   }
   g.kept.clear();
   g.outside.clear();
@@ -591,11 +651,11 @@ std::vector<std::string> written_outside() {
 void remove_unfinished_files() noexcept { clean_up_slots(); }
 
 std::vector<WriteFailure> take_write_failures() {
-  GuardState& g = guard_state();
-  std::lock_guard lock(g.m);
-  std::vector<WriteFailure> f;
-  f.swap(g.failures);
-  return f;
+  FailureList& f = failure_list();
+  std::vector<WriteFailure> taken;
+  std::lock_guard lock(f.m);
+  taken.swap(f.list);
+  return taken;
 }
 
 void note_write_failure(const std::string& message, const std::string& path) { note_failure(message, path); }
@@ -691,16 +751,19 @@ Status AtomicFile::open(const std::string& path, bool /*binary*/) {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     std::string t = hidden_name(dir.string(), name, unique_suffix() + ".tmp");
+    int slot = reserve_slot(t);
     int err = 0;
     {
       SignalBlock block;
       fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       err = errno;
       if (fd >= 0) {
-        temp_ = std::move(t);  // a move: nothing to allocate once the file stands
-        slot_ = claim_slot(temp_, "", Slot_Temporary);
+        temp_.swap(t);  // a swap: nothing allocated nor given back within the change
+        slot_ = slot;
+        enter_slot(slot_, Slot_Temporary);
       }
     }
+    if (fd < 0) release_slot(slot);
     if (fd < 0 && err != EEXIST) return fail_open(err);
   }
   if (fd < 0) return fail_open(EEXIST, "no free temporary name beside it");
@@ -759,18 +822,8 @@ Status AtomicFile::commit() {
     note_failure(s.message, path_);
     return s;
   }
-  {
-    SignalBlock block;
-    if (guarded_) keep_older_version(path_);
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-      err = errno;
-      ::unlink(temp_.c_str());
-    } else {
-      note_replaced(path_, mine.st_dev, mine.st_ino, guarded_);
-    }
-    temp_.clear();
-    release_slot(slot_);
-  }
+  err = put_in_place(temp_, slot_, path_, guarded_, mine);
+  temp_.clear();
   if (err == 0) {
     note_run_wrote(path_);
     return {};
@@ -859,14 +912,19 @@ Status NameLock::acquire(const std::string& path) {
   release();
   holder_ = 0;
   install_cleanup_handler();
-  // Made before the lock file is, so that no lack of memory can end the run between the file's
-  // making and its entry for removal (a slot's wider room, when it is made then, is asked of
-  // malloc, which throws nothing): the name reached from any folder where the full path
-  // reaches it.
+  // The name reached from any folder where the full path reaches it, and its slot, made before
+  // the lock file is: the change that makes the file allocates nothing, and no lack of memory
+  // can end the run between the file's making and its entry for removal.
   std::string full = (folder_of(path) / fs::path(path).filename()).string();
+  int slot = reserve_slot(full);
+  struct SlotLeft {
+    int& slot;
+    ~SlotLeft() { release_slot(slot); }  // unless the lock took it
+  } const left{slot};
   constexpr int Attempts = 200;
   for (int attempt = 0; attempt < Attempts; ++attempt) {
     LockFound found = LockFound::Gone;
+    int err = 0;
     {
       // A signal waits until the lock is made and entered for removal, or given up.
       SignalBlock block;
@@ -887,13 +945,15 @@ Status NameLock::acquire(const std::string& path) {
         fd_ = fd;
         dev_ = mine.st_dev;
         ino_ = mine.st_ino;
-        path_ = std::move(full);
-        slot_ = claim_slot(path_, "", Slot_Lock, dev_, ino_);
+        path_.swap(full);  // a swap: nothing allocated nor given back within the change
+        std::swap(slot_, slot);
+        enter_slot(slot_, Slot_Lock, dev_, ino_);
         return {};
       }
-      if (errno != EEXIST) return os_error(errno, "Cannot make the lock file '" + path + "'");
-      found = judge_lock_file(path, holder_);
+      err = errno;
+      if (err == EEXIST) found = judge_lock_file(path, holder_);
     }
+    if (err != EEXIST) return os_error(err, "Cannot make the lock file '" + path + "'");
     if (found == LockFound::Held) return Status::error(EWOULDBLOCK, "Cannot take the lock file '" + path + "': it is held by a run");
     if (found == LockFound::Foreign || (found == LockFound::Making && attempt + 1 == Attempts))
       return Status::error(EEXIST, "Cannot take the lock file '" + path + "': a file of that name stands that is not the lock of a run");
@@ -930,34 +990,45 @@ Status TemporaryPath::make_folder(const std::string& path) {
   remove();
   install_cleanup_handler();
   std::string full = full_name(path);
-  // A signal waits until the folder is made and entered for removal, or refused.
-  SignalBlock block;
-  if (::mkdir(full.c_str(), 0700) != 0) {
-    const int err = errno;
-    struct stat st {};
-    if (err != EEXIST) return os_error(err, "Cannot make the folder '" + path + "'");
+  int slot = reserve_slot(full);
+  int err = 0;
+  struct stat st {};
+  {
+    // A signal waits until the folder is made and entered for removal, or refused.
+    SignalBlock block;
+    if (::mkdir(full.c_str(), 0700) != 0) err = errno;
     // One of this user's, left by an earlier process of the same number, is taken; anything
     // else is never written into nor removed.
-    if (::lstat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-      return Status::error(EEXIST, "Cannot make the folder '" + path + "': a file of that name stands that is no folder of this user");
+    if (err == EEXIST && ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) err = 0;
+    if (err == 0) enter(full, slot);
   }
-  path_ = std::move(full);
-  slot_ = claim_slot(path_, "", Slot_Tree);
-  return {};
+  if (err == 0) return {};
+  release_slot(slot);
+  if (err == EEXIST)
+    return Status::error(EEXIST, "Cannot make the folder '" + path + "': a file of that name stands that is no folder of this user");
+  return os_error(err, "Cannot make the folder '" + path + "'");
 }
 
 Status TemporaryPath::make_file(const std::string& path) {
   remove();
   install_cleanup_handler();
   std::string full = full_name(path);
-  // A signal waits until the file is made and entered for removal, or refused.
-  SignalBlock block;
-  const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) return os_error(errno, "Cannot make the file '" + path + "'");
-  ::close(fd);
-  path_ = std::move(full);
-  slot_ = claim_slot(path_, "", Slot_Tree);
-  return {};
+  int slot = reserve_slot(full);
+  int err = 0;
+  {
+    // A signal waits until the file is made and entered for removal, or refused.
+    SignalBlock block;
+    const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      ::close(fd);
+      enter(full, slot);
+    }
+  }
+  if (err == 0) return {};
+  release_slot(slot);
+  return os_error(err, "Cannot make the file '" + path + "'");
 }
 
 void TemporaryPath::enter_file(const std::string& path) {
@@ -965,9 +1036,17 @@ void TemporaryPath::enter_file(const std::string& path) {
   if (!path_.empty() && full == path_) return;
   remove();
   install_cleanup_handler();
+  int slot = reserve_slot(full);
   SignalBlock block;
-  path_ = std::move(full);
-  slot_ = claim_slot(path_, "", Slot_Tree);
+  enter(full, slot);
+}
+
+// Within the change: full (swapped in, as nothing is allocated there) and its slot are this
+// object's.
+void TemporaryPath::enter(std::string& full, int slot) noexcept {
+  path_.swap(full);
+  slot_ = slot;
+  enter_slot(slot_, Slot_Tree);
 }
 
 void TemporaryPath::remove() {
@@ -1076,27 +1155,18 @@ int read_whole(int fd, std::string& out) {
   }
 }
 
-// A copy of content on the disk beside the file path, under a hidden name of its own (one that
-// the removal of stale temporary files leaves alone): its name, or empty with err set.
-std::string keep_copy(const std::string& path, std::string_view content, int& err) {
-  const fs::path p(path);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string copy = hidden_name(p.parent_path().string(), p.filename().string(), unique_suffix() + ".copy");
-    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      err = errno;
-      return {};
-    }
-    err = write_all_at(fd, content, 0);
-    if (err == 0) err = flush_to_disk(fd);
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) return copy;
-    ::unlink(copy.c_str());
-    return {};
-  }
-  err = EEXIST;
-  return {};
+// A copy of content on the disk under the name copy, made new (a hidden name beside the file,
+// one that the removal of stale temporary files leaves alone): 0, or the system's error
+// number (EEXIST when a file of that name stands), and then no copy stands. Allocates
+// nothing: it runs within a change.
+int keep_copy(const std::string& copy, std::string_view content) {
+  const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  int err = write_all_at(fd, content, 0);
+  if (err == 0) err = flush_to_disk(fd);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ::unlink(copy.c_str());
+  return err;
 }
 
 }  // namespace
@@ -1120,19 +1190,22 @@ Status write_file_in_place(const std::string& path, std::string_view content) {
   if (!S_ISREG(st.st_mode)) return failed(Status::error(EPERM, "Cannot open file '" + path + "': it is no regular file"));
   std::string old;
   if (const int err = read_whole(fd, old); err != 0) return failed(os_error(err, "Cannot read file '" + path + "'"));
-  int err = 0;
+  int err = EEXIST;
   std::string copy;
   bool whole = false;  // the file holds the new content or the old one again, and its copy is gone
-  {
+  const fs::path p(path);
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    std::string name = hidden_name(p.parent_path().string(), p.filename().string(), unique_suffix() + ".copy");
     // A signal that would end the program waits until the file is whole again: no half-written
     // file and no copy stay behind it.
     SignalBlock block;
-    copy = keep_copy(path, old, err);
-    if (!copy.empty()) {
-      err = rewrite_whole(fd, content);
-      whole = err == 0 || rewrite_whole(fd, old) == 0;
-      if (whole) ::unlink(copy.c_str());
-    }
+    err = keep_copy(name, old);
+    if (err != 0) continue;
+    copy.swap(name);  // a swap: nothing allocated nor given back within the change
+    err = rewrite_whole(fd, content);
+    whole = err == 0 || rewrite_whole(fd, old) == 0;
+    if (whole) ::unlink(copy.c_str());
+    break;
   }
   if (copy.empty())
     return failed(Status::error(err, "Cannot write file '" + path + "': no copy of it could be kept beside it (" +

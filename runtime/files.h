@@ -11,9 +11,10 @@
 // default) remove the temporary files of the writes under way, put back the older outputs a
 // run guard keeps, remove the files and folders the program made for its own use
 // (TemporaryPath), and then end the program by the same signal, whichever of its threads
-// took it. Also the whole-file read that the line and record readers use, a lock that one
-// process at a time holds on a name, and a write into a file itself, for the editor's save of
-// a file that has other names.
+// took it and whatever that thread held (the changes of files that the clean-up waits for
+// take no lock that a thread of the program may hold). Also the whole-file read that the line
+// and record readers use, a lock that one process at a time holds on a name, and a write into
+// a file itself, for the editor's save of a file that has other names.
 #pragma once
 
 #include <sys/types.h>
@@ -172,7 +173,7 @@ class TemporaryPath {
   const std::string& path() const { return path_; }
 
  private:
-  void enter(const std::string& path);
+  void enter(std::string& full, int slot) noexcept;
   std::string path_;  // as made full: the program may change its folder meanwhile
   int slot_ = -1;
 };

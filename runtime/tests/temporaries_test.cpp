@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -182,6 +183,65 @@ TEST(TerminatingSignal, TakenByAnotherThreadLeavesNoTemporary) {
         EXPECT_TRUE(now == newer || now == older) << where << ": a file of " << now.size() << " bytes";
       }
     }
+  }
+}
+
+// A signal taken by a thread that notes a failed write with a long message and takes the
+// failures back, again and again, while another thread commits one atomic write after another
+// under the run guard: the handler once waited for that commit, which waited for the lock the
+// handler's own thread held, until its bound of 30 s ran out, and then cleaned up under the
+// half-made change (the run's file stood instead of the older one). Each try sends the signal
+// at a random moment of the noting: the program ends long before that bound, with no hidden
+// file left and the older file put back whole.
+TEST(TerminatingSignal, NeverWaitsForAChangeThatWaitsForItsThread) {
+  ASSERT_TRUE(ending_signals_taken);
+  const std::string older(3000, 'o'), newer(5000, 'n');
+  std::mt19937 random(2024);
+  for (int t = 0; t < 5; ++t) {
+    SCOPED_TRACE("try " + std::to_string(t));
+    const fs::path d = scratch_folder("held_" + std::to_string(t));
+    const std::string file = (d / "out.txt").string();
+    spit(file, older);
+    const auto delay = std::chrono::microseconds(random() % 20000);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      fio::run_guard::begin();
+      std::atomic<pid_t> taker{0};
+      std::atomic<int> notes{0}, commits{0};
+      const std::string message = "Cannot open file 'gone': " + std::string(std::size_t(16) << 20, 'm');
+      std::thread([&message, &taker, &notes] {
+        taker.store(::gettid());
+        for (;;) {
+          fio::note_write_failure(message, "gone");
+          (void)fio::take_write_failures();
+          notes.fetch_add(1);
+        }
+      }).detach();
+      std::thread([&file, &newer, &commits] {
+        for (;;) {
+          if (!fio::write_file_atomic(file, newer).ok()) ::_exit(2);
+          commits.fetch_add(1);
+        }
+      }).detach();
+      // Both under way; then, at a moment of the noting thread's round, the signal to it alone.
+      while (notes.load() < 3 || commits.load() < 3) std::this_thread::yield();
+      std::this_thread::sleep_for(delay);
+      ::tgkill(::getpid(), taker.load(), SIGTERM);
+      for (;;) ::pause();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    // Far below the bound the handler gives a disk that no longer answers, however busy the
+    // machine is.
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(names_in(d), std::vector<std::string>{"out.txt"});
+    const std::string now = slurp(file);
+    EXPECT_TRUE(now == older) << (now == newer ? "the run's file stands"
+                                               : "a file of " + std::to_string(now.size()) + " bytes");
   }
 }
 
