@@ -98,6 +98,7 @@ struct DrawState {
   Surface next_surface = 1;
   std::map<Window, Capture> captures;
   Press press;
+  std::string save_problem;  // why the last bitmap could not be written
 };
 
 DrawState D;
@@ -651,10 +652,13 @@ gfx::Rgba bitmap_picture(int32_t id) { return bitmap(id).pixels; }
 
 bool save_bitmap(int32_t id, const std::string& path) {
   const Bitmap& b = bitmap(id);
-  const bool ok = gfx::save_file(path, gfx::write_bmp(b.pixels));
-  be().log().add("bitmap", "save " + path + (ok ? "" : " | failed"));
-  return ok;
+  const fio::Status st = fio::write_file_atomic(path, gfx::write_bmp(b.pixels), true);
+  D.save_problem = st.ok() ? std::string() : fio::failure_reason(st);
+  be().log().add("bitmap", "save " + path + (st.ok() ? "" : " | failed"));
+  return st.ok();
 }
+
+std::string save_problem() { return D.save_problem; }
 
 Surface begin_print(const std::string& caption) {
   std::string path;

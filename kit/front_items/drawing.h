@@ -102,9 +102,14 @@ Surface begin_bitmap(int32_t bitmap);
 void end_bitmap(Surface surface);
 const gfx::DrawList& bitmap_list(int32_t bitmap);
 gfx::Rgba bitmap_picture(int32_t bitmap);
-// Writes the bitmap as a BMP file; false when it cannot be written (the file left alone), a
-// file the program has loaded included (the runtime's write gate, fio::pass_write_gate).
+// Writes the bitmap as a BMP file, whole or not at all; false when it cannot be written (the
+// file left alone), a file the program has loaded included (the runtime's write gate,
+// fio::pass_write_gate), with the reason in save_problem().
 bool save_bitmap(int32_t bitmap, const std::string& path);
+// Why the last bitmap could not be written, for the program's box after the file's name: the
+// system's reason ("No space left on device", "File too large") or the write gate's refusal.
+// Blank after a bitmap written.
+std::string save_problem();
 // A page for the printer: on this system a PostScript file, whose name the print dialog
 // asks (a script answers `answer 1 "file.ps"`); 0 when cancelled, or when the name reaches a
 // file the program has loaded (refused by the write gate, which shows the refusal the

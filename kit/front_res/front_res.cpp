@@ -17,7 +17,9 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <chrono>
@@ -34,6 +36,7 @@ struct FacadeState {
   int32_t last_answer = 0;
   int32_t exit_button = 0;
   int32_t screen_width = 0, screen_height = 0;  // fixed by a test; 0: the real screen's
+  std::string save_problem;  // why the last picture could not be written
   void reset() { *this = FacadeState{}; }
 };
 
@@ -693,8 +696,12 @@ void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture) {
 
 gfx::Rgba load_picture(const std::string& path) { return qt::load_picture(path); }
 
-bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width,
-                  int32_t height) {
+namespace {
+
+// The picture's file: the list encoded as `kind` and written through the write gate, whole
+// or not at all; "Cannot write file '<path>': <reason>" when it could not be.
+fio::Status write_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width,
+                          int32_t height) {
   std::string bytes;
   try {
     switch (kind) {
@@ -711,11 +718,25 @@ bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string
       case PictureFile::Wmf: bytes = gfx::write_wmf(list, width, height); break;
       case PictureFile::Emf: bytes = gfx::write_emf(list, width, height); break;
     }
-  } catch (const std::runtime_error&) {
-    return false;  // an encoder that failed leaves the file as it was
+  } catch (const std::exception& e) {
+    // An encoder that failed leaves the file as it was.
+    return fio::Status::error(EIO, "Cannot write file '" + path + "': the picture could not be encoded (" +
+                                       e.what() + ")");
   }
-  return gfx::save_file(path, bytes);
+  return fio::write_file_atomic(path, bytes, true);
 }
+
+}  // namespace
+
+bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width,
+                  int32_t height) {
+  const fio::Status st = write_picture(list, kind, path, width, height);
+  state.last_error = st.ok() ? no_error : save_failed;
+  state.save_problem = st.ok() ? std::string() : fio::failure_reason(st);
+  return st.ok();
+}
+
+std::string save_problem() { return state.save_problem; }
 
 m3d::Model& model3d() {
   static m3d::Model m;

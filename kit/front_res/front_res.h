@@ -27,6 +27,7 @@ inline constexpr int32_t bad_number = 3;       // a numeric field whose text doe
 inline constexpr int32_t out_of_range = 4;     // a number outside its field's or column's range
 inline constexpr int32_t print_failed = 5;     // a hard copy that could not be made
 inline constexpr int32_t print_no_spooler = 6; // no print spooler is installed (see print_problem)
+inline constexpr int32_t save_failed = 7;      // a picture file that could not be written (see save_problem)
 inline constexpr int32_t command_failed = 13;  // a command that could not be started
 
 // A program's start (with its argc and argv) plays the script file that the environment
@@ -267,10 +268,16 @@ void draw_onto(const gfx::DrawList& list, gfx::Rgba& picture);
 // An image file read into a picture (empty when it cannot be read).
 gfx::Rgba load_picture(const std::string& path);
 enum class PictureFile { PostScript, Eps, Svg, Hpgl, Dxf, Cgm, Bmp, Pcx, Png, Pdf, Wmf, Emf };
-// Writes the list as a file; raster files at width x height pixels. False when the file
-// cannot be written (an existing file is then left as it was).
+// Writes the list as a file, whole or not at all; raster files at width x height pixels.
+// False when the file cannot be written (an existing file is then left as it was), with
+// last_error() save_failed and the reason in save_problem().
 bool save_picture(const gfx::DrawList& list, PictureFile kind, const std::string& path, int32_t width = 800,
                   int32_t height = 600);
+// Why the last picture could not be written, for the program's box after the file's name: the
+// system's reason ("No space left on device", "File too large", "No such file or directory",
+// the write gate's refusal) or "the picture could not be encoded (...)". Blank after a
+// picture written.
+std::string save_problem();
 
 // 3-D models and GL windows. The program builds its one model in model3d() (capacities,
 // vertices, facets, materials, solids, texts, observer, light, render method) and shows it in

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -483,7 +484,7 @@ gfx::Rgba load_picture(const std::string& path) {
   return copy_rows(img.convertToFormat(QImage::Format_RGBA8888));
 }
 
-bool write_pdf(const gfx::DrawList& list, const std::string& path) {
+fio::Status write_pdf(const gfx::DrawList& list, const std::string& path) {
   // The page is made in memory and written as every other picture is (through the write gate).
   QByteArray bytes;
   {
@@ -496,12 +497,14 @@ bool write_pdf(const gfx::DrawList& list, const std::string& path) {
     pdf.setResolution(150);
     pdf.setCreator("Korvalin Suite");
     QPainter p;
-    if (!p.begin(&pdf)) return false;
+    if (!p.begin(&pdf))
+      return fio::Status::error(EIO, "Cannot write file '" + path + "': the picture could not be encoded (no page)");
     double h = pdf.height(), w = std::min<double>(pdf.width(), h * list.aspect);
     paint(p, list, w, w / list.aspect, false);
     p.end();
   }
-  return fio::write_file_atomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), true).ok();
+  return fio::write_file_atomic(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                true);
 }
 
 }  // namespace kit::qt

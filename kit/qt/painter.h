@@ -9,6 +9,7 @@ class QImage;
 
 #include "kit/core/graphics.h"
 #include "kit/core/writers.h"
+#include "runtime/status.h"
 
 namespace kit::qt {
 
@@ -23,8 +24,9 @@ void replay_in_strips(const gfx::DrawList& list, gfx::Rgba& onto, int32_t width,
 // An image file (PNG, BMP, SVG and the other formats Qt's plugins read) as a picture;
 // empty when it cannot be read.
 gfx::Rgba load_picture(const std::string& path);
-// A one-page PDF (A4 landscape); false when the file cannot be written.
-bool write_pdf(const gfx::DrawList& list, const std::string& path);
+// A one-page PDF (A4 landscape), written whole or not at all (an older file then stays as it
+// was); the write's status, "Cannot write file '<path>': <reason>" when it failed.
+fio::Status write_pdf(const gfx::DrawList& list, const std::string& path);
 // The picture as Qt's own PNG encoder writes it (to compare the kit's encoder with).
 std::string png_by_qt(const gfx::Rgba& picture);
 // Backend-only: the same replay onto a Qt image (RGB32, made white at a new size), and a

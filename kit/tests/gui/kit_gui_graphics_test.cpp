@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 
 #include "kit/front_res/front_res.h"
 #include "kit/qt/painter.h"
 #include "kit/tests/live_plot.h"
+#include "runtime/loaded_files.h"
 #include "runtime/process.h"
 
 const kit::ResourceSet& kit_gui_test_resources();
@@ -200,6 +202,32 @@ TEST_F(KitGuiGraphics, PngFilesAreNoLargerThanQts) {
     std::cout << (smooth ? "smoothed" : "sharp") << " plot: kit PNG " << ours.size() << " bytes, Qt's " << qts.size()
               << "\n";
   }
+}
+
+// A picture that cannot be written says why, for every writer behind save_picture: the
+// system's reason (a folder that does not stand), or the write gate's refusal of a file the
+// program has loaded, which stays as it was. A picture written clears the reason.
+TEST_F(KitGuiGraphics, APictureThatCannotBeWrittenSaysWhy) {
+  const gfx::DrawList list = live_plot(64, 48);
+  using F = res::PictureFile;
+  for (F kind : {F::PostScript, F::Eps, F::Svg, F::Hpgl, F::Dxf, F::Cgm, F::Bmp, F::Pcx, F::Png, F::Pdf, F::Wmf,
+                 F::Emf}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    EXPECT_FALSE(res::save_picture(list, kind, "none/picture", 64, 48));
+    EXPECT_EQ(res::last_error(), res::save_failed);
+    EXPECT_EQ(res::save_problem(), "No such file or directory");
+  }
+  std::ofstream("loaded.png") << "the loaded file\n";
+  fio::loaded_files::set_source([] { return std::vector<std::string>{"loaded.png"}; });
+  EXPECT_FALSE(res::save_picture(list, F::Png, "./loaded.png", 64, 48));
+  fio::loaded_files::set_source({});
+  EXPECT_EQ(res::save_problem(),
+            "it would replace the input file 'loaded.png' of this run, which is left as it was");
+  std::ifstream loaded("loaded.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(loaded), {}), "the loaded file\n");
+  EXPECT_TRUE(res::save_picture(list, F::Png, "written.png", 64, 48));
+  EXPECT_EQ(res::last_error(), res::no_error);
+  EXPECT_EQ(res::save_problem(), "");
 }
 
 int run(const std::vector<std::string>& argv) {

@@ -306,6 +306,9 @@ TEST_F(KitItemsDrawing, ABitmapHoldsTheWindowsListAndSavesAsBmp) {
   EXPECT_EQ(bw, 1194);
   EXPECT_EQ(std::abs(bh), 768);
   EXPECT_FALSE(it::save_bitmap(b, (dir / "missing" / "plot.bmp").string()));
+  EXPECT_EQ(it::save_problem(), "No such file or directory");
+  ASSERT_TRUE(it::save_bitmap(b, path));
+  EXPECT_EQ(it::save_problem(), "");
   fs::remove_all(dir);
 }
 
