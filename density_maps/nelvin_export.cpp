@@ -96,7 +96,7 @@ void Export_Fourier_Picture(bool metafile) {
   (metafile ? program().plot.metafile : program().plot.postscript) = *name;
   const gfx::DrawList list = draw_fourier_hard_copy(w, h);
   if (!res::save_picture(list, metafile ? res::PictureFile::Wmf : res::PictureFile::PostScript, path, w, h))
-    murv::Show_Error_Box("The file " + path + " could not be written");
+    murv::Show_Error_Box("The file " + path + " could not be written: " + res::save_problem());
 }
 
 void Export_Fourier_Ascii() {

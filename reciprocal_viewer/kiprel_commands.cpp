@@ -126,7 +126,7 @@ void export_picture(res::PictureFile kind, const char* extension) {
   if (!fio::pass_write_gate(path).ok()) return;
   const auto [w, h] = res::window_drawing_size(0);
   if (!res::save_picture(picture_list(), kind, path, std::max(1, w), std::max(1, h)))
-    murv::Show_Error_Box("The picture could not be written to " + path);
+    murv::Show_Error_Box("The picture could not be written to " + path + ": " + res::save_problem());
 }
 
 void print_picture() {

@@ -9,8 +9,9 @@
 # INPUT: the file the program opens (copied into the job folder, its name the argument);
 # OUTPUT: the name of the file saved; STEPS: the script's steps, from the
 # start to the Exit ("|" between them); BOX: the box's line in the log, "\r" where the box
-# breaks a line. "{file}" in STEPS and BOX stands for the saved file's full name, "{reason}" in
-# BOX for the system's reason.
+# breaks a line. "{file}" in STEPS and BOX stands for the saved file's full name, "{folder}" in
+# STEPS for the job folder (the input opened there by a step), "{reason}" in BOX for the
+# system's reason.
 exe="$1"
 input="$2"
 output="$3"
@@ -37,7 +38,8 @@ save_case() {
   local folder="$2" reason="$3" limit="${4:-unlimited}" steps box
   cd "$folder" || fail "no folder $folder"
   steps=$(printf '%s\n' "$steps_text" | tr '|' '\n')
-  printf '%s\n' "${steps//\{file\}/"$folder/$output"}" >"$work/steps.txt"
+  steps="${steps//\{file\}/"$folder/$output"}"
+  printf '%s\n' "${steps//\{folder\}/"$folder"}" >"$work/steps.txt"
   rm -f "$work/log.txt" "$work/out.txt"
   (
     KIT_SCRIPT="$work/steps.txt" KIT_LOG=/dev/fd/3 LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" \

@@ -212,7 +212,7 @@ void Print_Generic_Plot() {
   }
   if (output_refused(file)) return;
   if (!write_chart(detail::picture_kind(o.driver), file))
-    murv::Show_Error_Box("The picture could not be written to " + file);
+    murv::Show_Error_Box("The picture could not be written to " + file + ": " + res::save_problem());
 }
 
 void Export_Generic_Graphics(std::string_view kind) {
@@ -224,7 +224,7 @@ void Export_Generic_Graphics(std::string_view kind) {
   const auto picture = kind == "emf" ? res::PictureFile::Emf : res::PictureFile::PostScript;
   if (output_refused(file)) return;
   if (!write_chart(picture, file))
-    murv::Show_Error_Box("The picture could not be written to " + file);
+    murv::Show_Error_Box("The picture could not be written to " + file + ": " + res::save_problem());
 }
 
 int32_t Generic_Graphics_Menu(int32_t command) {

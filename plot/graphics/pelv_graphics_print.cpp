@@ -60,7 +60,7 @@ void write_hard_copy(const res::HardCopyOptions& o, const std::string& file) {
   }
   if (output_refused(file)) return;
   if (!res::save_picture(list, detail::picture_kind(o.driver), file, w, h))
-    murv::Show_Error_Box("The picture could not be written to " + file);
+    murv::Show_Error_Box("The picture could not be written to " + file + ": " + res::save_problem());
 }
 
 // The format chosen in dialog 122 (1 to 6), 0 when it is left without OK.

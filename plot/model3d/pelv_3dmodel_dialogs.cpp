@@ -55,7 +55,7 @@ void write_model(const res::HardCopyOptions& o, const std::string& file) {
   }
   if (output_refused(file)) return;
   if (!res::save_picture(list, detail::picture_kind(o.driver), file, std::max(1, w), std::max(1, h)))
-    murv::Show_Error_Box("The picture could not be written to " + file);
+    murv::Show_Error_Box("The picture could not be written to " + file + ": " + res::save_problem());
 }
 
 // The hard-copy options, then the printer or the file; a blank file name is refused.

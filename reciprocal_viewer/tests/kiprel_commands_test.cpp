@@ -191,7 +191,8 @@ TEST_F(Viewer_Commands, PostScriptExportWritesTheViewShownAndAnUnwritableOneIsRe
   EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
   viewer.file_code = "no_such_folder/job";  // cannot be written
   run(cmd::export_ps, "answer 1\n");
-  EXPECT_EQ(res::log().of("box").size(), 1u);
+  EXPECT_EQ(res::log().of("box"), std::vector<std::string>{"Error Message | The picture could not be written to "
+                                                           "no_such_folder/job.ps: No such file or directory"});
   EXPECT_EQ(scratch.read("hkl_ten_lines/job.ps"), ps);
 
   // Ghostscript renders the page to an image that is not all one colour.

@@ -1458,7 +1458,8 @@ TEST_F(NelvinWindow, ExportsAndPrint) {
   EXPECT_EQ(res::log().of("print"), std::vector<std::string>{print_size});
   ASSERT_EQ(spooler.jobs().size(), 1u);
   EXPECT_TRUE(kit_test::ghostscript_reads(spooler.jobs()[0]));
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file " + path("none/x.ps") + " could not be written"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The file " + path("none/x.ps") +
+                                              " could not be written: No such file or directory"});
   const std::string asc = murv_test::slurp(path("sec.asc"));
   EXPECT_EQ(asc.substr(0, 12), "Map of j.inp");
   EXPECT_NE(asc.find("\nCELL "), std::string::npos);
