@@ -433,7 +433,7 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
   const std::string inst = fio::trim(instrument);
   fio::AtomicFile written(file);
   if (!written.is_open()) {
-    murv::Show_Error_Box("Unable to create the file " + file);
+    murv::Show_Error_Box("Unable to create the file " + file + ": " + fio::failure_reason(written.status()));
     return false;
   }
   std::ostream& out = written.stream();
@@ -469,8 +469,8 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
       return false;
     }
   }
-  if (!written.commit().ok()) {
-    murv::Show_Error_Box("Unable to write the file " + file);
+  if (const fio::Status st = written.commit(); !st.ok()) {
+    murv::Show_Error_Box("Unable to write the file " + file + ": " + fio::failure_reason(st));
     return false;
   }
   return true;

@@ -73,7 +73,8 @@ std::string ask_file_name(const std::string& proposed, const std::string& filter
 }
 
 // Asks the name and writes the file with write(out): true with the name in message, false with
-// "Cancelled", the refusal of a loaded file's name or open_error in message.
+// "Cancelled", the refusal of a loaded file's name, or open_error followed by the file and the
+// reason in message.
 bool save_file(const std::string& proposed, const std::string& filter, const std::string& title,
                const char* open_error, const std::function<void(std::ostream&)>& write, std::string& message) {
   std::string refused;
@@ -83,13 +84,14 @@ bool save_file(const std::string& proposed, const std::string& filter, const std
     return false;
   }
   fio::AtomicFile file(name);
-  if (!file.is_open()) {
-    message = open_error;
-    return false;
+  fio::Status st = file.status();
+  if (file.is_open()) {
+    write(file.stream());
+    st = file.commit();
   }
-  write(file.stream());
-  if (!file.commit().ok()) {
-    message = open_error;
+  if (!st.ok()) {
+    // The program's message first, then the file and the system's reason.
+    message = std::string(open_error) + "\rThe file " + name + " could not be saved: " + fio::failure_reason(st);
     return false;
   }
   message = name;

@@ -173,7 +173,8 @@ struct Output_File {
   bool wanted = false;
   void write() const {
     if (!wanted) return;
-    if (!fio::write_file_atomic(name, text.str()).ok()) murv::Show_Error_Box("Error writing the file: " + name);
+    if (const fio::Status st = fio::write_file_atomic(name, text.str()); !st.ok())
+      murv::Show_Error_Box("Error writing the file: " + name + ": " + fio::failure_reason(st));
   }
 };
 

@@ -344,7 +344,7 @@ TEST_F(TavimoreNumors, HeaderViewer) {
   play("answer 1 \"" + dir + "/000001\"\nanswer 1\n");
   pelv::View_Numor_Header();
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Unable to create the file " + root_.string() +
-                                              "/absent/headerinfo.tmp"});
+                                              "/absent/headerinfo.tmp: No such file or directory"});
   EXPECT_TRUE(res::script_finished());
 
   // headerinfo.tmp a hard link of a numor it reads: the listing is a new file of that name,

@@ -247,6 +247,9 @@ TEST_F(PeakFiles, FailuresWriteNothing) {
     std::string script, message, box;
   };
   const std::string ask = "Over Write this file? | The file exist,\rDo you want overwrite it?";
+  auto not_saved = [](const std::string& file) {
+    return "\rThe file " + file + " could not be saved: No such file or directory";
+  };
   const std::vector<Case> cases = {
       {"no peaks", "FreeFormat", true, "", "No peaks has been selected", ""},
       {"no peaks, indexing", "DicvolFormat", true, "", "No peaks has been selected", ""},
@@ -256,11 +259,12 @@ TEST_F(PeakFiles, FailuresWriteNothing) {
       {"dialog closed", "hoskarinFormat", false, "close 164\n", "Cancelled", ""},
       {"kept", "FreeFormat", false, "answer 1 \"old.txt\"\nanswer 2\n", "Cancelled", ask},
       {"kept, points", "", false, "answer 1 \"old.txt\"\nanswer 2\n", "Cancelled", ask},
-      {"no folder", "ItoFormat", false, "click 1\nanswer 1 \"missing/a.ito\"\n", "Unable to write peaks data file!", ""},
+      {"no folder", "ItoFormat", false, "click 1\nanswer 1 \"missing/a.ito\"\n",
+       "Unable to write peaks data file!" + not_saved("missing/a.ito"), ""},
       {"no folder, search", "hoskarinFormat", false, "click 1\nanswer 1 \"missing/a.sat\"\n",
-       "Unable to write Satellites data file!", ""},
+       "Unable to write Satellites data file!" + not_saved("missing/a.sat"), ""},
       {"no folder, points", "", false, "answer 1 \"missing/a.bgr\"\n",
-       "Unable to write background points data file!", ""},
+       "Unable to write background points data file!" + not_saved("missing/a.bgr"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

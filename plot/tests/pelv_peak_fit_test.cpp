@@ -626,7 +626,8 @@ TEST_F(PeakFitRun, ResolutionFileAppendsAndNoPointsRefuses) {
   play("answer 1\n");
   Fit_CW_Peaks("missing_dir/run.dat", q, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Error writing the file: missing_dir/run_pf.out"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         "Error Message | Error writing the file: missing_dir/run_pf.out: No such file or directory"});
   EXPECT_TRUE(peak_fit.fit_conditions.reached);
 }
 
