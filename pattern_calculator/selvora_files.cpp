@@ -169,11 +169,13 @@ void Write_Job_CFL(Selvora_State& st, std::optional<std::string> chosen) {
   }
   const fio::DocumentSave save(path);  // the job's own file, loaded, is written by its Save
   fio::AtomicFile out(path);
+  fio::Status written = out.status();
   if (out.is_open()) {
     write_job_lines(st, out.stream());
-    if (out.commit().ok()) return;
+    written = out.commit();
+    if (written.ok()) return;
   }
-  fail(st, "The job file " + path + " cannot be written");
+  fail(st, "The job file " + path + " cannot be written: " + fio::failure_reason(written));
 }
 
 void Write_Template_CFL(Selvora_State& st, std::optional<std::string> chosen) {
@@ -184,7 +186,8 @@ void Write_Template_CFL(Selvora_State& st, std::optional<std::string> chosen) {
   const std::string output = code + "_selvora.dat";
   const fio::DocumentSave save(*chosen);  // the template is the job the program shows next
   fio::AtomicFile out(*chosen);
-  if (!out.is_open()) return fail(st, "The job file " + *chosen + " cannot be written");
+  if (!out.is_open())
+    return fail(st, "The job file " + *chosen + " cannot be written: " + fio::failure_reason(out.status()));
   const Powder_Job& j = st.job;
   std::ostream& os = out.stream();
   fio::write(os, "(a)", "Title  Powder diffraction pattern calculation for SrTiO3");
@@ -200,7 +203,8 @@ void Write_Template_CFL(Selvora_State& st, std::optional<std::string> chosen) {
   fio::write(os, "(a)", "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
   fio::write(os, "(a)", "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");
   fio::write(os, "(a)", "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
-  if (!out.commit().ok()) return fail(st, "The job file " + *chosen + " cannot be written");
+  if (const fio::Status written = out.commit(); !written.ok())
+    return fail(st, "The job file " + *chosen + " cannot be written: " + fio::failure_reason(written));
   st.Job_File_Name = file;
   st.Job_Code = code;
   st.Output_Data_File = output;

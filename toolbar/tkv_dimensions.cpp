@@ -123,7 +123,8 @@ void Edit_Dimensions_File() {
   fio::AtomicFile out(path);
   for (const std::string& l : *lines) out.stream() << l << '\n';
   const fio::Status st = out.is_open() ? out.commit() : out.status();
-  if (!st.ok() && ui().error_box) ui().error_box("Error Message", "The dimension file " + path + " could not be written");
+  if (!st.ok() && ui().error_box)
+    ui().error_box("Error Message", "The dimension file " + path + " could not be written: " + fio::failure_reason(st));
 }
 
 }  // namespace tkv

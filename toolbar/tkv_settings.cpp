@@ -177,7 +177,9 @@ bool Write_Toolbar_Settings(const std::string& mode) {
   for (const std::string& l : settings_lines(s)) out.stream() << l << '\n';
   const fio::Status st = out.is_open() ? out.commit() : out.status();
   if (!st.ok()) {
-    if (ui().error_box) ui().error_box("Error Message", "The settings file " + env.settings_file + " could not be written");
+    if (ui().error_box)
+      ui().error_box("Error Message",
+                     "The settings file " + env.settings_file + " could not be written: " + fio::failure_reason(st));
     return false;
   }
   if (mode == "dialog_box" && ui().info_box)

@@ -87,6 +87,21 @@ TEST_F(SelvoraFiles, WriterAndTemplateAsGfortranWritesThem) {
   EXPECT_FALSE(dir.has(".cfl"));
 }
 
+// A job file that cannot be written (its folder does not stand): the box names the file and
+// the system's reason, the command fails.
+TEST_F(SelvoraFiles, AJobFileThatCannotBeWrittenSaysWhy) {
+  const std::string path = dir.path("none/job.cfl");
+  for (auto* writer : {+[](Selvora_State& st, const std::string& p) { Write_Job_CFL(st, p); },
+                       +[](Selvora_State& st, const std::string& p) { Write_Template_CFL(st, p); }}) {
+    Selvora_State st = golden_job();
+    boxes.boxes.clear();
+    writer(st, path);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].message, "The job file " + path + " cannot be written: No such file or directory");
+    EXPECT_EQ(st.Command_State, command_state::failed);
+  }
+}
+
 // Read back: everything but the decimals the formats drop and the label beyond 8 characters.
 TEST_F(SelvoraFiles, ReadBackLosesOnlyWhatTheFormatsDrop) {
   const Selvora_State written = golden_job();

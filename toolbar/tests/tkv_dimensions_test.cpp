@@ -51,6 +51,14 @@ TEST_F(Dimensions, MissingFileGivesTheDefaultLinesAsGfortranWritesThem) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(Dimensions, AFileThatCannotBeWrittenSaysWhy) {
+  tkv::environment().dim_file = (dir_ / "none" / "korvalin.dim").string();
+  answer_ = tkv::Dimension_Values{};
+  tkv::Edit_Dimensions_File();
+  EXPECT_EQ(errors_, std::vector<std::string>{"The dimension file " + tkv::environment().dim_file +
+                                              " could not be written: No such file or directory"});
+}
+
 TEST_F(Dimensions, LineOrderDecidesAndEveryOtherCharacterStays) {
   put(murv_test::slurp(fs::path(KV_TEST_DATA) / "dim_in.dim"));
   answer_ = tkv::Dimension_Values{1234567, 7, 300, 2000, 1.25};

@@ -183,7 +183,8 @@ TEST_F(Settings, UnwritableFileGivesAnErrorAndCarriesOn) {
   tkv::Read_Toolbar_Settings();
   EXPECT_FALSE(tkv::Write_Toolbar_Settings("dialog_box"));
   ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_NE(errors_[0].find((home_ / ".kvh" / "tkv.set").string()), std::string::npos);
+  EXPECT_EQ(errors_[0], "The settings file " + (home_ / ".kvh" / "tkv.set").string() +
+                            " could not be written: Not a directory");
   EXPECT_TRUE(infos_.empty());
   EXPECT_EQ(murv_test::slurp(home_ / ".kvh"), "not a folder\n");
 }
