@@ -54,7 +54,9 @@ void create_bmp_file(const std::string& mode) {
   it::end_bitmap(surface.handle());
   if (!it::save_bitmap(bitmap, target->path)) {
     p.info_text = "! Unable to save as Bitmap file !";
-    hc::message(p.info_text.trim(), "Tavimore message: ");
+    // The message first, then the file and the system's reason.
+    hc::message(p.info_text.trim() + "\rThe file " + name + " could not be saved: " + it::save_problem(),
+                "Tavimore message: ");
     return;
   }
   if (command) return;

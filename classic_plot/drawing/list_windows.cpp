@@ -175,8 +175,9 @@ bool write_list_file(const std::string& name, const std::vector<std::string>& li
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
   if (output_refused(name)) return false;
-  if (fio::write_file_atomic(name, text).ok()) return true;
-  message("! The file " + name + " cannot be written !");
+  const fio::Status st = fio::write_file_atomic(name, text);
+  if (st.ok()) return true;
+  message("! The file " + name + " cannot be written ! (" + fio::failure_reason(st) + ")");
   return false;
 }
 

@@ -56,8 +56,9 @@ void close_result_file(Fit_output_file& f) {
   f.open = false;
   const fio::OwnOutputKind fit(fit_curve_kind);  // the listing of an earlier fit, shown since, is written anew
   if (output_refused(f.name)) return;
-  if (!fio::write_file_atomic(f.name, f.text).ok())
-    tavimore_params().info_box = it::message_box(" ! Unable to write the file: " + f.name, "Tavimore message: ");
+  if (const fio::Status st = fio::write_file_atomic(f.name, f.text); !st.ok())
+    tavimore_params().info_box = it::message_box(
+        " ! Unable to write the file: " + f.name + ": " + fio::failure_reason(st), "Tavimore message: ");
 }
 
 namespace {

@@ -29,8 +29,9 @@ float pv(int32_t k) { return cw_diffraction_pv().vs.pv[k - 1]; }
 void write_or_report(const std::string& name, const std::string& text) {
   const fio::OwnOutputKind fit(fit_curve_kind);  // the profiles of an earlier fit, shown since, are written anew
   if (output_refused(name)) return;
-  if (!fio::write_file_atomic(name, text).ok())
-    tavimore_params().info_box = kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
+  if (const fio::Status st = fio::write_file_atomic(name, text); !st.ok())
+    tavimore_params().info_box = kit::items::message_box(
+        " ! Unable to write the file: " + name + ": " + fio::failure_reason(st), "Tavimore message: ");
 }
 }  // namespace
 

@@ -55,8 +55,9 @@ void fit_log(const std::string& text) {
 void write_fit_file(const std::string& name, const std::string& text) {
   const fio::OwnOutputKind fit(fit_curve_kind);  // a curve of an earlier fit, shown since, is written anew
   if (output_refused(name)) return;
-  if (!fio::write_file_atomic(name, text).ok())
-    tavimore_params().info_box = kit::items::message_box(" ! Unable to write the file: " + name, "Tavimore message: ");
+  if (const fio::Status st = fio::write_file_atomic(name, text); !st.ok())
+    tavimore_params().info_box = kit::items::message_box(
+        " ! Unable to write the file: " + name + ": " + fio::failure_reason(st), "Tavimore message: ");
 }
 
 std::string name_before_dot(const std::string& name) {

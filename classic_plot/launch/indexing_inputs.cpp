@@ -140,7 +140,8 @@ bool write_index_file(const std::string& name, const std::vector<std::string>& l
   const fio::Status s = fio::write_file_atomic(name, content, true);
   if (s.ok()) return true;
   p.info_text = "! " + name + " cannot be written: nothing is created and nothing is run !";
-  p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:", it::box_style::exclamation);
+  p.info_box = it::message_box(p.info_text.trim() + " (" + fio::failure_reason(s) + ")", "Tavimore message:",
+                               it::box_style::exclamation);
   return false;
 }
 

@@ -280,8 +280,9 @@ void save_as_mic_file() {
     }
     text += "\n";
   }
-  if (!fio::write_file_atomic(path, text).ok())
-    p.info_box = it::message_box("! The file " + path + " cannot be written !", "Tavimore message:");
+  if (const fio::Status st = fio::write_file_atomic(path, text); !st.ok())
+    p.info_box = it::message_box("! The file " + path + " cannot be written ! (" + fio::failure_reason(st) + ")",
+                                 "Tavimore message:");
 }
 
 }  // namespace tvm

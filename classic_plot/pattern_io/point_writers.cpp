@@ -94,7 +94,8 @@ bool write_whole_file(const std::string& path, const std::string& content, bool 
   }
   const fio::Status st = fio::write_file_atomic(path, old + content);
   if (st.ok()) return true;
-  it::message_box(" ! Unable to write the file " + path + " !", report_title, it::box_style::exclamation);
+  it::message_box(" ! Unable to write the file " + path + " ! (" + fio::failure_reason(st) + ")", report_title,
+                  it::box_style::exclamation);
   return false;
 }
 

@@ -427,8 +427,9 @@ void constant_time_normalization(const std::string& mode) {
   std::string text;
   for (const std::string& l : lines) text += l + '\n';
   if (output_refused(out_name)) return;
-  if (!fio::write_file_atomic(out_name, text).ok()) {
-    p.info_box = it::message_box("! The file " + out_name + " cannot be written !", "Tavimore message:");
+  if (const fio::Status st = fio::write_file_atomic(out_name, text); !st.ok()) {
+    p.info_box = it::message_box("! The file " + out_name + " cannot be written ! (" + fio::failure_reason(st) + ")",
+                                 "Tavimore message:");
     return;
   }
   if (mode == "CMD") return;

@@ -515,9 +515,9 @@ void change_wave_length() {
   }
   // A new file renamed into place: over a hard link of a loaded pattern it leaves the pattern.
   if (output_refused(out_name)) return;
-  if (!fio::write_file_atomic(out_name, text, true).ok()) {
+  if (const fio::Status st = fio::write_file_atomic(out_name, text, true); !st.ok()) {
     p.click_on_ok = false;
-    it::message_box("Error writing " + out_name, message_title);
+    it::message_box("Error writing " + out_name + ": " + fio::failure_reason(st), message_title);
     return;
   }
   p.Npat = m;

@@ -128,8 +128,9 @@ void save_peak_search_results() {
   }
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
-  if (!fio::write_file_atomic(name.trim(), text).ok()) {
-    p.info_box = it::message_box("! The file " + name.trim() + " cannot be written !", "Tavimore message: ");
+  if (const fio::Status st = fio::write_file_atomic(name.trim(), text); !st.ok()) {
+    p.info_box = it::message_box("! The file " + name.trim() + " cannot be written ! (" + fio::failure_reason(st) + ")",
+                                 "Tavimore message: ");
     return;
   }
   if (p.log_file)

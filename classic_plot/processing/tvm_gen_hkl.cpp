@@ -156,8 +156,9 @@ bool write_lists(const std::vector<murv::Hkl_Reflect>& refl, const std::vector<i
   // Neither list is written when one would go over a loaded file.
   if (output_refused(m.hkl_file_out.trim()) || output_refused(m.hkl_file_txt.trim())) return false;
   for (const auto& [name, lines] : {std::pair{m.hkl_file_out.trim(), &out}, std::pair{m.hkl_file_txt.trim(), &txt}}) {
-    if (!fio::write_file_atomic(name, joined(*lines)).ok()) {
-      tavimore_params().info_box = it::message_box("! The file " + name + " cannot be written !", "Tavimore message:");
+    if (const fio::Status st = fio::write_file_atomic(name, joined(*lines)); !st.ok()) {
+      tavimore_params().info_box = it::message_box(
+          "! The file " + name + " cannot be written ! (" + fio::failure_reason(st) + ")", "Tavimore message:");
       return false;
     }
   }

@@ -69,8 +69,9 @@ bool write_file(const std::string& name, const std::vector<std::string>& lines) 
   for (const std::string& l : lines) text += l + '\n';
   const fio::OwnOutputKind resolution(resolution_curve_kind);  // the curve loaded last time is calculated anew
   if (output_refused(name)) return false;
-  if (fio::write_file_atomic(name, text).ok()) return true;
-  show("! The file " + name + " cannot be written !");
+  const fio::Status st = fio::write_file_atomic(name, text);
+  if (st.ok()) return true;
+  show("! The file " + name + " cannot be written ! (" + fio::failure_reason(st) + ")");
   return false;
 }
 

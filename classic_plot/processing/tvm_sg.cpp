@@ -31,8 +31,10 @@ bool write_sg_file(const murv::Space_Group& group) {
   murv::write_spacegroup(group, out, true);
   murv::search_extinctions_iunit(group, out);
   if (output_refused(sg_file)) return false;
-  if (fio::write_file_atomic(sg_file, out.str()).ok()) return true;
-  tavimore_params().info_box = it::message_box("! The file sg.out cannot be written !", "Tavimore message:");
+  const fio::Status st = fio::write_file_atomic(sg_file, out.str());
+  if (st.ok()) return true;
+  tavimore_params().info_box =
+      it::message_box("! The file sg.out cannot be written ! (" + fio::failure_reason(st) + ")", "Tavimore message:");
   return false;
 }
 

@@ -14,6 +14,7 @@
 
 #include "classic_plot/utilities/launcher.h"
 #include "classic_plot/records/tvm_records.h"
+#include "runtime/status.h"
 
 namespace tvm {
 
@@ -85,8 +86,9 @@ using tvm::in_data_directory;
 // first), or nothing.
 std::optional<std::string> existing_case_blind(const std::string& path);
 bool file_exists(const std::string& path);
-// Writes the lines as the whole file (a temporary beside it renamed into place).
-bool write_whole_file(const std::string& path, const std::vector<std::string>& lines);
+// Writes the lines as the whole file (a temporary beside it renamed into place); the write's
+// status ("Cannot write file '<path>': <reason>" when it failed).
+fio::Status write_whole_file(const std::string& path, const std::vector<std::string>& lines);
 
 // The reflection choice of the hkl and microstructure readers, titled for phase code
 // `code`: the list of KVSEQ's reflections, a radio button a quantity (the first chosen at

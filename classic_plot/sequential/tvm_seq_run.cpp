@@ -17,6 +17,7 @@
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/directory_file.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 
 namespace tvm {
@@ -190,8 +191,8 @@ Joined join_results(const std::string& letters, const std::string& control, cons
       if (!file_exists(in_data_directory(result))) continue;
       for (std::string& l : result_block(control, s, n, result, tag)) lines.push_back(std::move(l));
     }
-    if (!write_whole_file(in_data_directory(j.file), lines))
-      message("The file " + j.file + " cannot be written", run_title);
+    if (const fio::Status st = write_whole_file(in_data_directory(j.file), lines); !st.ok())
+      message("The file " + j.file + " cannot be written: " + fio::failure_reason(st), run_title);
     (letters == "hkl" ? p.scroll_name.KVSEQ_hkl : letters == "dis" ? p.scroll_name.KVSEQ_dist : p.scroll_name.KVSEQ_mic) =
         j.file;
   }
@@ -366,8 +367,9 @@ void run_kv_seq() {
 
   if (p.SEQ_create_script) {
     p.SEQ_script_file = "SEQ_" + job + ".bat";
-    if (!write_whole_file(in_data_directory(p.SEQ_script_file.trim()), {command_line("seq", job, s, a)}))
-      message("The file " + p.SEQ_script_file.trim() + " cannot be written", run_title);
+    const std::string script = in_data_directory(p.SEQ_script_file.trim());
+    if (const fio::Status st = write_whole_file(script, {command_line("seq", job, s, a)}); !st.ok())
+      message("The file " + p.SEQ_script_file.trim() + " cannot be written: " + fio::failure_reason(st), run_title);
     else
       message(p.SEQ_script_file.trim() + " script file has been created.", run_title);
   }

@@ -47,10 +47,10 @@ std::optional<std::string> existing_case_blind(const std::string& path) {
   return std::nullopt;
 }
 
-bool write_whole_file(const std::string& path, const std::vector<std::string>& lines) {
+fio::Status write_whole_file(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + '\n';
-  return fio::write_file_atomic(path, text, true).ok();
+  return fio::write_file_atomic(path, text, true);
 }
 
 Seq_lines::Seq_lines(const std::string& path) : name_(path), in_(path, std::ios::binary) {}

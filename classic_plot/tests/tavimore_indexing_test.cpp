@@ -347,7 +347,8 @@ TEST_F(Indexing, NamesStopAtTheFirstDotAndUnwritableFilesRunNothing) {
   tvm::dialog_box_dicvol06();
   done();
   EXPECT_EQ(boxes().back(),
-            "Tavimore message: | ! quartz.dic cannot be written: nothing is created and nothing is run ! | style 48");
+            "Tavimore message: | ! quartz.dic cannot be written: nothing is created and nothing is run ! (Is a "
+            "directory) | style 48");
   EXPECT_FALSE(p.click_on_ok);
   script("click 22\nanswer 1\n");
   tvm::dialog_box_treor();

@@ -272,10 +272,11 @@ TEST_F(ReflectionLists, RefusalsAndUnwritableFilesOpenNoWindow) {
   dir.file("reflections_positions.lst/", "");
   answer_box();
   tvm::liste_hkl();
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! The file bragg.hkl cannot be written ! | style 0");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! The file bragg.hkl cannot be written ! (Is a directory) | style 0");
   answer_box();
   tvm::display_liste_reflexions();
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! The file reflections_positions.lst cannot be written ! | style 0");
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message:  | ! The file reflections_positions.lst cannot be written ! (Is a directory) | style 0");
   EXPECT_EQ(p.liste_hkl_window, 0);
   EXPECT_EQ(p.reflexions_list_window, 0);
 }

@@ -482,7 +482,8 @@ TEST_F(Settings, SaveOverAFolderReports) {
   tvm::tavimore_params().tavimore_file_setup = dir.path("sub/tavimore.set");
   it::play_script("answer 6\nanswer 1\n");
   tvm::save_tavimore_setup();
-  EXPECT_NE(boxes().back().find("could not be saved"), std::string::npos);
+  EXPECT_EQ(boxes().back(), "Save Tavimore settings: |  The settings could not be saved in " +
+                                dir.path("sub/tavimore.set") + " ! (Is a directory) | style 0");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path("sub/tavimore.set")));
 }
 

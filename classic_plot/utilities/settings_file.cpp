@@ -1073,7 +1073,8 @@ void save_tavimore_setup() {
   // Through a temporary file and a rename: a failed write keeps the old file.
   const fio::Status st = fio::write_file_atomic(name, settings_text(p));
   if (!st.ok()) {
-    p.info_box = it::message_box(" The settings could not be saved in " + name + " !", "Save Tavimore settings:");
+    p.info_box = it::message_box(" The settings could not be saved in " + name + " ! (" + fio::failure_reason(st) + ")",
+                                 "Save Tavimore settings:");
     return;
   }
   const std::size_t at = macros_l_case(name).find("tavimore.set");
