@@ -1,30 +1,73 @@
 #include "runtime/job_folder.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "runtime/os.h"
 
 namespace fio {
+
+namespace {
+
+std::string_view separators(bool windows) { return windows ? "/\\" : "/"; }
+
+bool full_path(std::string_view p, bool windows) {
+  if (!p.empty() && separators(windows).find(p[0]) != std::string_view::npos) return true;
+  return windows && p.size() >= 2 && p[1] == ':';
+}
+
+bool stands(const std::string& p, std::string_view implied_extension) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(p, ec)) return true;
+  return !implied_extension.empty() && std::filesystem::is_regular_file(p + std::string(implied_extension), ec);
+}
+
+bool on_windows() { return os::separator() == '\\'; }
+
+}  // namespace
+
+std::size_t job_folder_length(std::string_view job_path, bool windows) {
+  const std::size_t cut = job_path.find_last_of(separators(windows));
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+std::string name_from_job_folder(std::string_view name, std::string_view job_folder, std::string_view typed_folder,
+                                 bool windows, std::string_view implied_extension) {
+  if (job_folder.empty() || name.empty() || full_path(name, windows)) return std::string(name);
+  // Beside the job or below it: the same letters after the job's folder as typed.
+  if (name.size() > job_folder.size() && name.starts_with(job_folder))
+    return std::string(name.substr(job_folder.size()));
+  std::string typed(typed_folder);
+  if (!typed.empty() && separators(windows).find(typed.back()) == std::string_view::npos)
+    typed += separators(windows)[0];
+  const std::string path = typed + std::string(name);
+  const std::string folder = full_path(job_folder, windows) ? std::string(job_folder) : typed + std::string(job_folder);
+  if (!stands(path, implied_extension) && stands(folder + std::string(name), implied_extension)) return std::string(name);
+  return path;
+}
+
+std::string output_in_job_folder(std::string_view name, bool windows) {
+  return std::string(name.substr(job_folder_length(name, windows)));
+}
 
 JobFolder::~JobFolder() {
   if (entered()) os::change_directory(start_);
 }
 
 std::string JobFolder::enter(const std::string& job) {
-  const std::size_t cut = job.find_last_of('/');
-  if (entered() || cut == std::string::npos) return job;
+  const std::size_t length = job_folder_length(job, on_windows());
+  if (entered() || length == 0) return job;
   std::string here = os::current_directory();
-  if (here.empty() || !os::change_directory(job.substr(0, cut + 1))) return job;
-  if (here.back() != '/') here += '/';
+  if (here.empty() || !os::change_directory(job.substr(0, length))) return job;
+  if (here.back() != os::separator()) here += os::separator();
   start_ = here;
-  folder_ = job.substr(0, cut + 1);
-  return job.substr(cut + 1);
+  folder_ = job.substr(0, length);
+  return job.substr(length);
 }
 
 std::string JobFolder::from_job(const std::string& name) const {
-  if (!entered() || name.empty() || name.front() == '/') return name;
-  // The same letters after the job's folder as typed: no other spelling is undone ("a/../b"
-  // may not be "b" where "a" is a link).
-  if (name.size() > folder_.size() && name.starts_with(folder_)) return name.substr(folder_.size());
-  return start_ + name;
+  if (!entered()) return name;
+  return name_from_job_folder(name, folder_, start_, on_windows());
 }
 
 }  // namespace fio

@@ -11,6 +11,7 @@
 #include "refinement/console/kv2k_state.h"
 #include "refinement/state/kv_arrays.h"  // npatt
 #include "refinement/run/kv_run.h"
+#include "runtime/job_folder.h"
 #include "runtime/os.h"  // the folders
 #include "runtime/program_options.h"  // note_error_message
 
@@ -82,11 +83,14 @@ void enter_job_folder(JobWords& w) {
   const Kv2kConsoleState& c = console_state();
   const bool windows = front().OS_Short == "WIN";
   if (!c.Start_Dir.empty()) fio::os::change_directory(c.Start_Dir);
-  const std::size_t cut = w.code.find_last_of(windows ? "/\\" : "/");
-  if (cut == std::string::npos || !fio::os::change_directory(w.code.substr(0, cut + 1))) return;
-  w.data = command_line_file_from_job_folder(w.data, w.code, c.Start_Dir, windows);
-  if (fio::trim(w.third) != "lprompt") w.third = command_line_file_from_job_folder(w.third, w.code, c.Start_Dir, windows);
-  w.code.erase(0, cut + 1);
+  const std::size_t length = fio::job_folder_length(w.code, windows);
+  if (length == 0 || !fio::os::change_directory(w.code.substr(0, length))) return;
+  const std::string folder = w.code.substr(0, length);
+  // A data name may come without its extension, which the run then gives as ".dat".
+  w.data = fio::name_from_job_folder(w.data, folder, c.Start_Dir, windows, ".dat");
+  if (fio::trim(w.third) != "lprompt")
+    w.third = fio::name_from_job_folder(w.third, folder, c.Start_Dir, windows, ".dat");
+  w.code.erase(0, length);
 }
 
 // Stores the code and the data file (name without extension, and the extension, whole) for the

@@ -14,6 +14,7 @@
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/directory_file.h"
+#include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/process.h"
 
@@ -153,8 +154,11 @@ void sequential_mode() {
 void find_data_file(std::span<const std::string> args, const std::string& code, const std::string& typed_folder) {
   kv::Front_State& f = kv::front();
   if (args.size() >= 2) {
-    const std::string arg = kv::command_line_file_from_job_folder(
-        adjusted_left(unquoted(args[1])), fio::trim(unquoted(args[0])), typed_folder, f.OS_Code == "WIND");
+    const bool windows = f.OS_Code == "WIND";
+    const std::string job = fio::trim(unquoted(args[0]));
+    const std::string arg = fio::name_from_job_folder(adjusted_left(unquoted(args[1])),
+                                                      job.substr(0, fio::job_folder_length(job, windows)), typed_folder,
+                                                      windows, ".dat");
     // The extension is the text from the last dot of the file's own name, kept whole: a
     // folder's name may hold dots, and a dated scan.2023.xrdml is an .xrdml file.
     const std::size_t slash = arg.find_last_of(f.OS_Code == "WIND" ? "/\\" : "/");

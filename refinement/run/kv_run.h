@@ -147,14 +147,5 @@ void Date_Time_String(fio::FStr<10>& date, fio::FStr<10>& time);
 void Set_Random_Seed(std::span<const int32_t> seed);
 // Blanks the whole text; the second argument changes nothing.
 void Blank_String(fio::CharSpan text, std::optional<int32_t> unused = std::nullopt);
-// A file named on the command line, whose relative path is taken from the folder the command
-// was typed in (`typed_folder`, ending with its separator), as the run finds it from the
-// folder of the job `job_path` of the same command line, where it works: unchanged when the
-// job's path names no folder or the name is a full path, the path from the job's folder when
-// the name lies there or below it ("sub/d.dat" with the job "sub/job" is "d.dat"), or when it
-// stands beside the job and not in the folder typed in ("d.dat" with only "sub/d.dat" there),
-// otherwise the full path. On Windows a backslash separates folders too, and a drive starts a full path.
-std::string command_line_file_from_job_folder(std::string_view name, std::string_view job_path,
-                                              std::string_view typed_folder, bool windows);
 
 }  // namespace kv

@@ -1,7 +1,4 @@
-// Run utilities: the seed of the uniform generator, the blanking of a text and the path of a
-// command line's file from the job's folder.
-#include <filesystem>
-
+// Run utilities: the seed of the uniform generator and the blanking of a text.
 #include "murvlib/murv_random_deviates.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
@@ -37,32 +34,5 @@ void Set_Random_Seed(std::span<const int32_t> seed) {
 }
 
 void Blank_String(fio::CharSpan text, std::optional<int32_t>) { text.fill(' '); }
-
-std::string command_line_file_from_job_folder(std::string_view name, std::string_view job_path,
-                                              std::string_view typed_folder, bool windows) {
-  const std::string_view separators = windows ? "/\\" : "/";
-  const auto full = [&](std::string_view p) {
-    return (!p.empty() && separators.find(p[0]) != std::string_view::npos) || (windows && p.size() >= 2 && p[1] == ':');
-  };
-  const std::size_t cut = job_path.find_last_of(separators);
-  if (cut == std::string_view::npos || name.empty() || full(name)) return std::string(name);
-  // Beside the job or below it: the same letters after the job's folder as typed. (No other
-  // spelling is undone: "a/../b" may not be "b" where "a" is a link.)
-  const std::string_view folder = job_path.substr(0, cut + 1);
-  if (name.size() > folder.size() && name.starts_with(folder)) return std::string(name.substr(folder.size()));
-  std::string typed(typed_folder);
-  if (!typed.empty() && separators.find(typed.back()) == std::string_view::npos) typed += separators[0];
-  const std::string path = typed + std::string(name);
-  // A name that stands only beside the job ("kv2k sub/job d.dat" with sub/d.dat and no d.dat
-  // where the command was typed) is the job's own file: it is read from the job's folder. The
-  // data name may come without its extension, which the run then gives as ".dat".
-  const auto stands = [](const std::string& p) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(p, ec) || std::filesystem::is_regular_file(p + ".dat", ec);
-  };
-  const std::string job_folder = full(folder) ? std::string(folder) : typed + std::string(folder);
-  if (!stands(path) && stands(job_folder + std::string(name))) return std::string(name);
-  return path;
-}
 
 }  // namespace kv

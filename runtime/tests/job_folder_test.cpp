@@ -1,0 +1,94 @@
+// The rule of a job in another folder, which every program that runs one follows: a name typed
+// in the start folder as named from the job's folder, the name of an output there, and the
+// record that enters the folder and goes back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/job_folder.h"
+#include "runtime/os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The test's own folder (each test program runs in a fresh one): start/ with the job's folder
+// sub/ below it, d.dat beside the job only, both.dat in both folders, bare.dat beside the job.
+class JobFolderRule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    top = fs::current_path().string() + "/";
+    fs::create_directories("start/sub/deeper");
+    for (const char* f : {"start/sub/d.dat", "start/sub/both.dat", "start/both.dat", "start/sub/bare.dat"})
+      std::ofstream(f) << "x\n";
+  }
+  std::string top;
+};
+
+TEST_F(JobFolderRule, NamesATypedFileFromTheJobsFolder) {
+  const std::string start = top + "start";  // without its separator: the rule adds it
+  const struct Row {
+    const char* what;
+    const char* name;
+    std::string job_folder;
+    bool windows;
+    const char* implied_extension;
+    std::string expected;
+  } rows[] = {
+      {"no folder entered", "d.dat", "", false, "", "d.dat"},
+      {"no name", "", "sub/", false, "", ""},
+      {"a full path", "/data/d.dat", "sub/", false, "", "/data/d.dat"},
+      {"a Windows drive", "C:d.dat", "sub\\", true, "", "C:d.dat"},
+      {"a drive is a name elsewhere", "C:d.dat", "sub/", false, "", top + "start/C:d.dat"},
+      {"beside the job", "sub/d.dat", "sub/", false, "", "d.dat"},
+      {"below the job", "sub/deeper/e.dat", "sub/", false, "", "deeper/e.dat"},
+      {"beside the job, backslashes on Windows", "sub\\d.dat", "sub\\", true, "", "d.dat"},
+      {"a backslash is a letter elsewhere", "sub\\d.dat", "sub/", false, "", top + "start/sub\\d.dat"},
+      {"the folder typed in", "e.dat", "sub/", false, "", top + "start/e.dat"},
+      {"another spelling is not undone", "sub/../sub/d.dat", "sub/", false, "", "../sub/d.dat"},
+      {"standing only beside the job", "d.dat", "sub/", false, "", "d.dat"},
+      {"standing in both folders", "both.dat", "sub/", false, "", top + "start/both.dat"},
+      {"only beside the job once its extension is added", "bare", "sub/", false, ".dat", "bare"},
+      {"without the extension the name is not the job's", "bare", "sub/", false, "", top + "start/bare"},
+      {"the job's folder by its full path", "d.dat", top + "start/sub/", false, "", "d.dat"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(fio::name_from_job_folder(r.name, r.job_folder, start, r.windows, r.implied_extension), r.expected)
+        << r.what;
+}
+
+TEST_F(JobFolderRule, AnOutputTakesItsPlaceInTheJobsFolder) {
+  EXPECT_EQ(fio::job_folder_length("sub.d/pbso4", false), 6u);
+  EXPECT_EQ(fio::job_folder_length("pbso4", false), 0u);
+  EXPECT_EQ(fio::job_folder_length("a\\b/c\\pbso4", true), 6u);
+  EXPECT_EQ(fio::job_folder_length("a\\b\\pbso4", false), 0u);
+  EXPECT_EQ(fio::output_in_job_folder("pbso4n", false), "pbso4n");
+  EXPECT_EQ(fio::output_in_job_folder("/data/lot.2023/pbso4n", false), "pbso4n");
+  EXPECT_EQ(fio::output_in_job_folder("../data/scan.2023", false), "scan.2023");
+  EXPECT_EQ(fio::output_in_job_folder("C:\\data\\pbso4n", true), "pbso4n");
+}
+
+// The record of a console program: in the job's folder for its run, names from there by the
+// same rule, and back in the start folder at its end.
+TEST_F(JobFolderRule, TheRecordEntersTheFolderAndGoesBack) {
+  fs::current_path(top + "start");
+  {
+    fio::JobFolder folder;
+    EXPECT_EQ(folder.from_job("sub/d.dat"), "sub/d.dat");  // nothing entered yet
+    EXPECT_EQ(folder.enter("sub/rutile"), "rutile");
+    ASSERT_TRUE(folder.entered());
+    EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
+    EXPECT_EQ(folder.from_job("sub/d.dat"), "d.dat");
+    EXPECT_EQ(folder.from_job("d.dat"), "d.dat");
+    EXPECT_EQ(folder.from_job("both.dat"), top + "start/both.dat");
+    EXPECT_EQ(folder.from_job("listing"), top + "start/listing");
+  }
+  EXPECT_EQ(fs::current_path(), fs::path(top + "start"));
+  fio::JobFolder stays;
+  EXPECT_EQ(stays.enter("nosuch/rutile"), "nosuch/rutile");
+  EXPECT_FALSE(stays.entered());
+  fs::current_path(top);
+}
+
+}  // namespace
