@@ -300,12 +300,14 @@ void UnitTable::reset() {
   close_all();
   preconnect();
   keep_run_files_ = false;
+  marks_run_units_ = false;
   run_inputs_.clear();
   run_outputs_.clear();
 }
 
 void UnitTable::keep_run_files() {
   keep_run_files_ = true;
+  marks_run_units_ = true;
   run_inputs_.clear();
   run_outputs_.clear();
 }
@@ -382,6 +384,7 @@ Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form)
       break;
   }
   if (!s.ok()) return s;
+  u->of_run_ = marks_run_units_;
   units_[n] = std::move(u);
   note_run_file(path, mode);
   return {};
@@ -419,6 +422,17 @@ Status UnitTable::close(int n, bool delete_file) {
   }
   units_.erase(it);
   return s;
+}
+
+Status UnitTable::close_run_units() {
+  marks_run_units_ = false;
+  std::vector<int> opened;
+  for (const auto& [n, u] : units_)
+    if (u->of_run_) opened.push_back(n);
+  Status first;
+  for (int n : opened)
+    if (Status s = close(n); first.ok() && !s.ok()) first = s;
+  return first;
 }
 
 Status UnitTable::close_all() {

@@ -131,6 +131,7 @@ class Unit {
   Form form_ = Form::Formatted;
   bool existed_ = false;
   bool writing_ = false;
+  bool of_run_ = false;  // opened while a run's files are kept (UnitTable::keep_run_files)
   Status write_error_;
   LineReader in_;
   SeqRecordReader rreader_;
@@ -172,6 +173,12 @@ class UnitTable {
   // For a file the run writes outside the table (a model saved by fio::AtomicFile): the
   // refusal open() would give it to be written, or ok.
   Status check_run_output(const std::string& path) const;
+  // The run ends: every unit opened since keep_run_files() that is still connected is closed,
+  // keeping what was written, so that each of the run's files is settled where the run worked,
+  // under the name it was opened by, before the program moves to another folder (a run of a
+  // job in another folder goes back to the folder it started in). The units opened before the
+  // run, or after this call (a front end's log), stay connected. The first failure is returned.
+  Status close_run_units();
 
  private:
   void preconnect();
@@ -179,6 +186,7 @@ class UnitTable {
   void note_run_file(const std::string& path, OpenMode mode);
   std::map<int, std::unique_ptr<Unit>> units_;
   bool keep_run_files_ = false;
+  bool marks_run_units_ = false;  // from keep_run_files() to close_run_units()
   std::vector<std::string> run_inputs_, run_outputs_;
 };
 

@@ -14,6 +14,7 @@
 #include "refinement/run/kv_run.h"
 #include "runtime/program_options.h"  // note_error_message
 #include "runtime/format.h"
+#include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
 
@@ -127,6 +128,22 @@ bool options_from_prompts() {
   return true;
 }
 
+// The series works in the job's folder, as a single run does (kv2k_main.cpp): the job's code
+// is named from there, and so is the series' data code, typed from the folder the command was
+// typed in, so that every output of the series, the log and the files it keeps too, lands in
+// the job's folder. A folder that cannot be entered leaves the names as they are.
+void enter_series_folder() {
+  Front_State& f = front();
+  const Kv2kConsoleState& c = console_state();
+  const bool windows = f.OS_Short == "WIN";
+  if (!c.Start_Dir.empty()) fio::os::change_directory(c.Start_Dir);
+  const std::string code = f.File_Code(0).trim();
+  const std::size_t length = fio::job_folder_length(code, windows);
+  if (length == 0 || !fio::os::change_directory(code.substr(0, length))) return;
+  f.Seq_Stem = fio::name_from_job_folder(f.Seq_Stem.trim(), code.substr(0, length), c.Start_Dir, windows);
+  f.File_Code(0) = code.substr(length);
+}
+
 // The log file code.log with its header; false, with a message, when it cannot be created.
 bool open_sequential_log() {
   Front_State& f = front();
@@ -220,6 +237,7 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   c.Seq_Processed = 0;
   const bool options = fio::trim(command).empty() ? options_from_prompts() : options_from_text(std::string(command));
   if (!options) return 1;
+  enter_series_folder();
   f.Calc_File_Switch = f.Seq_Keep(Keep_Calc);
   c.Seq_Files = series_step_and_count();
   if (!open_sequential_log()) return 1;

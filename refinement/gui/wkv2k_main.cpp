@@ -398,6 +398,20 @@ bool ask_data_file() {
 
 std::string working_prefix() { return with_separator(kv::front().Working_Dir.trim()); }
 
+void enter_series_folder() {
+  kv::Front_State& f = kv::front();
+  const bool windows = f.OS_Code == "WIND";
+  const std::string code = f.File_Code(0).trim();
+  const std::size_t length = fio::job_folder_length(code, windows);
+  if (length == 0) return;
+  const std::string typed_folder = f.Working_Dir.trim(), folder = code.substr(0, length);
+  const std::string dir = absolute_path(folder) ? folder : typed_folder + folder;
+  if (!fio::os::change_directory(dir)) return;
+  f.Working_Dir = dir;
+  f.Seq_Stem = fio::name_from_job_folder(f.Seq_Stem.trim(), folder, typed_folder, windows);
+  f.File_Code(0) = code.substr(length);
+}
+
 }  // namespace detail
 
 bool handle_message(const kit::Message& m) {

@@ -12,6 +12,7 @@
 
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
+#include "refinement/gui/wkv2k_detail.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/run/kv_series.h"
 #include "refinement/state/kv_cycle.h"
@@ -20,6 +21,7 @@
 #include "refinement/state/kv_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
 #include "runtime/text.h"
@@ -63,7 +65,9 @@ void options_from_text(const std::string& command) {
   if (blank == std::string::npos) command_line_error(command);
   const std::string data = text.substr(0, blank);
   text = fio::strip(text.substr(blank));
-  if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
+  // The extension is the text from the last dot of the file's own name: a folder's dots never count.
+  const std::size_t dot = data.rfind('.');
+  if (dot != std::string::npos && dot >= fio::job_folder_length(data, f.OS_Code == "WIND")) {
     f.Seq_Stem = data.substr(0, dot);
     f.Data_File_Ext(1) = fio::trim(data.substr(dot));
   } else {
@@ -231,8 +235,9 @@ void Sequential_Mode_Gui(std::string_view command) {
     f.Seq_Last = o.last;
     for (int32_t k = Keep_Prf; k <= Keep_Calc; ++k) f.Seq_Keep(k) = o.keep[k - 1];
   }
+  if (f.File_Code(0).blank()) return;
+  detail::enter_series_folder();
   const std::string code = f.File_Code(0).trim();
-  if (code.empty()) return;
   // Every run rewrites the control file: the starting one is kept, written whole.
   if (fio::file_exists(code + ".pcr")) {
     std::string content;

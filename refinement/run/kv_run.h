@@ -95,8 +95,10 @@ fio::Unit* run_unit(int32_t unit);
 // The extensions the opener tries, in order, for the data file of pattern n: the one given
 // (".dat" when none), then those of the other formats the readers know.
 std::vector<std::string> data_file_extensions(int32_t n);
-// Closes every unit the opener uses, keeping what was written (a stopped run keeps its
-// listings as far as they got).
+// Closes every unit the run opened, whatever its number or writer (the CIF files, a scene
+// file, a plot file), and every unit the opener uses, also when it was opened outside a run,
+// keeping what was written (a stopped run keeps its listings as far as they got): every file
+// of the run is settled in the folder where the run works.
 void close_run_units();
 // Once the control file is read, before the set-up reads a data point: stops the run (status 1,
 // " => Cannot open file '<output>': it would replace the input file '<input>' of this run, which
@@ -147,5 +149,10 @@ void Date_Time_String(fio::FStr<10>& date, fio::FStr<10>& time);
 void Set_Random_Seed(std::span<const int32_t> seed);
 // Blanks the whole text; the second argument changes nothing.
 void Blank_String(fio::CharSpan text, std::optional<int32_t> unused = std::nullopt);
+
+// The name under which the run writes an output named after `name` (a data file's code, a
+// series' file): the file's own name, so that it lands in the job's folder, where the run
+// works, like every other output, whatever folder the data file lies in.
+std::string output_in_job_folder(std::string_view name);
 
 }  // namespace kv

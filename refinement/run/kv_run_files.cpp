@@ -139,7 +139,10 @@ Plan make_plan(int32_t nopf, int32_t n, int32_t ph, const NameParts& p) {
     case 6: pl = reflection_file_plan(n, p); break;
     case 11: pl = profile_file_plan(ph, p); break;
     case 12: pl = {12, Access::Existing_Old, {p.code + p.S + ".bac", p.dcode + ".bac"}, Failure::Background}; break;
-    case -12: pl = {12, Access::Any, {p.code + p.S + ".bac", p.dcode + ".bac"}, Failure::Background_Create}; break;
+    // The background or difference file the run writes (Ppl 2 to 4): beside the job, like every output.
+    case -12:
+      pl = {12, Access::Any, {p.code + p.S + ".bac", output_in_job_folder(p.dcode) + ".bac"}, Failure::Background_Create};
+      break;
     case 13: pl = {13, Access::Old, {std::string(run().Irf_File_Name(n).trimmed())}, Failure::Resolution}; break;
     default: pl = simple_plan(nopf, n, p); break;
   }
@@ -224,7 +227,9 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
     case Failure::Background:
       fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac", Short_Message);
       break;
-    case Failure::Background_Create: fail(" => Error opening a BAC-file: " + p.dcode + ".bac", Short_Message); break;
+    case Failure::Background_Create:
+      fail(" => Error opening a BAC-file: " + output_in_job_folder(p.dcode) + ".bac", Short_Message);
+      break;
     case Failure::Resolution:
       fail("Error opening Instrumental Resolution File: " + std::string(run().Irf_File_Name(n).trimmed()),
            Long_Message);
@@ -310,6 +315,7 @@ void listing_line(std::string_view line) {
 void close_run_units() {
   static constexpr int32_t units[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
                                       19, 21, 22, 23, 24, 25, 26, 29, 31, 32};
+  front().Units.close_run_units();
   for (int32_t u : units) front().Units.close(u);
 }
 

@@ -138,17 +138,20 @@ bool writes_phase_contributions(int32_t p, int32_t k) { return pat(p).Ipr > 1 &&
 
 bool writes_tof_irf_bank(int32_t p) { return pat(p).Res == 0 && pat(p).Uni == 1; }
 
+// The powder CIF of a pattern is named after its data file, and written in the job's folder
+// like every output, wherever the data file lies.
 std::vector<Cif_Output> cif_outputs() {
   const std::string code(front().Job_Code());
+  const auto profile = [](int32_t p) { return output_in_job_folder(data_code(p)) + "_prof.cif"; };
   const bool crystal = runc().Cry != 0;
   std::vector<Cif_Output> out;
   if (crystal || dims().npatt == 1) {
     out.push_back({code + ".cif", 1, false});
-    if (!crystal) out.push_back({data_code(1) + "_prof.cif", 1, true});
+    if (!crystal) out.push_back({profile(1), 1, true});
     return out;
   }
   for (int32_t p = 1; p <= dims().npatt; ++p) {
-    if (!pat(p).Integrated_Flag) out.push_back({data_code(p) + "_prof.cif", p, true});
+    if (!pat(p).Integrated_Flag) out.push_back({profile(p), p, true});
     out.push_back({code + "_" + std::to_string(p) + ".cif", p, false});
   }
   return out;

@@ -1,7 +1,9 @@
-// Run utilities: the seed of the uniform generator and the blanking of a text.
+// Run utilities: the seed of the uniform generator, the blanking of a text and the name of an
+// output in the job's folder.
 #include "murvlib/murv_random_deviates.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
+#include "runtime/job_folder.h"
 
 namespace kv {
 
@@ -34,5 +36,9 @@ void Set_Random_Seed(std::span<const int32_t> seed) {
 }
 
 void Blank_String(fio::CharSpan text, std::optional<int32_t>) { text.fill(' '); }
+
+std::string output_in_job_folder(std::string_view name) {
+  return fio::output_in_job_folder(name, front().OS_Short == "WIN");
+}
 
 }  // namespace kv

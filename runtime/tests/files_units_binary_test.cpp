@@ -573,6 +573,35 @@ TEST_F(Dir, UnitsKeepingRunFilesNeverReplaceAnInput) {
   EXPECT_TRUE(t.open(4, out, OpenMode::Old).ok());
 }
 
+// The end of a run closes every unit the run opened, whatever its number, so that each file
+// is settled, in the folder where the run worked, before the program moves to another one: a
+// unit opened before the run (a front end's log) or after its end stays connected.
+TEST_F(Dir, UnitsOfARunAreClosedAtItsEnd) {
+  fs::create_directories(dir_ / "job");
+  const fs::path start = fs::current_path();
+  fs::current_path(dir_ / "job");
+  UnitTable t;
+  ASSERT_TRUE(t.open(34, "series.log", OpenMode::Replace).ok());
+  t.keep_run_files();
+  for (int n : {7, 61, 131}) {
+    ASSERT_TRUE(t.open(n, "out" + std::to_string(n) + ".txt", OpenMode::Replace).ok());
+    t.find(n)->out() << "unit " << n << "\n";
+  }
+  ASSERT_TRUE(t.close_run_units().ok());
+  ASSERT_TRUE(t.open(35, "after.log", OpenMode::Replace).ok());
+  fs::current_path(dir_);
+  for (int n : {7, 61, 131}) {
+    EXPECT_EQ(t.find(n), nullptr) << n;
+    EXPECT_EQ(slurp(dir_ / "job" / ("out" + std::to_string(n) + ".txt")), "unit " + std::to_string(n) + "\n");
+  }
+  EXPECT_NE(t.find(34), nullptr);
+  EXPECT_NE(t.find(35), nullptr);
+  ASSERT_TRUE(t.close(34).ok());
+  ASSERT_TRUE(t.close(35).ok());
+  fs::current_path(start);
+  EXPECT_FALSE(fs::exists(dir_ / "out61.txt"));
+}
+
 TEST_F(Dir, UnitsAppendRewriteAndReadBack) {
   const std::string sum = path("run.sum"), pcr = path("run.pcr"), unk = path("new.dat");
   spit(sum, "first run");  // no final line end
