@@ -404,7 +404,10 @@ void enter_series_folder() {
   const std::string code = f.File_Code(0).trim();
   const std::size_t length = fio::job_folder_length(code, windows);
   if (length == 0) return;
-  const std::string typed_folder = f.Working_Dir.trim(), folder = code.substr(0, length);
+  // A blank working directory is the current one, named whole so that the directory file keeps a full path.
+  const std::string typed_folder =
+      f.Working_Dir.blank() ? with_separator(fio::os::current_directory()) : f.Working_Dir.trim();
+  const std::string folder = code.substr(0, length);
   const std::string dir = absolute_path(folder) ? folder : typed_folder + folder;
   if (!fio::os::change_directory(dir)) return;
   f.Working_Dir = dir;

@@ -231,6 +231,36 @@ TEST_F(GuiParts, SeriesKeepsTheOutputsAskedFor) {
   EXPECT_TRUE(has("job_init_save.pcr"));  // the dialog form saves the starting file too
 }
 
+// A series of a job in another folder works in the job's folder, from its dialog as from the
+// command line (a folder's dot is no extension): it finds its data there, and writes its log
+// and the files it keeps there, the working directory named whole.
+TEST_F(GuiParts, SeriesOfAJobInAnotherFolderWorksThere) {
+  const struct Row {
+    const char* what;
+    const char* command;  // "" for the dialog
+  } rows[] = {{"the dialog", ""}, {"the command line", "sub.d/job sub.d/data 1 2 y"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fresh();
+    series_stand_ins();
+    const fs::path start = fs::current_path();
+    fs::create_directory("sub.d");
+    write("sub.d/job.pcr", Job_0);
+    for (const char* d : {"sub.d/data1.dat", "sub.d/data2.dat"}) write(d, "x\n");
+    if (!*r.command)
+      res::play_script("type 1007 \"sub.d/job\"\ntype 1009 \"sub.d/data\"\ntype 1011 \"dat\"\nspin 1014 1\n"
+                       "spin 1015 2\ncheck 1017\nclick 1\n");
+    wkv2k::Sequential_Mode_Gui(r.command);
+    EXPECT_EQ(data_of_runs(runs()), (std::vector<std::string>{"data1.dat", "data2.dat"}));
+    EXPECT_EQ(fs::current_path(), start / "sub.d");
+    EXPECT_EQ(kv::front().Working_Dir.trim(), (start / "sub.d").string() + "/");
+    for (const char* f : {"job.log", "data1.prf", "data2.prf", "job_init_save.pcr"})
+      EXPECT_TRUE(fs::exists(start / "sub.d" / f)) << f;
+    for (const fs::directory_entry& e : fs::directory_iterator(start))
+      if (e.path().filename() != "sub.d") ADD_FAILURE() << e.path() << " was written in the folder typed in";
+  }
+}
+
 TEST_F(GuiParts, SeriesThatDoNotStart) {
   // Too few words, or numbers that do not read: the message, the stopping box, the end.
   for (const char* command : {"job", "job data.dat", "job data.dat one 3", "job data.dat 1"}) {
