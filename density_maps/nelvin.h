@@ -230,8 +230,13 @@ std::string fourier_listing_file(Fourier_Gui_State& gs, NelvinUi& ui);
 // Starts orvast on the control file (Run_Fourier_Console, given by the window).
 using RunConsole = std::function<void(Fourier_Gui_State&, Fourier_Job&)>;
 
-// The binary map's name from a control, .asc or .map name: up to and including its last "."
-// (the first one for map_names), then "bin"; "bin" is appended with a "." when there is none.
+// The place in a path of the first "." (or, with last, the last one) of the file's own name,
+// npos when it has none: a folder's name may hold dots, which end no file's name.
+std::size_t name_dot(std::string_view path, bool last = false);
+
+// The binary map's name from a control, .asc or .map name: up to and including the last "."
+// of the file's name (the first one for map_names), then "bin"; "bin" is appended with a "."
+// when there is none.
 std::string fourier_bin_name(std::string_view name, bool first_dot = false);
 
 // Loads the map of the current file by its kind (running orvast first for a control file not

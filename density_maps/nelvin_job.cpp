@@ -23,7 +23,7 @@ void line(std::string& out, std::string_view text) {
   out += '\n';
 }
 
-bool has_dot(std::string_view name) { return name.find('.') != std::string_view::npos; }
+bool has_dot(std::string_view name) { return name_dot(name) != std::string_view::npos; }
 
 using text::ltrim;
 using text::Numbers;
@@ -157,7 +157,7 @@ void Write_Fourier_Input(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui) 
   if (gs.kind != file_kind::control) {
     // A map offers its own name with the control file's extension.
     const std::string_view map = gs.kind == file_kind::binary_map ? gs.bin_file.trimmed() : gs.asc_file.trimmed();
-    const auto dot = map.find('.');
+    const auto dot = name_dot(map);
     start = dot == std::string_view::npos ? std::string(map) + ".inp" : std::string(map.substr(0, dot + 1)) + "inp";
   }
   const auto chosen = ui.select_file("Fourier Input File|*.inp|", "Save Input Data", 11, start);

@@ -100,9 +100,16 @@ bool fail(Fourier_Gui_State& gs, NelvinUi& ui, std::string_view message) {
 
 }  // namespace
 
+std::size_t name_dot(std::string_view path, bool last) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = last ? path.rfind('.') : path.find('.', start);
+  return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
+}
+
 std::string fourier_bin_name(std::string_view name, bool first_dot) {
   name = fio::trim_view(name);
-  const auto dot = first_dot ? name.find('.') : name.rfind('.');
+  const auto dot = name_dot(name, !first_dot);
   if (dot == std::string_view::npos) return std::string(name) + ".bin";
   return std::string(name.substr(0, dot + 1)) + "bin";
 }

@@ -208,6 +208,23 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     EXPECT_EQ(job.reflection_file.trimmed(), "data.fou");
     EXPECT_NE(dir.read("sub.inp").find(" File fou data.fou\n"), std::string::npos) << dir.read("sub.inp");
   }
+  {  // In a folder whose name holds dots, the file's own name decides: the name offered, and the
+     // extensions given to names chosen without one.
+    dir.file("run.v2/", "");
+    nelvin::Fourier_Gui_State gs;
+    gs.kind = nelvin::file_kind::binary_map;
+    gs.bin_file = "run.v2/rut.ile.bin";
+    gs.working_directory = dir.path("");
+    nelvin::Fourier_Job job;
+    ScriptUi ui;
+    ui.answers = {"run.v2/sub", "run.v2/data"};
+    nelvin::Write_Fourier_Input(gs, job, ui);
+    EXPECT_EQ(ui.log, (std::vector<std::string>{"select Save Input Data 11 [run.v2/rut.inp]",
+                                                "select Load Reflections File 10 []"}));
+    EXPECT_EQ(gs.input_file.trimmed(), "run.v2/sub.inp");
+    EXPECT_EQ(job.reflection_file.trimmed(), "run.v2/data.fou");
+    EXPECT_TRUE(dir.has("run.v2/sub.inp"));
+  }
   {  // A job folder of more than 300 characters: the file is written there, under its whole name.
     const std::filesystem::path deep = murv_test::deep_folder(dir);
     nelvin::Fourier_Gui_State gs;

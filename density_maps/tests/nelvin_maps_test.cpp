@@ -226,16 +226,18 @@ TEST(NelvinMaps, MapFormatConversion) {
     EXPECT_EQ(l.ui.log, std::vector<std::string>{c.message});
     EXPECT_FALSE(dir.exists("g.bin"));
   }
-  dir.file("g.bin", "stale");
-  dir.file("g.v1.map", good);
+  // The binary map takes the file's name up to its first ".", in a folder whose name has one.
+  dir.file("maps.v2/", "");
+  dir.file("maps.v2/g.bin", "stale");
+  dir.file("maps.v2/g.v1.map", good);
   Load l;
   l.gs.kind = nelvin::file_kind::map_grid;
-  l.gs.asc_file = dir.path("g.v1.map");  // the name up to its first "."
+  l.gs.asc_file = dir.path("maps.v2/g.v1.map");
   nelvin::Read_Fourier_Bin(l.gs, l.job, l.map, l.ui);
   ASSERT_EQ(l.gs.err, 0) << l.ui.log[0];
-  EXPECT_EQ(l.gs.bin_file.trimmed(), dir.path("g.bin"));
+  EXPECT_EQ(l.gs.bin_file.trimmed(), dir.path("maps.v2/g.bin"));
   fourier::Fourier_Bin_Map bin;
-  ASSERT_TRUE(fourier::Read_Fourier_Bin_File(dir.path("g.bin"), bin).ok());
+  ASSERT_TRUE(fourier::Read_Fourier_Bin_File(dir.path("maps.v2/g.bin"), bin).ok());
   EXPECT_EQ(bin.header.title.trimmed(), "My title");
   EXPECT_EQ(bin.header.ngrid, (std::array<int32_t, 3>{2, 3, 2}));
   EXPECT_EQ(bin.header.spg_symbol.trimmed(), "P 1");
