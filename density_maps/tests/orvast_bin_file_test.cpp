@@ -43,14 +43,15 @@ float f32(const std::string& r, std::size_t off) {
 }
 
 TEST(FourierBin, RecordsOfASmallRun) {
-  Scratch dir;
-  // Copied beside the job: file names in jobs are cut at 150 characters.
-  const std::string fou = dir.file("orvast_small.fou", slurp(data_path("orvast_small.fou")));
-  const std::string inp = dir.file("s.inp",
-                                   "titl Small run\ncell 3.0 3.5 4.0 90 90 90\nspgr P 21 21 21\n"
-                                   "atom Cu1 0.1 0.2 0.3\natom O1 0.35 0.6 0.05\n"
-                                   "four fobs\nform h k l fo fc ph si a b\nfile fou " + fou + "\n"
-                                   "file bin " + dir.path("out") + "\nscan 6\nlist dist 2.9 0.7\n");
+  // The run works in its folder by short names: the header's fields of 150 characters hold
+  // them whole wherever the folder is (a longer name is refused, orvast_paths_test).
+  Scratch dir(true);
+  const std::string fou = "orvast_small.fou", inp = "s.inp", bin = "out.bin";
+  dir.file(fou, slurp(data_path(fou)));
+  dir.file(inp, "titl Small run\ncell 3.0 3.5 4.0 90 90 90\nspgr P 21 21 21\n"
+                "atom Cu1 0.1 0.2 0.3\natom O1 0.35 0.6 0.05\n"
+                "four fobs\nform h k l fo fc ph si a b\nfile fou " + fou + "\n"
+                "file bin out\nscan 6\nlist dist 2.9 0.7\n");
   const Outcome o = run({inp});
   ASSERT_EQ(o.status, 0) << o.console << dir.read("s.fout");
   const std::vector<std::string> rec = split_records(dir.read("out.bin"));
@@ -87,7 +88,7 @@ TEST(FourierBin, RecordsOfASmallRun) {
   EXPECT_EQ(rec[5].substr(108, 9), "noneisotr");
   EXPECT_EQ(rec[5].substr(332, 10), "O1        ");
   EXPECT_EQ(rec[6].substr(0, 150), inp + std::string(150 - inp.size(), ' '));
-  EXPECT_EQ(rec[6].substr(150, 150), dir.path("out.bin") + std::string(150 - dir.path("out.bin").size(), ' '));
+  EXPECT_EQ(rec[6].substr(150, 150), bin + std::string(150 - bin.size(), ' '));
   EXPECT_EQ(rec[6].substr(300, 150), fou + std::string(150 - fou.size(), ' '));
   EXPECT_EQ(rec[6].substr(450, 150), std::string(150, ' '));
   const std::array<int32_t, 9> columns{1, 2, 3, 4, 5, 7, 6, 8, 9};
@@ -152,10 +153,10 @@ TEST(FourierBin, RecordsOfASmallRun) {
 }
 
 TEST(FourierBin, NoAtomsNoPeaksAndAShortFile) {
-  Scratch dir;
+  Scratch dir(true);
   dir.file("one.fou", "   1   0   0  10.0  10.0   0.0\n");
-  dir.file("n.inp", "cell 4 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou " + dir.path("one.fou") + "\nfile bin " + dir.path("x.map") + "\n");
-  ASSERT_EQ(run({dir.path("n.inp")}).status, 0);
+  dir.file("n.inp", "cell 4 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou one.fou\nfile bin x.map\n");
+  ASSERT_EQ(run({"n.inp"}).status, 0);
   EXPECT_FALSE(dir.exists("n.bin"));
   // A name with a full stop keeps it.
   const std::string bytes = dir.read("x.map");

@@ -24,10 +24,10 @@ using murv_test::data_path;
 
 using murv_test::slurp;
 
-// A scratch folder for a run's control file and outputs.
+// A scratch folder for a run's control file and outputs; with enter, the test works in it.
 class Scratch : public murv_test::ScratchDir {
  public:
-  Scratch() : ScratchDir("orvast") {}
+  explicit Scratch(bool enter = false) : ScratchDir("orvast", enter) {}
   bool exists(const std::string& name) const { return has(name); }
 };
 

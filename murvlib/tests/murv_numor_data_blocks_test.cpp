@@ -190,9 +190,9 @@ TEST(NumorBlocks, FrameLayoutOfAMultiFrameFile) {
   EXPECT_EQ(h, 30);
   EXPECT_EQ(f, 13);
   Get_Numor_Frame_Layout(none, h, f);
-  EXPECT_EQ(numor_error.text(), " " + none + " has no frame.");
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" " + none + " has no frame."));
   Get_Numor_Frame_Layout((dir / "missing").string(), h, f);
-  EXPECT_EQ(numor_error.text(), " The file " + (dir / "missing").string() + " does not exist.");
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" The file " + (dir / "missing").string() + " does not exist."));
   std::filesystem::remove_all(dir);
 }
 

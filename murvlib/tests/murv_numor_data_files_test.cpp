@@ -203,7 +203,7 @@ TEST_F(NumorTree, CompressedNumorIsDecompressedAndRead) {
   EXPECT_EQ(file, "");
   EXPECT_EQ(found, "");
   EXPECT_TRUE(numor_error.failed);
-  EXPECT_EQ(numor_error.text(), " Decompression of " + z.string() + " failed with exit status 1");
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" Decompression of " + z.string() + " failed with exit status 1"));
   EXPECT_FALSE(fs::exists(root / "data" / "tmp" / "102577"));
   EXPECT_FALSE(fs::exists(root / "data" / "tmp" / "102577.part"));
 }

@@ -268,7 +268,7 @@ TEST_F(Instrument, EveryErrorEndingFromAMinimalFile) {
     const Orientation_Def before = Current_Orient;
     Read_Current_Instrm(f.write(k.text));
     EXPECT_TRUE(numor_error.failed) << k.text;
-    EXPECT_EQ(numor_error.text(), "Error in file: " + f.path() + k.ending) << k.text;
+    EXPECT_EQ(numor_error.text(), murv_test::module_message("Error in file: " + f.path() + k.ending)) << k.text;
     EXPECT_FALSE(Instrument_Set) << k.text;
     EXPECT_EQ(Current_Orient.ub, before.ub) << k.text;
   }
@@ -463,7 +463,7 @@ TEST_F(Instrument, UpdateChecksBeforeRewritingAnything) {
   };
   for (const Case& k : cases) {
     Update_Current_Instrm(f.write(k.text), unit, 1.0f);
-    EXPECT_EQ(numor_error.text(), "Error updating the file: " + f.path() + k.ending);
+    EXPECT_EQ(numor_error.text(), murv_test::module_message("Error updating the file: " + f.path() + k.ending));
     EXPECT_EQ(slurp(f.path()), k.text);
     EXPECT_FALSE(fs::exists(f.path() + ".bak"));
   }
@@ -472,7 +472,7 @@ TEST_F(Instrument, UpdateChecksBeforeRewritingAnything) {
   EXPECT_EQ(numor_error.text(), "Singular UB or Setting Matrix");
   EXPECT_EQ(slurp(f.path()), good);
   Update_Current_Instrm(f.write(""), unit, 1.0f);
-  EXPECT_EQ(numor_error.text(), "Error opening the file: " + f.path() + " => ZERO lines found!");
+  EXPECT_EQ(numor_error.text(), murv_test::module_message("Error opening the file: " + f.path() + " => ZERO lines found!"));
   Update_Current_Instrm("no_such_file.ins", unit, 1.0f);
   EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins");
 }

@@ -171,8 +171,7 @@ TEST(NumorReaders, DispatcherNamesAndRefusals) {
   const std::string missing = data("no_such_numor");
   Read_Powder_Numor(missing, "D4", n);
   // The message keeps its first 150 characters, however long the file's path.
-  EXPECT_EQ(numor_error.text(),
-            (" Problems trying to read the Numor for D4 Instrument in file " + missing).substr(0, 150));
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" Problems trying to read the Numor for D4 Instrument in file " + missing));
   Read_Powder_Numor(data("054321"), "D1B", n);
   EXPECT_EQ(numor_error.text(), "This numor does not correspond with D1B Format");
   Read_Powder_Numor(data("102577"), "D1A", n);  // census matches, instrument does not
@@ -295,7 +294,7 @@ TEST(NumorReaders, BrokenNumorMessages) {
     std::string want = c.message;
     if (auto p = want.find("FILE"); p != std::string::npos) want.replace(p, 4, file);
     EXPECT_TRUE(numor_error.failed) << c.name;
-    EXPECT_EQ(numor_error.text(), want.substr(0, 150)) << c.name;
+    EXPECT_EQ(numor_error.text(), murv_test::module_message(want)) << c.name;
     if (std::string(c.name) == "d1a_57") {
       EXPECT_TRUE(n.counts.allocated());
       EXPECT_DOUBLE_EQ(sum_counts(n), 0.0);

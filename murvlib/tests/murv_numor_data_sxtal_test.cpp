@@ -221,18 +221,18 @@ TEST_F(Sxtal, D19LayoutHeaderOnlyAndMarkers) {
   std::ofstream(copy) << "SSSSSSSSSS\n1\n";
   SXTAL_Numor m;
   Read_Numor_D19(copy, m);
-  EXPECT_EQ(numor_error.text(), " " + copy + " has no header.");
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" " + copy + " has no header."));
   EXPECT_EQ(m.file_name, "");
   std::ofstream(copy) << "header\nonly\n";
   Read_Numor_D19(copy, m);
-  EXPECT_EQ(numor_error.text(), " " + copy + " has no frame.");
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" " + copy + " has no frame."));
   std::ofstream(copy) << "RRRRRRRRRR\nSSSSSSSSSS\n1\n";
   Read_Numor_D19(copy, m);
   EXPECT_TRUE(numor_error.failed);
   EXPECT_EQ(m.file_name, "");  // recorded only after a successful header
   fs::remove(copy);
   Read_Numor_D19(copy, m);
-  EXPECT_EQ(numor_error.text(), " The file " + copy + " does not exist.");
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" The file " + copy + " does not exist."));
 }
 
 // The 2 x 3 example: pixels 1..6 of one frame.

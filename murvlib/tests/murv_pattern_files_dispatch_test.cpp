@@ -127,7 +127,7 @@ TEST_F(Dispatch, FailuresCloseTheFile) {
   Diffraction_Pattern p;
   p.title = "kept";
   Read_Pattern(dir.path("missing.dat"), p, "D1B");
-  EXPECT_EQ(message(), " The file " + dir.path("missing.dat") + " doesn't exist");
+  EXPECT_EQ(message(), murv_test::module_message(" The file " + dir.path("missing.dat") + " doesn't exist"));
   EXPECT_EQ(p.title, "kept");
   EXPECT_TRUE(p.file_name.blank());
 
@@ -144,11 +144,11 @@ TEST_F(Dispatch, FailuresCloseTheFile) {
   std::filesystem::remove(folder);
   std::filesystem::create_directory(folder);
   Read_Pattern(folder, p, "D1B");
-  EXPECT_EQ(message(), " Error opening the file: " + folder);
+  EXPECT_EQ(message(), murv_test::module_message(" Error opening the file: " + folder));
   std::vector<Diffraction_Pattern> pats(2);
   int32_t n = 2;
   Read_Patterns_Multi(folder, pats, n, "ISIS");
-  EXPECT_EQ(message(), " Error opening the file " + folder);
+  EXPECT_EQ(message(), murv_test::module_message(" Error opening the file " + folder));
   EXPECT_EQ(open_descriptors(), fds);
 
   fio::UnitTable units;
@@ -181,6 +181,6 @@ TEST_F(Dispatch, MultiPatternFiles) {
   Read_Patterns_Multi(path, pats, n, "D1B");
   EXPECT_EQ(pattern_error.message.view(), fio::cut_pad("Invalid Mode", 150));
   Read_Patterns_Multi(dir.path("none"), pats, n, "ISIS");
-  EXPECT_EQ(message(), " The file " + dir.path("none") + " doesn't exist");
+  EXPECT_EQ(message(), murv_test::module_message(" The file " + dir.path("none") + " doesn't exist"));
   EXPECT_EQ(open_descriptors(), fds);
 }

@@ -255,7 +255,7 @@ TEST_F(Processing, BackgroundFile) {
   for (const Case& c : cases) {
     p.background(1) = -1.0f;
     Read_Background_File(c.file, c.mode, p);
-    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(message(), murv_test::module_message(c.message));
     EXPECT_EQ(p.background(1), -1.0f);
   }
 }

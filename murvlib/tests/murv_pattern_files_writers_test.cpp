@@ -81,7 +81,7 @@ TEST_F(Writers, LayoutVariants) {
   EXPECT_FALSE(pattern_error.failed);
   p.ymax = 1.5e9f;
   Write_Pattern_Instrument(dir.path("g.dat"), p);
-  EXPECT_EQ(message(), " Too high counts ... format error in the file: " + dir.path("g.dat") + " at writing!");
+  EXPECT_EQ(message(), murv_test::module_message(" Too high counts ... format error in the file: " + dir.path("g.dat") + " at writing!"));
   const auto lines = murv_test::split(slurp(dir.path("g.dat")), '\n');
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[3], "!  Warning! Maximum number of counts above the allowed format     1500000000.0");
@@ -162,7 +162,7 @@ TEST_F(Writers, FailedWritesLeaveFilesAlone) {
   for (Writer w : {Writer(Write_Pattern_Free), Writer(Write_Pattern_XYSigma),
                    Writer([](std::string_view f, const Diffraction_Pattern& q) { Write_Pattern_Instrument(f, q); })}) {
     w(bad, p);
-    EXPECT_EQ(message(), " Error opening the file: " + bad + " for writing!");
+    EXPECT_EQ(message(), murv_test::module_message(" Error opening the file: " + bad + " for writing!"));
     EXPECT_FALSE(std::filesystem::exists(bad));
   }
   // A file that is kept: writing fails when the target is a directory.

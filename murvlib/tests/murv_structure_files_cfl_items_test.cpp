@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "murvlib/murv_structure_files.h"
+#include "murvlib/tests/scratch_support.h"
+#include "murvlib/tests/test_support.h"
 
 namespace {
 
@@ -137,8 +139,8 @@ TEST(CflItems, CellsWavelengthRangeSpaceGroupTransform) {
 }
 
 TEST(CflItems, FilesLoadedAsLines) {
-  std::string path = ::testing::TempDir() + "/cfl_lines.cfl";
-  std::ofstream(path) << "TITLE x\nCELL 1 1 1 90 90 90\n";
+  const murv_test::ScratchDir dir("cfl_lines");
+  const std::string path = dir.file("cfl_lines.cfl", "TITLE x\nCELL 1 1 1 90 90 90\n");
   File_Lines f;
   Init_Err_StrFile();
   Load_File_Lines(path, f);
@@ -148,7 +150,7 @@ TEST(CflItems, FilesLoadedAsLines) {
   std::ofstream(path, std::ios::trunc).flush();
   Load_File_Lines(path, f);
   EXPECT_EQ(f.nlines, 0);
-  EXPECT_EQ(err_strfile.text(), "The file " + path + " contains nothing");
+  EXPECT_EQ(err_strfile.text(), murv_test::module_message("The file " + path + " contains nothing"));
 }
 
 }  // namespace

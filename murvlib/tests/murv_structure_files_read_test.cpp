@@ -67,7 +67,7 @@ TEST(ReadStructureFile, LinesEmptyFilesAndPcrJob) {
   const std::string empty = dir.file("empty.cif", "");
   Alloc_Atom_List(3, atoms);
   Read_Structure_File(empty + "  ", cell, g, atoms, "cif", 0, nullptr, &fl);
-  EXPECT_EQ(err_strfile.text(), "The file " + empty + " contains nothing");
+  EXPECT_EQ(err_strfile.text(), murv_test::module_message("The file " + empty + " contains nothing"));
   EXPECT_EQ(atoms.natoms, 0);
   EXPECT_EQ(fl.nlines, 0);
 

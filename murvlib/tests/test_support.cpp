@@ -34,4 +34,10 @@ std::filesystem::path scratch_path(const std::string& name) {
   return std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
 }
 
+std::string module_message(const std::string& text) {
+  std::string kept = text.substr(0, 150);
+  kept.erase(kept.find_last_not_of(' ') + 1);
+  return kept;
+}
+
 }  // namespace murv_test

@@ -89,4 +89,9 @@ inline std::string read_test_data(const std::string& name) {
 // may run the same tests at once on one machine, so a fixed name there would be shared.
 std::filesystem::path scratch_path(const std::string& name);
 
+// What a library module's error state keeps of a message: its first 150 characters, the
+// blanks that end them left out. Where the message names a file, the length of the file's
+// path decides where the cut falls, and whether a blank ends what is kept.
+std::string module_message(const std::string& text);
+
 }  // namespace murv_test
