@@ -6,28 +6,37 @@
 #   - a file stream that can write (std::ofstream, std::fstream, their wide and basic_ forms)
 #     made on a name (declared with one, a temporary, new, make_unique or make_shared), or a
 #     stream the file or its own header declares (a reference, a pointer or a smart pointer
-#     to one included) given a name by open(), through . or ->;
+#     to one included, or one kept after an = that makes it: auto f =
+#     std::make_unique<std::ofstream>()) given a name by open(), through . or ->;
+#   - a file buffer (std::filebuf, its wide and basic_ forms) the file or its own header
+#     declares, or a stream's own (rdbuf()), opened with a mode that writes (out, app, trunc);
 #   - fopen or freopen with a mode that writes ("w", "a", "r+" and the like);
 #   - a system open (open, openat, a started program's redirection) with O_WRONLY, O_RDWR,
 #     O_CREAT, O_TRUNC or O_APPEND, or creat(); one with O_EXCL only makes a new file,
 #     replacing none; such flags outside an open, or in one whose name the check does not
 #     find, are a write of no name, which no call of the gate lets pass;
 #   - a Qt file (QFile, QSaveFile) opened WriteOnly, ReadWrite, Append or Truncate, through .
-#     or ->: of the name it was made on (declared, new, make_unique or make_shared) or given by
-#     setFileName() in the function; a QBuffer the file declares is memory;
+#     or ->: of the name it was made on in the function (declared, kept after an = that makes
+#     it, or a member a constructor's initializer list makes) or given by setFileName() there;
+#     a QBuffer the file declares is memory;
 #   - a Qt picture or page written to a name: save() of an image or a pixmap, a QPdfWriter, a
 #     QImageWriter or a QTextDocumentWriter made on one (a Qt file of the function, given
 #     itself or by its address, stands for its name; a QBuffer for memory), setFileName() of a
-#     QSvgGenerator, a QImageWriter or a QTextDocumentWriter the file declares,
-#     setOutputFileName() of a printer or of anything else;
+#     QSvgGenerator, a QImageWriter or a QTextDocumentWriter the file declares or keeps after
+#     an = that makes it, setOutputFileName() of a printer or of anything else;
+#   - Qt settings kept in a named file: a QSettings made on a file name and a format (its
+#     second argument), which writes the file back whenever it syncs a changed value;
 #   - a copy onto a name: std::filesystem::copy_file or copy (by the full name, through a
-#     namespace alias the file or its own header declares, or bare after using namespace
-#     std::filesystem or a using of the function), QFile::copy(from, to) and a Qt file's
-#     copy(to);
+#     namespace alias of it or of another such alias that the file or its own header
+#     declares, or bare after using namespace std::filesystem or a using of the function),
+#     QFile::copy(from, to) and a Qt file's copy(to);
 #   - a rename onto a name: rename in each spelling (std::, ::, std::filesystem::, an alias,
 #     QFile::, bare, a member's rename(to)) and renameat;
 #   - a named file cut: truncate, std::filesystem::resize_file in each spelling,
 #     QFile::resize(name, size) and a Qt file's resize(size).
+# A stream, a QImageWriter, a QTextDocumentWriter, a QPdfWriter or a QSettings member that a
+# constructor's initializer list makes on a name is made before the body can ask the gate:
+# it is always a write around it (open it in the body, after the gate).
 # Such a write passes when the function that makes it has asked the gate, before it, for the
 # same name (fio::pass_write_gate; or check_write or check_write_over, whose refusal the
 # function shows itself) and used the answer: the call stands in a condition or is given to
@@ -40,16 +49,20 @@
 # its fileName(). The allow-list names each other write by its file and its function, with
 # the reason it never replaces a file a program has loaded; an entry that names no write
 # (its function writes nothing the check sees, or is gone) fails the check as well.
-# What the check cannot see: a name handed on through another variable (the gate asked for a,
-# the write made on b = a) or changed between the gate and the write; whether an answer it
-# sees used stops the write; a write made in a function the code calls (but the runtime's
-# writers, which ask the gate), behind a function pointer, a virtual call or a template; a
-# write a macro makes (preprocessor lines are not read); an fopen's mode or a Qt file's open
-# mode given through a variable; a stream, a Qt file or a writer declared in another file
-# than the one that uses it and its own header, or named through a type alias; a namespace
-# alias declared elsewhere; a write through a descriptor or a FILE* (write, fwrite,
-# ftruncate), which is judged where it was opened; a device a Qt writer opens itself, but a
-# Qt file of the function; a copy into a folder, which is judged by the folder's name.
+# Each write is judged in the function that makes it: a function that writes asks the gate
+# itself, however its callers have asked, and a call of a function that writes is no write.
+# What the check cannot see: whether a caller asked the gate for the name before it called a
+# function that writes (the runtime's writers ask it themselves); a name handed on through
+# another variable (the gate asked for a, the write made on b = a) or changed between the
+# gate and the write; whether an answer it sees used stops the write; a write that a library
+# makes of a name it is given, but those listed above; a write a macro makes (preprocessor
+# lines are not read); an fopen's, a file buffer's or a Qt file's open mode given through a
+# variable; a stream, a file buffer, a Qt file, a writer or a QSettings declared in another
+# file than the one that uses it and its own header, named through a type alias or a
+# template's parameter; a namespace alias declared elsewhere; a write through a descriptor or
+# a FILE* (write, fwrite, ftruncate), which is judged where it was opened; a device a Qt
+# writer opens itself, but a Qt file of the function; a copy into a folder, which is judged by
+# the folder's name.
 # Tests (folders named tests), the benchmarks, the tests' main and header in cmake/, build
 # trees (the folders that hold a CMakeCache.txt) and .git are not read.
 #   cmake -DROOT=<dir> -P write_gate_check.cmake
@@ -81,14 +94,22 @@ set(bare "(^|[^A-Za-z0-9_:.>])")
 # The gate's calls: fio::pass_write_gate and the gated writers' own checks.
 set(gate_names "pass_write_gate|check_write|check_write_over")
 set(gate_call "${nw}(${gate_names}) *\\(")
-set(stream_type "${nw}(basic_)?w?o?fstream( *<[^<>]*>)?")
+set(stream_core "(basic_)?w?o?fstream( *<[^<>]*>)?")
+set(stream_type "${nw}${stream_core}")
+set(filebuf_core "(basic_)?w?filebuf( *<[^<>]*>)?")
 set(declared "( +| *[>*&]+ *)(${id})")
-# A Qt file made by new or a smart pointer's maker, after the = that keeps it.
-set(qt_file_made "= *(new +|(std::)?make_(unique|shared) *< *)(QFile|QSaveFile)")
+# What makes an object after the = that keeps it: new, a smart pointer's maker, or nothing (auto
+# f = std::ofstream()); std:: may come before its type.
+set(made_by "(new +|(::)?(std::)?make_(unique|shared) *< *)?((::)?std::)?")
+# A Qt file made after the = that keeps it.
+set(qt_file_made "= *${made_by}(QFile|QSaveFile)")
+# A QSettings of a named file has a format second (QSettings::IniFormat); one of an
+# organization has its application's name there, or its scope or format first.
+set(settings_file "[Ff]ormat")
 set(open_flags "${nw}O_(WRONLY|RDWR|CREAT|TRUNC|APPEND)($|[^A-Za-z0-9_])")
 set(qt_modes "(QIODevice|QIODeviceBase|QFile|QFileDevice|QSaveFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate)")
 # A file, or a statement, without one of these words writes nothing that the check looks at.
-set(quick "ofstream|fstream|fopen|open *[(]|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|creat *[(]|WriteOnly|ReadWrite|Append|Truncate|save *[(]|QPdfWriter|QImageWriter|QTextDocumentWriter|setFileName|setOutputFileName|copy|rename|truncate|resize")
+set(quick "ofstream|fstream|filebuf|fopen|open *[(]|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|creat *[(]|WriteOnly|ReadWrite|Append|Truncate|save *[(]|QPdfWriter|QImageWriter|QTextDocumentWriter|QSettings|setFileName|setOutputFileName|copy|rename|truncate|resize")
 
 # kv_gate_code(<file> <keep literals> <var>): the file's code, comments and preprocessor lines
 # left out, a literal that is an fopen mode that writes written @W, each other literal
@@ -119,13 +140,23 @@ function(kv_gate_code path keep var)
 endfunction()
 
 # kv_names_declared(<code> <type pattern> <var>): the names the code declares of a type the
-# pattern matches (a value, a reference, a pointer, a smart pointer's), joined by |.
+# pattern matches (a value, a reference, a pointer, a smart pointer's), or keeps after an = that
+# makes one (auto f = std::make_unique<std::ofstream>(), auto w = QImageWriter()), joined by |.
 function(kv_names_declared code type var)
-  string(REGEX MATCHALL "${type}${declared}" decls "${code}")
+  if(NOT code MATCHES "${type}")
+    set(${var} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX MATCHALL "${nw}${type}${declared}" decls "${code}")
+  string(REGEX MATCHALL "${id} *= *${made_by}${type}( *[>({]|$|\n)" made "${code}")
   set(names "")
   foreach(d IN LISTS decls)
     string(REGEX REPLACE ".*[^A-Za-z0-9_](${id})$" "\\1" d " ${d}")
     list(APPEND names "${d}")
+  endforeach()
+  foreach(m IN LISTS made)
+    string(REGEX REPLACE " *=.*" "" m "${m}")
+    list(APPEND names "${m}")
   endforeach()
   list(REMOVE_DUPLICATES names)
   list(JOIN names "|" names)
@@ -256,7 +287,8 @@ endmacro()
 # kv_write_shape(<statement> <shape var> <target var> <object var>): what the statement does
 # that writes a file, or empty; the expression of the name it writes (empty when unseen), or
 # the Qt file whose name it writes. Reads the file's declared streams, Qt files, buffers,
-# writers and filesystem spellings (streams, qfiles, buffers, writers, fs_name, fs_bare).
+# writers, file buffers and filesystem spellings (streams, qfiles, buffers, writers,
+# buffer_open, fs_name, fs_bare).
 function(kv_write_shape s shape_var target_var object_var)
   set(shape "")
   set(target "")
@@ -275,6 +307,17 @@ function(kv_write_shape s shape_var target_var object_var)
   elseif(NOT streams STREQUAL "" AND s MATCHES "${nw}(${streams}) *(\\.|->) *open *\\(")
     set(shape "a file stream opened on a name")
     set(call "${nw}(${streams}) *(\\.|->) *open *\\(")
+  elseif(s MATCHES "${buffer_open}")
+    # A file buffer's open writes by its mode: out, app or trunc.
+    kv_call_after("${s}" "${buffer_open}" args)
+    list(LENGTH args n)
+    if(n GREATER 1)
+      list(GET args 1 mode)
+      if(mode MATCHES "${nw}(out|app|trunc)($|[^A-Za-z0-9_])")
+        set(shape "a file buffer opened to write")
+        list(GET args 0 target)
+      endif()
+    endif()
   elseif(s MATCHES "${free}f(re)?open(64)? *\\([^;]*@W")
     set(shape "fopen with a mode that writes")
     set(call "${free}f(re)?open(64)? *\\(")
@@ -315,6 +358,17 @@ function(kv_write_shape s shape_var target_var object_var)
   elseif(s MATCHES "${nw}QPdfWriter( +${id}| *>)? *[({] *[^ )}]")
     set(shape "a Qt page written to a name")
     set(call "${nw}QPdfWriter( +${id}| *>)? *[({]")
+  elseif(s MATCHES "${nw}QSettings( +${id}| *>)? *[({] *[^ )}]")
+    kv_call_after("${s}" "${nw}QSettings( +${id}| *>)? *[({]" args)
+    list(LENGTH args n)
+    if(n GREATER 1)
+      list(GET args 0 first)
+      list(GET args 1 second)
+      if(second MATCHES "${settings_file}" AND NOT first MATCHES "Format|Scope")
+        set(shape "Qt settings kept in a named file")
+        set(target "${first}")
+      endif()
+    endif()
   elseif(s MATCHES "(${fs_name})::copy(_file)? *\\(")
     set(shape "a copy onto a name")
     set(call "(${fs_name})::copy(_file)? *\\(")
@@ -405,6 +459,40 @@ function(kv_gate_answers s gated_var waiting_var)
   set(${waiting_var} "${waiting}" PARENT_SCOPE)
 endfunction()
 
+# kv_filesystem_spellings(): in kv_file_writes, the spellings of std::filesystem the file and
+# its own header give: its names, and each namespace alias of it or of one of its aliases
+# (namespace one = std::filesystem; namespace two = one;): the pattern fs_name, which a ::
+# follows in a call; and whether a using lets copy, copy_file or resize_file be called bare
+# (fs_bare).
+macro(kv_filesystem_spellings)
+  set(fs_names "(::)?std::(experimental::)?filesystem")
+  set(fs_aliases "")
+  string(REGEX MATCHALL "namespace +${id} *= *(::)?${id}(::${id})*" aliases "${declaring}")
+  set(grown TRUE)
+  while(grown)
+    set(grown FALSE)
+    foreach(a IN LISTS aliases)
+      string(REGEX REPLACE "^namespace +(${id}) *= *(::)?" "" target "${a}")
+      string(REGEX REPLACE "^namespace +(${id}).*" "\\1" alias "${a}")
+      if(NOT alias IN_LIST fs_aliases AND (target MATCHES "^std::(experimental::)?filesystem$" OR target IN_LIST fs_aliases))
+        list(APPEND fs_aliases "${alias}")
+        set(grown TRUE)
+      endif()
+    endforeach()
+  endwhile()
+  set(fs_name "${nw}(::)?(std::)?(experimental::)?filesystem")
+  foreach(a IN LISTS fs_aliases)
+    string(APPEND fs_name "|${nw}${a}")
+    string(APPEND fs_names "|${a}")
+  endforeach()
+  set(fs_bare FALSE)
+  if(declaring MATCHES "${nw}using +namespace +(${fs_names}) *($|\n)")
+    set(fs_bare TRUE)
+  elseif(declaring MATCHES "${nw}using +(${fs_names})::(copy|copy_file|resize_file) *($|\n)")
+    set(fs_bare TRUE)
+  endif()
+endmacro()
+
 # kv_file_writes(<file relative to ROOT> <found var> <used var>): the writes of the file around
 # the gate, as the check's message lists them; the allow-list's entries that let one pass are
 # added to the used ones.
@@ -424,81 +512,35 @@ function(kv_file_writes f found_var used_var)
     kv_gate_code("${ROOT}/${header}" "" more)
     string(APPEND declaring "\n${more}")
   endif()
-  kv_names_declared("${declaring}" "${stream_type}" streams)
-  kv_names_declared("${declaring}" "${nw}(QFile|QSaveFile)" qfiles)
-  string(REGEX MATCHALL "${id} *${qt_file_made}" made "${code}")
-  foreach(m IN LISTS made)
-    string(REGEX REPLACE " *=.*" "" m "${m}")
-    string(APPEND qfiles "|${m}")
-  endforeach()
-  string(REGEX REPLACE "^[|]" "" qfiles "${qfiles}")
-  kv_names_declared("${declaring}" "${nw}QBuffer" buffers)
-  kv_names_declared("${declaring}" "${nw}(QSvgGenerator|QImageWriter|QTextDocumentWriter)" writers)
-  set(fs_name "${nw}(::)?(std::)?(experimental::)?filesystem")
-  string(REGEX MATCHALL "namespace +${id} *= *(::)?std::(experimental::)?filesystem" aliases "${declaring}")
-  foreach(a IN LISTS aliases)
-    string(REGEX REPLACE "^namespace +(${id}).*" "\\1" a "${a}")
-    string(APPEND fs_name "|${nw}${a}")
-  endforeach()
-  set(fs_bare FALSE)
-  if(declaring MATCHES "${nw}using +namespace +(::)?std::(experimental::)?filesystem *($|\n)")
-    set(fs_bare TRUE)
-  elseif(declaring MATCHES "${nw}using +(::)?std::(experimental::)?filesystem::(copy|copy_file|resize_file) *($|\n)")
-    set(fs_bare TRUE)
+  kv_names_declared("${declaring}" "${stream_core}" streams)
+  kv_names_declared("${declaring}" "${filebuf_core}" filebufs)
+  kv_names_declared("${declaring}" "(QFile|QSaveFile)" qfiles)
+  kv_names_declared("${declaring}" "QBuffer" buffers)
+  kv_names_declared("${declaring}" "(QSvgGenerator|QImageWriter|QTextDocumentWriter)" writers)
+  kv_names_declared("${declaring}" "(QImageWriter|QTextDocumentWriter)" init_writers)
+  kv_names_declared("${declaring}" "QPdfWriter" pdf_writers)
+  kv_names_declared("${declaring}" "QSettings" settings)
+  # A file buffer's open: of a buffer the file declares, or of a stream's own (rdbuf()).
+  set(buffer_open "rdbuf *\\( *\\) *(\\.|->) *open *\\(")
+  if(NOT filebufs STREQUAL "")
+    set(buffer_open "(${nw}(${filebufs}) *|rdbuf *\\( *\\) *)(\\.|->) *open *\\(")
   endif()
+  kv_filesystem_spellings()
   string(REPLACE "\n" ";" stmts "${code}")
   # Each statement read in its function: the function begins where a brace opens at no depth
-  # of code (a namespace's, a class's or an enumeration's brace is no code); the names it has
-  # asked the gate for, and the names of its Qt files, are known statement by statement.
+  # of code (a namespace's, a class's or an enumeration's brace is no code, nor one of a
+  # constructor's initializer list); the names it has asked the gate for, and the names of its
+  # Qt files, are known statement by statement.
   set(kinds "")
   set(code_depth 0)
   set(function "(file scope)")
   set(gated "")
   set(waiting "")
   set(objects "")
+  set(in_init FALSE)
+  set(init "")
   foreach(s IN LISTS stmts)
-    if(s MATCHES "^ *}")
-      list(LENGTH kinds k)
-      if(k GREATER 0)
-        list(POP_BACK kinds kind)
-        if(kind STREQUAL "code")
-          math(EXPR code_depth "${code_depth} - 1")
-        endif()
-      endif()
-      if(code_depth EQUAL 0)
-        set(function "(file scope)")
-        set(gated "")
-        set(waiting "")
-        set(objects "")
-      endif()
-      string(REGEX REPLACE "^ *}" "" s "${s}")
-    endif()
-    # Each opening brace judged by the text before it, from the one before it on.
-    string(REPLACE "{" ";" pieces "${s}")
-    list(LENGTH pieces np)
-    math(EXPR np "${np} - 2")
-    if(np GREATER_EQUAL 0)
-      foreach(i RANGE ${np})
-        list(GET pieces ${i} pre)
-        # A block of extern "C" is a scope too: its literal stands as hex digits in a file that
-        # calls the gate (where literals are compared), else emptied.
-        if(code_depth EQUAL 0 AND pre MATCHES "^[^(]*(namespace|class|struct|union|enum|extern *\"[0-9a-f]*\")[^(]*$")
-          list(APPEND kinds "scope")
-          continue()
-        endif()
-        if(code_depth EQUAL 0)
-          set(function "(file scope)")
-          if(pre MATCHES "(~?${id}(::~?${id})*) *\\(")
-            set(function "${CMAKE_MATCH_1}")
-          endif()
-          set(gated "")
-          set(waiting "")
-          set(objects "")
-        endif()
-        list(APPEND kinds "code")
-        math(EXPR code_depth "${code_depth} + 1")
-      endforeach()
-    endif()
+    kv_statement_braces()
     if(NOT waiting STREQUAL "" OR s MATCHES "gate|check_write|QFile|QSaveFile|setFileName")
       kv_statement_reads()
     endif()
@@ -510,24 +552,182 @@ function(kv_file_writes f found_var used_var)
       continue()
     endif()
     kv_write_passes(passes)
-    if(passes)
-      continue()
-    endif()
-    set(ok FALSE)
-    foreach(a IN LISTS allowed)
-      if(a MATCHES "^([^|]+)[|]([^|]+)[|]" AND CMAKE_MATCH_1 STREQUAL f AND CMAKE_MATCH_2 STREQUAL function)
-        set(ok TRUE)
-        list(APPEND used "${a}")
-      endif()
-    endforeach()
-    if(NOT ok)
+    if(NOT passes)
       kv_shown_statement("${s}" shown)
-      string(APPEND found "\n  ${f}: ${function}: ${shape}: ${shown}")
+      kv_write_found()
     endif()
   endforeach()
   set(${found_var} "${found}" PARENT_SCOPE)
   set(${used_var} "${used}" PARENT_SCOPE)
 endfunction()
+
+# kv_write_found(): in kv_file_writes, the write of the function (its shape, the statement as
+# shown) let pass by an entry of the allow-list, which is then used, or found.
+macro(kv_write_found)
+  set(ok FALSE)
+  foreach(a IN LISTS allowed)
+    if(a MATCHES "^([^|]+)[|]([^|]+)[|]" AND CMAKE_MATCH_1 STREQUAL f AND CMAKE_MATCH_2 STREQUAL function)
+      set(ok TRUE)
+      list(APPEND used "${a}")
+    endif()
+  endforeach()
+  if(NOT ok)
+    string(APPEND found "\n  ${f}: ${function}: ${shape}: ${shown}")
+  endif()
+endmacro()
+
+# kv_statement_braces(): in kv_file_writes, the braces of the statement s: a closing one that
+# begins it, then each opening one judged by the text before it, from the one before it on. A
+# function begins at an opening brace at no depth of code; a constructor's initializer list
+# is read from its colon to its body's brace (the braces of a member's initializer belong to
+# the list) and its writes judged there, before the body could ask the gate.
+macro(kv_statement_braces)
+  if(s MATCHES "^ *}")
+    set(kind "")
+    list(LENGTH kinds k)
+    if(k GREATER 0)
+      list(POP_BACK kinds kind)
+      if(kind STREQUAL "code")
+        math(EXPR code_depth "${code_depth} - 1")
+      endif()
+    endif()
+    string(REGEX REPLACE "^ *}" "" s "${s}")
+    if(kind STREQUAL "init")
+      string(APPEND init "}")
+    elseif(code_depth EQUAL 0)
+      set(function "(file scope)")
+      set(gated "")
+      set(waiting "")
+      set(objects "")
+    endif()
+  endif()
+  string(REPLACE "{" ";" pieces "${s}")
+  list(LENGTH pieces np)
+  math(EXPR np "${np} - 2")
+  if(np GREATER_EQUAL 0)
+    foreach(i RANGE ${np})
+      list(GET pieces ${i} pre)
+      if(in_init)
+        string(APPEND init "${pre}")
+        kv_init_brace()
+        continue()
+      endif()
+      # A block of extern "C" is a scope too: its literal stands as hex digits in a file that
+      # calls the gate (where literals are compared), else emptied.
+      if(code_depth EQUAL 0 AND pre MATCHES "^[^(]*(namespace|class|struct|union|enum|extern *\"[0-9a-f]*\")[^(]*$")
+        list(APPEND kinds "scope")
+        continue()
+      endif()
+      if(code_depth EQUAL 0)
+        set(function "(file scope)")
+        if(pre MATCHES "(~?${id}(::~?${id})*) *\\(")
+          set(function "${CMAKE_MATCH_1}")
+        endif()
+        set(gated "")
+        set(waiting "")
+        set(objects "")
+        # A constructor's initializer list: from the colon after its parameters.
+        string(REGEX MATCH "\\) *((const|noexcept|override|final) *)*:[^:]" colon "${pre}")
+        if(NOT colon STREQUAL "")
+          string(FIND "${pre}" "${colon}" at)
+          string(LENGTH "${colon}" n)
+          math(EXPR at "${at} + ${n} - 1")
+          string(SUBSTRING "${pre}" ${at} -1 init)
+          set(in_init TRUE)
+          kv_init_brace()
+          continue()
+        endif()
+      endif()
+      list(APPEND kinds "code")
+      math(EXPR code_depth "${code_depth} + 1")
+    endforeach()
+  endif()
+  if(in_init)
+    list(GET pieces -1 last)
+    string(APPEND init "${last}")
+  endif()
+endmacro()
+
+# kv_init_brace(): in kv_statement_braces, an opening brace met in a constructor's initializer
+# list (init, the text before it): one of a member's braced initializer (after the member's
+# name or type, inside another one or inside a bracket), or the body's, which ends the list
+# and begins the function.
+macro(kv_init_brace)
+  string(REGEX REPLACE "[^(]" "" opened "${init}")
+  string(REGEX REPLACE "[^)]" "" closed "${init}")
+  string(LENGTH "${opened}" opened)
+  string(LENGTH "${closed}" closed)
+  set(top "")
+  list(LENGTH kinds k)
+  if(k GREATER 0)
+    list(GET kinds -1 top)
+  endif()
+  if(top STREQUAL "init" OR NOT opened EQUAL closed OR init MATCHES "[A-Za-z0-9_>] *$")
+    list(APPEND kinds "init")
+    string(APPEND init "{")
+  else()
+    set(in_init FALSE)
+    kv_init_writes()
+    list(APPEND kinds "code")
+    math(EXPR code_depth "${code_depth} + 1")
+  endif()
+endmacro()
+
+# kv_init_writes(): in kv_init_brace, the members of the file's streams, Qt writers and
+# settings that the initializer list (init) makes on a name, each a write found (made before
+# the body could ask the gate); the names given to the file's Qt files are known to the body.
+macro(kv_init_writes)
+  foreach(member_kind IN ITEMS streams init_writers pdf_writers settings qfiles)
+    set(members "${${member_kind}}")
+    if(members STREQUAL "")
+      continue()
+    endif()
+    set(rest "${init}")
+    while(rest MATCHES "(^|[^A-Za-z0-9_:.>])(${members}) *[({](.*)$")
+      set(member "${CMAKE_MATCH_2}")
+      kv_call_args("${CMAKE_MATCH_3}" args rest)
+      kv_init_write_shape()
+      if(NOT shape STREQUAL "")
+        kv_shown_statement(": ${init}" shown)
+        kv_write_found()
+      endif()
+    endwhile()
+  endforeach()
+endmacro()
+
+# kv_init_write_shape(): in kv_init_writes, what the member of the kind made with the arguments
+# (args) writes: the shape, or empty; a Qt file's name is kept for its object instead.
+macro(kv_init_write_shape)
+  set(shape "")
+  list(LENGTH args n)
+  set(first "")
+  if(n GREATER 0)
+    list(GET args 0 first)
+  endif()
+  if(first STREQUAL "")
+    # Made on no name.
+  elseif(member_kind STREQUAL "streams")
+    set(shape "a file stream made on a name")
+  elseif(member_kind STREQUAL "qfiles")
+    kv_name_key("${first}" key)
+    list(APPEND objects "${member}${sep}${key}")
+  elseif(member_kind STREQUAL "settings")
+    if(n GREATER 1)
+      list(GET args 1 second)
+      if(second MATCHES "${settings_file}" AND NOT first MATCHES "Format|Scope")
+        set(shape "Qt settings kept in a named file")
+      endif()
+    endif()
+  else()
+    kv_device_or_name("${first}" target object)
+    if(NOT target STREQUAL "" OR NOT object STREQUAL "")
+      set(shape "a Qt writer of a named file")
+      if(member_kind STREQUAL "pdf_writers")
+        set(shape "a Qt page written to a name")
+      endif()
+    endif()
+  endif()
+endmacro()
 
 # kv_statement_reads(): in kv_file_writes, what the statement s tells of the function: the
 # variables it reads that kept an answer of the gate, the gate's answers it uses or keeps, and
@@ -605,6 +805,11 @@ set(n 0)
 foreach(f IN LISTS files)
   math(EXPR n "${n} + 1")
   file(STRINGS "${ROOT}/${f}" any ENCODING UTF-8 LIMIT_COUNT 1 REGEX "${quick}")
+  # A constructor's initializer list may make a writer its own header declares.
+  string(REGEX REPLACE "[.][^./]*$" ".h" header "${f}")
+  if(NOT any AND NOT header STREQUAL f AND EXISTS "${ROOT}/${header}")
+    file(STRINGS "${ROOT}/${header}" any ENCODING UTF-8 LIMIT_COUNT 1 REGEX "${quick}")
+  endif()
   if(any)
     kv_file_writes("${f}" writes used)
     string(APPEND found "${writes}")

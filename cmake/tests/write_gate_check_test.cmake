@@ -1,14 +1,17 @@
 # The write-gate check on a planted tree under a dotted folder named with a letter outside
 # ASCII. Each shape of write the check names, in each spelling (qualified, bare, through a
-# namespace alias or after using namespace, a member's call through . or ->, a stream the
-# file's own header declares), is made around the gate, each in a function of its own, and
-# must be named with its function; so must a write whose function asks the gate for another
-# name, or drops, returns or keeps unread the gate's answer. The writes whose function asks
-# the gate for the same name and uses the answer (in a condition, a call, a variable it reads
-# afterwards; the name converted, a Qt file by the name it was made on or by its fileName())
-# must not be named, nor those that write no named file (a read, a new file made
-# exclusively, a QBuffer, a descriptor cut, a copy of an image, a stream never opened, the
-# runtime's writers, a comment and a literal, a test folder and a build tree). Of the check's
+# namespace alias, an alias of one or after using namespace, a member's call through . or ->,
+# a stream or writer the file's own header declares or one declared auto and opened later, a
+# member a constructor's initializer list makes, braced or not, before a body that asks the
+# gate), is made around the gate, each in a function of its own, and must be named with its
+# function; so must a write whose function asks the gate for another name, or drops, returns
+# or keeps unread the gate's answer. The writes whose function asks the gate for the same
+# name and uses the answer (in a condition, a call, a variable it reads afterwards; the name
+# converted, a Qt file by the name it was made on or by its fileName()) must not be named, nor
+# those that write no named file (a read, a file buffer opened to read, a new file made
+# exclusively, a QBuffer, an organization's settings, a descriptor cut, a copy of an image, a
+# stream never opened or made on no name, the runtime's writers, a comment and a literal, a
+# test folder and a build tree). Of the check's
 # own allow-list, the first entry's function is planted writing, which must not be named,
 # and the last one's writing nothing, which must be named as an entry of no write. Run with
 #   cmake -DCHECK=<write_gate_check.cmake> -P write_gate_check_test.cmake
@@ -17,6 +20,7 @@ set(root "${top}/release.v3/Données")
 file(WRITE "${root}/program/writers.cpp" [=[
 #include <fstream>
 namespace stdfs = std::filesystem;
+namespace again = ::stdfs;
 namespace tool {
 void stream_made(const std::string& path) { std::ofstream out(path, std::ios::trunc); }
 void stream_braced(const std::string& path) { std::wofstream w{path}; }
@@ -29,6 +33,22 @@ void stream_opened(const std::string& path) {
 void stream_pointer(const std::string& path) {
   std::unique_ptr<std::ofstream> log;
   log->open(path);
+}
+void stream_auto_made(const std::string& path) {
+  auto made = std::make_unique<std::ofstream>();
+  made->open(path);
+}
+void stream_auto_value(const std::string& path) {
+  auto value = std::fstream();
+  value.open(path, std::ios::out);
+}
+void file_buffer(const std::string& path) {
+  std::filebuf fb;
+  fb.open(path, std::ios::out | std::ios::binary);
+}
+void stream_buffer(const std::string& path) {
+  std::ifstream in;
+  in.rdbuf()->open(path, std::ios::app);
 }
 void c_file(const std::string& path) { std::FILE* f = std::fopen(path.c_str(), "a+"); }
 void c_reopen(const std::string& path) { std::freopen(path.c_str(), "w", stdout); }
@@ -64,6 +84,13 @@ void qt_page_on_file(const QString& name) {
 }
 void qt_image_writer(const QString& name) { QImageWriter w(name, "png"); }
 void qt_text_writer(const QString& name) { QTextDocumentWriter w(name); }
+void qt_image_writer_auto(const QString& name) { auto w = QImageWriter(name); }
+void qt_image_writer_named_later(const QString& name) {
+  auto shooter = std::make_unique<QImageWriter>();
+  shooter->setFileName(name);
+}
+void qt_settings(const QString& name) { QSettings s(name, QSettings::IniFormat); }
+void qt_settings_made(const QString& name) { auto s = std::make_unique<QSettings>(name, QSettings::IniFormat, this); }
 void qt_svg(const QString& name) {
   QSvgGenerator svg;
   svg.setFileName(name);
@@ -72,6 +99,7 @@ void qt_printer(QPrinter* printer, const QString& name) { printer->setOutputFile
 void copied(const std::string& from, const std::string& to) { std::filesystem::copy_file(from, to); }
 void copied_tree(const std::string& from, const std::string& to) { std::filesystem::copy(from, to); }
 void copied_alias(const std::string& from, const std::string& to) { stdfs::copy_file(from, to); }
+void copied_alias_of_alias(const std::string& from, const std::string& to) { again::copy_file(from, to); }
 void qt_copied(const QString& from, const QString& to) { QFile::copy(from, to); }
 void qt_member_copy(const QString& from, const QString& to) {
   QFile f(from);
@@ -152,6 +180,31 @@ class Journal {
 };
 ]=])
 file(WRITE "${root}/program/journal.cpp" "void Journal::start(const std::string& path) { log_.open(path); }\n")
+file(WRITE "${root}/program/recorder.h" [=[
+class Recorder {
+  std::ofstream out_;
+  std::wofstream wide_;
+  QImageWriter shot_;
+  QPdfWriter page_;
+  QSettings keep_;
+  QFile file_;
+  std::filebuf buf_;
+};
+]=])
+file(WRITE "${root}/program/recorder.cpp" [=[
+Recorder::Recorder(const std::string& path) : out_(path, std::ios::app) {}
+Recorder::Recorder(const std::string& path, int n) : n_{n}, wide_{path} {
+  if (!fio::pass_write_gate(path).ok()) return;
+}
+Recorder::Recorder(const QString& name, bool) noexcept : shot_(name), page_{name} {}
+Recorder::Recorder(const QString& name, char) : keep_(name, QSettings::IniFormat) {}
+Recorder::Recorder(const QString& name, double) : file_(name), v_({1, 2}) {
+  if (!fio::pass_write_gate(qs(name)).ok()) return;
+  file_.open(QIODevice::WriteOnly);
+}
+Recorder::Recorder() : out_{}, n_{std::max({1, 2})}, keep_("maker", "app") {}
+void Recorder::reopen(const std::string& path) { buf_.open(path, std::ios::out); }
+]=])
 file(WRITE "${root}/program/lone.cpp" [=[
 void lone_stream(const std::string& path) {
   std::ofstream no;
@@ -198,6 +251,30 @@ void not_files(const QImage& image, std::vector<int>& v, std::vector<int>& out, 
   copy(v.begin(), v.end(), out.begin());
   std::copy(v.begin(), v.end(), out.begin());
   ::ftruncate(fd, 0);
+}
+void buffers_read(const std::string& path) {
+  std::filebuf fb;
+  fb.open(path, std::ios::in | std::ios::binary);
+  std::ifstream in;
+  in.rdbuf()->open(path, std::ios::in);
+}
+void settings_of_a_maker() {
+  QSettings s("maker", "app");
+  QSettings t(QSettings::IniFormat, QSettings::UserScope, "maker", "app");
+}
+void settings_asked(const QString& name) {
+  if (!fio::pass_write_gate(qs(name)).ok()) return;
+  QSettings s(name, QSettings::IniFormat);
+}
+void stream_auto_asked(const std::string& path) {
+  auto made = std::make_unique<std::ofstream>();
+  if (!fio::pass_write_gate(path).ok()) return;
+  made->open(path);
+}
+void buffer_asked(const std::string& path) {
+  std::filebuf fb;
+  if (!fio::pass_write_gate(path).ok()) return;
+  fb.open(path, std::ios::out);
 }
 void asks_first(const std::string& path) {
   if (!fio::pass_write_gate(path).ok()) return;
@@ -327,9 +404,13 @@ set(qt_writer "a Qt writer of a named file")
 set(copy "a copy onto a name")
 set(rename "a rename onto a name")
 set(cut "a named file cut")
+set(opened "a file stream opened on a name")
+set(buffer "a file buffer opened to write")
+set(settings "Qt settings kept in a named file")
 foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary: ${made}"
-              "stream_made_unique: ${made}" "stream_opened: a file stream opened on a name"
-              "stream_pointer: a file stream opened on a name" "c_file: fopen with a mode that writes"
+              "stream_made_unique: ${made}" "stream_opened: ${opened}" "stream_pointer: ${opened}"
+              "stream_auto_made: ${opened}" "stream_auto_value: ${opened}" "file_buffer: ${buffer}"
+              "stream_buffer: ${buffer}" "c_file: fopen with a mode that writes"
               "c_reopen: fopen with a mode that writes" "system_open: a system open that writes"
               "open_in: a system open that writes" "redirected: a system open that writes"
               "flags_apart: a system open that writes" "made_anew: creat" "qt_file: a Qt file opened to write"
@@ -337,7 +418,10 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
               "qt_picture: a Qt picture saved to a name" "qt_pixmap_pointer: a Qt picture saved to a name"
               "qt_page: a Qt page written to a name" "qt_page_on_file: a Qt page written to a name"
               "qt_image_writer: ${qt_writer}" "qt_text_writer: ${qt_writer}" "qt_svg: ${qt_writer}" "qt_printer: ${qt_writer}"
-              "copied: ${copy}" "copied_tree: ${copy}" "copied_alias: ${copy}" "qt_copied: ${copy}"
+              "qt_image_writer_auto: ${qt_writer}" "qt_image_writer_named_later: ${qt_writer}"
+              "qt_settings: ${settings}" "qt_settings_made: ${settings}"
+              "copied: ${copy}" "copied_tree: ${copy}" "copied_alias: ${copy}" "copied_alias_of_alias: ${copy}"
+              "qt_copied: ${copy}"
               "qt_member_copy: ${copy}" "qt_pointer_copy: ${copy}" "qt_made_copy: ${copy}" "renamed: ${rename}" "renamed_alias: ${rename}"
               "qt_renamed: ${rename}" "renamed_at: ${rename}" "cut: ${cut}" "cut_alias: ${cut}" "qt_cut: ${cut}"
               "qt_member_cut: ${cut}" "gate_after: ${made}" "gate_of_another: ${made}" "gate_dropped: ${made}"
@@ -351,7 +435,13 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
 endforeach()
 foreach(named "journal.cpp: Journal::start: a file stream opened on a name"
               "lone.cpp: lone_stream: a file stream opened on a name" "used.cpp: copied_used: ${copy}" "bare.cpp: copied_bare: ${copy}"
-              "bare.cpp: cut_bare: ${cut}" "extern_c.cpp: in_extern_block: ${made}")
+              "bare.cpp: cut_bare: ${cut}" "extern_c.cpp: in_extern_block: ${made}"
+              "recorder.cpp: Recorder::Recorder: ${made}: : out_(path, std::ios::app)"
+              "recorder.cpp: Recorder::Recorder: ${made}: : n_{n}, wide_{path}"
+              "recorder.cpp: Recorder::Recorder: ${qt_writer}: : shot_(name), page_{name}"
+              "recorder.cpp: Recorder::Recorder: a Qt page written to a name: : shot_(name), page_{name}"
+              "recorder.cpp: Recorder::Recorder: ${settings}: : keep_(name, QSettings::IniFormat)"
+              "recorder.cpp: Recorder::reopen: ${buffer}")
   string(FIND "${said}" "program/${named}" at)
   if(at LESS 0)
     message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
@@ -363,7 +453,7 @@ if(stale_at LESS 0 OR gone_at LESS stale_at)
   message(SEND_ERROR "the check did not name the allow-list entry of no write \"${gone}\":\n${said}")
 endif()
 foreach(left "passes.cpp" "words.cpp" "in_test" "in_build" "writes_test" "generated.cpp" "asks_elsewhere" "keeps_a_picture"
-             "${allowed}")
+             "Recorder: a Qt file opened to write" ": out_{}" "${allowed}")
   string(FIND "${said}" "${left}" at)
   if(at GREATER_EQUAL 0)
     message(SEND_ERROR "the check named a write that passes the gate or is not read (${left}):\n${said}")
