@@ -212,12 +212,13 @@ TEST(DistanceListings, StandardDeviationListingRestraintsAndCif) {
   EXPECT_EQ(cif2.str().find("_geom_angle"), std::string::npos);
   EXPECT_NE(cif2.str().find("_geom_bond_distance"), std::string::npos);
 
-  // A file that cannot be created is reported by name; the table is filled all the same.
+  // A file that cannot be created is reported by name, as far as the module's message keeps
+  // it; the table is filled all the same.
   const std::string nowhere = (dir / "missing" / "x.tpcr").string();
   Distances_Angles_Restraints(3.0f, 2.1f, r.cell, r.group, r.atoms, nullptr, true, nullptr, nowhere);
   EXPECT_TRUE(err_geom.failed);
-  EXPECT_NE(err_geom.text().find("Restraints file not written"), std::string_view::npos) << err_geom.text();
-  EXPECT_NE(err_geom.text().find("x.tpcr"), std::string_view::npos) << err_geom.text();
+  const std::string named = " => Restraints file not written: Cannot open file '" + nowhere + "'";
+  EXPECT_TRUE(std::string(err_geom.text()).starts_with(murv_test::module_message(named))) << err_geom.text();
   EXPECT_EQ(coord_info.Neigh_Count(1), 8);
   std::filesystem::remove_all(dir);
 }
