@@ -30,21 +30,9 @@ done
   exit 2
 }
 source "$(dirname "$0")/program_run.sh"
-start_deep_work  # a job folder of 300 characters and more
-export HOME="$work"
-export TMPDIR="$work"  # what a program writes there goes with the job folder
-
-# The items of a "|" list, one a line; nothing for "-".
-items() { [ "$1" = - ] || printf '%s\n' "$1" | tr '|' '\n'; }
-# Script steps from a "|" list, the job folder put in.
-steps_of() { items "$1" | while IFS= read -r step; do printf '%s\n' "${step//\{work\}/"$work"}"; done; }
+start_job_work "$files" "$args_text"  # a job folder of 300 characters and more
 
 for i in "${!titles[@]}"; do titles[$i]="${titles[$i]//\{work\}/"$work"}"; done
-while IFS= read -r f; do
-  cp "$f" . || fail "the file $f cannot be copied"
-done < <(items "$files")
-args=()
-while IFS= read -r a; do args+=("$a"); done < <(items "$args_text")
 
 # What the window titled $2 showed in look $1 of the log (the "windows" steps before the first
 # and before the second "shot"): "seen" once for its frame, then its text line by line and its
@@ -66,13 +54,13 @@ for i in "${!titles[@]}"; do
   [ "${closes[$i]}" = - ] && continue
   closed="${titles[$i]}"
   name=$(basename "$exe")_close_$((i + 1))  # the pictures' name: the window's place in the table
-  steps="$(steps_of "$open_steps")
+  steps="$(script_steps "$open_steps")
 windows
 shot ${name}_before
-$(steps_of "${closes[$i]}")
+$(script_steps "${closes[$i]}")
 windows
 shot ${name}_after
-$(steps_of "${ends[$i]}")"
+$(script_steps "${ends[$i]}")"
   run_case "closing \"$closed\"" "$steps" "${args[@]}"
   expect_status 0
   for t in "${titles[@]}"; do

@@ -30,19 +30,11 @@ done
   exit 2
 }
 source "$(dirname "$0")/program_run.sh"
-start_deep_work  # a job folder of 300 characters and more
-export HOME="$work"
-export TMPDIR="$work"  # what a program writes there goes with the job folder
-
-items() { [ "$1" = - ] || printf '%s\n' "$1" | tr '|' '\n'; }
-steps_of() { items "$1" | while IFS= read -r step; do printf '%s\n' "${step//\{work\}/"$work"}"; done; }
-
+start_job_work "$files" "$args_text"  # a job folder of 300 characters and more
 mkdir "$work/given"
 while IFS= read -r f; do
-  cp "$f" . && cp "$f" "$work/given/" || fail "the file $f cannot be copied"
-done < <(items "$files")
-args=()
-while IFS= read -r a; do args+=("$a"); done < <(items "$args_text")
+  cp "$f" "$work/given/" || fail "the file $f cannot be copied"
+done < <(list_items "$files")
 
 # The windows of look $1 of the log (the "windows" step before the first and before the second
 # "shot"): each title as it stood, the mark of unsaved text included, and each text's lines.
@@ -55,13 +47,13 @@ look() {
 
 for i in "${!names[@]}"; do
   name=$(basename "$exe")_end_$((i + 1))  # the pictures' name: the case's place in the table
-  steps="$(steps_of "$open_steps")
+  steps="$(script_steps "$open_steps")
 windows
 shot ${name}_before
-$(steps_of "${cases[$i]}")
+$(script_steps "${cases[$i]}")
 windows
 shot ${name}_after
-$(steps_of "$finish_steps")"
+$(script_steps "$finish_steps")"
   run_case "${names[$i]}" "$steps" "${args[@]}"
   expect_status 0
   before=$(look 1)

@@ -31,6 +31,25 @@ start_deep_work() {
   cp "$work_top/lsan.supp" "$work/lsan.supp"
 }
 
+# The items of a "|" list, one a line; nothing for "-".
+list_items() { [ "$1" = - ] || printf '%s\n' "$1" | tr '|' '\n'; }
+# Script steps from a "|" list, "{work}" standing for the job folder.
+script_steps() { list_items "$1" | while IFS= read -r step; do printf '%s\n' "${step//\{work\}/"$work"}"; done; }
+
+# start_job_work FILES ARGS: start_deep_work, the job folder HOME and TMPDIR too (what a program
+# writes there goes with it), the files of the "|" list FILES copied into it, and the program's
+# arguments of the "|" list ARGS in the array `args`.
+start_job_work() {
+  start_deep_work
+  export HOME="$work" TMPDIR="$work"
+  local f a
+  while IFS= read -r f; do
+    cp "$f" . || fail "the file $f cannot be copied"
+  done < <(list_items "$1")
+  args=()
+  while IFS= read -r a; do args+=("$a"); done < <(list_items "$2")
+}
+
 # A folder NAME of the scratch folder, made at least 310 characters long by folders below it:
 # printed, for a job, a suite folder or a HOME that lies deeper than any field's width.
 deep_folder() {
