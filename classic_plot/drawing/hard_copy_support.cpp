@@ -26,14 +26,6 @@ Tavimore_params& P() { return tavimore_params(); }
 inline constexpr float pi = 3.14159265f;
 inline constexpr float same_position = 1.0e-5f;
 
-// The position of the last "." of the file name part of a path (npos: none).
-std::size_t extension_dot(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t sep = path.find_last_of("/\\");
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return std::string::npos;
-  return dot;
-}
-
 bool phase_flag(const Vec<fio::Logical>& flags, int32_t phase) {
   return flags.allocated() && phase >= 1 && phase <= flags.ubound(1) && bool(flags(phase));
 }
@@ -93,7 +85,7 @@ std::optional<Export_target> choose_target(const Export_kind& kind, bool command
   Tavimore_params& p = P();
   if (command) {
     const std::string data = p.current_file_name.trim();
-    const std::size_t dot = extension_dot(data);
+    const std::size_t dot = name_dot(data);
     const std::size_t sep = data.find_last_of("/\\");
     // Without an extension: the fixed name, beside the data file.
     Export_target t{dot != std::string::npos ? data.substr(0, dot) + kind.extension
@@ -105,15 +97,16 @@ std::optional<Export_target> choose_target(const Export_kind& kind, bool command
   }
   std::string path = (p.scroll_name.*kind.last).trim();
   if (!it::choose_save_file(path, kind.caption, p.data_directory.trim(), {{kind.filter_name, kind.filter}})) return std::nullopt;
+  // A file name without an extension gets the kind's; a dot of a folder is none.
+  const std::string chosen = fio::trim(path);
+  const std::string written = name_dot(chosen) == std::string::npos ? chosen + kind.extension : chosen;
   // A picture over a loaded file is refused before anything is drawn, the names kept.
-  if (!fio::trim(path).empty() &&
-      output_refused(path.find('.') == std::string::npos ? fio::trim(path) + kind.extension : fio::trim(path)))
-    return std::nullopt;
+  if (!chosen.empty() && output_refused(written)) return std::nullopt;
   p.scroll_name.*kind.last = path;
   p.scroll_name.selected = path;
   p.current_file_name = path;
-  if (fio::trim(path).empty()) return std::nullopt;
-  if (path.find('.') == std::string::npos) p.current_file_name = fio::trim(path) + kind.extension;
+  if (chosen.empty()) return std::nullopt;
+  p.current_file_name = written;
   fio::PathText name, directory;
   get_name_directory(p.current_file_name.view(), name, directory);
   p.data_directory = directory;

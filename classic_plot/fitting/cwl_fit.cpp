@@ -29,7 +29,7 @@ namespace it = kit::items;
 
 std::string cwl_file_stem(const std::string& fit_file_name) {
   const std::string name = fio::trim(fit_file_name);
-  const auto dot = name.rfind('.');
+  const auto dot = name_dot(name);
   return dot == std::string::npos ? "tvm" : name.substr(0, dot);
 }
 
@@ -325,7 +325,7 @@ void finish_job(Cw_diffraction_pv& s, Cwl_fit_state& st, int32_t& failure) {
     fit_log(" Create IRF file  :");
     fit_log("  > fit_file_name : " + p.fit_file_name.trim());
     const std::string name = p.fit_file_name.trim();
-    if (name.find('.') != std::string::npos)
+    if (name_dot(name) != std::string::npos)
       p.info_box = it::message_box(cwl_file_stem(name) + "_PF.IRF FILE has been created", "Tavimore message:");
   }
   if (s.icont != 1 && !p.fit_from_pik && !p.peak_search && !p.run_tavimore_by_command_file)

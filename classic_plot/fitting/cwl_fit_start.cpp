@@ -119,7 +119,7 @@ int32_t program_format_of(int32_t inst) {
 
 // The four characters from the first "." of the name, without regard to letter case.
 bool is_new_file(const std::string& name) {
-  const auto dot = name.find('.');
+  const auto dot = name_dot(name, false);
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot, 4);
   it::lower_case(ext);

@@ -61,7 +61,7 @@ void write_fit_file(const std::string& name, const std::string& text) {
 }
 
 std::string name_before_dot(const std::string& name) {
-  const auto dot = name.rfind('.');
+  const auto dot = name_dot(name);
   return dot == std::string::npos ? std::string() : name.substr(0, dot);
 }
 
@@ -96,7 +96,7 @@ void run_fit_input_file(const Fit_input_road& road, int32_t& failure) {
     return;
   }
   if (is_new_file(name)) {
-    const std::string copy = name.substr(0, name.find('.') + 1) + "PIK";
+    const std::string copy = name.substr(0, name_dot(name, false) + 1) + "PIK";
     if (!kit::os::copy_file(dir + name, dir + copy)) {
       fit_box(" ! Unable to copy " + dir + name + " to " + copy);
       p.click_on_ok = false;

@@ -258,7 +258,7 @@ void tof_profile_fitting(int32_t& failure) {
   Tavimore_params& p = P();
   s.tof_conditions.reached = false;
   const std::string name = p.fit_file_name.trim();
-  const auto dot = name.rfind('.');
+  const auto dot = name_dot(name);
   s.tof_file_code = dot == std::string::npos ? std::string() : name.substr(0, dot);
   const std::string stem = s.tof_file_code.trim();
   open_result(s.ref, stem + "_PF.REF", true);

@@ -5,6 +5,7 @@
 
 #include "classic_plot/utilities/export_viewers.h"
 #include "classic_plot/records/tavimore_params.h"
+#include "classic_plot/utilities/macros.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
@@ -45,9 +46,9 @@ void run_viewer(const std::string& kind) {
   fio::PathText& field = p.scroll_name.*(v->field);
   std::string file = field.trim();
   if (kind == "CIF") {
-    // The CIF of the current control file: job.pcr gives job.CIF.
+    // The CIF of the current control file: job.pcr gives job.CIF (its folder's dots stay).
     const std::string pcr = p.file_name.PCR.trim();
-    const std::size_t dot = pcr.find('.');
+    const std::size_t dot = name_dot(pcr, false);
     if (dot != std::string::npos) {
       file = pcr.substr(0, dot + 1) + "CIF";
       field = file;

@@ -321,7 +321,7 @@ constexpr Edit_kind edit_kinds[] = {
 };
 
 // The editor given as a shortcut: the chosen file's folder is not taken as the data folder.
-bool editor_is_link() { return tavimore_params().my_editor.view().find(".lnk") != std::string_view::npos; }
+bool editor_is_link() { return own_name(tavimore_params().my_editor.trimmed()).find(".lnk") != std::string_view::npos; }
 
 void kind_help(const std::string& kind) {
   if (kind == "*.pcr") korvalin_ins_affichage();

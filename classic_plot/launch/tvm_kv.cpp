@@ -113,7 +113,7 @@ std::string prepare_control_file(std::string name) {
   const std::size_t L = name.size();
   std::string last = L >= 3 ? name.substr(L - 3) : name;
   it::lower_case(last);
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = name_dot(name);
   if (last == "new") {
     const std::string pcr = name.substr(0, dot) + ".pcr";
     if (!kit::os::copy_file(in_data_directory(name), in_data_directory(pcr))) {
@@ -208,7 +208,7 @@ void run_korvalin() {
     p.data_directory = lines->working_folder;
   }
   if (p.follow_tkv_folder) get_tkv_working_directory();
-  const bool is_link = p.Korvalin.trim().find(".lnk") != std::string::npos;
+  const bool is_link = own_name(p.Korvalin.trim()).find(".lnk") != std::string::npos;
 
   // The control file.
   std::string path;
@@ -224,8 +224,9 @@ void run_korvalin() {
   }
   const std::string chosen = prepare_control_file(p.file_name.PCR.trim());
   if (chosen.empty()) return;
-  // The job code is cut at the last "." so that a code may itself hold dots.
-  const std::size_t dot = chosen.rfind('.');
+  // The job code is cut at the last "." of the file's name, so that a code may itself hold
+  // dots; its folder's dots are no extension.
+  const std::size_t dot = name_dot(chosen);
   const std::string code = fio::trim(dot == std::string::npos ? std::string() : chosen.substr(0, dot));
   const std::string pcr = code + ".pcr";
 
@@ -269,7 +270,7 @@ void run_korvalin() {
     }
     if (p.edit_new) {
       const std::string pcr_name = p.file_name.PCR.trim();
-      const std::size_t last = pcr_name.rfind('.');
+      const std::size_t last = name_dot(pcr_name);
       p.file_name.NEW = (last == std::string::npos ? pcr_name : pcr_name.substr(0, last)) + ".new";
       edit = fio::trim(p.file_name.NEW.trim());
       if (edit.empty()) return;
@@ -286,7 +287,7 @@ void run_korvalin() {
 void get_dernier_fichier_pcr() {
   Tavimore_params& p = tavimore_params();
   p.Lecture_ok = false;
-  const bool is_link = p.Korvalin.trim().find(".lnk") != std::string::npos;
+  const bool is_link = own_name(p.Korvalin.trim()).find(".lnk") != std::string::npos;
   const auto lines = fio::os::read_directory_file(korvalin_dir());
   if (!lines || !lines->has_job_line) return;
   std::string directory = lines->working_folder;
@@ -296,7 +297,7 @@ void get_dernier_fichier_pcr() {
   if (!is_link) p.file_name.PCR = directory + code + ".pcr";
   p.Lecture_ok = true;
   const std::string pcr = p.file_name.PCR.trim();
-  const std::size_t dot = pcr.rfind('.');
+  const std::size_t dot = name_dot(pcr);
   const std::string stem = dot == std::string::npos ? pcr : pcr.substr(0, dot);
   const std::string ending = p.multi_pattern && p.multi_NPAT >= 2 ? "_1.PRF" : ".PRF";
   // The refinement program names its profile in lower case: on a system whose names keep

@@ -222,7 +222,8 @@ void lecture_fichier_format1() {
   Tavimore_params& p = tavimore_params();
   const int32_t k = p.Npat;
   const std::string name = file_name();
-  const std::size_t dot = name.rfind('.');
+  // The extension of the file's own name: a folder such as "x.chi/" chooses no layout.
+  const std::size_t dot = name_dot(name);
   const std::string ext = dot == std::string::npos ? std::string() : macros_l_case(name.substr(dot));
   // Records the comment skipper passed: the headers below count from there.
   const std::size_t base = unit1().line_number();

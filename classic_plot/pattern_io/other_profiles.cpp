@@ -271,7 +271,7 @@ void lecture_fichier_xnd() {
   const std::string name = reading::file_name();
   std::string reflections;
   const std::string upper = macros_u_case(name);
-  if (const std::size_t at = upper.rfind(".PLG"); at != std::string::npos) {
+  if (const std::size_t at = upper.rfind(".PLG"); at != std::string::npos && at >= name_start(upper)) {
     reflections = name.substr(0, at) + ".hkl";
     std::error_code ec;
     p.XND_hkl_exist = std::filesystem::exists(reflections, ec);

@@ -35,8 +35,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The name up to its first "." (the job code of a control file).
-std::string before_first_dot(const std::string& name) { return name.substr(0, name.find('.')); }
+// The name up to the first "." of the file's own name (the job code of a control file).
+std::string before_first_dot(const std::string& name) { return name.substr(0, name_dot(name, false)); }
 
 // The refinement program's directory file, where that program writes it.
 std::string korvalin_dir_file() { return fio::os::directory_file(); }
@@ -80,7 +80,7 @@ Backup back_up(const std::string& control) {
 // The job's old parameter file, in whichever letter case it was written.
 void delete_parameter_file(const std::string& control) {
   const std::string lowered = lower(control);
-  const std::size_t at = lowered.find(".pcr");
+  const std::size_t at = lowered.find(".pcr", name_start(lowered));
   const std::string seq = control.substr(0, at) + ".SEQ";
   tavimore_params().scroll_name.KVSEQ_seq = seq;
   while (const std::optional<std::string> old = existing_case_blind(in_data_directory(seq)))
@@ -286,7 +286,7 @@ void get_kvseq_arguments(char& prf, char& hkl, char& mic, char& dis, bool& plot_
   if (pcr.empty()) return message(" ! Please fill the PCR input file !");
   p.file_name.PCR = pcr;
   const std::string data = fio::trim(fio::adjustl(items[3].text));
-  const std::size_t dot = data.find('.');
+  const std::size_t dot = name_dot(data, false);
   p.SEQ_dat_code = dot == std::string::npos ? data : data.substr(0, dot);
   p.SEQ_dat_extension = dot == std::string::npos ? std::string(".dat") : data.substr(dot, 10);
   if (p.SEQ_dat_code.blank()) return message(" ! Please fill the data file code !");
@@ -331,7 +331,7 @@ void run_kv_seq() {
                               {{"PCR files", "*.PCR;*.pcr"}}, it::file_must_exist))
     return;
   p.file_name.PCR = chosen;
-  if (p.Korvalin.trim().find(".lnk") == std::string::npos) {
+  if (own_name(p.Korvalin.trim()).find(".lnk") == std::string::npos) {
     fio::PathText name, directory;
     get_name_directory(chosen, name, directory);
     p.data_directory = directory;

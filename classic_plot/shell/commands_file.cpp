@@ -463,11 +463,13 @@ void export_bmp() { create_bmp_file(""); }
 // ---- the profile-file buttons --------------------------------------------------------------
 
 // The name of pattern `index` of a multi-pattern profile: the number between the last "_"
-// and the last "." of the first file's name.
+// and the last "." of the first file's own name (its folder may hold either).
 std::string numbered_profile_name(const std::string& name, int32_t index) {
+  const auto start = name_start(name);
   const auto underscore = name.rfind('_');
-  const auto dot = name.rfind('.');
-  const std::string head = underscore == std::string::npos ? "" : name.substr(0, underscore + 1);
+  const auto dot = name_dot(name);
+  const std::string head = underscore == std::string::npos || underscore < start ? name.substr(0, start)
+                                                                                  : name.substr(0, underscore + 1);
   const std::string tail = dot == std::string::npos ? "" : name.substr(dot);
   return head + std::to_string(index) + tail;
 }

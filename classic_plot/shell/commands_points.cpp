@@ -14,6 +14,7 @@
 #include "classic_plot/launch/tvm_ito.h"
 #include "classic_plot/launch/tvm_treo.h"
 #include "classic_plot/launch/tvm_dv06.h"
+#include "classic_plot/utilities/macros.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 
@@ -150,7 +151,7 @@ void copy_background_file() {
   const int32_t k = p.num_file_on_screen;
   if (k < 1 || k > static_cast<int32_t>(p.data_file.size())) return;
   const std::string name = p.data_file(k).name.trim();
-  const auto dot = name.rfind('.');
+  const auto dot = name_dot(name);
   if (dot == std::string::npos) return;
   p.scroll_name.background = name.substr(0, dot) + "_background.xy";
   p.logical_info = kit::os::copy_file("background.xy", p.scroll_name.background.trim());

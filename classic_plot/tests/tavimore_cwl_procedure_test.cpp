@@ -13,6 +13,8 @@
 #include "classic_plot/utilities/readout.h"
 #include "classic_plot/processing/cw_diffraction_pv.h"
 #include "classic_plot/fitting/cwl_fit.h"
+#include "classic_plot/fitting/fit_common.h"
+#include "classic_plot/fitting/tof_diffraction.h"
 #include "classic_plot/records/fit_state.h"
 #include "classic_plot/shell/start.h"
 #include "classic_plot/tests/tavimore_pattern_test_support.h"
@@ -288,6 +290,27 @@ TEST(CwlProfileName, TheLoaderTakesTheNameTheWriterUses) {
                                                        {"a.b.xy", "a.b_PF.PLV"},
                                                        {"noname", "tvm_PF.PLV"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(tvm::cwl_profile_file_name(in), out) << in;
+}
+
+// The fits name their outputs after the data file up to the last "." of the file's own name:
+// a folder's dot is none, so a name without one takes the fixed stem, never a cut folder.
+TEST(FitOutputNames, TheDotOfTheFilesOwnNameCounts) {
+  struct Case {
+    const char *data, *stem, *plv, *code, *tof;
+  };
+  const Case cases[] = {
+      {"/d/sample.dat", "/d/sample", "/d/sample_PF.PLV", "/d/sample", "/d/sample_TOF.prf"},
+      {"/d/run.v2/s.1.dat", "/d/run.v2/s.1", "/d/run.v2/s.1_PF.PLV", "/d/run.v2/s.1", "/d/run.v2/s.1_TOF.prf"},
+      {"/d/run.v2/sample", "tvm", "tvm_PF.PLV", "", "_TOF.prf"},
+      {"C:\\d.1\\x", "tvm", "tvm_PF.PLV", "", "_TOF.prf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    EXPECT_EQ(tvm::cwl_file_stem(c.data), c.stem);
+    EXPECT_EQ(tvm::cwl_profile_file_name(c.data), c.plv);
+    EXPECT_EQ(tvm::name_before_dot(c.data), c.code);
+    EXPECT_EQ(tvm::tof_diffraction::tof_profile_file_name(c.data), c.tof);
+  }
 }
 
 // --- the automatic single-peak fit -------------------------------------------------------

@@ -287,8 +287,12 @@ TEST_F(Applications, CifViewerTakesTheControlFilesNameAndExportsTheirFile) {
   ASSERT_EQ(recorder.calls().size(), 1u);
   EXPECT_EQ(recorder.calls()[0].argv, (Lines{program, "job.CIF"}));
   EXPECT_EQ(recorder.calls()[0].options.working_directory, folder);
-  // No name, or no dot: asked.
-  for (const char* pcr : {"", "job"}) {
+  // A control file named with its folder: the first dot of its own name counts.
+  p.file_name.PCR = "/w/run.v2/job.v1.pcr";
+  tvm::rw_control(948, 0, 0, 0);
+  EXPECT_EQ(recorder.calls().back().argv, (Lines{program, "/w/run.v2/job.CIF"}));
+  // No name, or no dot in the file's own name: asked.
+  for (const char* pcr : {"", "job", "/w/run.v2/job"}) {
     p.file_name.PCR = pcr;
     it::play_script(choose(folder + "x.cif"));
     tvm::rw_control(948, 0, 0, 0);
@@ -309,7 +313,7 @@ TEST_F(Applications, CifViewerTakesTheControlFilesNameAndExportsTheirFile) {
   it::play_script("click 3\n");
   tvm::launch_appli("BMP");
   EXPECT_EQ(recorder.calls().back().argv, (Lines{program, folder + "plot.bmp"}));
-  EXPECT_EQ(it::log().of("file").size(), 3u);
+  EXPECT_EQ(it::log().of("file").size(), 4u);
   // NO starts nothing; a PostScript export with no viewer set says so and starts nothing.
   const std::size_t before = recorder.calls().size();
   it::play_script("click 4\n");

@@ -316,8 +316,9 @@ TEST_F(HardCopies, OutputNamesOfTheMenuAndTheCommandFile) {
   };
   for (const Case& c : std::vector<Case>{{dir.path("plot"), dir.path("plot.EPS")},
                                          {dir.path("plot.ps"), dir.path("plot.ps")},
-                                         // a "." in the folder: the name stays without extension
-                                         {dotted + "plot", dotted + "plot"}}) {
+                                         // a "." of the folder is no extension of the file
+                                         {dotted + "plot", dotted + "plot.EPS"},
+                                         {dotted + "plot.ps", dotted + "plot.ps"}}) {
     SCOPED_TRACE(c.chosen);
     const std::ptrdiff_t asked = viewer_questions();
     it::play_script("answer 1 \"" + c.chosen + "\"\nanswer 1\nclick 4\n");

@@ -379,6 +379,22 @@ TEST_F(Indexing, CommandsCopyTheBackgroundAndOpenTheBuilders) {
   tvm::rw_control(410, 0, 0, 0);
   done();
   EXPECT_EQ(written("quartz.old_background.xy"), "1 2\n");
+  // The name is cut at the dot of the pattern file's own name: a folder's dot is none.
+  std::filesystem::create_directory(dir.path("set.v2"));
+  using Copy = std::pair<std::string, std::string>;
+  for (const auto& [data, copy] :
+       {Copy{"set.v2/quartz.xy", "set.v2/quartz_background.xy"}, Copy{"set.v2/quartz", ""}}) {
+    SCOPED_TRACE(data);
+    p.data_file(1).name = data;
+    script("click 52\n");
+    tvm::rw_control(410, 0, 0, 0);
+    done();
+    if (!copy.empty()) {
+      EXPECT_EQ(written(copy), "1 2\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("set_background.xy")));
+  }
+  p.data_file(1).name = "quartz.old.xy";
   // 25 peaks and 3 points pass the 20-peak guard of ITO and McMaille.
   script("click 9\nclick 9\n");
   tvm::rw_control(412, 0, 0, 0);

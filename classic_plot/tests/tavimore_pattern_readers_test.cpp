@@ -41,6 +41,8 @@ TEST_F(PatternLoading, FreeFormatLayouts) {
        {std::sqrt(10.0f), std::sqrt(20.0f)}, false, -99},
       {"a .CHI file", "pattern.CHI", "title\nheader 1\nheader 2\n3\n1.0 4\n1.5 9\n2.0 16\n", 1, 1, 3, {1.0f, 1.5f, 2.0f},
        {4, 9, 16}, {2, 3, 4}, false, -99},
+      {"a folder's .CHI is no extension of its file", "set.CHI/plain", "1 4\n2 9\n", 1, 1, 2, {1, 2}, {4, 9}, {2, 3},
+       false, 10},
       {"an IGOR text file", "w.int", "IGOR\nWAVES x y\nBEGIN\n1 4\n2 9\nEND\nX SetScale\n", 1, 1, 2, {1, 2}, {4, 9},
        {2, 3}, false, -99},
       {"a GENERAL file", "g.int", "GENERAL\n2 points\n1 4\n2 9\n", 1, 1, 2, {1, 2}, {4, 9}, {2, 3}, false, 10},
@@ -48,6 +50,7 @@ TEST_F(PatternLoading, FreeFormatLayouts) {
        "XYDATA\nMy title\nINTER 1 1 0\nTEMP 0\nhead\n----\n! more\n! and more\n1 4 0.2\n2 9 0.3\n", 1, 1, 2, {1, 2},
        {4, 9}, {0.2f, 0.3f}, true, 10},
   };
+  file("set.CHI/", "");
   for (const Free_case& c : cases) {
     SCOPED_TRACE(c.what);
     start_store(15, 15000);

@@ -581,6 +581,22 @@ TEST_F(Settings, ProgramsApplicationsSitesAndAfterRun) {
   EXPECT_EQ(p.nb_user_progr, 2);
 }
 
+// The editor's ".exe" and a shortcut's ".lnk" are found in the program's own name: a folder's
+// name may hold either.
+TEST_F(Settings, ProgramFoldersMayHoldExeAndLnk) {
+  start_with(
+      "[RUN PROGRAMS]\n"
+      " Korvalin = /opt/kv.LNK.d/wkv2k  ! refinement !  Linux version\n"
+      "   Editor = /opt/my.executables/edit.exe  ! editor !  W\n"
+      "   mytool = /opt/x.lnk/run.sh ! a tool ! DOS (2)\n");
+  const tvm::Tavimore_params& p = tvm::tavimore_params();
+  EXPECT_EQ(p.Korvalin.trim(), "/opt/kv.LNK.d/wkv2k");
+  EXPECT_EQ(p.version(p.num_korvalin).trim(), "Linux version");
+  EXPECT_EQ(p.my_editor.trim(), "/opt/my.executables/edit");
+  EXPECT_EQ(p.user_progr(1).trim(), "/opt/x.lnk/run.sh");
+  EXPECT_EQ(p.nb_dos_arg(tvm::user_program_position(1)), 2);
+}
+
 TEST_F(Settings, ProgramsWriteAndReadBack) {
   start_with(std::string());
   tvm::Tavimore_params& p = tvm::tavimore_params();

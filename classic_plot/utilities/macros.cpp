@@ -294,6 +294,19 @@ void test_extension(Text_Target name, std::string_view ext) {
   name = fio::trim(name.view()) + fio::trim(ext);
 }
 
+std::size_t name_start(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::string_view own_name(std::string_view path) { return path.substr(name_start(path)); }
+
+std::size_t name_dot(std::string_view path, bool last) {
+  const std::size_t start = name_start(path);
+  const std::size_t dot = last ? path.rfind('.') : path.find('.', start);
+  return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
+}
+
 std::string list_item_name(std::string_view name) {
   if (name.find_first_of(" ,;/\t\"'*") == std::string_view::npos) return std::string(name);
   std::string item = "\"";

@@ -62,6 +62,13 @@ void verif_logical_item(bool flag, char& c);
 void get_name_directory(std::string_view path, Text_Target name, Text_Target directory);
 // Appends the default extension (with its dot) to a name that holds no dot.
 void test_extension(Text_Target name, std::string_view ext);
+// Where the file's own name begins in path: after its last "\" or "/" (0 without one).
+std::size_t name_start(std::string_view path);
+// The file's own name: path from name_start on.
+std::string_view own_name(std::string_view path);
+// The place in path of the last "." of the file's own name (with last false, its first),
+// npos when that name has none: a folder's name may hold dots, and they end no file's name.
+std::size_t name_dot(std::string_view path, bool last = true);
 // A file name as the item of a list line that a free-format read takes back whole: as it is,
 // or in double quotes (each double quote doubled) when the read would end or change it there
 // (a blank, TAB, comma, semicolon, slash, quote, or a "*" read as a repeat count).

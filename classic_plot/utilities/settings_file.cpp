@@ -636,6 +636,10 @@ bool contains_case_blind(const std::string& text, const char* piece) {
   return macros_l_case(text).find(piece) != std::string::npos;
 }
 
+// A program given as a shortcut: ".lnk" in the file's own name, in any letter case (a folder's
+// name holds no shortcut).
+bool is_shortcut(const std::string& path) { return contains_case_blind(std::string(own_name(path)), ".lnk"); }
+
 void read_programs(Reader& r, Tavimore_params& p) {
   p.nb_progs = p.nb_user_progr = 0;
   bool set[std::size(builtin_programs)] = {};
@@ -659,13 +663,13 @@ void read_programs(Reader& r, Tavimore_params& p) {
         // A repeated key keeps the entry's position; a line that sets nothing gives it back.
         const bool fresh = !set[b];
         int32_t position = fresh ? p.nb_progs + 1 : p.*e.position;
-        if (path.empty() || first_bang == std::string::npos || contains_case_blind(path, ".lnk")) continue;
+        if (path.empty() || first_bang == std::string::npos || is_shortcut(path)) continue;
         if (fresh) p.nb_progs = position;
         p.*e.position = position;
         // Without a kind text of its own the entry keeps its default kind.
         p.version(position) = first_bang != last_bang ? fio::adjustl(rest.substr(last_bang + 1)) : e.kind_default;
         if (b == builtin_editor) {
-          const std::size_t exe = macros_l_case(path).find(".exe");
+          const std::size_t exe = macros_l_case(path).find(".exe", name_start(path));
           if (exe != std::string::npos) path = path.substr(0, exe);
         }
         p.*e.path = path;
@@ -688,7 +692,7 @@ void read_programs(Reader& r, Tavimore_params& p) {
         p.user_progr_help(j) = fio::trim(fio::adjustl(rest.substr(first_bang + 1)));
       }
       p.korvalin_progr(j) = macros_l_case(p.user_progr_help(j).view().substr(0, 8)) == "korvalin";
-      if (contains_case_blind(path, ".lnk")) p.version(position) = "";
+      if (is_shortcut(path)) p.version(position) = "";
       else windows_or_dos_version(position);
     }
   }
