@@ -16,6 +16,12 @@
 
 namespace pelv {
 
+// Where the file's own name begins in path: after its last "/" or "\" (0 without one).
+std::size_t name_start(std::string_view path);
+// The place in path of the last "." of the file's own name, npos when that name has none: a
+// folder's name may hold dots, and they end no file's name.
+std::size_t name_dot(std::string_view path);
+
 // The files the window has loaded: those its profiles were read from, the generic graphics
 // file and the detector viewer's instrument file.
 std::vector<std::string> loaded_files();

@@ -30,7 +30,7 @@ int32_t first_shown_profile() {
   return 0;
 }
 
-// The save dialog with a blank proposal, the extension appended to a name without any ".",
+// The save dialog with a blank proposal, the extension appended to a file name without ".",
 // and the overwrite question; "" when the user gave up or the name is a loaded file (refused
 // in the error box).
 std::string ask_export_name(const std::string& filter, const std::string& extension, const std::string& question) {
@@ -39,8 +39,8 @@ std::string ask_export_name(const std::string& filter, const std::string& extens
   if (res::exit_button() == 0) return {};
   name = fio::trim(name);
   if (name.empty()) return {};
-  // Any "." counts, one in a directory name too.
-  if (name.find('.') == std::string::npos) name += extension;
+  // The file's own name counts: a "." of a folder's name is no extension.
+  if (name_dot(name) == std::string::npos) name += extension;
   if (output_refused(name)) return {};
   if (kit::os::file_exists(name) &&
       res::message_box(box::yes_no, box::icon_question, 2, "The file exist,\rDo you want overwrite it?", question) !=

@@ -128,11 +128,16 @@ void remove_uncompressed(Uncompressed& u) {
   u.copy.remove();
 }
 
-// Reads one numor into the working record, uncompressing it first when its path holds ".Z".
+// Whether a numor is compressed: ".Z" in the file's own name, not in a folder's.
+bool compressed_numor(std::string_view path) {
+  return path.substr(name_start(path)).find(".Z") != std::string_view::npos;
+}
+
+// Reads one numor into the working record, uncompressing it first when its name holds ".Z".
 // False when the numor was skipped before it could be read.
 bool read_numor(std::string full_path, std::string numor_name, const std::string& instrument, murv::Powder_Numor& num,
                 std::optional<bool> header_only = std::nullopt) {
-  const bool compressed = full_path.find(".Z") != std::string::npos;
+  const bool compressed = compressed_numor(full_path);
   Uncompressed u;
   if (compressed && !Uncompress_Numor(full_path, numor_name, &u)) return false;
   murv::Read_Powder_Numor(full_path, instrument, num, header_only);
@@ -444,7 +449,7 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
   for (const std::string& name : names) {
     std::string path = fio::trim(directory) + sep() + name;
     std::string numor_name = name.substr(0, std::min<std::size_t>(60, name.size()));
-    const bool compressed = path.find(".Z") != std::string::npos;
+    const bool compressed = compressed_numor(path);
     Uncompressed u;
     if (compressed) {
       if (!Uncompress_Numor(path, numor_name, &u)) continue;

@@ -351,13 +351,23 @@ void Open_Buffer_File(std::string_view name_in) {
   update_uniform(before);
 }
 
+std::size_t name_start(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::size_t name_dot(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  return dot == std::string_view::npos || dot < name_start(path) ? std::string_view::npos : dot;
+}
+
 void Open_Recent_File(std::string_view name_in) {
   const std::string name = fio::trim(name_in);
   if (name.empty()) {
     murv::Show_Error_Box("Bad name: len_trim=0");
     return;
   }
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = name_dot(name);
   if (dot == std::string::npos) {
     murv::Show_Error_Box("Bad name: without extension");
     return;

@@ -98,10 +98,11 @@ bool save_file(const std::string& proposed, const std::string& filter, const std
   return true;
 }
 
-// The first profile's file name with its extension (from the last ".") replaced, or appended.
+// The first profile's file name with its extension (from the last "." of the file's own name)
+// replaced, or appended.
 std::string proposed_name(std::string_view extension) {
   std::string name(first_info().file_name.trimmed());
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = name_dot(name);
   if (dot != std::string::npos) name.resize(dot);
   return name + std::string(extension);
 }

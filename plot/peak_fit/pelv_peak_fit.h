@@ -49,8 +49,8 @@ void Fit_TOF_Peaks(const std::string& file_name, murv::Diffraction_Pattern& patt
 
 // ---- Output files ----------------------------------------------------------------------
 
-// The file name up to its last "." when that dot is at position 2 or later, else the whole
-// trimmed name.
+// The file name up to the last "." of the file's own name when that dot is at position 2 or
+// later of that name (a folder's dot is none), else the whole trimmed name.
 std::string Peak_Fit_Base_Name(std::string_view file_name);
 // The listing heads of the start values; each sets n_par and counts n_free (npvar).
 void Write_CW_Fit_Head(std::ostream& out, const murv::Diffraction_Pattern& pattern, int32_t n_used);

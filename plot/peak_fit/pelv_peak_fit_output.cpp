@@ -4,6 +4,7 @@
 // combination, found by Brent's method.
 #include <cmath>
 
+#include "plot/io/pelv_io_files.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/state/pelv_peak_fit_state.h"
 #include "runtime/format.h"
@@ -39,8 +40,9 @@ void background_rows(std::ostream& out, int32_t first) {
 
 std::string Peak_Fit_Base_Name(std::string_view file_name) {
   const std::string name = fio::trim(file_name);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot >= 1) return name.substr(0, dot);
+  // The dot of the file's own name, not its first character; a folder's dot is none.
+  const std::size_t dot = name_dot(name);
+  if (dot != std::string::npos && dot > name_start(name)) return name.substr(0, dot);
   return name;
 }
 

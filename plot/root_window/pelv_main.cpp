@@ -153,7 +153,7 @@ int32_t Command_Line_Size(std::string_view argument, int32_t default_value) {
 }
 
 std::string Command_Line_Kind(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = name_dot(name);
   if (dot == std::string_view::npos) return "none";
   std::string ext(name.substr(dot + 1, 3));
   ext.resize(3, ' ');

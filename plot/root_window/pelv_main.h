@@ -21,9 +21,9 @@ inline constexpr int32_t Root_Status_Parts[5] = {4500, 1500, 1500, 1500, 1000};
 std::string Command_Line_File(std::string_view argument);
 // A width or height argument: the integer it reads as in free format, else the default.
 int32_t Command_Line_Size(std::string_view argument, int32_t default_value);
-// The loader of a command-line name by the (at most) three characters after its last ".",
-// lower-cased: "prf", "dat", "xys" or "xy" (then a blank); "" for any other; "none" when the
-// name has no ".".
+// The loader of a command-line name by the (at most) three characters after the last "." of
+// the file's own name, lower-cased: "prf", "dat", "xys" or "xy" (then a blank); "" for any
+// other; "none" when that name has no "." (a folder's dot is none).
 std::string Command_Line_Kind(std::string_view name);
 
 // The program: start-up, then the message loop until the root window's handler ends it

@@ -11,6 +11,7 @@
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
+#include "plot/io/pelv_io_files.h"
 #include "plot/io/pelv_prf_reader.h"
 #include "plot/profile_slots/pelv_profile_slots.h"
 #include "plot/root_window/pelv_win_root_commands.h"
@@ -70,7 +71,7 @@ Job_Kind read_job_kind(const std::string& path) {
 // A chosen ".new" control file replaces the ".pcr" file of the same name, written whole or
 // not at all.
 void copy_new_control_file(const std::string& chosen) {
-  const std::size_t dot = chosen.rfind('.');
+  const std::size_t dot = name_dot(chosen);
   if (dot == std::string::npos) return;
   const std::string extension = chosen.substr(dot + 1);
   if (extension.find("new") == std::string::npos && extension.find("NEW") == std::string::npos) return;
@@ -160,7 +161,7 @@ void Run_Korvalin_Job(bool& status) {
   const Job_Kind kind = read_job_kind(chosen);
   copy_new_control_file(chosen);
   const std::string sep = startup.Path_Sep.trim().empty() ? "/" : startup.Path_Sep.trim();
-  const std::size_t dot = chosen.rfind('.');
+  const std::size_t dot = name_dot(chosen);
   const std::string job_path = dot == std::string::npos ? chosen : chosen.substr(0, dot);
   const std::size_t slash = job_path.rfind(sep);
   const std::string code = slash == std::string::npos ? job_path : job_path.substr(slash + sep.size());
@@ -202,7 +203,7 @@ void Sequential_Run_Dialog(std::string& arguments, bool& status, std::string& me
       res::select_file(kit::qt::file_flags::must_exist | kit::qt::file_flags::change_directory,
                        "Input PCR File (*.pcr)|*.pcr|", "Select PCR file", name);
       res::select_dialog(Sequential_Dialog);
-      if (res::exit_button() == 1) res::put_text(1326, name.substr(0, name.rfind('.')));
+      if (res::exit_button() == 1) res::put_text(1326, name.substr(0, name_dot(name)));
     }
   }
   res::select_dialog(Sequential_Dialog);

@@ -38,11 +38,12 @@ constexpr const char* Editor_Title = "Tavimore text editor";
 
 std::string separator() { return startup.Path_Sep.trim(); }
 
-// J(e): Last_Job up to its last "." followed by e, blank when Last_Job is blank, holds no
-// "." or no such file exists. The cut is at the last "." of the whole text, directory included.
+// J(e): Last_Job up to the last "." of its file's name followed by e, blank when Last_Job is
+// blank, its file's name holds no "." or no such file exists. A "." of a folder's name is no
+// extension: C:\data.set\job has none.
 std::string job_file(std::string_view extension) {
   const std::string job = startup.Last_Job.trim();
-  const std::size_t dot = job.rfind('.');
+  const std::size_t dot = name_dot(job);
   if (job.empty() || dot == std::string::npos) return "";
   const std::string name = job.substr(0, dot) + std::string(extension);
   return kit::os::file_exists(name) ? name : "";

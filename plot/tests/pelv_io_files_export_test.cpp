@@ -196,7 +196,8 @@ TEST_F(PatternExport, CasesThatWriteNothing) {
       {"kept", 1, true, false, "answer 1 \"old.dat\"\nanswer 2\n", "Overwrite DAT file? | " + ask, ""},
       {"kept .xys", 1, true, true, "answer 1 \"old.xys\"\nanswer 2\n", "Overwrite XY file? | " + ask, ""},
       {"replaced", 1, true, false, "answer 1 \"old.dat\"\nanswer 1\n", "Overwrite DAT file? | " + ask, "old.dat"},
-      {"a point in the folder name", 1, true, false, "answer 1 \"data.old/run\"\n", "", "data.old/run"},
+      // A point in the folder's name is no extension of the file: it gets one.
+      {"a point in the folder name", 1, true, false, "answer 1 \"data.old/run\"\n", "", "data.old/run.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,6 +221,7 @@ TEST_F(PatternExport, CasesThatWriteNothing) {
     }
     EXPECT_FALSE(fs::exists("one.dat"));
   }
+  EXPECT_FALSE(fs::exists("data.old/run"));
 }
 
 }  // namespace

@@ -284,6 +284,19 @@ TEST_F(TavimoreNumors, CompressedNumorsAreReadFromATemporaryCopy) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message | No temporary directory was found in your system"});
 }
 
+TEST_F(TavimoreNumors, ADotZOfAFolderMakesNoNumorCompressed) {
+  // No temporary directory: a numor taken for compressed could not be uncompressed.
+  ::unsetenv("TEMP");
+  ::unsetenv("TMP");
+  ::unsetenv("USERPROFILE");
+  const std::string dir = numors("data/d1b/run.Zr", "102577", 1, 1);
+  play("answer 1 \"" + dir + "/000001\"\n");
+  pelv::Open_Numor_Files();
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_EQ(profile_slots.nperfiles, 1);
+  EXPECT_EQ(info(1).file_name.trim(), dir + "/000001");
+}
+
 TEST_F(TavimoreNumors, HeaderViewer) {
   const std::string dir = numors("data/d1b", "102577", 1, 1);
   fs::copy_file(numor_fixture("102600"), fs::path(dir) / "000002");

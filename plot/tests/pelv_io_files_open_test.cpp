@@ -430,6 +430,10 @@ TEST_F(TavimoreOpen, BufferFileWithAnUnreadableFile) {
 TEST_F(TavimoreOpen, RecentEntriesByExtension) {
   xy("run.DAT", 5);
   xy("run.Dat", 5);
+  // A folder's dot is no extension: the entry's own name tells.
+  std::filesystem::create_directory(dir_ + "/set.prf");
+  xy("set.prf/noext", 5);
+  xy("set.prf/run.DAT", 5);
   struct Case {
     std::string name, script, box;
     int32_t loaded;
@@ -439,6 +443,8 @@ TEST_F(TavimoreOpen, RecentEntriesByExtension) {
       {dir_ + "/noext", "answer 1\n", "Error Message | Bad name: without extension", 0},
       {dir_ + "/run.Dat", "answer 1\n", "Error Message | Unknown file extension ", 0},
       {dir_ + "/run.DAT", "click 1010\nclick 1\n", "", 1},
+      {dir_ + "/set.prf/noext", "answer 1\n", "Error Message | Bad name: without extension", 0},
+      {dir_ + "/set.prf/run.DAT", "click 1010\nclick 1\n", "", 1},
       {fixture("prf/cw2_c.prf"), "", "", 1},
   };
   for (const Case& c : cases) {

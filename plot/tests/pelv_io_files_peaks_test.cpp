@@ -219,6 +219,9 @@ TEST_F(PeakFiles, NamesProposedFromTheFirstProfile) {
       {"run", "DicvolFormat", "click 1\n", "DicVol06 Data File | DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|"
                                           " | 1 | run.dic"},
       {"run.1.xy", "ItoFormat", "click 1\n", "Ito15 Data File | Ito 15 data file (*.ito)|*.ito| | 1 | run.1.ito"},
+      // A numor's path: the dot of its folder is no extension.
+      {"/d/run.v2/102577", "ItoFormat", "click 1\n",
+       "Ito15 Data File | Ito 15 data file (*.ito)|*.ito| | 1 | /d/run.v2/102577.ito"},
       {"run.xy", "hoskarinFormat", "click 1\n",
        "Save Satellites Data File | hoskarin data file (*.sat)|*.sat| | 1 | hoskarin.sat"},
       {"run.xy", "FreeFormat", "", "Save Peaks Data File | Peaks data file (*.*)|*.*| | 1 | peak.aps"},

@@ -54,6 +54,9 @@ TEST(Tavimore_Command_Line, QuoteExtensionAndSizeRules) {
       {"archive.xye", "archive.xye", ""},
       {"x.y", "x.y", ""},
       {"sample", "sample", "none"},
+      // The file's own name tells, whatever the dots of its folders.
+      {"/data/run.prf/sample", "/data/run.prf/sample", "none"},
+      {"C:\\set.dat\\scan.XY", "C:\\set.dat\\scan.XY", "xy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);

@@ -375,7 +375,9 @@ TEST(PeakFitOutput, WidthsMatchBrentq) {
 
 TEST(PeakFitOutput, BaseNames) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"data.dat", "data"}, {"a.b.xy", "a.b"}, {".x", ".x"}, {"noext", "noext"}, {"dir/run.xy  ", "dir/run"}};
+      {"data.dat", "data"}, {"a.b.xy", "a.b"}, {".x", ".x"}, {"noext", "noext"}, {"dir/run.xy  ", "dir/run"},
+      // A folder's dot is no extension of the file.
+      {"/d/run.v2/102577", "/d/run.v2/102577"}, {"/d/run.v2/s.xy", "/d/run.v2/s"}, {"d.1/.x", "d.1/.x"}};
   for (const auto& [name, base] : cases) EXPECT_EQ(Peak_Fit_Base_Name(name), base) << name;
 }
 

@@ -80,14 +80,17 @@ TEST_F(Launch_Rows, CommandLines) {
   // Files beside the jobs; the names hold backslashes, as the jobs of the other system do.
   scratch_->file("C:\\work\\my job.inp", "");
   scratch_->file("C:\\data.cfl", "");
+  scratch_->file("C:\\data.set\\job.cfl", "");
   scratch_->file("C:\\data\\x1.kvs", "");
   const std::string long_job(300, 'j');
   const Case cases[] = {
       {40134, "C:\\work\\my job.pcr", "", "C:\\suite\\nelvin.exe \"C:\\work\\my job.inp\"",
        {"C:\\suite\\nelvin.exe", "C:\\work\\my job.inp"}},
       {40129, "", "", "C:\\suite\\tervosin.exe ", {"C:\\suite\\tervosin.exe"}},
-      // J(e) cuts at the last "." of the whole text, here inside the directory name.
-      {40129, "C:\\data.set\\job", "", "C:\\suite\\tervosin.exe C:\\data.cfl", {"C:\\suite\\tervosin.exe", "C:\\data.cfl"}},
+      // J(e) takes the extension of the job's own name: a folder's dot is none.
+      {40129, "C:\\data.set\\job", "", "C:\\suite\\tervosin.exe ", {"C:\\suite\\tervosin.exe"}},
+      {40129, "C:\\data.set\\job.pcr", "", "C:\\suite\\tervosin.exe C:\\data.set\\job.cfl",
+       {"C:\\suite\\tervosin.exe", "C:\\data.set\\job.cfl"}},
       {40129, "C:\\work\\my job.pcr", "", "C:\\suite\\tervosin.exe ", {"C:\\suite\\tervosin.exe"}},  // no .cfl
       {40108, "C:\\data\\x.pcr", "", "C:\\suite\\kv_studio.exe C:\\data\\x1.kvs",
        {"C:\\suite\\kv_studio.exe", "C:\\data\\x1.kvs"}},
