@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -39,8 +40,10 @@ bool installed(const std::string& program) {
 }
 
 // Runs a program; its exit code and what it printed.
-std::pair<int32_t, std::string> run(const std::vector<std::string>& argv, const std::string& out) {
+std::pair<int32_t, std::string> run(const std::vector<std::string>& argv, const std::string& out,
+                                    const std::string& folder = "") {
   fio::ProcessOptions opt;
+  opt.working_directory = folder;
   opt.stdout_path = out;
   opt.stderr_to_stdout = true;
   opt.empty_stdin = true;
@@ -192,10 +195,14 @@ class HardCopies : public tvm_test::Tavimore {
     EXPECT_EQ(out.find("Error"), std::string::npos) << path << "\n" << out;
   }
 
-  // hp2xx reads the file without ignoring a command, over a range holding the frame.
+  // hp2xx reads the file without ignoring a command, over a range holding the frame. It is
+  // given the file's name in its folder: hp2xx itself overflows a buffer on a long path.
   void expect_hp2xx_reads(const std::string& path) {
     if (!installed("hp2xx")) GTEST_SKIP() << "hp2xx is not installed (scripts/install-deps installs it)";
-    const auto [code, out] = run({"hp2xx", "-m", "pbm", "-f", path + ".pbm", path}, dir.path("hp2xx.txt"));
+    const std::filesystem::path file(path);
+    const std::string name = file.filename().string();
+    const auto [code, out] =
+        run({"hp2xx", "-m", "pbm", "-f", name + ".pbm", name}, dir.path("hp2xx.txt"), file.parent_path().string());
     EXPECT_EQ(code, 0) << out;
     EXPECT_NE(out.find("HPGL command(s) ignored: 0"), std::string::npos) << out;
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
