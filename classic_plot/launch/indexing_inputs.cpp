@@ -111,7 +111,7 @@ std::string index_file_name(const std::string& ending) {
   std::string title = screen_title();
   const std::size_t dot = title.find('.');
   if (dot != std::string::npos) title = fio::trim(title.substr(0, dot));
-  return (title + ending).substr(0, 256);
+  return title + ending;  // whole, however long the title that names it
 }
 
 std::string legend_title() { return fio::trim(tavimore_params().legend_main.text.view().substr(0, 64)); }

@@ -332,8 +332,11 @@ TEST_F(Indexing, ItoAndMcMailleFilesFromEachSource) {
 // --- shared rules ----------------------------------------------------------------------
 
 TEST_F(Indexing, NamesStopAtTheFirstDotAndUnwritableFilesRunNothing) {
-  const std::pair<const char*, const char*> names[] = {
-      {"quartz.old.xy", "quartz.dic"}, {"no dot here", "no dot here.dic"}, {"a.b", "a.dic"}};
+  const std::string long_name(254, 'q');  // the title's field is full: the name takes its ending whole
+  const std::pair<std::string, std::string> names[] = {{"quartz.old.xy", "quartz.dic"},
+                                                       {"no dot here", "no dot here.dic"},
+                                                       {"a.b", "a.dic"},
+                                                       {long_name + ".xy", long_name + ".dic"}};
   for (const auto& [title, name] : names) {
     p.data_file(1).title = title;
     EXPECT_EQ(tvm::index_file_name(".dic"), name);
