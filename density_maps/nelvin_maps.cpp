@@ -12,6 +12,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
 #include "runtime/files.h"
+#include "runtime/job_folder.h"
 #include "runtime/run_outputs.h"
 
 namespace nelvin {
@@ -100,12 +101,7 @@ bool fail(Fourier_Gui_State& gs, NelvinUi& ui, std::string_view message) {
 
 }  // namespace
 
-std::size_t name_dot(std::string_view path, bool last) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = last ? path.rfind('.') : path.find('.', start);
-  return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
-}
+std::size_t name_dot(std::string_view path, bool last) { return fio::name_dot(path, false, last); }
 
 std::string fourier_bin_name(std::string_view name, bool first_dot) {
   name = fio::trim_view(name);

@@ -31,6 +31,12 @@ std::size_t job_folder_length(std::string_view job_path, bool windows) {
   return cut == std::string_view::npos ? 0 : cut + 1;
 }
 
+std::size_t name_dot(std::string_view path, bool windows, bool last) {
+  const std::size_t start = job_folder_length(path, windows);
+  const std::size_t dot = last ? path.rfind('.') : path.find('.', start);
+  return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
+}
+
 std::string name_from_job_folder(std::string_view name, std::string_view job_folder, std::string_view typed_folder,
                                  bool windows, std::string_view implied_extension) {
   if (job_folder.empty() || name.empty() || full_path(name, windows)) return std::string(name);

@@ -15,6 +15,11 @@ namespace fio {
 // "\" too on Windows): 0 when the path names no folder.
 std::size_t job_folder_length(std::string_view job_path, bool windows);
 
+// The place in path of the last "." of the file's own name (the part after job_folder_length;
+// with `last` false its first "."), npos when that name has none: a folder's name may hold
+// dots, and they end no file's name.
+std::size_t name_dot(std::string_view path, bool windows, bool last = true);
+
 // A name typed in the start folder `typed_folder` (the folder the command was typed in, its
 // separator at its end or not), as the run names it from the job's folder `job_folder` (as
 // typed, with its separator at the end): unchanged when job_folder is empty or the name is a

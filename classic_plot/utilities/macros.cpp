@@ -12,6 +12,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
 #include "runtime/format.h"
+#include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/numeric.h"
 
@@ -287,25 +288,16 @@ void get_name_directory(std::string_view path, Text_Target name, Text_Target dir
 // Appends the default extension when the file's own name has none: a dot in a folder of the
 // path ("data.2026/peaks") is no extension, so that name gets one too.
 void test_extension(Text_Target name, std::string_view ext) {
-  const std::string_view whole = name.view();
-  const std::size_t slash = whole.find_last_of("/\\");
-  const std::string_view own = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
-  if (own.find('.') != std::string_view::npos) return;
+  if (name_dot(name.view()) != std::string_view::npos) return;
   name = fio::trim(name.view()) + fio::trim(ext);
 }
 
-std::size_t name_start(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? 0 : slash + 1;
-}
+// Both separators on every system: the program reads names written on Windows too.
+std::size_t name_start(std::string_view path) { return fio::job_folder_length(path, true); }
 
 std::string_view own_name(std::string_view path) { return path.substr(name_start(path)); }
 
-std::size_t name_dot(std::string_view path, bool last) {
-  const std::size_t start = name_start(path);
-  const std::size_t dot = last ? path.rfind('.') : path.find('.', start);
-  return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
-}
+std::size_t name_dot(std::string_view path, bool last) { return fio::name_dot(path, true, last); }
 
 std::string list_item_name(std::string_view name) {
   if (name.find_first_of(" ,;/\t\"'*") == std::string_view::npos) return std::string(name);

@@ -25,6 +25,7 @@
 #include "runtime/errors.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/job_folder.h"
 #include "runtime/line_reader.h"
 
 namespace pelv {
@@ -351,15 +352,10 @@ void Open_Buffer_File(std::string_view name_in) {
   update_uniform(before);
 }
 
-std::size_t name_start(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? 0 : slash + 1;
-}
+// Both separators on every system: the program reads names written on Windows too.
+std::size_t name_start(std::string_view path) { return fio::job_folder_length(path, true); }
 
-std::size_t name_dot(std::string_view path) {
-  const std::size_t dot = path.rfind('.');
-  return dot == std::string_view::npos || dot < name_start(path) ? std::string_view::npos : dot;
-}
+std::size_t name_dot(std::string_view path) { return fio::name_dot(path, true); }
 
 void Open_Recent_File(std::string_view name_in) {
   const std::string name = fio::trim(name_in);

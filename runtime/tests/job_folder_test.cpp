@@ -69,6 +69,21 @@ TEST_F(JobFolderRule, AnOutputTakesItsPlaceInTheJobsFolder) {
   EXPECT_EQ(fio::output_in_job_folder("C:\\data\\pbso4n", true), "pbso4n");
 }
 
+// The dot that ends a file's name is one of the file's own name, never a folder's.
+TEST(FileNameDot, OnlyTheFilesOwnNameCounts) {
+  constexpr auto none = std::string_view::npos;
+  struct Case {
+    const char* path;
+    bool windows, last;
+    std::size_t dot;
+  };
+  const Case cases[] = {{"g.v1.map", false, true, 4},          {"g.v1.map", false, false, 1},
+                        {"run.v2/g.v1.map", false, false, 8}, {"run.v2/sample", false, true, none},
+                        {"run.v2/sample", false, false, none}, {"C:\\set.prf\\noext", true, true, none},
+                        {"C:\\set.prf\\noext", false, true, 6}, {"", false, true, none}};
+  for (const Case& c : cases) EXPECT_EQ(fio::name_dot(c.path, c.windows, c.last), c.dot) << c.path;
+}
+
 // The record of a console program: in the job's folder for its run, names from there by the
 // same rule, and back in the start folder at its end.
 TEST_F(JobFolderRule, TheRecordEntersTheFolderAndGoesBack) {
