@@ -6,8 +6,10 @@
 #   - a file stream that can write (std::ofstream, std::fstream, their wide and basic_ forms)
 #     made on a name (declared with one, a temporary, new, make_unique or make_shared), or a
 #     stream the file or its own header declares (a reference, a pointer or a smart pointer
-#     to one included, or one kept after an = that makes it: auto f =
-#     std::make_unique<std::ofstream>()) given a name by open(), through . or ->;
+#     to one included, one kept after an = that makes it: auto f =
+#     std::make_unique<std::ofstream>(), or one declared auto and bound to such a stream or to
+#     what a function the file or its header declares of that type gives: auto& f = given,
+#     auto f = make_stream(), auto f = std::move(kept)) given a name by open(), through . or ->;
 #   - a file buffer (std::filebuf, its wide and basic_ forms) the file or its own header
 #     declares, or a stream's own (rdbuf()), opened with a mode that writes (out, app, trunc);
 #   - fopen or freopen with a mode that writes ("w", "a", "r+" and the like);
@@ -39,9 +41,12 @@
 # it is always a write around it (open it in the body, after the gate).
 # Such a write passes when the function that makes it has asked the gate, before it, for the
 # same name (fio::pass_write_gate; or check_write or check_write_over, whose refusal the
-# function shows itself) and used the answer: the call stands in a condition or is given to
-# another call, or its answer is kept in a variable that a later statement reads (or that the
-# condition it is declared in tests). An answer dropped (a statement of its own, after (void)
+# function shows itself) and used the answer. The gate is fio's own: called fio::, or bare in a
+# file that is in the namespace fio or uses it (using namespace fio; using fio::check_write);
+# a member's call of its name, another namespace's, a bare call elsewhere, and a bare call of
+# a name the file gives a variable (a lambda: auto check_write = ...) ask no gate. The answer
+# is used when the call stands in a condition or is given to another call, or kept in a
+# variable that a later statement reads (or that the condition it is declared in tests). An answer dropped (a statement of its own, after (void)
 # or static_cast<void> or not) or returned keeps nothing after it from writing. Two names are
 # the same when their text is, literals by what they hold, with blanks, this-> and the
 # conversions between kinds of string left aside (c_str(), string(), toStdString(),
@@ -58,11 +63,14 @@
 # makes of a name it is given, but those listed above; a write a macro makes (preprocessor
 # lines are not read); an fopen's, a file buffer's or a Qt file's open mode given through a
 # variable; a stream, a file buffer, a Qt file, a writer or a QSettings declared in another
-# file than the one that uses it and its own header, named through a type alias or a
-# template's parameter; a namespace alias declared elsewhere; a write through a descriptor or
-# a FILE* (write, fwrite, ftruncate), which is judged where it was opened; a device a Qt
-# writer opens itself, but a Qt file of the function; a copy into a folder, which is judged by
-# the folder's name.
+# file than the one that uses it and its own header (a function of another file that gives
+# one included), named through a type alias or a template's parameter, or declared auto and
+# bound otherwise than above (to an element of a container: auto& f = streams[k]); a
+# namespace alias declared elsewhere; a function or a parameter of the gate's name in a file
+# that calls the gate bare (it is taken for the gate); a write through a descriptor or a
+# FILE* (write, fwrite, ftruncate), which is judged where it was opened; a device a Qt writer
+# opens itself, but a Qt file of the function; a copy into a folder, which is judged by the
+# folder's name.
 # Tests (folders named tests), the benchmarks, the tests' main and header in cmake/, build
 # trees (the folders that hold a CMakeCache.txt) and .git are not read.
 #   cmake -DROOT=<dir> -P write_gate_check.cmake
@@ -158,6 +166,23 @@ function(kv_names_declared code type var)
     string(REGEX REPLACE " *=.*" "" m "${m}")
     list(APPEND names "${m}")
   endforeach()
+  # A name declared auto and bound to one of them, or to what a function of them gives (its
+  # declared name is the function's): auto& f = given, auto* f = &given, auto f = opened(),
+  # auto f = std::move(kept), and a name bound so in turn.
+  set(grown TRUE)
+  while(grown AND NOT names STREQUAL "")
+    set(grown FALSE)
+    list(JOIN names "|" known)
+    string(REGEX MATCHALL "${nw}auto *[&*]* *${id} *= *[*&]? *((std::)?move *\\( *)?(${id} *(::|\\.|->) *)*(${known}) *([()]|$|\n)"
+           bound "${code}")
+    foreach(b IN LISTS bound)
+      string(REGEX REPLACE "^.*auto *[&*]* *(${id}) *=.*$" "\\1" b "${b}")
+      if(NOT b IN_LIST names)
+        list(APPEND names "${b}")
+        set(grown TRUE)
+      endif()
+    endforeach()
+  endwhile()
   list(REMOVE_DUPLICATES names)
   list(JOIN names "|" names)
   set(${var} "${names}" PARENT_SCOPE)
@@ -421,9 +446,16 @@ function(kv_gate_answers s gated_var waiting_var)
   set(waiting "${${waiting_var}}")
   while(s MATCHES "^(.*[^A-Za-z0-9_]|)(${gate_names}) *\\((.*)$")
     set(before "${CMAKE_MATCH_1}")
+    set(called "${CMAKE_MATCH_2}")
     kv_call_args("${CMAKE_MATCH_3}" args rest)
     set(s "${before}")
     if(args STREQUAL "")
+      continue()
+    endif()
+    # The gate is fio's: named fio::, or bare where the file is in fio or uses it, unless the
+    # file gives a variable (a lambda) that name; a member's call or another namespace's is none.
+    if(before MATCHES "(^|[^A-Za-z0-9_:])(::)?fio *:: *$")
+    elseif(before MATCHES "(\\.|->|::) *$" OR NOT gate_bare OR called IN_LIST gate_shadowed)
       continue()
     endif()
     list(GET args 0 name)
@@ -493,6 +525,20 @@ macro(kv_filesystem_spellings)
   endif()
 endmacro()
 
+# kv_gate_spellings(): in kv_file_writes, whether the file calls the gate bare (gate_bare): it
+# is in the namespace fio or uses it or the gate's function; and the gate's names the file
+# gives a variable of its own (a lambda: auto check_write = ...), which are then no gate when
+# called bare (gate_shadowed).
+macro(kv_gate_spellings)
+  set(gate_bare FALSE)
+  if(declaring MATCHES "${nw}namespace +(::)?fio *(::|[{])" OR declaring MATCHES "${nw}using +namespace +(::)?fio *($|\n)"
+     OR declaring MATCHES "${nw}using +(::)?fio *:: *(${gate_names}) *($|\n)")
+    set(gate_bare TRUE)
+  endif()
+  string(REGEX MATCHALL "${nw}(${gate_names}) *=[^=]" gate_shadowed "${code}")
+  list(TRANSFORM gate_shadowed REPLACE "^.*(${gate_names}) *=.*$" "\\1")
+endmacro()
+
 # kv_file_writes(<file relative to ROOT> <found var> <used var>): the writes of the file around
 # the gate, as the check's message lists them; the allow-list's entries that let one pass are
 # added to the used ones.
@@ -526,6 +572,7 @@ function(kv_file_writes f found_var used_var)
     set(buffer_open "(${nw}(${filebufs}) *|rdbuf *\\( *\\) *)(\\.|->) *open *\\(")
   endif()
   kv_filesystem_spellings()
+  kv_gate_spellings()
   string(REPLACE "\n" ";" stmts "${code}")
   # Each statement read in its function: the function begins where a brace opens at no depth
   # of code (a namespace's, a class's or an enumeration's brace is no code, nor one of a

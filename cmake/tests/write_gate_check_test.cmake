@@ -1,13 +1,16 @@
 # The write-gate check on a planted tree under a dotted folder named with a letter outside
 # ASCII. Each shape of write the check names, in each spelling (qualified, bare, through a
 # namespace alias, an alias of one or after using namespace, a member's call through . or ->,
-# a stream or writer the file's own header declares or one declared auto and opened later, a
-# member a constructor's initializer list makes, braced or not, before a body that asks the
-# gate), is made around the gate, each in a function of its own, and must be named with its
-# function; so must a write whose function asks the gate for another name, or drops, returns
-# or keeps unread the gate's answer. The writes whose function asks the gate for the same
+# a stream or writer the file's own header declares or one declared auto and opened later, made
+# there, bound to a stream or given by a function of the file, a member a constructor's
+# initializer list makes, braced or not, before a body that asks the gate), is made around the
+# gate, each in a function of its own, and must be named with its function; so must a write
+# whose function asks the gate for another name, or drops, returns or keeps unread the gate's
+# answer, or asks something else of the gate's name (a lambda of that name, a member, another
+# namespace's, a bare call outside fio). The writes whose function asks the gate for the same
 # name and uses the answer (in a condition, a call, a variable it reads afterwards; the name
-# converted, a Qt file by the name it was made on or by its fileName()) must not be named, nor
+# converted, a Qt file by the name it was made on or by its fileName(); the gate called bare in
+# the namespace fio) must not be named, nor
 # those that write no named file (a read, a file buffer opened to read, a new file made
 # exclusively, a QBuffer, an organization's settings, a descriptor cut, a copy of an image, a
 # stream never opened or made on no name, the runtime's writers, a comment and a literal, a
@@ -41,6 +44,15 @@ void stream_auto_made(const std::string& path) {
 void stream_auto_value(const std::string& path) {
   auto value = std::fstream();
   value.open(path, std::ios::out);
+}
+std::ofstream make_stream();
+void stream_auto_returned(const std::string& path) {
+  auto returned = make_stream();
+  returned.open(path);
+}
+void stream_auto_bound(std::ofstream& given, const std::string& path) {
+  auto& bound = given;
+  bound.open(path);
 }
 void file_buffer(const std::string& path) {
   std::filebuf fb;
@@ -163,6 +175,18 @@ void qt_file_of_another(const QString& name, const std::string& other) {
   if (!fio::pass_write_gate(other).ok()) return;
   file.open(QIODevice::WriteOnly);
 }
+void gate_of_another_namespace(const std::string& path) {
+  if (!other::pass_write_gate(path).ok()) return;
+  std::ofstream out(path);
+}
+void gate_of_a_member(Checker& c, const std::string& path) {
+  if (!c.check_write(path).ok()) return;
+  std::ofstream out(path);
+}
+void gate_bare_outside(const std::string& path) {
+  if (!pass_write_gate(path).ok()) return;
+  std::ofstream out(path);
+}
 void asks_elsewhere(const std::string& path) {
   if (!fio::pass_write_gate(path).ok()) return;
 }
@@ -204,6 +228,27 @@ Recorder::Recorder(const QString& name, double) : file_(name), v_({1, 2}) {
 }
 Recorder::Recorder() : out_{}, n_{std::max({1, 2})}, keep_("maker", "app") {}
 void Recorder::reopen(const std::string& path) { buf_.open(path, std::ios::out); }
+]=])
+file(WRITE "${root}/program/in_fio.cpp" [=[
+namespace fio {
+void asks_bare(const std::string& path) {
+  if (!pass_write_gate(path).ok()) return;
+  std::ofstream out(path);
+}
+}  // namespace fio
+]=])
+file(WRITE "${root}/program/shadow.cpp" [=[
+namespace fio::tools {
+void gate_of_a_lambda(const std::string& path) {
+  auto check_write = [](const std::string&) { return true; };
+  if (!check_write(path)) return;
+  std::ofstream out(path);
+}
+void still_the_gate(const std::string& path) {
+  if (!fio::check_write(path).ok()) return;
+  std::ofstream out(path);
+}
+}  // namespace fio::tools
 ]=])
 file(WRITE "${root}/program/lone.cpp" [=[
 void lone_stream(const std::string& path) {
@@ -409,7 +454,8 @@ set(buffer "a file buffer opened to write")
 set(settings "Qt settings kept in a named file")
 foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary: ${made}"
               "stream_made_unique: ${made}" "stream_opened: ${opened}" "stream_pointer: ${opened}"
-              "stream_auto_made: ${opened}" "stream_auto_value: ${opened}" "file_buffer: ${buffer}"
+              "stream_auto_made: ${opened}" "stream_auto_value: ${opened}" "stream_auto_returned: ${opened}"
+              "stream_auto_bound: ${opened}" "file_buffer: ${buffer}"
               "stream_buffer: ${buffer}" "c_file: fopen with a mode that writes"
               "c_reopen: fopen with a mode that writes" "system_open: a system open that writes"
               "open_in: a system open that writes" "redirected: a system open that writes"
@@ -427,7 +473,8 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
               "qt_member_cut: ${cut}" "gate_after: ${made}" "gate_of_another: ${made}" "gate_dropped: ${made}"
               "gate_bare: ${rename}" "gate_cast_away: ${made}" "gate_kept_unread: ${made}"
               "gate_returned: ${made}" "gate_dropped_in_lambda: ${made}" "gate_of_another_literal: ${made}"
-              "qt_file_of_another: a Qt file opened to write" "gate_in_another_function: ${made}" "add: ${made}")
+              "qt_file_of_another: a Qt file opened to write" "gate_in_another_function: ${made}" "add: ${made}"
+              "gate_of_another_namespace: ${made}" "gate_of_a_member: ${made}" "gate_bare_outside: ${made}")
   string(FIND "${said}" "program/writers.cpp: ${named}" at)
   if(at LESS 0)
     message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
@@ -441,7 +488,7 @@ foreach(named "journal.cpp: Journal::start: a file stream opened on a name"
               "recorder.cpp: Recorder::Recorder: ${qt_writer}: : shot_(name), page_{name}"
               "recorder.cpp: Recorder::Recorder: a Qt page written to a name: : shot_(name), page_{name}"
               "recorder.cpp: Recorder::Recorder: ${settings}: : keep_(name, QSettings::IniFormat)"
-              "recorder.cpp: Recorder::reopen: ${buffer}")
+              "recorder.cpp: Recorder::reopen: ${buffer}" "shadow.cpp: gate_of_a_lambda: ${made}")
   string(FIND "${said}" "program/${named}" at)
   if(at LESS 0)
     message(SEND_ERROR "the check did not name \"${named}\":\n${said}")
@@ -452,7 +499,7 @@ string(FIND "${said}" "${gone}" gone_at REVERSE)
 if(stale_at LESS 0 OR gone_at LESS stale_at)
   message(SEND_ERROR "the check did not name the allow-list entry of no write \"${gone}\":\n${said}")
 endif()
-foreach(left "passes.cpp" "words.cpp" "in_test" "in_build" "writes_test" "generated.cpp" "asks_elsewhere" "keeps_a_picture"
+foreach(left "passes.cpp" "words.cpp" "in_fio.cpp" "still_the_gate" "in_test" "in_build" "writes_test" "generated.cpp" "asks_elsewhere" "keeps_a_picture"
              "Recorder: a Qt file opened to write" ": out_{}" "${allowed}")
   string(FIND "${said}" "${left}" at)
   if(at GREATER_EQUAL 0)
