@@ -84,10 +84,7 @@ bool Select_Job_File(Selvora_State& st) {
 }
 
 void View_Results(Selvora_State& st) {
-  if (trimmed(st.Job_Code.view()).empty()) {
-    murv::Show_Info_Box("There is no job yet: run Pattern Calculation first.");
-    return;
-  }
+  // Before any job the code is blank and the listing looked for is ".powder".
   const std::string name = trimmed(st.Job_Code.view()) + ".powder";
   if (!kit::os::file_exists(name)) {
     murv::Show_Info_Box("The file " + name + " does not exist!");
@@ -116,32 +113,6 @@ void Start_Plot_Program(Selvora_State& st) {
   if (res::last_error() != kit::res::no_error)
     murv::Show_Error_Box("The plot program " + std::string(plot_program) + " could not be started on " + name +
                          ": it is not installed or not on the PATH.");
-}
-
-void Print_Results(Selvora_State& st) {
-  if (trimmed(st.Job_Code.view()).empty()) {
-    murv::Show_Info_Box("Nothing to print: there is no job yet (run Pattern Calculation first).");
-    return;
-  }
-  const std::string name = trimmed(st.Job_Code.view()) + ".powder";
-  if (!kit::os::file_exists(name)) {
-    murv::Show_Info_Box("Nothing to print: the file " + name + " does not exist (run Pattern Calculation first).");
-    return;
-  }
-  if (!res::print_text_file(name))
-    murv::Show_Error_Box(res::print_problem("The file " + name));
-}
-
-void Show_Manual() {
-  std::string suite = kit::os::environment("KORVALIN");
-  if (trimmed(suite).empty()) {
-    murv::Show_Info_Box("No manual can be shown: the environment variable KORVALIN, which names the folder of the "
-                        "Korvalin Suite, is not set.");
-    return;
-  }
-  const char sep = kit::os::separator();
-  if (suite.back() != sep && suite.back() != '/') suite += sep;
-  res::show_help(suite + "Docs" + sep + "Korvalin_Manual.pdf");
 }
 
 void Browse_Work_Directory(Selvora_State& st) {
@@ -192,17 +163,7 @@ void Do_Menu_Command(Selvora_State& st, int32_t command) {
     case cmd::view:
       View_Results(st);
       break;
-    case cmd::print:
-      Print_Results(st);
-      break;
-    case cmd::manual:
-      Show_Manual();
-      break;
-    case cmd::about:
-      murv::Show_Info_Box("Selvora: Powder Pattern Calculator of the Korvalin Suite. It computes the powder "
-                          "diffraction pattern of a structure and shows it with tavimore-2006.");
-      break;
-    default:
+    default:  // Print, About and Manual among them: they do nothing
       break;
   }
 }

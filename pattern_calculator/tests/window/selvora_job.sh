@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The calculator run as a user runs it, through its executable on a real display: View
-# Results before any job says that there is none yet, Help >
-# About and Help > Manual answer (without KORVALIN the manual cannot be found and the box
-# says why), File > Print says when there is nothing to print and hands the listing to the
-# spooler (a stand-in lp that keeps what it gets), and a calculation whose plot program is not
-# installed says so, naming it; the window stands wholly on the screen.
+# Results before any job looks for the listing of a blank code and says that ".powder" does
+# not exist; Help > About, Help > Manual and File > Print (before and after a calculation, with
+# a stand-in lp on PATH that would keep what it got) do nothing: no box, nothing printed; a
+# calculation whose plot program is not installed says so, naming it; the window stands wholly
+# on the screen.
 #   selvora_job.sh PATH_TO_SELVORA
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
@@ -19,29 +19,29 @@ steps='windows
 menu 40013
 answer 1
 menu 40012
-answer 1
 menu 40011
-answer 1
 menu 40014
 answer 1 "'"$work"'/SrTiO3_Template.cfl"
 menu 40007
-answer 1
 cell 1019 2,1 "0.05"
 menu 40009
 answer 1
 menu 40007
+menu 40012
+menu 40011
+windows
+shot selvora_after_help_and_print
 menu 40008'
 run_case "help, print and the plot program" "$steps"
 expect_status 0
 expect_windows_on_screen
-expect_log "box Information Message | Selvora: Powder Pattern Calculator of the Korvalin Suite. It computes the powder diffraction pattern of a structure and shows it with tavimore-2006."
-expect_log "box Information Message | No manual can be shown: the environment variable KORVALIN, which names the folder of the Korvalin Suite, is not set."
-expect_log "box Information Message | There is no job yet: run Pattern Calculation first."
-expect_no_log "The file .powder"
-expect_log "box Information Message | Nothing to print: the file SrTiO3_Template.powder does not exist (run Pattern Calculation first)."
+# The only boxes: the missing listing and the plot program that is not there.
+expect_log "box Information Message | The file .powder does not exist!"
 expect_log "box Error Message | The plot program tavimore-2006 could not be started on SrTiO3_Template_selvora.dat: it is not installed or not on the PATH."
-expect_log "print SrTiO3_Template.powder"
-cmp -s "$work/spool/printed" SrTiO3_Template.powder || fail "the spooler did not get the listing"
+[ "$(grep -c '^box ' log.txt)" -eq 2 ] || fail "other boxes came: $(grep '^box ' log.txt | tr '\n' ';')"
+grep -q '^print \|^help ' log.txt && fail "a file was printed or a manual shown: $(grep '^print \|^help ' log.txt | tr '\n' ';')"
+[ -e "$work/spool/printed" ] && fail "the spooler got a file"
+[ -s SrTiO3_Template.powder ] || fail "no listing was written"
 [ -s SrTiO3_Template_selvora.dat ] || fail "no pattern file was written"
 finish_work
-echo "selvora's help, print and plot commands answered"
+echo "selvora's View Results named the missing listing, Help and Print did nothing, the plot program was named"

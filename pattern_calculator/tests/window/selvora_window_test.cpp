@@ -281,7 +281,7 @@ TEST_F(Selvora_Program, MissingFiles) {
   selvora::Start_Plot_Program(st);
   selvora::View_Results(st);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Sorry, the file gone.dat was not found",
-                                               "Information Message | There is no job yet: run Pattern Calculation first."}));
+                                               "Information Message | The file .powder does not exist!"}));
   EXPECT_TRUE(res::log().of("command").empty());
   res::close_main_window();
 }
@@ -318,12 +318,12 @@ TEST_F(Selvora_Program, ToolbarPicturesTipsAndGreying) {
   EXPECT_EQ(set.toolbars.at(30101).buttons.front().image, 30101);
 
   std::vector<std::string> bars;
-  ASSERT_EQ(run("menu 40012\nanswer 1\nmenu 40004\nmenu 40008\n",
+  ASSERT_EQ(run("menu 40012\nmenu 40004\nmenu 40008\n",
                 [&](const kit::Message& m, Selvora_State&) {
                   if (m.kind == kit::MsgKind::MenuSelect) bars.push_back(res::toolbar_contents(0, 1));
                 }),
             0);
-  ASSERT_EQ(bars.size(), 2u);  // after About (its box answered), then after New
+  ASSERT_EQ(bars.size(), 2u);  // after About (which does nothing), then after New
   EXPECT_EQ(bars[0],
             "#40004 New File\n#40002 Open file\n#40005 Close file greyed\n#40003 Save file greyed\n"
             "#40007 Print file greyed\n-\n#40009 Pattern calculation greyed\n-\n#40011 Help\n-\n"
