@@ -320,7 +320,6 @@ Terminal find_terminal(const std::string& configured) {
   std::vector<std::string> words = split_command(configured);
   if (!words.empty()) choices.push_back(std::move(words));
   choices.push_back({"xterm", "-e"});
-  choices.push_back({"x-terminal-emulator", "-e"});
   for (std::vector<std::string>& c : choices) {
     if (std::find(t.looked_for.begin(), t.looked_for.end(), c.front()) != t.looked_for.end()) continue;
     if (!find_program(c.front()).empty()) {

@@ -23,8 +23,8 @@ namespace fio::os {
 
 // The terminal a console program is started in, by one rule for every program: the words of the
 // user's configured prefix when its program is there (a blank setting configures none), else
-// "xterm -e", else "x-terminal-emulator -e", each looked for as find_program does. When none is
-// there the prefix is empty and looked_for names, in order, the terminal programs looked for.
+// "xterm -e", each looked for as find_program does. When neither is there the prefix is empty
+// and looked_for names, in order, the terminal programs looked for.
 struct Terminal {
   std::vector<std::string> prefix;
   std::vector<std::string> looked_for;

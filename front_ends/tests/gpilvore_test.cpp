@@ -535,8 +535,8 @@ TEST_F(Gpilvore, RealRunOfPilvore) {
   setenv("PATH", KV_PILVORE_DIR, 1);
   run({red}, "menu 40008\nanswer 1\nmenu 40007\n");
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].rfind("Error Message | No terminal program was found to run pilvore in: looked for xterm and "
-                             "x-terminal-emulator", 0),
+  EXPECT_EQ(boxes()[0].rfind("Error Message | No terminal program was found to run pilvore in: looked for xterm beside "
+                             "this program and on PATH.", 0),
             0u)
       << boxes()[0];
   EXPECT_FALSE(fs::exists(scratch_->dir() / "g.out"));
