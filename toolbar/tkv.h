@@ -81,8 +81,9 @@ struct Toolbar_Ui {
   std::function<std::pair<int32_t, int32_t>()> window_position;
   // A non-blank PDF viewer handed to the kit.
   std::function<void(const std::string& program)> pdf_viewer;
-  // The exit question (File > Exit asks what the window's close box asks): true to quit.
-  std::function<bool()> confirm_exit;
+  // The end of the toolbar asked for: the editor's question about its unsaved text, whose
+  // Cancel keeps the toolbar going; true to end.
+  std::function<bool()> may_end;
 };
 
 Toolbar_Environment& environment();
@@ -165,7 +166,7 @@ void Run_Script_Dialog();
 // Performs the command of a menu entry or toolbar button; numbers without an action do
 // nothing.
 void Toolbar_Command(int32_t command);
-// Set by Exit (40009): the event loop ends.
+// Set by Exit (40009) once the end may come: the event loop ends.
 bool& quit_requested();
 std::string Position_Argument();
 // The web pages' server.

@@ -243,7 +243,8 @@ void Toolbar_Command(int32_t command) {
       Clear_Code_File();
       Update_File_Type_Menu();
       break;
-    case 40009: quit_requested() = !ui().confirm_exit || ui().confirm_exit(); break;
+    // Exit asks no question of its own; only the editor's unsaved text can call it off.
+    case 40009: quit_requested() = !ui().may_end || ui().may_end(); break;
     default: break;  // popups, 40008 and numbers without an action
   }
 }

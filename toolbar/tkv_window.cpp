@@ -111,7 +111,7 @@ void bind_toolbar_ui() {
   u.about_box = Toolbar_About;
   u.settings_dialog = Toolbar_Settings_Dialog;
   u.window_position = [] { return res::main_window_position(); };
-  u.confirm_exit = Confirm_Toolbar_Exit;
+  u.may_end = [] { return res::may_end_program(); };
 }
 
 void Open_Toolbar_Window() {
@@ -129,8 +129,8 @@ void Open_Toolbar_Window() {
   for (int32_t i = 0; i < 8; ++i) res::status_bar_text(i + 1, parts[i]);
 }
 
-// File > Exit and the window's close box ask the same question, then the editor's about its
-// unsaved text (which can call the end off too); true when the user quits.
+// The window's close box asks whether to quit, then the editor asks about its unsaved text
+// (which can call the end off too); true when the user quits.
 bool Confirm_Toolbar_Exit() {
   namespace box = kit::qt::box;
   return res::message_box(box::yes_no, box::icon_question, 1, "Do you really want to quit the Korvalin Suite toolbar ?",

@@ -14,7 +14,7 @@ const kit::ResourceSet& tkv_resources();
 void bind_toolbar_ui();
 void Open_Toolbar_Window();
 void Toolbar_Event_Loop();
-// The exit question of File > Exit and the close box; true when the user answers Yes.
+// The close box's question, then the editor's about its unsaved text; true when the user quits.
 bool Confirm_Toolbar_Exit();
 void Toolbar_About();
 void Toolbar_Settings_Dialog();

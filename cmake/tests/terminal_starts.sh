@@ -50,7 +50,7 @@ grep -q "Rp" pbso4.sum 2>/dev/null || fail "kedlo's Run did not run kv2k in a te
 # tkv with the console build as its refinement program: the job's own data file is read.
 mkdir -p "$HOME/.kvh" "$work/tkv" && cp "$source"/examples/pbso4/* "$work/tkv/" && cd "$work/tkv"
 printf '! Executable Korvalin program\n  Korvalin = kv2k\n' >"$HOME/.kvh/tkv.set"
-printf 'menu 40104\nmenu 40009\nanswer 1\n' >steps.txt
+printf 'menu 40104\nmenu 40009\n' >steps.txt
 KIT_SCRIPT=steps.txt timeout 300 "$bin/tkv" pbso4.pcr >out.txt 2>&1 || fail "tkv ended with status $?"
 wait_for pbso4.sum && grep -q "Rp" pbso4.sum || fail "tkv did not run kv2k in a terminal (no pbso4.sum)"
 
@@ -59,7 +59,7 @@ wait_for pbso4.sum && grep -q "Rp" pbso4.sum || fail "tkv did not run kv2k in a 
 mkdir "$work/hoskarin" && cd "$work/hoskarin"
 cp "$source/examples/pbso4/pbso4.pcr" h.pcr
 cp "$source/console_tools/tests/data/hoskarin_golden_short.cfl" h.sat
-printf 'menu 40118\nmenu 40009\nanswer 1\n' >steps.txt
+printf 'menu 40118\nmenu 40009\n' >steps.txt
 # The job by its whole path: tkv otherwise starts in the last working directory it saved.
 KIT_SCRIPT=steps.txt timeout 300 "$bin/tkv" "$PWD/h.pcr" >out.txt 2>&1 || fail "tkv ended with status $?"
 if wait_for h.kup; then

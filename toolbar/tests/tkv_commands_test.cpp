@@ -285,13 +285,13 @@ TEST_F(Commands, DocumentsAndOtherCommands) {
   EXPECT_EQ(infos_, (std::vector<std::string>{"Sorry, It is under construction!"}));
   for (int32_t c : {40008, 40004, 40044, 12345}) EXPECT_TRUE(run(c).empty());
   EXPECT_FALSE(tkv::quit_requested());
-  // Exit asks first: No stays, Yes quits.
-  bool answer = false;
+  // Exit quits unless the editor's unsaved text calls the end off (Cancel at its question).
+  bool may_end = false;
   int asked = 0;
-  tkv::ui().confirm_exit = [&] { return ++asked, answer; };
+  tkv::ui().may_end = [&] { return ++asked, may_end; };
   tkv::Toolbar_Command(40009);
   EXPECT_FALSE(tkv::quit_requested());
-  answer = true;
+  may_end = true;
   tkv::Toolbar_Command(40009);
   EXPECT_TRUE(tkv::quit_requested());
   EXPECT_EQ(asked, 2);

@@ -49,7 +49,7 @@ const std::vector<WindowedProgram>& windowed_programs() {
       {"gvandrosk", GVANDROSK_PATH, "menu 40004", {}},
       {"lomerine", LOMERINE_PATH, "windows\nanswer \"\"", {"doubled_cell.sat"}},
       {"nelvin", NELVIN_PATH, "menu 40024", {}},
-      {"tkv", TKV_PATH, "menu 40009\nanswer 1", {}},
+      {"tkv", TKV_PATH, "menu 40009", {}},
   };
   return programs;
 }

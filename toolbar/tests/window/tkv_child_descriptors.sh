@@ -19,7 +19,7 @@ PROBE
 chmod +x bin/zentova
 echo "a file the toolbar holds open" >held.txt
 exec 3<held.txt
-run_case "a started program's descriptors" $'menu 40007\nmenu 40009\nanswer 1'
+run_case "a started program's descriptors" $'menu 40007\nmenu 40009'
 exec 3<&-
 expect_status 0
 # The probe runs on after the toolbar has ended: up to a minute for its list.

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # The toolbar run as a user runs it, through its executable on a real display: its window
-# wholly on the screen with its title bar, File > Exit asking the close box's question (No
-# keeps the toolbar, Yes ends it), its dialogs centred on the screen, and its editor opened
-# empty when no file is chosen.
+# wholly on the screen with its title bar, File > Exit ending it without a question, the
+# window's close asking whether to quit (No keeps the toolbar, Yes ends it), its dialogs
+# centred on the screen, its editor opened empty when no file is chosen, and its console
+# programs started in the terminal of the settings, else in xterm.
 #   tkv_job.sh PATH_TO_TKV
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
-run_case "exit asks" $'windows\nshot tkv_main\nmenu 40009\nanswer 2\nmenu 40009\nanswer 1'
+question="box Exit | Do you really want to quit the Korvalin Suite toolbar ?"
+run_case "exit asks nothing" $'windows\nshot tkv_main\nmenu 40009'
 expect_status 0
 expect_windows_on_screen
-[ "$(log_count "box Exit | Do you really want to quit the Korvalin Suite toolbar ?")" -eq 2 ] || fail "Exit did not ask twice"
+expect_no_log "box "
+run_case "the close asks" $'frame-close 0\nanswer 2\nwindows\nframe-close 0\nanswer 1'
+expect_status 0
+[ "$(log_count "$question")" -eq 2 ] || fail "the window's close did not ask twice"
+grep -q '^geometry Korvalin Suite ToolBar | ' log.txt || fail "No did not keep the toolbar"
 
 # Its dialogs open centred on the screen, not over the toolbar at its edge: the settings, the
 # array dimensions and running a script (within a title bar's height: the window manager
@@ -26,7 +32,7 @@ centred() {
   local dx=$((x + w / 2 - 800)) dy=$((y + h / 2 - 500))
   [ "${dx#-}" -le 30 ] && [ "${dy#-}" -le 30 ] || fail "the dialog \"$1\" ($frame) is not centred on the 1600 x 1000 screen"
 }
-run_case "dialogs centred" $'menu 40010\nwindows\nshot tkv_settings\nclick 2\nmenu 40071\nwindows\nclick 2\nmenu 40070\nwindows\nclick 2\nmenu 40009\nanswer 1'
+run_case "dialogs centred" $'menu 40010\nwindows\nshot tkv_settings\nclick 2\nmenu 40071\nwindows\nclick 2\nmenu 40070\nwindows\nclick 2\nmenu 40009'
 expect_status 0
 centred "Settings for Korvalin Suite Toolbar"
 centred "Setting the dimensions of Korvalin Arrays"
@@ -35,19 +41,58 @@ centred "Running a Script File or a Program"
 # With no file chosen, Programs > Editor and the "Ed" button open the suite's editor empty;
 # the button while it is open opens no second one; closed, the editor opens again.
 editors() { grep -c '^geometry Korvalin Suite Editor | ' log.txt; }
-run_case "editor without a file" $'menu 40003\nwindows\nshot tkv_editor\nmenu 40009\nanswer 1'
+run_case "editor without a file" $'menu 40003\nwindows\nshot tkv_editor\nmenu 40009'
 expect_status 0
 expect_windows_on_screen
 [ "$(editors)" -eq 1 ] || fail "Programs > Editor opened no editor: $(grep '^geometry ' log.txt | tr '\n' ';')"
 grep -q '^shows Korvalin Suite Editor | .' log.txt && fail "the editor is not empty: $(grep '^shows ' log.txt | tr '\n' ';')"
-run_case "one editor at a time" $'toolbar 40003\ntoolbar 40003\nwindows\nmenu 40009\nanswer 1'
+run_case "one editor at a time" $'toolbar 40003\ntoolbar 40003\nwindows\nmenu 40009'
 expect_status 0
 [ "$(editors)" -eq 1 ] || fail "the button did not open one editor: $(grep '^geometry ' log.txt | tr '\n' ';')"
-run_case "editor closed" $'toolbar 40003\nclose 1\nwindows\nmenu 40009\nanswer 1'
+run_case "editor closed" $'toolbar 40003\nclose 1\nwindows\nmenu 40009'
 expect_status 0
 [ "$(editors)" -eq 0 ] || fail "the editor did not close"
-run_case "editor closed and opened again" $'toolbar 40003\nclose 1\ntoolbar 40003\nwindows\nmenu 40009\nanswer 1'
+run_case "editor closed and opened again" $'toolbar 40003\nclose 1\ntoolbar 40003\nwindows\nmenu 40009'
 expect_status 0
 [ "$(editors)" -eq 1 ] || fail "the editor did not open again after it closed"
+
+# A console program (Programs > Hoskarin) runs behind the prefix of the settings, else behind
+# "xterm -e"; with neither there the box names what was looked for and nothing starts, though
+# another terminal (x-terminal-emulator) is on PATH. Stand-in terminals note how they were
+# started. Each case: the prefix setting (- for no settings file), the terminals on PATH, the
+# terminal started (- for none) or the box's list of what was looked for.
+mkdir -p "$work/.kvh"
+stand_in() {
+  printf '#!/bin/sh\nprintf "%%s\\n" "${0##*/}" "$@" >"%s/started.part" && /bin/mv "%s/started.part" "%s/started"\n' \
+    "$work" "$work" "$work" >"$1/$2"
+  chmod +x "$1/$2"
+}
+# The toolbar with only the stand-ins on its PATH.
+printf '#!/bin/sh\nPATH="%s/terminals" exec "%s" "$@"\n' "$work" "$exe" >"$work/tkv_on_terminals"
+chmod +x "$work/tkv_on_terminals"
+exe="$work/tkv_on_terminals"
+while IFS='|' read -r prefix terminals started looked; do
+  rm -rf "$work/terminals" "$work/started" "$work/.kvh/tkv.set"
+  mkdir "$work/terminals"
+  for t in $terminals; do stand_in "$work/terminals" "$t"; done
+  [ "$prefix" = - ] || printf '  Prefix = %s\n' "$prefix" >"$work/.kvh/tkv.set"
+  steps=$'menu 40118\nmenu 40009'
+  [ "$started" = - ] && steps=$'menu 40118\nanswer 1\nmenu 40009'
+  run_case "prefix \"$prefix\", terminals $terminals" "$steps"
+  expect_status 0
+  if [ "$started" = - ]; then
+    expect_log "box Error Message | No terminal program was found to run hoskarin in: looked for $looked beside this program and on PATH. Install xterm (scripts/install-deps does) or set the prefix of console programs in the settings."
+    [ -e "$work/started" ] && fail "a terminal was started: $(tr '\n' ' ' <"$work/started")"
+  else
+    for _ in $(seq 1200); do [ -e "$work/started" ] && break; sleep 0.1; done
+    [ "$(tr '\n' ' ' <"$work/started" 2>/dev/null)" = "$started " ] ||
+      fail "not \"$started\" was started: $(tr '\n' ' ' <"$work/started" 2>/dev/null)"
+  fi
+done <<'CASES'
+-|x-terminal-emulator|-|xterm
+nosuchterm -e|x-terminal-emulator|-|nosuchterm and xterm
+myterm -e|myterm xterm x-terminal-emulator|myterm -e hoskarin|
+-|xterm x-terminal-emulator|xterm -e hoskarin|
+CASES
 finish_work
-echo "tkv stood on the screen, asked before it quit, centred its dialogs and opened its editor empty"
+echo "tkv stood on the screen, ended by Exit without a question, asked at its close, centred its dialogs, opened its editor empty and chose its terminal"

@@ -60,7 +60,7 @@ TEST_F(Window, StartsOnTheJobAndRunsCommandsUntilExit) {
   fio::ProcessRecorder rec;
   const std::string job = (dir_ / "jobs" / "nacl.pcr").string();
   std::vector<std::string> status;
-  run({job}, "shot tkv_main\nmenu 40104\nmenu 40103\nmenu 40007\nmenu 40009\nanswer 1\n");
+  run({job}, "shot tkv_main\nmenu 40104\nmenu 40103\nmenu 40007\nmenu 40009\n");
   ASSERT_EQ(rec.calls().size(), 3u);
   EXPECT_EQ(rec.calls()[0].argv, (std::vector<std::string>{"wkv2k", "nacl"}));
   EXPECT_EQ(rec.calls()[1].argv, (std::vector<std::string>{"kedlo", "nacl.pcr"}));
@@ -79,7 +79,7 @@ TEST_F(Window, StatusBarAndMenusAtTheStart) {
   tkv::ui() = {};
   // Looked at from inside the loop: the About box is a modal dialog that the script closes.
   // A menu help wider than the first part's own width takes the room the other parts leave.
-  res::play_script("hover 40010\nshot tkv_settings_help\nwindows\nmenu 40014\nshot tkv_about\nclick 1\nmenu 40009\nanswer 1\n");
+  res::play_script("hover 40010\nshot tkv_settings_help\nwindows\nmenu 40014\nshot tkv_about\nclick 1\nmenu 40009\n");
   tkv::bind_toolbar_ui();
   tkv::Read_Toolbar_Settings();
   tkv::Set_Start_Directory({(dir_ / "jobs" / "nacl.pcr").string()});
@@ -130,7 +130,7 @@ TEST_F(Window, SettingsDialog) {
       "menu 40010\nshot tkv_settings\n"
       "click 1038\nanswer 1 \"/opt/kv/bin/kv2k\"\nclick 1040\nanswer 1 \"/usr/bin/my-ed\"\n"
       "type 1045 \"konsole -e\"\nclick 1033\nanswer 1\n"
-      "type 1024 \"/bin/third\"\ntype 1027 \"Third\"\ncheck 1032\nclick 1\nmenu 40009\nanswer 1\n");
+      "type 1024 \"/bin/third\"\ntype 1027 \"Third\"\ncheck 1032\nclick 1\nmenu 40009\n");
   const tkv::Toolbar_Settings& s = tkv::settings();
   EXPECT_EQ(s.korvalin_program, "kv2k");
   EXPECT_EQ(s.editor, "/usr/bin/my-ed");
@@ -139,7 +139,7 @@ TEST_F(Window, SettingsDialog) {
   ASSERT_EQ(s.tool_count, 1);
   EXPECT_EQ(s.tools[0].path, "/bin/third");
   EXPECT_EQ(s.tools[0].label, "Third");
-  ASSERT_EQ(res::log().of("box").size(), 2u);  // the saved settings, then Exit's question
+  ASSERT_EQ(res::log().of("box").size(), 1u);  // the saved settings; Exit asks nothing
   EXPECT_NE(res::log().of("box")[0].find(" Preferences have been saved in "), std::string::npos);
   const auto files = res::log().of("file");
   ASSERT_EQ(files.size(), 2u);
@@ -155,7 +155,7 @@ TEST_F(Window, SettingsDialog) {
 
 TEST_F(Window, SaveSettingsWritesTheValuesInMemory) {
   run({(dir_ / "jobs" / "nacl.pcr").string()},
-      "menu 40010\ntype 1045 \"konsole -e\"\nclick 1033\nanswer 1\nclick 2\nmenu 40009\nanswer 1\n");
+      "menu 40010\ntype 1045 \"konsole -e\"\nclick 1033\nanswer 1\nclick 2\nmenu 40009\n");
   EXPECT_EQ(tkv::settings().prefix, "xterm -e");  // Cancel keeps the old value
 }
 
@@ -163,20 +163,19 @@ TEST_F(Window, EditorWindowOneAtATimeAndItsCloseAsksNothing) {
   // No outside editor: the file opens in the kit's editor window; a second request while it
   // is open does nothing; closing it asks nothing; after that a new one opens.
   run({(dir_ / "jobs" / "nacl.pcr").string()},
-      "menu 40003\nshot tkv_editor\nmenu 40003\nclose 1\nmenu 40003\nmenu 40009\nanswer 1\n");
+      "menu 40003\nshot tkv_editor\nmenu 40003\nclose 1\nmenu 40003\nmenu 40009\n");
   int32_t opened = 0;
   for (const std::string& l : res::log().lines()) opened += l == "window open Korvalin Suite Editor";
   EXPECT_EQ(opened, 2) << testing::PrintToString(res::log().lines());
-  // Only Exit asks.
-  EXPECT_EQ(res::log().of("box"),
-            std::vector<std::string>{"Exit | Do you really want to quit the Korvalin Suite toolbar ?"});
+  // Nor does Exit.
+  EXPECT_TRUE(res::log().of("box").empty()) << testing::PrintToString(res::log().of("box"));
 }
 
 TEST_F(Window, UserProgramGetsTheWindowPlace) {
   fs::create_directories(dir_ / ".kvh");
   std::ofstream(dir_ / ".kvh" / "tkv.set") << "  Behaviour = onTop\n  Tools Defined = /opt/tool Text= Tool\n";
   fio::ProcessRecorder rec;
-  run({(dir_ / "jobs" / "nacl.pcr").string()}, "menu 40117\nmenu 40009\nanswer 1\n");  // 40112 is greyed: a script cannot pick it
+  run({(dir_ / "jobs" / "nacl.pcr").string()}, "menu 40117\nmenu 40009\n");  // 40112 is greyed: a script cannot pick it
   ASSERT_EQ(rec.calls().size(), 1u);
   const auto& argv = rec.calls()[0].argv;
   ASSERT_EQ(argv.size(), 4u);
