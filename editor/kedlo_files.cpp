@@ -381,18 +381,16 @@ void show_file_in_editor(const std::string& file) {
 
 namespace {
 
-constexpr const char* Unsaved_View_Title = "External Kedlo Text Editor - view of the unsaved job (read-only)";
-
-// The job as written, read-only in the kit's text window until its close request: the file is
-// removed as soon as the view is closed, so no Save of it could keep an edit, and none is
-// offered.
+// The job as written, read-only in the kit's text window (titled as the text editor) until its
+// close request: the file is removed as soon as the view is closed, so no Save of it could keep
+// an edit, and none is offered.
 void show_unsaved_view(const std::string& file) {
   std::string text;
   if (const fio::Status st = fio::read_file(file, text); !st.ok()) {
     murv::Show_Error_Box("The unsaved job cannot be shown: " + fio::failure_reason(st));
     return;
   }
-  const int32_t handle = res::open_child_window(Unsaved_View_Title, 0, true);
+  const int32_t handle = res::open_child_window("External Kedlo Text Editor", 0, true);
   res::child_insert_text(handle, 1, text);
   wait_for_close(handle);
 }

@@ -237,7 +237,7 @@ void Get_Command_Line_File(int argc, char** argv) {
 
 void Update_Status_Bar() {
   // Only an open job is named: a code from the command line whose file is not read yet (or
-  // not there) is no job, and must not stand in the title while its box is up.
+  // not there) is no job, and must not stand in the status bar while its box is up.
   const std::string code = editor().Job_Open ? job_code() : std::string();
   res::status_bar_text(1, code.empty() ? " " : code);
   res::status_bar_text(2, "Profiles: " + i2(kv::dims().npatt));
@@ -245,8 +245,6 @@ void Update_Status_Bar() {
   const fio::DateTime t = fio::local_date_time();
   res::status_bar_text(4, i2(t.day) + "/" + i2(t.month) + "/" + i4(t.year));
   res::status_bar_text(5, i2_2(t.hour) + ":" + i2_2(t.minute) + ":" + i2_2(t.second));
-  // The title bar names the job too.
-  res::set_main_window_title(code.empty() ? Main_Title : std::string(Main_Title) + " - " + code);
 }
 
 void Draw_Main_Bitmap() {

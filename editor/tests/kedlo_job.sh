@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The editor run as a user runs it, through its executable on a real display, on a control
 # file that is not there: the box names the file, and neither while it is up nor afterwards
-# do the title bar or the status bar name a job; the window stands wholly on the screen. On
-# the example's job, the refinement program is run from the menu and the question that
-# follows it takes its answer; a script that ends at that question stops the editor with its
-# status and message. Phases > Contribution to Patterns > Cancel, Phases > Cancel and the
-# window's close end the editor without a question: nothing was edited. The kit's text editor
-# edits the control file: saved by key and by menu, and asked about on a close with changes.
+# does the status bar name a job; the window stands wholly on the screen. On the example's
+# job, the refinement program is run from the menu and the question that follows it takes
+# its answer; the title bar stays "Editor of PCR Files" with the job open; a script that ends
+# at that question stops the editor with its status and message. The view of the unsaved job
+# is titled as the text editor, and typing there changes nothing. Phases > Contribution to
+# Patterns > Cancel, Phases > Cancel and the window's close end the editor without a question:
+# nothing was edited. The kit's text editor edits the control file: saved by key and by menu,
+# and asked about on a close with changes.
 #   kedlo_job.sh PATH_TO_KEDLO PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
 kv2k="$2"
@@ -37,10 +39,26 @@ expect_status 0
 expect_log "command kv2k pbso4 "
 expect_log "box  | Re-load PCR File?"
 [ -f pbso4.prf ] || fail "the refinement program did not run on the job"
-grep -q '^geometry Editor of PCR Files - pbso4 | ' log.txt || fail "the job is not open after the reload"
+grep -q '^geometry Editor of PCR Files | ' log.txt || fail "the title bar is not \"Editor of PCR Files\": $(grep '^geometry ' log.txt)"
+expect_no_log "Editor of PCR Files - "
+expect_log "status Editor of PCR Files | 1 | pbso4"
 run_case "script ends at the question" "menu 40013" pbso4.pcr
 expect_status 3
 grep -q 'test script exhausted while the box "" waits for an answer' out.txt || fail "the stop was not said"
+
+# Editor > Unsaved Input File: the job as a save writes it, read-only in a window titled as the
+# text editor; a user's own Unsaved.pcr beside the job stays as it was.
+printf "the user's own file\n" >Unsaved.pcr
+run_case "unsaved view" $'menu 40037\nkeys 1 "typed"\nwindows\nshot kedlo_unsaved_view\nclose 1\nmenu 40005' pbso4.pcr
+expect_status 0
+expect_log "window open External Kedlo Text Editor"
+expect_log "window close External Kedlo Text Editor"
+grep -q '^geometry External Kedlo Text Editor | ' log.txt || fail "the view is not titled \"External Kedlo Text Editor\": $(grep '^geometry ' log.txt)"
+expect_log "shows External Kedlo Text Editor | $(head -1 pbso4.pcr)"
+grep -q '^shows .*typed' log.txt && fail "the view took the typed text"
+[ "$(grep -c '^box ' log.txt)" -eq 0 ] || fail "boxes came: $(grep '^box ' log.txt)"
+[ "$(cat Unsaved.pcr)" = "the user's own file" ] || fail "the user's Unsaved.pcr was written over"
+rm Unsaved.pcr
 
 # The kit's own text editor (no outside editor is set): Editor > Input Control File (.PCR)
 # opens the job's control file with a menu; a line typed at its top is saved by Ctrl+S, one

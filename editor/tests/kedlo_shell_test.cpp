@@ -469,7 +469,7 @@ TEST_F(Kedlo, NoWriteOfTheKitReplacesTheJobsControlFile) {
 }
 
 // What a person sees on the screen: the status bar's first part names the job again once a
-// menu whose entry showed its help there has closed, and so does the title bar; Help >
+// menu whose entry showed its help there has closed, the title bar names none; Help >
 // Manual without an installed manual says which file it looked for; the control-file viewer
 // keeps the columns (fixed pitch, lines not wrapped).
 TEST_F(Kedlo, ScreenShowsTheJob) {
@@ -481,7 +481,7 @@ TEST_F(Kedlo, ScreenShowsTheJob) {
   };
   EXPECT_EQ(run({"job.pcr"}, "hover 40008\nmenu 40045\nmenu 40020\nanswer 1\nmenu 40005\n"), 0);
   EXPECT_EQ(seen_status, "job");
-  EXPECT_EQ(seen_title, "Editor of PCR Files - job");
+  EXPECT_EQ(seen_title, "Editor of PCR Files");
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].rfind("Help | No help is installed here: the help file ", 0), 0u) << boxes()[0];
   EXPECT_NE(boxes()[0].find("kedlo_htman/index.htm was not found"), std::string::npos) << boxes()[0];
@@ -734,8 +734,8 @@ TEST_F(Kedlo, ExitAsksAboutEdits) {
   EXPECT_TRUE(fs::exists(home_ / ".kvh/kedlo.set"));
 }
 
-// The unsaved view: written in a folder of the editor's own and shown read-only, its title
-// saying so, until it is closed: typing changes nothing and no Save is offered (Ctrl+S saves
+// The unsaved view: written in a folder of the editor's own and shown read-only, titled as the
+// text editor, until it is closed: typing changes nothing and no Save is offered (Ctrl+S saves
 // nothing), since the file is removed afterwards. Or shown in the outside editor, and removed
 // afterwards as well. A user's Unsaved.pcr is never touched.
 TEST_F(Kedlo, UnsavedViewLeavesNothingBehind) {
@@ -744,7 +744,7 @@ TEST_F(Kedlo, UnsavedViewLeavesNothingBehind) {
   write("Unsaved.pcr", "the user's own file\n");
   kedlo::set_job_code("job");
   kedlo::Open_PCR_File();
-  const std::string title = "External Kedlo Text Editor - view of the unsaved job (read-only)";
+  const std::string title = "External Kedlo Text Editor";
   res::play_script("keys 1 \"typed\"\nkey 1 ctrl+s\nwindows\nclose 1\n");
   kedlo::Show_Unsaved_PCR();
   EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open " + title, "close " + title}));

@@ -13,7 +13,7 @@ export HOME="$work"
 unset KORVALIN
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
 
-shown="window open External Kedlo Text Editor - view of the unsaved job (read-only)"
+shown="window open External Kedlo Text Editor"
 # The view stays open while the script shows its windows again and again.
 view=$'menu 40037'
 for _ in $(seq 100); do view+=$'\nwindows'; done
