@@ -158,7 +158,6 @@ void powder_patterns(CycleRun& r, int32_t c) {
       Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f, 1);
       Write_Message_Line(" The program continue ... but check FWHM parameters next run!");
     }
-    if (runc().Ias != 1) note_outgrown_windows(p);
     cs.Negative_Width(1) = neg_g;
     cs.Negative_Width(2) = neg_l;
     // Any pattern of any cycle with negative widths gets the closing lines.

@@ -127,11 +127,6 @@ void Apply_Linear_Restraints(float chi2);
 // Fills KR(1..npts, p) from the reflection windows and the excluded regions and checks the
 // set: excessive overlap, no reflection, unusable asymmetry or preferred orientation stop.
 void Order_Reflections_Points(int32_t p, int32_t npts);
-// With the reflections ordered only at the first cycle (Ias not 1): after the points of
-// pattern p are computed, whether some reflection's window at its present width and position
-// reaches beyond the window it was ordered with by more than half that window; the listing
-// says so once a run.
-void note_outgrown_windows(int32_t p);
 // The point loop of a pattern with the routines of one path.
 void point_loop(int32_t p, const ReflectionParamsFn& params, const CalcProfileFn& profile, bool& neg_g,
                 bool& neg_l);

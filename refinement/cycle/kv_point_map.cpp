@@ -190,18 +190,9 @@ void Order_Reflections_Points(int32_t p, int32_t npts) {
   if (runc().Nph > 1) Sort_Reflections(p, R, Sort_All_Phases);
   std::vector<int32_t> first(std::size_t(npts), 0), last(std::size_t(npts), 0);
   if (pat(p).Ls3 != 0 && nref > 0) list_reflections(p, nref);
-  Cycle_State& cs = cycle();
-  cs.Window_Lo.resize(std::size_t(NPATT));
-  cs.Window_Hi.resize(std::size_t(NPATT));
-  std::vector<float>& made_lo = cs.Window_Lo[std::size_t(p - 1)];
-  std::vector<float>& made_hi = cs.Window_Hi[std::size_t(p - 1)];
-  made_lo.assign(std::size_t(nref), 0.0f);
-  made_hi.assign(std::size_t(nref), 0.0f);
   for (int32_t k = 1; k <= nref; ++k) {
     float lo = 0, hi = 0;
     reflection_window(k, p, lo, hi);
-    made_lo[std::size_t(k - 1)] = lo;
-    made_hi[std::size_t(k - 1)] = hi;
     const int32_t ilo = std::min(std::max(point_number(lo, p, npts), 1), std::max(npts, 1));
     const int32_t ihi = std::min(point_number(hi, p, npts), npts);
     for (int32_t i = ilo; i <= ihi; ++i) {
@@ -223,30 +214,6 @@ void Order_Reflections_Points(int32_t p, int32_t npts) {
   for (int32_t i = 1; i <= npts; ++i) a.KR(i, p) = R * last[std::size_t(i - 1)] + first[std::size_t(i - 1)];
   if (pat(p).Ls2 == 1) list_points(p, npts, first, last);
   check_reflection_set(p, npts);
-}
-
-void note_outgrown_windows(int32_t p) {
-  Cycle_State& cs = cycle();
-  if (cs.Outgrown_Windows_Noted || std::size_t(p) > cs.Window_Lo.size()) return;
-  const std::vector<float>& made_lo = cs.Window_Lo[std::size_t(p - 1)];
-  const std::vector<float>& made_hi = cs.Window_Hi[std::size_t(p - 1)];
-  int32_t nref = 0;
-  for (int32_t ph = 1; ph <= std::min(runc().Nph, NPHT); ++ph) nref += NREF(ph, p);
-  nref = std::min<int32_t>(nref, int32_t(made_lo.size()));
-  for (int32_t k = 1; k <= nref; ++k) {
-    float lo = 0, hi = 0;
-    reflection_window(k, p, lo, hi);
-    const float lo0 = made_lo[std::size_t(k - 1)], hi0 = made_hi[std::size_t(k - 1)];
-    // Beyond the window made by more than half its width: the peak's own window now
-    // reaches past the points it was given by more than a peak window.
-    if (std::max(lo0 - lo, hi - hi0) <= 0.5f * (hi0 - lo0)) continue;
-    listing_line(fio::line("(a,i3,a)", " => Note: in pattern", p,
-                           " the peaks have moved or widened by more than a window since the reflections"));
-    listing_line("    were ordered at the first cycle (Ias = 0): the windows of the start widths cut them.");
-    listing_line("    Set Ias = 1, or refine again from the new control file.");
-    cs.Outgrown_Windows_Noted = true;
-    return;
-  }
 }
 
 void point_loop(int32_t p, const ReflectionParamsFn& params_fn, const CalcProfileFn& profile, bool& neg_g,

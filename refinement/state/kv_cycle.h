@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "refinement/state/kv_limits.h"
 
@@ -85,12 +84,6 @@ struct Cycle_State {
   Vec<PatternReliability, NPATT> Reliability;
   // Rexp' of both point sets as Write_Reliability_Factors stored it, for the summaries.
   Vec<float, NPATT> Rexp_B_All, Rexp_B_Bragg;
-  // The window of each reflection (lower and upper edge on the pattern's axis) as the last
-  // ordering of the reflections made it, one list per pattern (pattern p at p - 1); and
-  // whether the listing has said that the peaks have outgrown the windows kept from the first
-  // cycle (Ias 0), which it says once a run.
-  std::vector<std::vector<float>> Window_Lo, Window_Hi;
-  bool Outgrown_Windows_Noted = false;
 
   void reset() { reset_record(*this); }
 };

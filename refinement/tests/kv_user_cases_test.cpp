@@ -140,16 +140,15 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
        {" => Data file of the command line read: other.dat (the PCR file names missing.dat)",
         " => Reading intensity file of pattern  1  other.dat", "status 0"},
        {}},
-      {"peaks that outgrow the windows of the first cycle (Ias 0) are noted once",
+      {"peaks that outgrow the windows of the first cycle (Ias 0) are refined without a note",
        [&](UserCases&) {
          const std::string pcr = control_file({{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0"},
                                                {"   0.150000  -0.400000   0.350000", "   0.020000  -0.050000   0.050000"}});
-         return run_kv2k(pcr, {{"pbso4n.dat", data}}, {"pbso4"}).listing;
+         const JobRun r = run_kv2k(pcr, {{"pbso4n.dat", data}}, {"pbso4"});
+         return r.listing + "status " + std::to_string(r.status);
        },
-       {" => Note: in pattern  1 the peaks have moved or widened by more than a window since the reflections\n"
-        "    were ordered at the first cycle (Ias = 0): the windows of the start widths cut them.\n"
-        "    Set Ias = 1, or refine again from the new control file.\n"},
-       {}},
+       {" => Run finished at: ", "status 0"},
+       {"moved or widened", "Ias = 1"}},
 #endif
       {"a pivot that vanishes names its parameter",
        [](UserCases& t) {
