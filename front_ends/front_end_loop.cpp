@@ -60,7 +60,7 @@ void run_main_window(int32_t dialog, const std::function<bool(int32_t command)>&
 }
 
 bool show_text_file(const std::string& name, const std::string& title, int32_t dialog) {
-  const int32_t handle = res::open_text_window(name, title);
+  const int32_t handle = res::open_output_window(name, title);
   if (handle <= 0) return false;
   // Every message until the text window's own close request is dropped: another window's
   // close (the main window's, a dialog's) leaves the text open.

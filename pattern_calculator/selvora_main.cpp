@@ -90,7 +90,7 @@ void View_Results(Selvora_State& st) {
     murv::Show_Info_Box("The file " + name + " does not exist!");
     return;
   }
-  const int32_t handle = res::open_text_window(name, "Selvora Text Editor");
+  const int32_t handle = res::open_output_window(name, "Selvora Text Editor");
   if (handle <= 0) return;  // it could not be read: a box said why
   // The viewer is modal-like: every message until its own close request is dropped (another
   // window's close leaves it open).

@@ -125,7 +125,7 @@ void list_moments() {
     murv::Show_Error_Box("The list of magnetic moments cannot be written to " + path + ": " + st.message);
     return;
   }
-  viewer.moments_window = res::open_text_window(path, "KV-Studio Magnetic list");
+  viewer.moments_window = res::open_output_window(path, "KV-Studio Magnetic list");
 }
 
 void edit_scene_file() {

@@ -633,6 +633,9 @@ os::FileInfo file_info(const std::string& path) { return os::file_info(path); }
 int32_t open_text_window(const std::string& path, const std::string& title) {
   return be().open_editor_window(path, title);
 }
+int32_t open_output_window(const std::string& path, const std::string& title) {
+  return be().open_editor_window(path, title, true);
+}
 int32_t open_child_window(const std::string& title, int32_t height, bool read_only) {
   return be().open_child(title, height, read_only);
 }

@@ -227,6 +227,11 @@ os::FileInfo file_info(const std::string& path);
 // unsaved changes) closes it: the close request that follows tells the program, whose
 // close_child_window of it then does nothing.
 int32_t open_text_window(const std::string& path, const std::string& title = "");
+// The kit's text editor on a file the program has just written (a listing, a run's result): a
+// new child window each time, on the file as it now is, in front; a window that showed the
+// file before keeps the text it showed (and goes at its user's close, as above). 0 when the
+// file cannot be read (a box said why).
+int32_t open_output_window(const std::string& path, const std::string& title = "");
 // Child windows holding a text editor. Child windows of every kind (these, drawing and 3-D
 // windows) are numbered from 1 by one count that skips the dialogs' numbers and never gives a
 // number twice, so a message's window number names exactly one window.

@@ -167,8 +167,9 @@ class Backend {
   int64_t child_length(int32_t handle) const;
   std::string child_text(int32_t handle) const;
   // Opens a file in an editor window; 0 when it cannot be read. An editor open on that file
-  // already is shown in front instead, and its handle returned.
-  int32_t open_editor_window(const std::string& path, const std::string& title);
+  // already is shown in front instead, and its handle returned; with `anew` (a file the
+  // program has just written) a new window always shows the file as it now is.
+  int32_t open_editor_window(const std::string& path, const std::string& title, bool anew = false);
 
   // GL windows: a child window holding an OpenGL surface (compatibility profile 2.1) that
   // draws a 3-D model with the kit's GL renderer. Where no GL surface can be made (the

@@ -662,7 +662,7 @@ bool Backend::child_shows_columns(int32_t handle) const {
 
 std::string Backend::child_text(int32_t handle) const { return ss(child_of(*impl_, handle)->toPlainText()); }
 
-int32_t Backend::open_editor_window(const std::string& path, const std::string& title) {
+int32_t Backend::open_editor_window(const std::string& path, const std::string& title, bool anew) {
   const std::string shown = title.empty() ? path : title;
   // No name: the editor starts on a new text, whose name Save asks.
   if (path.find_first_not_of(' ') == std::string::npos) {
@@ -670,9 +670,10 @@ int32_t Backend::open_editor_window(const std::string& path, const std::string& 
     editor_of(child_of(*impl_, h))->closes_itself = true;
     return h;
   }
-  // The file open already: its window comes to the front, with the changes it holds.
+  // The user's file open already: its window comes to the front, with the changes it holds. A
+  // file the program has just written is shown anew, as it now is, whatever window shows it.
   for (auto& [h, t] : impl_->children)
-    if (EditorWindow* e = editor_of(t); e && !e->path().empty() && fio::same_file(e->path(), path)) {
+    if (EditorWindow* e = editor_of(t); !anew && e && !e->path().empty() && fio::same_file(e->path(), path)) {
       e->kept_by_user = false;  // the program's again
       if (e->isMinimized()) e->showNormal();
       impl_->activate(e);

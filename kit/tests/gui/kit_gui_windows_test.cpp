@@ -941,6 +941,24 @@ TEST_F(KitWindows, EditorClosesByItsUserAndOpensOnceAFile) {
   EXPECT_EQ(res::child_contents(3), "old\n");
 }
 
+// A file the program has just written is shown as it now is each time: a new window in
+// front, while the one that showed it before keeps its text; the user's editor on the same
+// file is not brought forward in its place.
+TEST_F(KitWindows, OutputWindowShowsTheFileAsItIsNow) {
+  std::ofstream("list.txt", std::ios::binary) << "first\n";
+  const int32_t user = res::open_text_window("list.txt", "Edit");
+  const int32_t first = res::open_output_window("list.txt", "List");
+  std::ofstream("list.txt", std::ios::binary) << "second\n";
+  const int32_t second = res::open_output_window("./list.txt", "List");
+  ASSERT_GT(user, 0);
+  EXPECT_NE(first, user);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(res::child_contents(second), "second\n");
+  EXPECT_EQ(res::child_contents(first), "first\n");
+  EXPECT_EQ(res::child_contents(user), "first\n");
+  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open Edit", "open List", "open List"}));
+}
+
 // Child windows of every kind take their numbers from one count: a close by the title bar
 // names exactly the window closed. A number is never given twice (a program that still holds
 // a closed window's number takes no newer window's message for its), nor one of a dialog.
