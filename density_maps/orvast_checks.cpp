@@ -247,7 +247,6 @@ void choose_grid(Orvast_State& s) {
     else
       n = {g[0], g[1], g[2]};
   }
-  const std::array<int64_t, 3> asked = n;
   for (int64_t& v : n)
     for (int64_t p = 8; p <= max_grid; p *= 2)
       if (p >= v) {
@@ -258,8 +257,6 @@ void choose_grid(Orvast_State& s) {
     fail(s, "The grid dimensions must not exceed 1048576 points along an axis");
     return;
   }
-  if (s.ins.given.grid && n != asked)
-    notice(s, "Grid " + grid_text(asked) + " -> " + grid_text(n) + ": the FFT takes powers of two from 8 on each axis");
   const double map_bytes = double(n[0]) * double(n[1]) * double(n[2]) * double(sizeof(float));
   if (map_bytes > max_map_bytes) {
     fail(s, "The map grid " + grid_text(n) + " needs " + std::to_string(int64_t(map_bytes / 1048576.0)) +

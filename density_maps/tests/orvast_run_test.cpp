@@ -183,20 +183,20 @@ TEST(OrvastRun, EveryFailureEndsInError) {
   }
 }
 
-// A grid that the transform cannot take as given is raised to powers of two, and the listing
-// says so.
-TEST(OrvastRun, RoundedGridIsNamedInTheListing) {
+// A grid that the transform cannot take as given is raised to powers of two without a note:
+// the listing gives the sizes used.
+TEST(OrvastRun, RoundedGridIsUsedWithoutANote) {
   Scratch dir;
   dir.file("small.fou", small_fou);
   dir.file("job.inp", control(dir, "grid 100 20 40\n"));
   const Outcome o = run({dir.path("job.inp")});
   ASSERT_EQ(o.status, 0) << o.console;
-  EXPECT_TRUE(contains(dir.read("job.fout"),
-                       "Grid 100 x 20 x 40 -> 128 x 32 x 64: the FFT takes powers of two from 8 on each axis"))
-      << dir.read("job.fout");
-  dir.file("job.inp", control(dir, "grid 64 32 16\n"));
-  ASSERT_EQ(run({dir.path("job.inp")}).status, 0);
-  EXPECT_FALSE(contains(dir.read("job.fout"), "the FFT takes powers of two"));
+  const std::string listing = dir.read("job.fout");
+  EXPECT_TRUE(contains(listing, "Grid Dimensions:    Nx =  128")) << listing;
+  EXPECT_TRUE(contains(listing, "Ny =   32")) << listing;
+  EXPECT_TRUE(contains(listing, "Nz =   64")) << listing;
+  EXPECT_FALSE(contains(listing, "100 x 20 x 40")) << listing;
+  EXPECT_FALSE(contains(listing + o.console, "powers of two")) << listing;
 }
 
 // The peaks of a Patterson map are told apart by the Patterson symmetry (the Laue group with
