@@ -100,12 +100,6 @@ std::string composition_text(int32_t n) {
   return text;
 }
 
-std::string edma_file_name() {
-  int32_t asking = 0;
-  for (int32_t p = 1; p <= dims().npatt; ++p) asking += std::abs(pat(p).Fou) == 7;
-  return asking > 1 ? std::string(front().Job_Code()) + "_edma.input" : std::string("edma.input");
-}
-
 void Write_Superflip_Input(std::ostream& out, int32_t n) {
   lines(out, {"# Superflip input file from Korvalin", ""});
   fio::write(out, "(a,a)", "title ", export_title());
@@ -146,19 +140,8 @@ void Write_Edma_Input(std::ostream& out, int32_t n) {
 }
 
 void Write_Edma_Input(int32_t n) {
-  const std::string name = edma_file_name();
-  if (name == "edma.input") {
-    Open_Run_File(Edma_Kind, n, 1);
-  } else {
-    // The opener knows only the fixed name: open the job's own name on the same unit.
-    fio::UnitTable& units = front().Units;
-    units.close(Edma_Unit);
-    if (!units.open(Edma_Unit, name, fio::OpenMode::Replace).ok() || units.find(Edma_Unit) == nullptr) {
-      Stop_Warning_Box(" => Error opening file: " + name + " Unit:" + fio::line("(i2)", Edma_Unit), 1);
-      return;
-    }
-  }
-  fio::Unit* u = name == "edma.input" ? opened(Edma_Unit) : front().Units.find(Edma_Unit);
+  Open_Run_File(Edma_Kind, n, 1);
+  fio::Unit* u = opened(Edma_Unit);
   if (u == nullptr) return;
   Write_Edma_Input(u->out(), n);
   front().Units.close(Edma_Unit);

@@ -29,12 +29,10 @@ void Write_Fourier_Template(int32_t n);
 void Write_Superflip_Input(std::ostream& out, int32_t n);
 void Write_Superflip_Input(int32_t n);
 
-// The EDMA keyword file that reads Superflip's density: "edma.input", or job code +
-// "_edma.input" when several patterns of the run ask for it (so that the file of one job
-// does not take the name that every job would write).
+// The EDMA keyword file "edma.input" that reads Superflip's density; with several patterns
+// asking for it, each replaces the one before and the last one's remains.
 void Write_Edma_Input(std::ostream& out, int32_t n);
 void Write_Edma_Input(int32_t n);
-std::string edma_file_name();
 
 // Phase 1's cell content by species for pattern n's numbering, in the order the atoms first
 // use the species: "  Fe4  O6" (names as first letter upper case, the rest lower case).

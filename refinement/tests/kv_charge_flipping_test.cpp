@@ -2,7 +2,6 @@
 // composition text, the reflection-file name of a several-pattern run and the EDMA file name.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include "refinement/exports/kv_structure_inputs.h"
@@ -120,16 +119,6 @@ TEST_F(ChargeFlippingTest, Edma_File_Name_And_Empty_Composition) {
   EXPECT_EQ(s[36], "#composition C62 H46 N14 (cell content !)");
   EXPECT_EQ(s[47], "fbegin  abc.fou");
 
-  // Two patterns asking for the files: the EDMA file carries the job code.
-  kv::dims().npatt = 2;
-  kv::pat(2).Fou = -7;
-  EXPECT_EQ(kv::edma_file_name(), "abc_edma.input");
-  std::filesystem::remove("edma.input");
-  kv::Write_Edma_Input(2);
-  EXPECT_TRUE(std::filesystem::exists("abc_edma.input"));
-  EXPECT_FALSE(std::filesystem::exists("edma.input"));
-  kv::pat(2).Fou = 3;
-  EXPECT_EQ(kv::edma_file_name(), "edma.input");
 }
 
 TEST_F(ChargeFlippingTest, Composition_Names_And_Contents) {

@@ -176,6 +176,27 @@ TEST(End_Of_Run_Job, FourierTemplateRunsInTheFourierProgram) {
 }
 #endif
 
+// Two patterns of one job asking for the charge-flipping inputs (Fou 7 on both): the
+// Superflip file and the EDMA file "edma.input" keep their names, and the second pattern's
+// files replace the first's.
+TEST(End_Of_Run_Job, ChargeFlippingFilesOfTheLastPatternRemain) {
+  kv_test::Temp_Dir dir;
+  const std::string data = murv_test::slurp(murv_test::data_path("real_patterns/pbso4_neutron.dat"));
+  dir.file("pbso4.pcr", murv_test::slurp(murv_test::data_path("pcr/pbso4_two_patterns_fou7.pcr")));
+  dir.file("pbso4n.dat", data);
+  dir.file("pbso4m.dat", data);
+  fio::ProcessOptions o;
+  o.stdout_path = "run.log";
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4"}, o);
+  ASSERT_TRUE(r.finished);
+  ASSERT_EQ(r.exit_code, 0) << dir.read("run.log");
+  EXPECT_TRUE(has(dir.read("pbso4.spf"), "\nfbegin  pbso4_2.fou\n"));
+  ASSERT_TRUE(dir.has("edma.input"));
+  EXPECT_TRUE(has(dir.read("edma.input"), "\ninputfile superflip.xplor\n"));
+  EXPECT_FALSE(dir.has("pbso4_edma.input"));
+}
+
 // An output of the end of the run that the check before the set-up does not foresee (the scene
 // file of a magnetic phase, which may be written into another phase's file) and that is one of
 // the run's inputs is refused when the run comes to it: its writer only tells of it and goes
