@@ -6,7 +6,6 @@
 // character is "!" or "#". Runs of GENR, K, KVECT, MSYM and SKP lines are read as groups.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -105,8 +104,7 @@ struct Reader {
   bool generators_allowed = true, msym_allowed = true;
   int nsym = 0, nk = 0, nset = 0, matom_lines = 0, nskp = 0;
   int lines_read = 0;
-  int cut_line = 0;      // the last line, when no line end follows it
-  int block_line = 0;    // where the magnetic block now open began
+  int block_line = 0;     // where the magnetic block now open began
   bool any_line = false;  // a line that is neither blank nor a comment
   // The first line whose leading keyword's values could not be read, and its text.
   int bad_line = 0;
@@ -146,7 +144,6 @@ bool Reader::next(Line& line) {
   line.upper = murv::u_case(rec);
   line.text = std::move(rec);
   line.number = ++lines_read;
-  if (in.in_unterminated_last_record()) cut_line = line.number;
   undrawable.line_now = line.number;
   undrawable.text_now = &line.text;
   return true;
@@ -559,14 +556,6 @@ int binary_line(const std::string& content) {
   return 0;
 }
 
-// A scene file proper (.kvs), written by the suite's programs; a CFL file is often written by hand.
-bool is_scene_file(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".kvs";
-}
-
 }  // namespace
 
 std::string Read_Scene_File(std::string_view name, Quaternion* view) {
@@ -609,10 +598,7 @@ std::string Read_Scene_File(std::string_view name, Quaternion* view) {
   // The arrow offset of this file (ARROW_DISP) reaches an arrow list made by an earlier read.
   if (shapes.moment_arrow_list != 0) Build_Moment_Arrow_List();
   if (!r.any_line) return "The scene file " + path + " is empty: it holds nothing to draw";
-  // The suite's writers end every line, and every magnetic block with its closing line: a
-  // file without them was cut short.
-  if (r.cut_line != 0 && is_scene_file(path))
-    return path + ", line " + std::to_string(r.cut_line) + ": the scene file ends early, inside this line";
+  // The suite's writers close every magnetic block: a file that ends inside one was cut short.
   if (r.in_block)
     return path + ", line " + std::to_string(r.block_line) +
            ": the scene file ends early, inside the magnetic block that begins here";

@@ -326,9 +326,11 @@ TEST_F(Reader, DamagedAndBinaryFilesNameTheLine) {
        "@, line 1: " + undrawn + ": ATOM O2 O 0.5 0.5 0.5 COLOR 1 -Inf 0 1", 1},
       {"an empty file", "", "The scene file @ is empty: it holds nothing to draw", 0},
       {"comments and blanks only", "! title\n\n   \n", "The scene file @ is empty: it holds nothing to draw", 0},
-      {"cut inside a line", "CELL 4 4 4 90 90 90\nATOM O2 O 0.5 0.5 0.", "@, line 2: the scene file ends early, inside this line",
-       1},
+      {"a last line without a line end is read", "CELL 4 4 4 90 90 90\nATOM O1 O 0.1 0.2 0.3\nATOM O2 O 0.5 0.5 0.5", "",
+       2},
       {"cut inside the magnetic block", "CELL 4 4 4 90 90 90\nATOM O2 O 0.5 0.5 0.5\n{\nLATTICE P\n",
+       "@, line 3: the scene file ends early, inside the magnetic block that begins here", 1},
+      {"cut inside a line of the magnetic block", "CELL 4 4 4 90 90 90\nATOM O2 O 0.5 0.5 0.5\n{\nLATT",
        "@, line 3: the scene file ends early, inside the magnetic block that begins here", 1},
   };
   for (const Case& c : cases) {
