@@ -125,7 +125,6 @@ void Handle_Child_Close() {
     Root_Window_State& w = root_window;
     res::close_child_window(main_loop.msg_window);
     std::erase(w.Editor_Windows, main_loop.msg_window);
-    if (main_loop.msg_window == w.Editor_Window) w.Editor_Window = w.Editor_Windows.empty() ? -1 : w.Editor_Windows.back();
   }
 }
 

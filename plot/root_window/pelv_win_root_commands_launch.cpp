@@ -73,8 +73,7 @@ void open_editor(const std::string& file) {
   Root_Window_State& w = root_window;
   int32_t window = file.empty() ? 0 : res::open_text_window(file, Editor_Title);
   if (window <= 0) window = res::open_child_window(Editor_Title, 400, false);
-  if (!w.is_editor(window)) w.Editor_Windows.push_back(window);
-  w.Editor_Window = window;
+  if (window > 0 && !w.is_editor(window)) w.Editor_Windows.push_back(window);
 }
 
 void text_editor(const std::string& file) {

@@ -30,10 +30,9 @@ struct Root_Window_State {
   fio::PathText NumorDataDir;  // kept whole
   bool NumorDirReady = false;
   // The text-editor child windows, each open beside the others: every Text editor or Edit a
-  // PCR file command opens one more (a file open already comes to the front). Editor_Window
-  // is the newest; child windows count from 1 and 0 is the root window, so -1 names none and
-  // no message reaches the editor's handler before one first opens.
-  int32_t Editor_Window = -1;
+  // PCR file command opens one more (a file open already comes to the front), and the messages
+  // of each reach the editor's handler, which closes the one they name. Child windows count
+  // from 1 and 0 is the root window: none is an editor before one first opens.
   std::vector<int32_t> Editor_Windows;
   bool is_editor(int32_t window) const {
     return window > 0 && std::find(Editor_Windows.begin(), Editor_Windows.end(), window) != Editor_Windows.end();

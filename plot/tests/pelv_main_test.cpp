@@ -208,7 +208,6 @@ TEST(Tavimore_Loop, DispatchByWindow) {
   h.clipboard = [&] { calls.push_back("clipboard"); };
   h.hkl_gen = [&] { calls.push_back("hkl gen"); };
   pelv::quickview.QV_Window = 1;
-  pelv::root_window.Editor_Window = 4;
   pelv::root_window.Editor_Windows = {2, 4};  // each open editor's messages reach the editor's handler
   const std::vector<std::pair<int32_t, std::string>> cases = {
       {0, "root"},      {1, "quick view"}, {2, "editor"}, {4, "editor"}, {128, "clipboard"},
@@ -236,7 +235,7 @@ TEST(Tavimore_Loop, DispatchByWindow) {
   ASSERT_NE(h.hkl_gen.target<Handler>(), nullptr);
   // Closed windows name none: a root message never reaches them.
   EXPECT_NE(pelv::quickview.QV_Window, 0);
-  EXPECT_NE(pelv::root_window.Editor_Window, 0);
+  EXPECT_FALSE(pelv::root_window.is_editor(0));
 }
 
 }  // namespace

@@ -235,21 +235,24 @@ TEST_F(Launch_Rows, InternalEditorAndAbout) {
   play("");
   send(40104);
   EXPECT_EQ(res::log().of("editor"), std::vector<std::string>{startup.Last_Job.trim()});
-  const int32_t first = pelv::root_window.Editor_Window;
+  ASSERT_EQ(pelv::root_window.Editor_Windows.size(), 1u);
+  const int32_t first = pelv::root_window.Editor_Windows[0];
   EXPECT_GT(first, 0);
   EXPECT_EQ(res::child_contents(first), "COMM job\n");
   // A new empty text opens in a window of its own beside it, which keeps its text.
   play("");
   send(40107);
   EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"open Tavimore text editor"}));
-  EXPECT_EQ(res::child_contents(pelv::root_window.Editor_Window), "");
+  ASSERT_EQ(pelv::root_window.Editor_Windows.size(), 2u);
+  const int32_t second = pelv::root_window.Editor_Windows[1];
+  EXPECT_NE(second, first);
+  EXPECT_EQ(res::child_contents(second), "");
   EXPECT_EQ(res::child_contents(first), "COMM job\n");
-  EXPECT_EQ(pelv::root_window.Editor_Windows, (std::vector<int32_t>{first, pelv::root_window.Editor_Window}));
   // The job's file asked for again: its window comes to the front, no third one.
   play("");
   send(40104);
-  EXPECT_EQ(pelv::root_window.Editor_Window, first);
-  EXPECT_EQ(pelv::root_window.Editor_Windows.size(), 2u);
+  EXPECT_EQ(res::log().of("window"), (std::vector<std::string>{"raise Tavimore text editor"}));
+  EXPECT_EQ(pelv::root_window.Editor_Windows, (std::vector<int32_t>{first, second}));
   EXPECT_TRUE(rec.calls().empty());
   // About: dialog 103 until OK.
   play("click 1");

@@ -273,17 +273,18 @@ TEST_F(Root_Handler, EditorClosesOnButtonTwoOrCloseOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind) * 100 + c.value);
-    pelv::root_window.Editor_Window = res::open_child_window("notes.txt", 300, false);
-    pelv::root_window.Editor_Windows = {pelv::root_window.Editor_Window};
+    const int32_t editor = res::open_child_window("notes.txt", 300, false);
+    pelv::root_window.Editor_Windows = {editor};
     play("");
     main_loop.msg_record = {};
     main_loop.msg_record.kind = c.kind;
     main_loop.msg_record.value1 = c.value;
-    main_loop.msg_record.win = main_loop.msg_window = pelv::root_window.Editor_Window;
+    main_loop.msg_record.win = main_loop.msg_window = editor;
     pelv::Handle_Child_Close();
     EXPECT_EQ(res::log().of("window"),
               c.closes ? std::vector<std::string>{"close notes.txt"} : std::vector<std::string>{});
-    if (!c.closes) res::close_child_window(pelv::root_window.Editor_Window);
+    EXPECT_EQ(pelv::root_window.is_editor(editor), !c.closes);
+    if (!c.closes) res::close_child_window(editor);
   }
 }
 
