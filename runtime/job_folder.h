@@ -1,8 +1,9 @@
 // The rule of a job in another folder, one for every program that runs one ("kv2k sub/pbso4",
-// "orvast sub/rutile"): the run enters the job's folder, where it finds the files the job
-// names and writes every output, names the job and the files of its command line from there,
-// and goes back to the folder it started in once the run is over, so that a test can run a
-// program again and again in one process.
+// "orvast sub/rutile", a series of kv2k or wkv2k): the run enters the job's folder, where it
+// finds the files the job names and writes every output, names the job and the files of its
+// command line from there, and goes back to the folder it started in once the run is over, so
+// that a test can run a program again and again in one process; a windowed program whose
+// working folder follows its job stays there instead (JobFolder::stay).
 #pragma once
 
 #include <cstddef>
@@ -47,16 +48,27 @@ class JobFolder {
   ~JobFolder();
 
   // Enters the folder of the job's path (up to its last separator) and gives the job's name
-  // from there. A path without a folder, or with one that cannot be entered, is given back as
-  // it is, and the run stays where it is (its open then names the file it cannot find).
-  std::string enter(const std::string& job);
-  // A name typed in the start folder, as named from the job's folder (name_from_job_folder):
-  // unchanged before a folder was entered.
-  std::string from_job(const std::string& name) const;
+  // from there. The path is typed in the folder `typed` (its separator at its end or not;
+  // blank: the current folder), where the names of from_job are typed too. A path without a
+  // folder, or with one that cannot be entered, is given back as it is, and the run stays where
+  // it is (its open then names the file it cannot find); so is any path once a folder is
+  // entered, until leave().
+  std::string enter(const std::string& job, const std::string& typed = {});
+  // A name typed where the job's path was, as named from the job's folder
+  // (name_from_job_folder, `implied_extension` as there): unchanged before a folder was
+  // entered.
+  std::string from_job(const std::string& name, std::string_view implied_extension = {}) const;
+  // The job's folder entered, as a full path with its separator at the end; blank before.
+  std::string path() const;
   bool entered() const { return !start_.empty(); }
+  // Back in the start folder now (nothing when none was entered): the next job enters its own.
+  void leave();
+  // The job's folder is the program's working folder from now on: nothing goes back.
+  void stay();
 
  private:
   std::string start_;   // the start folder, with its separator at the end
+  std::string typed_;   // the folder the job's path was typed in, with its separator at the end
   std::string folder_;  // the job's folder as typed, with its separator at the end
 };
 

@@ -12,7 +12,6 @@
 #include "refinement/state/kv_arrays.h"  // npatt
 #include "refinement/run/kv_run.h"
 #include "runtime/job_folder.h"
-#include "runtime/os.h"  // the folders
 #include "runtime/program_options.h"  // note_error_message
 
 namespace kv {
@@ -78,19 +77,16 @@ JobWords split_job_words(const std::string& text) {
 // writes every output: the folder of the job's path, taken from the folder the program started
 // in. A data file or a log named on the same command line is taken from the folder the command
 // was typed in, so it is named from the job's folder. A folder that cannot be entered leaves
-// the path as it is, and the run names the control file it cannot find.
+// the path as it is, and the run names the control file it cannot find. Another problem of
+// the session leaves the folder of the one before first.
 void enter_job_folder(JobWords& w) {
-  const Kv2kConsoleState& c = console_state();
-  const bool windows = front().OS_Short == "WIN";
-  if (!c.Start_Dir.empty()) fio::os::change_directory(c.Start_Dir);
-  const std::size_t length = fio::job_folder_length(w.code, windows);
-  if (length == 0 || !fio::os::change_directory(w.code.substr(0, length))) return;
-  const std::string folder = w.code.substr(0, length);
+  fio::JobFolder& folder = console_job_folder();
+  folder.leave();
+  w.code = folder.enter(w.code);
+  if (!folder.entered()) return;
   // A data name may come without its extension, which the run then gives as ".dat".
-  w.data = fio::name_from_job_folder(w.data, folder, c.Start_Dir, windows, ".dat");
-  if (fio::trim(w.third) != "lprompt")
-    w.third = fio::name_from_job_folder(w.third, folder, c.Start_Dir, windows, ".dat");
-  w.code.erase(0, length);
+  w.data = folder.from_job(w.data, ".dat");
+  if (fio::trim(w.third) != "lprompt") w.third = folder.from_job(w.third, ".dat");
 }
 
 // Stores the code and the data file (name without extension, and the extension, whole) for the
@@ -262,7 +258,7 @@ class SessionGuard {
     // before the program leaves it: none is written later under its name in another folder.
     close_run_units();
     // Back to the folder the program started in, out of the job's.
-    if (!console_state().Start_Dir.empty()) fio::os::change_directory(console_state().Start_Dir);
+    console_job_folder().leave();
     front().Message_Unit = 6;
     murv::set_message_input(nullptr);
     console_state().Keyboard = nullptr;
@@ -276,8 +272,6 @@ class SessionGuard {
 int32_t Refinement_Console_Main(std::span<const std::string> args, fio::LineReader& keyboard) {
   Kv2kConsoleState& c = console_state();
   c.reset();
-  c.Start_Dir = fio::os::current_directory();
-  if (!c.Start_Dir.empty() && c.Start_Dir.back() != fio::os::separator()) c.Start_Dir += fio::os::separator();
   bind_console_sink();
   const SessionGuard guard(keyboard);
   if (!rebuild_command_text(args, c.Command_Text)) return 1;

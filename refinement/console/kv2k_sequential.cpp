@@ -134,14 +134,12 @@ bool options_from_prompts() {
 // the job's folder. A folder that cannot be entered leaves the names as they are.
 void enter_series_folder() {
   Front_State& f = front();
-  const Kv2kConsoleState& c = console_state();
-  const bool windows = f.OS_Short == "WIN";
-  if (!c.Start_Dir.empty()) fio::os::change_directory(c.Start_Dir);
-  const std::string code = f.File_Code(0).trim();
-  const std::size_t length = fio::job_folder_length(code, windows);
-  if (length == 0 || !fio::os::change_directory(code.substr(0, length))) return;
-  f.Seq_Stem = fio::name_from_job_folder(f.Seq_Stem.trim(), code.substr(0, length), c.Start_Dir, windows);
-  f.File_Code(0) = code.substr(length);
+  fio::JobFolder& folder = console_job_folder();
+  folder.leave();
+  const std::string code = folder.enter(f.File_Code(0).trim());
+  if (!folder.entered()) return;
+  f.Seq_Stem = folder.from_job(f.Seq_Stem.trim());
+  f.File_Code(0) = code;
 }
 
 // The log file code.log with its header; false, with a message, when it cannot be created.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/job_folder.h"
 #include "runtime/line_reader.h"
 #include "runtime/text.h"
 
@@ -30,13 +31,15 @@ struct Kv2kConsoleState {
   int32_t Seq_Files = 0;           // numbers in the sequential series
   int32_t Seq_Processed = 0;       // runs done in this series (seq_count may start higher)
   std::string Seq_Ext;             // extension of the series' data files, with its dot
-  std::string Start_Dir;           // the folder the program started in, with its separator
   // Where answers are read: null is the standard input.
   fio::LineReader* Keyboard = nullptr;
 
   void reset();
 };
 Kv2kConsoleState& console_state();
+// The job's folder that the run, or the series, works in: entered for each job of the
+// session (the one before left first) and left at the session's end.
+fio::JobFolder& console_job_folder();
 
 // The console build's entry: the arguments as the process received them (without the program
 // name), answers read from the keyboard. Returns the exit status: 0 after the normal end,

@@ -400,19 +400,15 @@ std::string working_prefix() { return with_separator(kv::front().Working_Dir.tri
 
 void enter_series_folder() {
   kv::Front_State& f = kv::front();
-  const bool windows = f.OS_Code == "WIND";
-  const std::string code = f.File_Code(0).trim();
-  const std::size_t length = fio::job_folder_length(code, windows);
-  if (length == 0) return;
   // A blank working directory is the current one, named whole so that the directory file keeps a full path.
-  const std::string typed_folder =
-      f.Working_Dir.blank() ? with_separator(fio::os::current_directory()) : f.Working_Dir.trim();
-  const std::string folder = code.substr(0, length);
-  const std::string dir = absolute_path(folder) ? folder : typed_folder + folder;
-  if (!fio::os::change_directory(dir)) return;
-  f.Working_Dir = dir;
-  f.Seq_Stem = fio::name_from_job_folder(f.Seq_Stem.trim(), folder, typed_folder, windows);
-  f.File_Code(0) = code.substr(length);
+  fio::JobFolder folder;
+  const std::string code = folder.enter(f.File_Code(0).trim(), f.Working_Dir.trim());
+  if (!folder.entered()) return;
+  f.Working_Dir = folder.path();
+  f.Seq_Stem = folder.from_job(f.Seq_Stem.trim());
+  f.File_Code(0) = code;
+  // The working directory follows the job, as the file chooser's does: the series stays there.
+  folder.stay();
 }
 
 }  // namespace detail

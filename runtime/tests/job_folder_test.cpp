@@ -106,4 +106,37 @@ TEST_F(JobFolderRule, TheRecordEntersTheFolderAndGoesBack) {
   fs::current_path(top);
 }
 
+// One record for the jobs of a session: the next job leaves the folder of the one before, a
+// path typed in another folder than the current one is entered and named from there (a data
+// name without its extension too), and a program whose working folder follows its job stays
+// in the job's folder.
+TEST_F(JobFolderRule, TheNextJobLeavesTheFolderOfTheOneBefore) {
+  fs::current_path(top + "start");
+  {
+    fio::JobFolder folder;
+    EXPECT_EQ(folder.enter("sub/rutile"), "rutile");
+    EXPECT_EQ(folder.enter("deeper/again"), "deeper/again");  // entered already
+    folder.leave();
+    EXPECT_EQ(fs::current_path(), fs::path(top + "start"));
+    EXPECT_EQ(folder.enter("sub/deeper/again"), "again");
+    EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub/deeper"));
+    EXPECT_EQ(folder.path(), top + "start/sub/deeper/");
+  }
+  EXPECT_EQ(fs::current_path(), fs::path(top + "start"));
+  fs::current_path(top);
+  {
+    fio::JobFolder folder;
+    EXPECT_EQ(folder.enter("sub/rutile", top + "start"), "rutile");
+    EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
+    EXPECT_EQ(folder.path(), top + "start/sub/");
+    EXPECT_EQ(folder.from_job("sub/d.dat"), "d.dat");
+    EXPECT_EQ(folder.from_job("d", ".dat"), "d");
+    EXPECT_EQ(folder.from_job("both"), top + "start/both");
+    folder.stay();
+    EXPECT_FALSE(folder.entered());
+  }
+  EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
+  fs::current_path(top);
+}
+
 }  // namespace
