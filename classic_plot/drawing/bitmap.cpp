@@ -43,8 +43,8 @@ void create_bmp_file(const std::string& mode) {
   {
     // Whether the file can be created at all, before anything is drawn.
     fio::AtomicFile probe;
-    if (!probe.open(target->path, true).ok()) {
-      hc::opening_error(name);
+    if (const fio::Status st = probe.open(target->path, true); !st.ok()) {
+      hc::opening_error(name, st);
       return;
     }
   }

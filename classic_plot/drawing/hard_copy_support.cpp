@@ -118,11 +118,11 @@ void message(const std::string& text, const std::string& title) {
   p.info_box = it::message_box(text, title);
 }
 
-void opening_error(const std::string& name) {
+void opening_error(const std::string& name, const fio::Status& failure) {
   Tavimore_params& p = P();
   const std::string text = "! Error opening the " + name + " file !";
   p.info_text = text;
-  message(text, "Tavimore message: ");
+  message(text + "\r" + save_failure(name, failure), "Tavimore message: ");
 }
 
 std::string fitted_f(float v, int32_t w, int32_t d) {

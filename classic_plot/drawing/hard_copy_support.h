@@ -12,6 +12,7 @@
 
 #include "classic_plot/records/tavimore_params.h"
 #include "runtime/fstr.h"
+#include "runtime/status.h"
 
 namespace tvm::hard_copy {
 
@@ -34,8 +35,9 @@ struct Export_target {
 };
 std::optional<Export_target> choose_target(const Export_kind& kind, bool command);
 
-// "! Error opening the NAME file !" in a box titled "Tavimore message: ".
-void opening_error(const std::string& name);
+// "! Error opening the NAME file !" in a box titled "Tavimore message: ", then the file and the
+// system's reason from the failure's status on a line of their own.
+void opening_error(const std::string& name, const fio::Status& failure);
 // A message box and its answer in info_box.
 void message(const std::string& text, const std::string& title);
 

@@ -322,16 +322,16 @@ void create_hpgl_file() {
   const std::optional<hc::Export_target> target = hc::choose_target(hpgl_kind, false);
   if (!target) return;
   fio::AtomicFile file;
-  if (!file.open(target->path).ok()) {
-    hc::opening_error(target->name);
+  if (const fio::Status st = file.open(target->path); !st.ok()) {
+    hc::opening_error(target->name, st);
     return;
   }
   {
     Hard_copy_output out(file.stream());
     write_hpgl_file();
   }
-  if (!file.commit().ok()) {
-    hc::opening_error(target->name);
+  if (const fio::Status st = file.commit(); !st.ok()) {
+    hc::opening_error(target->name, st);
     return;
   }
   hc::message("HPGL " + target->name + " file has been created", "Tavimore message:");

@@ -218,6 +218,11 @@ void display_file_infos() {
   it::bring_to_front(w);
 }
 
+std::string bragg_hkl_path() {
+  fio::Status failure;
+  return scratch_file(bragg_hkl_file, failure);
+}
+
 void liste_hkl() {
   Tavimore_params& p = P();
   const int32_t ip = p.KV_Xtal ? 1 : 4;
@@ -228,11 +233,14 @@ void liste_hkl() {
     lines.push_back(shown(bragg_line(j, ip), point_line_width));
     log_line(lines.back());
   }
-  if (!write_list_file(bragg_hkl_file, lines)) return;
-  // A scratch file of the window: removed when the program quits (closing.cpp), and also when
-  // a signal ends it.
-  static fio::TemporaryPath scratch;
-  scratch.enter_file(bragg_hkl_file);
+  // The window's scratch file, in the program's own folder: no bragg.hkl of the working
+  // directory is replaced or removed, and it goes at the program's end or when a signal ends it.
+  fio::Status failure;
+  const std::string path = scratch_file(bragg_hkl_file, failure);
+  if (path.empty()) {
+    return message(std::string("! The file ") + bragg_hkl_file + " cannot be written ! (" + failure.message + ")");
+  }
+  if (!write_list_file(path, lines)) return;
   close_window(p.liste_hkl_window);
   p.liste_hkl_window = new_window(A(bragg_header(), point_line_width), 0.4, 0.05, 0.57, 0.35);
   for (const std::string& l : lines) it::append_line(p.liste_hkl_window, l);

@@ -5,8 +5,9 @@
 // reflection to reflection; the scan-by-scan plots of 6T2 data and the pseudo-3-D stagger.
 //
 // Every scrolling window is made with the icon "tavimore_icon" and the style 26624 and
-// hands its mark drags (event 131072) to drag_proc. The two list files are written in the
-// working directory.
+// hands its mark drags (event 131072) to drag_proc. The reflection positions are written in the
+// working directory; bragg.hkl, the file the reflection window shows, is a scratch file of the
+// program's own temporary folder (scratch_file), which goes with the run.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ inline constexpr float removed_point = -2.0e20f, removed_below = -1.9e20f;
 // --- information and list windows ---------------------------------------------------------
 void display_file_infos();
 void liste_hkl();
+// Where liste_hkl writes bragg.hkl.
+std::string bragg_hkl_path();
 void display_liste_reflexions();
 // One line appended to the reflection information window (made when closed), and to the
 // window of fitted peaks.

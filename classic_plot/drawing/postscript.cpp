@@ -531,16 +531,16 @@ void create_postscript_file(const std::string& mode) {
   if (!target) return;
   const std::string name = command ? target->path : target->name;
   fio::AtomicFile file;
-  if (!file.open(target->path).ok()) {
-    hc::opening_error(name);
+  if (const fio::Status st = file.open(target->path); !st.ok()) {
+    hc::opening_error(name, st);
     return;
   }
   {
     Hard_copy_output out(file.stream());
     write_postscript_page(p.orientation_paysage);
   }
-  if (!file.commit().ok()) {
-    hc::opening_error(name);
+  if (const fio::Status st = file.commit(); !st.ok()) {
+    hc::opening_error(name, st);
     return;
   }
   if (command) return;

@@ -9,6 +9,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/utilities/macros.h"
+#include "classic_plot/utilities/output_files.h"
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
@@ -28,11 +29,11 @@ void write_directory_file() {
   std::string text = p.data_directory.trim() + '\n';
   if (!p.scroll_name.selected.blank()) text += p.current_file.trim() + '\n' + fio::line("(i4)", p.Num_file_format) + '\n';
   // Written whole or not at all, so that the next start never reads half a file.
-  const bool written = fio::write_file_atomic(p.tavimore_dir.trim(), text, true).ok();
-  p.ier = written ? 0 : 1;
-  if (!written) {
+  const fio::Status st = fio::write_file_atomic(p.tavimore_dir.trim(), text, true);
+  p.ier = st.ok() ? 0 : 1;
+  if (!st.ok()) {
     p.info_text = " Tavimore.dir can not be updated: please check the file properties !!";
-    p.info_box = it::message_box(p.info_text.trim(), "Tavimore message: ");
+    p.info_box = it::message_box(p.info_text.trim() + "\r" + save_failure(p.tavimore_dir.trim(), st), "Tavimore message: ");
   }
 }
 
@@ -56,9 +57,9 @@ int32_t shutdown_check(int32_t window) {
   if (p.selected_points_number != 0) save_selected_points();
   if (command_file) return 1;
   if (!p.data_directory.blank() && !p.tavimore_path_name.blank()) write_directory_file();
-  // The reflection-list window's scratch file bragg.hkl is the run's own temporary and goes
-  // with the run (list_windows.cpp); a bragg.hkl or info.hkl this run did not write is a
-  // user's file and stays.
+  // The reflection-list window's scratch file bragg.hkl lies in the program's own temporary
+  // folder and goes with the run; a bragg.hkl or info.hkl of the working directory is a user's
+  // file and stays.
   if (p.log_file) {
     write_log_file("> Quit Tavimore");
     write_log_file(log_date_line());

@@ -368,14 +368,16 @@ void save_as_pgf(const std::string& mode) {
   const std::string path = chosen_path(p, mode, template_mode);
   if (path.empty()) return;
   fio::AtomicFile file;
-  bool written = file.open(path).ok();
-  if (written) {
+  fio::Status st = file.open(path);
+  if (st.ok()) {
     write_pgf(file.stream(), template_mode);
-    written = file.stream().good() && file.commit().ok();
+    st = file.commit();
   }
-  if (!written) {
+  if (!st.ok()) {
+    // The box of an open that failed, with the file and the system's reason: the older file
+    // stays as it was.
     p.ier = 1;
-    gestion_des_erreurs(path);
+    gestion_des_erreurs(path, std::nullopt, save_failure(path, st));
     return;
   }
   if (mode == "last") return;

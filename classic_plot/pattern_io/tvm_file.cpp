@@ -469,9 +469,9 @@ void save_as_tvm() {
   p.current_file_name = path;
   test_extension(p.current_file_name, ".TVM");
   get_name_directory(p.current_file_name.view(), p.scroll_name.tvm, p.data_directory);
-  if (!fio::write_file_atomic(p.current_file_name.trim(), tvm_text()).ok()) {
+  if (const fio::Status st = fio::write_file_atomic(p.current_file_name.trim(), tvm_text()); !st.ok()) {
     p.ier = 1;
-    gestion_des_erreurs(p.scroll_name.tvm.trim());
+    gestion_des_erreurs(p.scroll_name.tvm.trim(), std::nullopt, save_failure(p.current_file_name.trim(), st));
     return;
   }
   p.info_text = p.scroll_name.tvm.trim() + " file has been created";

@@ -6,6 +6,7 @@
 // peak.aps, a new curve, the result windows and the profile-fitting state.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -111,6 +112,28 @@ void interpolate_grid(Search_grid& g) {
   smoothing_proc(one_based(g.y1), nd, tavimore_params().nb_iter);
 }
 
+// One of the search's files written whole over the older one, or its box: the message of a
+// file that could not be opened or of one that could not be written, then the file and the
+// system's reason. The older file stays as it was.
+bool write_search_file(const std::string& name, const std::string& text, const char* not_opened,
+                       const char* not_opened_title, const char* not_written) {
+  if (output_refused(name)) return false;
+  fio::AtomicFile file;
+  fio::Status st = file.open(name);
+  const bool opened = st.ok();
+  if (opened) {
+    file.stream() << text;
+    st = file.commit();
+  }
+  if (st.ok()) return true;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(name, ec);
+  tavimore_params().info_box = it::message_box(
+      std::string(opened ? not_written : not_opened) + "\r" + save_failure(ec ? name : full.string(), st),
+      opened ? search_title : not_opened_title);
+  return false;
+}
+
 bool write_background_file(int32_t nbg) {
   Tavimore_params& p = tavimore_params();
   const int32_t c = p.num_file_on_screen;
@@ -118,12 +141,8 @@ bool write_background_file(int32_t nbg) {
   text += fio::line("(a,i4)", "! Format:    ", p.data_file(c).format) + "\n";
   text += "! position      background_value\n";
   for (int32_t i = 1; i <= nbg; ++i) text += fio::line("(2f15.5)", p.background_X(i), p.background_Y(i)) + "\n";
-  if (output_refused("background.xy")) return false;
-  if (!fio::write_file_atomic("background.xy", text).ok()) {
-    p.info_box = it::message_box(" Problem opening the 'background.xy' file: please check file properties.", search_title);
-    return false;
-  }
-  return true;
+  return write_search_file("background.xy", text, " Problem opening the 'background.xy' file: please check file properties.",
+                           search_title, " Problem writing in the 'background.xy' file: please check file properties !");
 }
 
 bool write_peak_file(int32_t npeak) {
@@ -132,13 +151,9 @@ bool write_peak_file(int32_t npeak) {
   text += "! peak_position   peak_intensity   background\n";
   for (int32_t i = 1; i <= npeak; ++i)
     text += fio::line("(3f15.5)", p.position_pic(i), p.intensite_pic(i), p.background_pic(i)) + "\n";
-  if (output_refused("peak.aps")) return false;
-  if (!fio::write_file_atomic("peak.aps", text).ok()) {
-    p.info_box = it::message_box(" Problem opening the 'peak.aps' file: please check the file properties.",
-                                 "Tavimore messga: Automatic peaks search procedure:");
-    return false;
-  }
-  return true;
+  return write_search_file("peak.aps", text, " Problem opening the 'peak.aps' file: please check the file properties.",
+                           "Tavimore messga: Automatic peaks search procedure:",
+                           " Problem writing in the 'peak.xy' file. Please check the file properties !");
 }
 
 // The result as the new last curve Npat.

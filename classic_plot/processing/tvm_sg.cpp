@@ -1,6 +1,7 @@
 // The space-group window: the full description of a group (symbols, system, lattice,
-// operators, reflection conditions) written to sg.out in the current directory and shown,
-// for the group of the control file or for each group typed in a small dialogue.
+// operators, reflection conditions) written to a file sg.out and shown: for the group of the
+// control file in the current directory, where it stays; for each group typed in a small
+// dialogue in the program's own temporary folder, a scratch file that goes at the dialogue's end.
 #include <sstream>
 
 #include "classic_plot/processing/hkl_gen_module.h"
@@ -25,28 +26,41 @@ namespace {
 constexpr const char* sg_file = "sg.out";
 constexpr std::size_t typed_line_length = 128, symbol_length = 20;
 
-// sg.out from the group: the description with every operator, then the reflection conditions.
-bool write_sg_file(const murv::Space_Group& group) {
+// sg.out from the group at path: the description with every operator, then the reflection
+// conditions.
+bool write_sg_file(const murv::Space_Group& group, const std::string& path) {
   std::ostringstream out;
   murv::write_spacegroup(group, out, true);
   murv::search_extinctions_iunit(group, out);
-  if (output_refused(sg_file)) return false;
-  const fio::Status st = fio::write_file_atomic(sg_file, out.str());
+  if (output_refused(path)) return false;
+  const fio::Status st = fio::write_file_atomic(path, out.str());
   if (st.ok()) return true;
   tavimore_params().info_box =
-      it::message_box("! The file sg.out cannot be written ! (" + fio::failure_reason(st) + ")", "Tavimore message:");
+      it::message_box("! The file " + path + " cannot be written ! (" + fio::failure_reason(st) + ")", "Tavimore message:");
   return false;
 }
 
-// The output window: replaces the one shown, lists sg.out and an empty line.
-void show_sg_file(const std::string& title, double y) {
+// The output window: replaces the one shown, lists the file and an empty line.
+void show_sg_file(const std::string& title, double y, const std::string& path) {
   Tavimore_params& p = tavimore_params();
   if (it::window_exists(p.sg_infos_output_window)) it::destroy_window(p.sg_infos_output_window);
   p.sg_infos_output_window = it::open_text_window(title, 0.15, y, 0.7, 0.6, it::text_window_style,
                                                   it::select_font("courier new", 8), it::load_icon("tavimore_icon"));
-  for (const std::string& line : text_file_lines(sg_file)) it::append_line(p.sg_infos_output_window, line);
+  for (const std::string& line : text_file_lines(path)) it::append_line(p.sg_infos_output_window, line);
   it::append_line(p.sg_infos_output_window, "");
   register_drag_proc(p.sg_infos_output_window);
+}
+
+// The dialogue's sg.out, in the program's own temporary folder; empty after its message when
+// that folder cannot be made.
+std::string dialogue_sg_file() {
+  fio::Status failure;
+  std::string path = scratch_file(sg_file, failure);
+  if (path.empty())
+    tavimore_params().info_box =
+        it::message_box(std::string("! The file ") + sg_file + " cannot be written ! (" + failure.message + ")",
+                        "Tavimore message:");
+  return path;
 }
 
 // A group the library refuses: its message, and no file from the record it left.
@@ -61,8 +75,8 @@ bool group_built(const murv::Space_Group& group) {
 void describe_control_file_group() {
   const murv::Space_Group& group = hkl_gen_module().hkl_spg;
   if (group.number == 0) return;
-  if (!write_sg_file(group)) return;
-  show_sg_file("PCR space group infos: ", 0.05);
+  if (!write_sg_file(group, sg_file)) return;
+  show_sg_file("PCR space group infos: ", 0.05, sg_file);
 }
 
 void run_dialogue() {
@@ -71,8 +85,9 @@ void run_dialogue() {
   p.sg_infos_window = it::open_text_window("Space group infos (sg.out): ", 0.15, 0.01, 0.7, 0.24,
                                            it::text_window_style, it::select_font("courier new", 8),
                                            it::load_icon("tavimore_icon"));
-  // sg.out is the dialogue's scratch file once it wrote it: removed at its end, and also when a
-  // signal ends the program meanwhile. An sg.out the dialogue did not write is a user's: it stays.
+  // The dialogue's sg.out is a scratch file of the program's own folder, never the sg.out of
+  // the current directory: removed at the dialogue's end, and also when a signal ends the
+  // program meanwhile.
   fio::TemporaryPath scratch;
   const std::string dashes = "     -----------------------------------------------";
   for (const char* line : {dashes.c_str(), "            Space group program",
@@ -92,9 +107,11 @@ void run_dialogue() {
     murv::Space_Group& group = hkl_gen_module().hkl_spg;
     murv::symmetry_error.clear();
     murv::Set_SpaceGroup(line.substr(0, symbol_length), group);
-    if (!group_built(group) || !write_sg_file(group)) continue;
-    scratch.enter_file(sg_file);
-    show_sg_file("Space group infos (sg.out): ", 0.25);
+    if (!group_built(group)) continue;
+    const std::string path = dialogue_sg_file();
+    if (path.empty() || !write_sg_file(group, path)) continue;
+    scratch.enter_file(path);
+    show_sg_file("Space group infos (sg.out): ", 0.25, path);
   }
   scratch.remove();
 }

@@ -372,16 +372,17 @@ TEST_F(HardCopies, SavingIntoAMissingFolderWritesNothing) {
   const std::string missing = dir.path("no_such_folder/plot.eps");
   it::play_script("answer 1 \"" + missing + "\"\nanswer 1\n");
   tvm::create_postscript_file("");
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.eps file ! | style 0");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.eps file !\rThe file plot.eps could not be saved: No such file or directory | style 0");
   EXPECT_FALSE(exists(missing));
   EXPECT_EQ(viewer_questions(), 0) << "no viewer offered";
   p.current_file_name = dir.path("no_such_folder/x.dat");
   it::play_script("answer 1\nanswer 1\n");
   tvm::create_bmp_file("CMD");
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the " + dir.path("no_such_folder/x.BMP") + " file ! | style 0");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the " + dir.path("no_such_folder/x.BMP") + " file !\rThe file " +
+                                dir.path("no_such_folder/x.BMP") + " could not be saved: No such file or directory | style 0");
   it::play_script("answer 1 \"" + dir.path("no_such_folder/plot.hgl") + "\"\nanswer 1\n");
   tvm::create_hpgl_file();
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.hgl file ! | style 0");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! Error opening the plot.hgl file !\rThe file plot.hgl could not be saved: No such file or directory | style 0");
   // A long name: the success message is whole.
   const std::string name = std::string(70, 'n') + ".eps";
   it::play_script("answer 1 \"" + dir.path(name) + "\"\nanswer 1\nclick 4\n");

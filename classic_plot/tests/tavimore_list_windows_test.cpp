@@ -202,8 +202,14 @@ class ReflectionLists : public ListWindows {
 TEST_F(ReflectionLists, BraggHklMatchesGfortranAndFollowsTheZoom) {
   profile();
   p.X_space = 1;
+  // The window's file is the program's own, never a bragg.hkl of the working directory.
+  dir.file("bragg.hkl", "the user's list\n");
   tvm::liste_hkl();
-  EXPECT_EQ(lines_of(dir.read("bragg.hkl")), golden("bragg_hkl"));
+  EXPECT_EQ(dir.read("bragg.hkl"), "the user's list\n");
+  const std::string bragg = tvm::bragg_hkl_path();
+  EXPECT_EQ(std::filesystem::path(bragg).filename(), "bragg.hkl");
+  EXPECT_NE(std::filesystem::path(bragg).parent_path(), std::filesystem::current_path());
+  EXPECT_EQ(lines_of(murv_test::slurp(bragg)), golden("bragg_hkl"));
   EXPECT_EQ(shown(p.liste_hkl_window), golden("bragg_hkl"));
   const std::string header = " number  Bragg position     ( h k l)             phase    kx  ky  kz";
   EXPECT_EQ(opened().back(), header + std::string(128 - header.size(), ' '));
@@ -213,7 +219,7 @@ TEST_F(ReflectionLists, BraggHklMatchesGfortranAndFollowsTheZoom) {
   p.zoom_Xmin = 30.0f, p.zoom_Xmax = 40.0f, p.zoom_Ymin = 0.0f, p.zoom_Ymax = 10.0f;
   tvm::dessin();
   EXPECT_FALSE(it::window_exists(before));
-  EXPECT_EQ(lines_of(dir.read("bragg.hkl")), slice(golden("bragg_hkl"), 1, 2));
+  EXPECT_EQ(lines_of(murv_test::slurp(bragg)), slice(golden("bragg_hkl"), 1, 2));
   EXPECT_EQ(shown(p.liste_hkl_window), slice(golden("bragg_hkl"), 1, 2));
   // The d-space title.
   p.X_space = 3;
@@ -268,11 +274,14 @@ TEST_F(ReflectionLists, RefusalsAndUnwritableFilesOpenNoWindow) {
     *c.flag = false;
   }
   EXPECT_EQ(p.reflexions_list_window, 0);
-  dir.file("bragg.hkl/", "");
+  const std::string bragg = tvm::bragg_hkl_path();
+  std::filesystem::remove(bragg);
+  std::filesystem::create_directory(bragg);
   dir.file("reflections_positions.lst/", "");
   answer_box();
   tvm::liste_hkl();
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! The file bragg.hkl cannot be written ! (Is a directory) | style 0");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! The file " + bragg + " cannot be written ! (Is a directory) | style 0");
+  std::filesystem::remove(bragg);
   answer_box();
   tvm::display_liste_reflexions();
   EXPECT_EQ(boxes().back(),

@@ -394,7 +394,8 @@ TEST_F(PeakSearch, UnwritableResultFilesStopTheSearch) {
   done();
   EXPECT_EQ(boxes().back(),
             "Tavimore messga: Automatic peaks search procedure: |  Problem opening the 'peak.aps' file: please check the "
-            "file properties. | style 0");
+            "file properties.\rThe file " + std::filesystem::absolute("peak.aps").string() +
+                " could not be saved: Is a directory | style 0");
   EXPECT_FALSE(p.peak_search);
   EXPECT_EQ(p.Npat, 1);
   std::filesystem::remove(dir.path("background.xy"));  // written by the first search
@@ -405,7 +406,8 @@ TEST_F(PeakSearch, UnwritableResultFilesStopTheSearch) {
   done();
   EXPECT_EQ(boxes().back(),
             "Tavimore message: Automatic peaks search procedure: |  Problem opening the 'background.xy' file: please "
-            "check file properties. | style 0");
+            "check file properties.\rThe file " + std::filesystem::absolute("background.xy").string() +
+                " could not be saved: Is a directory | style 0");
   EXPECT_FALSE(p.background_search);
   EXPECT_EQ(p.Npat, 1);
 }

@@ -257,13 +257,18 @@ TEST_F(Processing, SpaceGroupDialogueShowsEachGroupAndCleansUp) {
   EXPECT_NE(slurp("sg.out").find(" =>  Number of Space group:  14"), std::string::npos);
 }
 
-TEST_F(Processing, SpaceGroupDialogueLeavesAnSgOutItDidNotWrite) {
-  // A user's sg.out, and a dialogue ended before any group: the file is not the dialogue's.
+TEST_F(Processing, SpaceGroupDialogueLeavesTheUsersSgOut) {
+  // A user's sg.out through a dialogue ended before any group and one with a group typed: the
+  // dialogue's file is its own, elsewhere, and it goes at the dialogue's end.
   { std::ofstream("sg.out") << "the user's notes\n"; }
-  script("answer \"\"\n");
-  tvm::rw_control(1005, 0, 0, 0);
-  done();
-  EXPECT_EQ(slurp("sg.out"), "the user's notes\n");
+  for (const char* steps : {"answer \"\"\n", "answer \"P 21/c\"\nanswer \"\"\n"}) {
+    SCOPED_TRACE(steps);
+    script(steps);
+    tvm::rw_control(1005, 0, 0, 0);
+    done();
+    EXPECT_EQ(slurp("sg.out"), "the user's notes\n");
+  }
+  EXPECT_EQ(it::log().of("window").back(), "close Space group infos (sg.out): ");
 }
 
 // --- resolution curves -----------------------------------------------------------------

@@ -348,7 +348,7 @@ void determine_indice(float x, int32_t& i) {
   }
 }
 
-void gestion_des_erreurs(std::string_view file, std::optional<std::string_view> message) {
+void gestion_des_erreurs(std::string_view file, std::optional<std::string_view> message, std::string_view detail) {
   Tavimore_params& p = tavimore_params();
   if (p.ier <= 0) {
     p.Lecture_ok = true;
@@ -356,13 +356,15 @@ void gestion_des_erreurs(std::string_view file, std::optional<std::string_view> 
   }
   p.Lecture_ok = false;
   const std::string name = fio::trim(file);
+  const std::string more = detail.empty() ? std::string() : "\r" + std::string(detail);
   if (message) {
-    p.info_box = kit::items::message_box(fio::trim(*message), "Tavimore message: ERROR in file " + name);
+    p.info_box = kit::items::message_box(fio::trim(*message) + more, "Tavimore message: ERROR in file " + name);
   } else {
-    p.info_box = kit::items::message_box("! Problem !", "Tavimore message:" + name);
+    p.info_box = kit::items::message_box("! Problem !" + more, "Tavimore message:" + name);
   }
   if (p.log_file) {
     write_log_file(message ? " => ERROR in file " + name + " : " + fio::trim(*message) : std::string(" => ! Problem !"));
+    if (!detail.empty()) write_log_file(" => " + std::string(detail));
     write_log_file("");
   }
 }

@@ -91,9 +91,11 @@ class WholeText {
 void test_min_max(float& xmin, float& xmax, float& ymin, float& ymax);
 // The first point of the shown pattern beyond x; i unchanged when none.
 void determine_indice(float x, int32_t& i);
-// Judges ier after a read: success or end of file sets Lecture_ok; an error shows its box
-// and log lines and clears Lecture_ok.
-void gestion_des_erreurs(std::string_view file, std::optional<std::string_view> message = std::nullopt);
+// Judges ier after a read or a write: success or end of file sets Lecture_ok; an error shows
+// its box and log lines and clears Lecture_ok. detail, when given, follows the box's text on a
+// line of its own and the log's line in one of its own (a failed save's file and reason).
+void gestion_des_erreurs(std::string_view file, std::optional<std::string_view> message = std::nullopt,
+                         std::string_view detail = {});
 // Pauses t seconds while the windows keep answering.
 void wait(float t);
 

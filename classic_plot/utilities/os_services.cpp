@@ -1,6 +1,9 @@
 // The operating-system services and small helpers.
 #include "classic_plot/utilities/os_services.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -20,6 +23,26 @@
 namespace tvm {
 
 namespace it = kit::items;
+
+std::string scratch_file(const std::string& name, fio::Status& failure) {
+  // One folder for the run, made when it is first asked for; a static TemporaryPath goes at
+  // the program's end.
+  static fio::TemporaryPath folder;
+  if (folder.path().empty()) {
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+      failure = fio::Status::error(ec.value(), "the temporary folder cannot be used: " + ec.message());
+      return {};
+    }
+    const fio::Status st = folder.make_folder((temp / ("tavimore-" + std::to_string(::getpid()))).string());
+    if (!st.ok()) {
+      failure = st;
+      return {};
+    }
+  }
+  return (std::filesystem::path(folder.path()) / name).string();
+}
 
 void open_dos_window() {
   const Tavimore_params& p = tavimore_params();

@@ -10,9 +10,16 @@
 #include <string>
 
 #include "classic_plot/utilities/surface.h"
+#include "runtime/status.h"
 
 namespace tvm {
 
+// The path of the scratch file `name` in the program's own temporary folder (tavimore-<process
+// number> in the system's temporary folder), made at the first call and removed with all it holds
+// at the program's end and when a signal ends it: a scratch file the program writes for itself
+// never replaces nor removes a user's file of that name. Empty, with the reason in `failure`,
+// when no such folder can be made.
+std::string scratch_file(const std::string& name, fio::Status& failure);
 // A terminal in the data directory.
 void open_dos_window();
 // The file in the editor of the settings (my_editor, program kind num_edit), not waited for.

@@ -6,6 +6,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/utilities/log_window.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/files.h"
 #include "runtime/loaded_files.h"
 
 namespace tvm {
@@ -22,6 +23,10 @@ std::vector<std::string> loaded_files() {
 
 fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs, bool in_place) {
   return fio::check_write_over(output, loaded_files(), inputs, in_place);
+}
+
+std::string save_failure(const std::string& file, const fio::Status& failure) {
+  return "The file " + file + " could not be saved: " + fio::failure_reason(failure);
 }
 
 void show_refusal(const fio::Status& refusal) {

@@ -32,6 +32,9 @@ inline constexpr char resolution_curve_kind[] = "resolution curve";
 // and loaded, is refused like any loaded file.
 fio::Status check_output_file(const std::string& output, const std::vector<std::string>& inputs = {},
                               bool in_place = false);
+// What a save that failed adds to its message: "The file NAME could not be saved: REASON", the
+// system's reason from the failure's status.
+std::string save_failure(const std::string& file, const fio::Status& failure);
 // A refusal shown in the program's message box (and the log file).
 void show_refusal(const fio::Status& refusal);
 // check_output_file with a refusal shown (show_refusal): true when the output is refused.
