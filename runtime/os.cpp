@@ -316,18 +316,11 @@ std::string suite_data_folder(const std::string& variable) {
 
 Terminal find_terminal(const std::string& configured) {
   Terminal t;
-  std::vector<std::vector<std::string>> choices;
+  // A prefix the user set is the terminal, as it stands; only a blank one stands for xterm.
   std::vector<std::string> words = split_command(configured);
-  if (!words.empty()) choices.push_back(std::move(words));
-  choices.push_back({"xterm", "-e"});
-  for (std::vector<std::string>& c : choices) {
-    if (std::find(t.looked_for.begin(), t.looked_for.end(), c.front()) != t.looked_for.end()) continue;
-    if (!find_program(c.front()).empty()) {
-      t.prefix = std::move(c);
-      return t;
-    }
-    t.looked_for.push_back(c.front());
-  }
+  if (words.empty()) words = {"xterm", "-e"};
+  if (find_program(words.front()).empty()) t.looked_for.push_back(words.front());
+  else t.prefix = std::move(words);
   return t;
 }
 

@@ -22,9 +22,9 @@ std::string program_path(const std::string& name);
 namespace fio::os {
 
 // The terminal a console program is started in, by one rule for every program: the words of the
-// user's configured prefix when its program is there (a blank setting configures none), else
-// "xterm -e", each looked for as find_program does. When neither is there the prefix is empty
-// and looked_for names, in order, the terminal programs looked for.
+// user's configured prefix, else (a blank setting configures none) "xterm -e", its program looked
+// for as find_program does; a configured prefix is never traded for xterm. When its program is
+// not there the prefix is empty and looked_for names the terminal program looked for.
 struct Terminal {
   std::vector<std::string> prefix;
   std::vector<std::string> looked_for;

@@ -56,11 +56,12 @@ run_case "editor closed and opened again" $'toolbar 40003\nclose 1\ntoolbar 4000
 expect_status 0
 [ "$(editors)" -eq 1 ] || fail "the editor did not open again after it closed"
 
-# A console program (Programs > Hoskarin) runs behind the prefix of the settings, else behind
-# "xterm -e"; with neither there the box names what was looked for and nothing starts, though
-# another terminal (x-terminal-emulator) is on PATH. Stand-in terminals note how they were
-# started. Each case: the prefix setting (- for no settings file), the terminals on PATH, the
-# terminal started (- for none) or the box's list of what was looked for.
+# A console program (Programs > Hoskarin) runs behind the prefix of the settings as it stands,
+# behind "xterm -e" only when the settings give none; when that terminal is not there the box
+# names it and nothing starts, though another terminal (xterm, x-terminal-emulator) is on PATH.
+# Stand-in terminals note how they were started. Each case: the prefix setting (- for no
+# settings file), the terminals on PATH, the terminal started (- for none) or the box's list of
+# what was looked for.
 mkdir -p "$work/.kvh"
 stand_in() {
   printf '#!/bin/sh\nprintf "%%s\\n" "${0##*/}" "$@" >"%s/started.part" && /bin/mv "%s/started.part" "%s/started"\n' \
@@ -90,7 +91,7 @@ while IFS='|' read -r prefix terminals started looked; do
   fi
 done <<'CASES'
 -|x-terminal-emulator|-|xterm
-nosuchterm -e|x-terminal-emulator|-|nosuchterm and xterm
+nosuchterm -e|xterm x-terminal-emulator|-|nosuchterm
 myterm -e|myterm xterm x-terminal-emulator|myterm -e hoskarin|
 -|xterm x-terminal-emulator|xterm -e hoskarin|
 CASES
