@@ -23,16 +23,6 @@ std::optional<Message> MessageQueue::peek_take() {
   return m;
 }
 
-std::optional<Message> MessageQueue::take_first(const std::function<bool(const Message&)>& wanted) {
-  for (auto it = queue_.begin(); it != queue_.end(); ++it)
-    if (wanted(*it)) {
-      Message m = *it;
-      queue_.erase(it);
-      return m;
-    }
-  return std::nullopt;
-}
-
 void MessageQueue::enable(MsgKind kind, bool on) {
   if (on) enabled_ |= bit(kind);
   else enabled_ &= ~bit(kind);

@@ -63,9 +63,6 @@ class MessageQueue {
   void post(const Message& m);
   // The next message if one is waiting.
   std::optional<Message> peek_take();
-  // The first waiting message that `wanted` picks, taken out of the queue (the others keep
-  // their order).
-  std::optional<Message> take_first(const std::function<bool(const Message&)>& wanted);
   bool empty() const { return queue_.empty(); }
   void clear() { queue_.clear(); }
   void enable(MsgKind kind, bool on);

@@ -349,8 +349,9 @@ bool read_output_lines() {
 // command line.
 void mode_adjustments(std::optional<int32_t> mode) {
   Run_Controls& r = runc();
+  // A pattern of Ls2 -4 already has the live plot (with the status-file check): it keeps it.
   bool any_live = false;
-  for (int32_t p = 1; p <= dims().npatt; ++p) any_live = any_live || pat(p).Ls2 == Live_Plot;
+  for (int32_t p = 1; p <= dims().npatt; ++p) any_live = any_live || std::abs(pat(p).Ls2) == Live_Plot;
   if (mode && !any_live && *mode == 1) pat(1).Ls2 = Live_Plot;
   if (std::abs(r.Cry) >= 2) {
     for (Pattern_Controls& c : model().Patterns) {

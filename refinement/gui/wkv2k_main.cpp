@@ -177,11 +177,15 @@ void find_data_file(std::span<const std::string> args, const std::string& code, 
 }
 
 // The first ten lines of the control file: true when they name no data file to look for
-// (NPATT, or a job line of |Job| 2 or 3).
+// (NPATT, or a job line of |Job| 2 or 3). A control file that cannot be opened is said so in a
+// box and counts as one without either: its data file is sought, and the run then reports the
+// missing control file.
 bool control_file_needs_no_data(const std::string& code) {
   std::ifstream in(code + ".pcr");
-  // A control file that cannot be read needs no data file: the run reports it, once.
-  if (!in) return true;
+  if (!in) {
+    kv::Error_Message_Box("! Error opening the " + code + ".pcr file !");
+    return false;
+  }
   std::string line;
   for (int32_t n = 0; n < 10 && std::getline(in, line); ++n) {
     if (line.find("NPATT") != std::string::npos) return true;
@@ -342,12 +346,10 @@ void reap_editors() {
   std::erase_if(pids, [](pid_t pid) { return fio::poll_process(pid).finished; });
 }
 
-// The editor on the job's control file, started from an argument vector without waiting.
+// The editor on the job's control file, started from an argument vector without waiting;
+// before any job, nothing.
 void edit_pcr_command() {
-  if (!gui().Job_Loaded) {
-    kv::Error_Message_Box("There is no job to edit yet: load a control file (.pcr) first.");
-    return;
-  }
+  if (!gui().Job_Loaded) return;
   const std::string file = kv::front().File_Code(0).trim() + ".pcr";
   fio::ProcessOptions o;
   o.wait = false;
@@ -362,8 +364,6 @@ void exit_program() {
 }
 
 }  // namespace
-
-void leave_program() { exit_program(); }
 
 namespace detail {
 

@@ -1,8 +1,10 @@
 // The windowed binding of the engine's sink: message lines to the text area (or to the log
 // of a sequential run), the two boxes through the kit, the live plot and the stop request.
 // The windows repaint a few tens of times a second as the lines come and at each plot
-// update; the user's commands wait until the run is over (so none can start another run
-// inside this one), except Exit, which asks and stops the run at its next cycle.
+// update; what the user does meanwhile (a menu command, Exit, the window's close) waits in
+// the queue and is handled by the event loop when the run is over, as every message is, so
+// none can start another run inside this one. A run is stopped from outside through the
+// status file (Check_Stop_Request).
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -13,7 +15,6 @@
 #include "kit/qt/backend.h"
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/run/kv_run.h"
-#include "runtime/errors.h"
 #include "runtime/units.h"
 
 namespace wkv2k {
@@ -38,30 +39,8 @@ bool windows_due() {
   return true;
 }
 
-// Exit (the menu entry or the window's close button) while a run goes on: the windows take
-// the user's input as the run writes, the program asks, and on Yes the run stops at its next
-// cycle and the program ends. Other commands wait for the run's end, as before.
-void watch_for_exit() {
-  GuiState& s = gui();
-  kit::qt::Backend& be = kit::qt::Backend::instance();
-  be.pump();
-  if (s.Exit_Requested) return;
-  const auto exit = be.queue().take_first([](const kit::Message& m) {
-    return (m.kind == kit::MsgKind::MenuSelect && m.value1 == Cmd_Exit) || (m.kind == kit::MsgKind::CloseRequest && m.win == 0);
-  });
-  if (!exit) return;
-  const int32_t answer = res::message_box(box::yes_no, box::icon_question, 2,
-                                          "A run is in progress. Stop it at the next cycle and exit?", "Exit");
-  s.Exit_Requested = answer == box::answer_yes;
-}
-
-// A run stopped on the user's Exit: at the banner of the next cycle.
-void stop_for_exit(std::string_view msg) {
-  if (!gui().Exit_Requested || msg.find(">>> CYCLE:") == std::string_view::npos) return;
-  kv::Write_Message_Line(" => Run stopped by the user (Exit)");
-  leave_program();
-  throw fio::ProgramStop("", 0);
-}
+// The windows repainted, and the user's input taken into the queue, during a run.
+void pump_windows() { kit::qt::Backend::instance().pump(); }
 
 // The message lines since the run last began a step (a " => Reading ..." line or a blank
 // one), at most eight: what the engine wrote just before it stopped, which is why it stopped.
@@ -100,7 +79,7 @@ void show_line(const std::string& area_line, const std::string& file_line) {
     }
   }
   Put_Text_Window(area_line);
-  if (window_open() && windows_due()) watch_for_exit();
+  if (window_open() && windows_due()) pump_windows();
 }
 
 class WindowSink : public kv::Run_Sink {
@@ -110,7 +89,6 @@ class WindowSink : public kv::Run_Sink {
               kv::message_line_text(msg, kv::MessageForm::Window_File));
   }
   void message_value(std::string_view msg, int32_t ival, float rval, int32_t sel) override {
-    stop_for_exit(msg);
     const std::string line = kv::message_value_text(msg, ival, rval, sel, kv::MessageForm::Window_Area);
     show_line(line, line);
   }
@@ -123,7 +101,7 @@ class WindowSink : public kv::Run_Sink {
   void update_live_plot(int32_t n) override {
     if (!window_open()) return;
     Update_Live_Plot(n);
-    if (windows_due()) watch_for_exit();
+    if (windows_due()) pump_windows();
   }
   void clear_live_plot() override {
     gui().Cycle_Reached = 0;  // a new run

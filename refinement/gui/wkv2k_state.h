@@ -60,10 +60,8 @@ struct GuiState {
   // The rectangles of the zoom being dragged, in the order drawn (cleared at each press).
   kit::gfx::DrawList Band_List;
 
-  // The user asked to exit while a run goes on (the run stops at its next cycle).
-  bool Exit_Requested = false;
-  // During a run the windows repaint and take the user's input at most this often (0: at every
-  // message line), and when they last did.
+  // During a run the windows repaint and take the user's input into the queue at most this
+  // often (0: at every message line), and when they last did.
   int64_t Repaint_Interval_Ms = 100;
   int64_t Windows_Pumped_At_Ms = -1;
 
@@ -104,8 +102,6 @@ void Put_Text_Window(std::string_view text);
 void Split_Path_Name(const std::string& path, std::string& name, std::string& dir);
 // One message of the event loop; false when the program ends (Exit or the window closed).
 bool handle_message(const kit::Message& m);
-// What Exit does before the program ends: the directory file rewritten, the window closed.
-void leave_program();
 // Binds the windowed sink of the engine and the library's boxes.
 void bind_window_sink();
 // The start-up before the window opens: settings and working directory, the directory file,

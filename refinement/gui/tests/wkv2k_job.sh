@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The windowed refinement program run as a user runs it, through its executable on a real
-# display: Edit PCR before any job says that there is none yet, and the window stands wholly
-# on the screen; a control file that is not there is named in one box with the system's
-# reason, with no data-file dialog before it; headless, a job that names no data file ends at
-# the data-file dialog. A dated scan named on the command line (scan.2023.xrdml) is read as
+# display: Edit PCR before any job does nothing, and the window stands wholly on the screen; a
+# control file that is not there is named in its box, then its data file is sought as for a
+# control file without NPATT or a job line (the data-file dialog when none is found) and the
+# run reports the missing file; headless, a job that names no data file ends at the data-file
+# dialog. A dated scan named on the command line (scan.2023.xrdml) is read as
 # an .xrdml file, in the folder typed in and, for a job in a folder below it named from there
 # with its data file, in the job's folder.
 # A control file that names a dated scan runs, and so does the control file that run writes.
@@ -14,16 +15,32 @@ example="$3"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
-run_case "edit before any job" $'windows\nmenu 40007\nanswer 1\nmenu 40004\nanswer 1'
+run_case "edit before any job" $'windows\nmenu 40007\nmenu 40004'
 expect_status 0
 expect_windows_on_screen
-expect_log "box Error Message | There is no job to edit yet: load a control file (.pcr) first."
+expect_no_log "box "
 expect_no_log "command kedlo"
 
-run_case "missing control file" "answer 1" "$work/nosuch"
-[ "$(log_count "box ")" -eq 1 ] || fail "not one box: $(grep '^box ' log.txt | tr '\n' ';')"
-expect_log "box Stop/Warning Box |  => Error opening file: nosuch.pcr Unit: 1 (No such file or directory)"
-grep -q "^file " log.txt && fail "a file dialog before the box"
+# A control file that is not there, by the data file beside it: the boxes and the dialogs the
+# run shows, in order ("-": no data file, so the dialog asks for one and is cancelled).
+data_dialog="file Select data file | Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml| | 4"
+missing_box="box Stop/Warning Box |  => Error opening file: nosuch.pcr Unit: 1 (No such file or directory)"
+while IFS='|' read -r data answers <&3; do
+  rm -f nosuch*
+  [ "$data" = - ] || : >"$data"
+  run_case "missing control file, data file $data" "$(printf '%b' "$answers")" "$work/nosuch"
+  expect_status 1
+  shown=$(grep '^box \|^file ' log.txt)
+  expected="box Error Message | ! Error opening the nosuch.pcr file !"
+  [ "$data" = - ] && expected="$expected"$'\n'"$data_dialog"
+  expected="$expected"$'\n'"$missing_box"
+  [ "$shown" = "$expected" ] || fail "shown: $(tr '\n' ';' <<<"$shown"); not: $(tr '\n' ';' <<<"$expected")"
+done 3<<'EOF'
+-|answer 1\nanswer 0\nanswer 1
+nosuch.dat|answer 1\nanswer 1
+nosuch1.int|answer 1\nanswer 1
+EOF
+rm -f nosuch*
 # Headless with no one to answer, a control file that names no data file ends the run at the
 # data-file dialog, instead of waiting for ever.
 : >blank.pcr
@@ -111,4 +128,4 @@ for round in first again; do
   grep -Fxq "scan.2023.xrdml" pbso4.d/pbso4.pcr || fail "the control file written does not name scan.2023.xrdml"
 done
 finish_work
-echo "wkv2k said there was no job to edit and read dated scans as .xrdml"
+echo "wkv2k did nothing on Edit PCR before any job, sought the data of a missing control file and read dated scans as .xrdml"

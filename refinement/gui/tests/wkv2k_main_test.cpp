@@ -113,13 +113,17 @@ TEST_F(GuiFixture, DataFileChosenElsewhereMovesTheWorkingDirectoryOnly) {
   EXPECT_EQ(murv_test::slurp(home_ / ".korvalin_dir"), other.string() + "/\njob\n");
 }
 
-TEST_F(GuiFixture, MissingControlFileShowsItsBoxAndTheRunStops) {
-  // No data file is asked for: the run stops on the missing file with one box naming it.
-  EXPECT_THROW(run({"nope"}, "answer 1\n"), fio::ProgramStop);
+// A control file that is not there: its box, then start-up goes on as for a control file
+// without NPATT or a job line (the data file is sought, here through the dialog), and the run
+// reports the missing file and stops.
+TEST_F(GuiFixture, MissingControlFileShowsItsBoxThenSeeksTheDataAndTheRunStops) {
+  EXPECT_THROW(run({"nope"}, "answer 1\nanswer 0\nanswer 1\n"), fio::ProgramStop);
   const std::vector<std::string> b = boxes();
-  ASSERT_EQ(b.size(), 1u) << testing::PrintToString(b);
-  EXPECT_EQ(b[0].rfind("Stop/Warning Box |  => Error opening file: nope.pcr", 0), 0u) << b[0];
-  EXPECT_TRUE(res::log().of("file").empty());
+  ASSERT_EQ(b.size(), 2u) << testing::PrintToString(b);
+  EXPECT_EQ(b[0], "Error Message | ! Error opening the nope.pcr file !");
+  EXPECT_EQ(b[1].rfind("Stop/Warning Box |  => Error opening file: nope.pcr", 0), 0u) << b[1];
+  EXPECT_EQ(res::log().of("file"), (std::vector<std::string>{Data_Dialog}));
+  EXPECT_TRUE(res::script_finished());
 }
 
 // A run stopped by the engine's bare "Program interrupted" box: the box also holds the lines
@@ -292,11 +296,9 @@ TEST_F(GuiFixture, EditPcrStartsTheEditorOnceAJobHasRun) {
   };
   write("my job.pcr", Job_File);
   fio::ProcessRecorder recorder;
-  EXPECT_EQ(run({}, "menu 40007\nanswer 1\nmenu 40001\nmenu 40007\nmenu 40004\n"), 0);
-  ASSERT_EQ(recorder.calls().size(), 1u);  // nothing before the first run, and it says so
-  EXPECT_EQ(boxes(), (std::vector<std::string>{
-                         "Error Message | There is no job to edit yet: load a control file (.pcr) first."}));
-  kit::qt::Backend::instance().log().clear();
+  EXPECT_EQ(run({}, "menu 40007\nmenu 40001\nmenu 40007\nmenu 40004\n"), 0);
+  ASSERT_EQ(recorder.calls().size(), 1u);  // nothing before the first run, not even a box
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
   EXPECT_EQ(recorder.calls()[0].argv, (std::vector<std::string>{"kedlo", "my job.pcr"}));
   EXPECT_FALSE(recorder.calls()[0].options.wait);
   // A start that fails names the program.
@@ -339,37 +341,34 @@ TEST_F(GuiFixture, MessagePaneFollowsTheRunAndTheTitleNamesTheJob) {
   EXPECT_EQ(title, "Korvalin Program - job");
 }
 
-// Exit during a run asks; No lets the run go on, Yes stops it at the next cycle's banner and
-// ends the program (the directory file written, the window closed).
-TEST_F(GuiFixture, ExitDuringARunAsksThenStopsAtTheNextCycle) {
+// Exit and the window's close during a run wait in the queue as every message does: the run
+// goes on to its end without a question, then the event loop takes the first of them and the
+// program ends (the window closed, the directory file written).
+TEST_F(GuiFixture, ExitDuringARunTakesEffectWhenTheRunHasEnded) {
   write("job.pcr", Job_File);
   write("job.dat", "x\n");
   auto& be = kit::qt::Backend::instance();
   wkv2k_test::stand_ins().on_cycles = [&] {
     for (int32_t c = 1; c <= 3; ++c) {
       kv::Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
-      kit::Message exit;
-      exit.kind = kit::MsgKind::MenuSelect;
-      exit.value1 = wkv2k::Cmd_Exit;
-      be.queue().post(exit);  // the user's click on Exit as the cycle runs
+      kit::Message m;  // the user's click on Exit, then on the window's close, as the cycle runs
+      if (c == 1) {
+        m.kind = kit::MsgKind::MenuSelect;
+        m.value1 = wkv2k::Cmd_Exit;
+      } else {
+        m.kind = kit::MsgKind::CloseRequest;
+      }
+      be.queue().post(m);
       kv::Write_Message_Line(" cycle " + std::to_string(c) + " done");
     }
   };
-  int32_t status = -1;
   gui().Repaint_Interval_Ms = 0;  // the windows take the user's input at every line
-  try {
-    status = run({"job"}, "answer 2\nanswer 1\n");
-  } catch (const fio::ProgramStop& stop) {
-    status = stop.status();
-  }
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(res::script_finished());
-  EXPECT_EQ(boxes().size(), 2u);
-  const std::string& area = gui().Text_Area;
-  EXPECT_NE(area.find("cycle 2 done"), std::string::npos);
-  EXPECT_EQ(area.find("cycle 3 done"), std::string::npos);
-  EXPECT_NE(area.find("Run stopped by the user (Exit)"), std::string::npos);
+  EXPECT_EQ(run({"job"}, ""), 0);
+  EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
+  EXPECT_NE(gui().Text_Area.find("cycle 3 done"), std::string::npos);
+  EXPECT_EQ(runs().size(), 1u);
   EXPECT_FALSE(be.main_window_open());
+  EXPECT_EQ(murv_test::slurp(home_ / ".korvalin_dir"), work_.string() + "/\njob\n");
 }
 
 TEST_F(GuiFixture, RunMessagesReachTheTextArea) {
