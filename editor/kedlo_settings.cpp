@@ -86,9 +86,11 @@ void Read_Editor_Settings() {
       else if (key == "Korva") e.Korvalin_Program = value_of(line);
       else if (key == "Brows") e.Browser_Path = value_of(line);
       else if (key == "LastD") e.Last_Directory = value_of(line);
-      else if (key == "Tools" && line.find('=') != std::string::npos && e.N_Tools < Max_Tools)
+      else if (key == "Tools" && line.find('=') != std::string::npos) {
+        // An eleventh tool ends the reading: it and every line after it are passed over.
+        if (e.N_Tools == Max_Tools) break;
         take_tool(line, e.User_Tool[static_cast<std::size_t>(e.N_Tools++)]);
-      // Tools after the tenth are ignored; the keys after them still count.
+      }
     }
   }
   const std::string sep(1, e.Path_Separator);

@@ -8,7 +8,7 @@
 # is titled as the text editor, and typing there changes nothing. Phases > Contribution to
 # Patterns > Cancel, Phases > Cancel and the window's close end the editor without a question:
 # nothing was edited. The kit's text editor edits the control file: saved by key and by menu,
-# and asked about on a close with changes.
+# and asked about on a close with changes. The settings' reading ends at the eleventh tool.
 #   kedlo_job.sh PATH_TO_KEDLO PATH_TO_KV2K EXAMPLE_FOLDER
 exe="$1"
 kv2k="$2"
@@ -111,5 +111,14 @@ expect_status 0
 grep -q '^geometry \*External Kedlo Text Editor | ' log.txt || fail "Cancel did not keep the window"
 [ "$(log_count "window close External Kedlo Text Editor")" -eq 2 ] || fail "the windows were not closed once each"
 { printf 'kept '; cat original.pcr; } | cmp -s - pbso4.pcr || fail "Discard or Save did not do as answered"
+
+# The eleventh "Tools Defined" line ends the reading of the settings: a key after it is not
+# read, and the file written at the end holds the ten tools and no editor.
+mkdir -p "$HOME/.kvh"
+{ for i in $(seq 11); do echo "  Tools Defined = tool$i Text= Tool $i"; done; echo "  Editor = vi"; } >"$HOME/.kvh/kedlo.set"
+run_case "eleven tools" $'menu 40005'
+expect_status 0
+grep -Fxq "  Editor = " "$HOME/.kvh/kedlo.set" || fail "a key after the eleventh tool was read: $(grep "^  Editor" "$HOME/.kvh/kedlo.set")"
+[ "$(grep -c '^  Tools Defined = ' "$HOME/.kvh/kedlo.set")" -eq 10 ] || fail "not ten tools were kept"
 finish_work
 echo "kedlo named the missing file, ran the job, stopped at the end of its script and edited its control file"

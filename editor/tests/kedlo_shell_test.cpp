@@ -381,12 +381,12 @@ TEST_F(Kedlo, SettingsReader) {
       EXPECT_EQ(editor().User_Tool[0].Text, c.tool_text.substr(0, 20));
     }
   }
-  // More than ten tools: the first ten, and the keys after them still read.
+  // More than ten tools: the first ten, and the eleventh ends the reading, keys after it too.
   write(home_ / ".kvh/kedlo.set", twelve + "LastDirectory = /after\n");
   kedlo::Read_Editor_Settings();
   EXPECT_EQ(editor().N_Tools, 10);
   EXPECT_EQ(editor().User_Tool[9].Command_Line, "t10");
-  EXPECT_EQ(editor().Last_Directory, "/after");
+  EXPECT_EQ(editor().Last_Directory, "");
 }
 
 // ---- job files ----------------------------------------------------------------------------------
