@@ -286,34 +286,6 @@ std::vector<std::string> split_command(const std::string& line) {
   return out;
 }
 
-namespace {
-
-std::string running_folder() {
-  std::string dir = fio::running_program_folder();
-  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
-
-bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
-}  // namespace
-
-std::string suite_folder(const std::string& variable) {
-  const std::string value = environment(variable);
-  return blank(value) ? running_folder() : value;
-}
-
-std::string suite_data_folder(const std::string& variable) {
-  const std::string value = environment(variable);
-  if (!blank(value)) return value;
-  const fs::path own(running_folder());
-  if (own.filename() == "bin") {
-    const fs::path share = own.parent_path() / "share" / "korvalin";
-    if (directory_exists(share.string())) return share.string();
-  }
-  return own.string();
-}
-
 Terminal find_terminal(const std::string& configured) {
   Terminal t;
   // A prefix the user set is the terminal, as it stands; only a blank one stands for xterm.

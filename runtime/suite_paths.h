@@ -1,6 +1,7 @@
-// Where a program of the suite finds the others, a terminal for console programs and the
-// suite's shared files, without any environment variable to set: beside the running program
-// (the install puts every program in one folder), then on PATH; a set variable still wins.
+// Where a program of the suite finds the others and a terminal for console programs, without
+// any environment variable to set: beside the running program (the install puts every program
+// in one folder), then on PATH. The suite's folder (its settings, help and documents) is the
+// one KORVALIN names: no program takes its own folder for it.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +46,5 @@ std::string terminal_missing_message(const Terminal& terminal, const std::string
 // What run_command returns for a start in a terminal (in_terminal) when find_terminal finds
 // none: nothing was started.
 inline constexpr int32_t command_no_terminal = 14;
-
-// The folder a variable of the suite (KORVALIN, TAVIMORE) names: its value when set and not
-// blank, else the folder of the running program, without its final separator.
-std::string suite_folder(const std::string& variable);
-// The folder of the suite's shared files (help pages, documents): the variable when set, else
-// <prefix>/share/korvalin when the running program is in <prefix>/bin and that folder exists,
-// else the folder of the running program.
-std::string suite_data_folder(const std::string& variable);
 
 }  // namespace fio::os

@@ -267,8 +267,10 @@ void finish_lines() {
 
 void open_help() {
   const Checker_Program& p = program();
-  // The kit's help call says so when the page is not there.
+  // Without a suite folder there is no help file; the kit's help call says so when the page
+  // is not there.
   const std::string dir = fio::trim(p.suite_dir);
+  if (dir.empty()) return;
   const std::string sep(1, p.separator);
   res::show_help(p.os_word == "WIND" ? dir + sep + "Help" + sep + "zentova.chm"
                                      : dir + sep + "Html" + sep + "zentova.html");
@@ -347,7 +349,7 @@ int Zentova_Main(const std::vector<std::string>& args) {
   const bool windows = kit::os::system_kind() == kit::os::SystemKind::Windows;
   p.os_word = windows ? "WIND" : "UNIX";
   p.separator = kit::os::separator();
-  p.suite_dir = kit::os::suite_data_folder("KORVALIN");
+  p.suite_dir = kit::os::environment("KORVALIN");
   settings().reset();
   murv::set_spgr_info();
   apply_command_line(args.empty() ? std::string() : fio::trim(args[0]));

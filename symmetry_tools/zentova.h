@@ -50,7 +50,7 @@ struct Checker_Settings {
 struct Checker_Program {
   fio::FStr<4> os_word;          // "WIND" or "UNIX"
   char separator = '/';          // directory separator
-  std::string suite_dir;         // KORVALIN, else beside the program: kept whole
+  std::string suite_dir;         // KORVALIN (blank: no help file): kept whole
   fio::PathText argument;        // the control file named on the command line
   std::string control_path;      // that file made absolute once read, an input of every run
   void reset() { *this = Checker_Program{}; }

@@ -218,14 +218,11 @@ void init_configure() {
 void Init_Environment() {
   Startup_Configuration& c = startup;
   const char sep = c.Path_Sep.view()[0];
-  // The suite's folder: the setting, else KORVALIN, else this program's own folder (where the
-  // install puts every program). Only a KORVALIN naming no folder is worth a box.
-  if (!kit::os::directory_exists(c.Suite_Dir.trim())) c.Suite_Dir = kit::os::suite_folder("KORVALIN");
+  // The suite's folder: the setting, else KORVALIN. Without either (KORVALIN unset, blank or
+  // naming no folder) the suite's folder stays blank and no settings file is read.
+  if (!kit::os::directory_exists(c.Suite_Dir.trim())) c.Suite_Dir = kit::os::environment("KORVALIN");
   if (!kit::os::directory_exists(c.Suite_Dir.trim())) {
-    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_exclamation, 1,
-                          "Korvalin path not found: the folder " + std::string(c.Suite_Dir.trim()) +
-                              " of the KORVALIN variable does not exist; the programs are looked for beside "
-                              "tavimore-2006 and on PATH",
+    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_exclamation, 1, "Korvalin path not found...",
                           "Warning");
     c.Suite_Dir = "";
   }

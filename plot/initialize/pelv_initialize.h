@@ -22,8 +22,9 @@ const kit::ResourceSet& tavimore_resources();
 // (fio::ProgramStop), as does a version text without ".".
 void init_configure();
 
-// Finds Suite_Dir (the stored one, else KORVALIN) and Settings_Dir (Suite_Dir on Windows,
-// HOME/.kvh elsewhere, made when missing), then restores Last_Dir from tkv.set or
+// Finds Suite_Dir (the stored one, else KORVALIN; when neither names a folder, the box
+// "Warning" and a blank Suite_Dir, and no settings file is read) and Settings_Dir (Suite_Dir
+// on Windows, HOME/.kvh elsewhere, made when missing), then restores Last_Dir from tkv.set or
 // tavimore.dir (changing the current directory to it) and Last_Job from korvalin.dir.
 // Problems are shown in boxes; it never ends the program.
 void Init_Environment();

@@ -60,7 +60,7 @@ struct Startup_Configuration {
   fio::PathText Recent_File_Name;      // "tavimore.mlf"
   One_Based<fio::PathText, Max_Recent_Files> Recent_Files;  // "-" marks an empty entry
   bool Clipboard_Shown = false;        // the clipboard dialog (128) is loaded
-  fio::PathText Suite_Dir;             // the setting, KORVALIN or this program's folder; kept whole
+  fio::PathText Suite_Dir;             // the setting or KORVALIN, blank without either; kept whole
   fio::PathText Settings_Dir;          // holds tkv.set and tavimore.dir (and korvalin.dir on Windows); kept whole
   fio::PathText Last_Dir;              // last working directory
   fio::PathText Last_Job;              // last refinement job: its directory and job code

@@ -60,12 +60,12 @@ class TavimoreStartup : public ::testing::Test {
   }
 
   // init_configure and Init_Environment as the program calls them, with the boxes answered.
-  // `missing` sets KORVALIN to a folder that does not exist.
-  void start(const std::string& os, bool korvalin, int boxes = 0, bool missing = false) {
+  // Without `korvalin` the variable is `other` (nullptr: unset).
+  void start(const std::string& os, bool korvalin, int boxes = 0, const char* other = nullptr) {
     pelv::os_word_override() = os;
     // With the separator at its end where this system's separator is the platform's.
     if (korvalin) setenv("KORVALIN", (suite_.string() + (os == "WIND" ? "" : "/")).c_str(), 1);
-    else if (missing) setenv("KORVALIN", (root_ / "missing").c_str(), 1);
+    else if (other) setenv("KORVALIN", other, 1);
     else unsetenv("KORVALIN");
     std::string script;
     for (int i = 0; i < boxes; ++i) script += "answer 1\n";
@@ -156,21 +156,23 @@ TEST_F(TavimoreStartup, SuiteAndSettingsDirectories) {
   fs::create_directories(kvh());
   write(kvh() / "tkv.set", "  LastDirectory = " + dir("last").string() + "\n");
   write(home_ / ".korvalin_dir", "/runs/\njob\n");
+  // KORVALIN unset, blank, or naming no folder: the warning and a blank suite folder (the
+  // program's own folder is not taken for it).
+  const std::string missing = (root_ / "missing").string();
   for (const char* os : {"WIND", "LINU", "MACO"}) {
-    SCOPED_TRACE(os);
     const bool windows = std::string(os) == "WIND";
-    fio::reset_states(fio::State_Scope::Program);
-    fs::current_path(root_);
-    start(os, false, 1, true);
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Warning | Korvalin path not found: the folder " +
-                                                 (root_ / "missing").string() +
-                                                 " of the KORVALIN variable does not exist; the programs are looked "
-                                                 "for beside tavimore-2006 and on PATH"}));
-    EXPECT_TRUE(startup.Suite_Dir.blank());
-    EXPECT_TRUE(startup.Last_Dir.blank());
-    EXPECT_TRUE(startup.Last_Job.blank());
-    EXPECT_EQ(fs::current_path(), root_) << "no settings file is read";
-    EXPECT_EQ(startup.Settings_Dir.trim(), windows ? "" : kvh().string());
+    for (const char* korvalin : {static_cast<const char*>(nullptr), "  ", missing.c_str()}) {
+      SCOPED_TRACE(std::string(os) + ", KORVALIN " + (korvalin ? "\"" + std::string(korvalin) + "\"" : "unset"));
+      fio::reset_states(fio::State_Scope::Program);
+      fs::current_path(root_);
+      start(os, false, 1, korvalin);
+      EXPECT_EQ(boxes(), (std::vector<std::string>{"Warning | Korvalin path not found..."}));
+      EXPECT_TRUE(startup.Suite_Dir.blank());
+      EXPECT_TRUE(startup.Last_Dir.blank());
+      EXPECT_TRUE(startup.Last_Job.blank());
+      EXPECT_EQ(fs::current_path(), root_) << "no settings file is read";
+      EXPECT_EQ(startup.Settings_Dir.trim(), windows ? "" : kvh().string());
+    }
 
     fio::reset_states(fio::State_Scope::Program);
     start(os, true);
@@ -178,12 +180,6 @@ TEST_F(TavimoreStartup, SuiteAndSettingsDirectories) {
     EXPECT_EQ(startup.Suite_Dir.trim(), suite_.string()) << "one trailing separator removed";
     EXPECT_EQ(startup.Settings_Dir.trim(), windows ? suite_.string() : kvh().string());
   }
-  // Without KORVALIN the suite is this program's own folder, where the install puts them all.
-  fio::reset_states(fio::State_Scope::Program);
-  fs::current_path(root_);
-  start("LINU", false);
-  EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(startup.Suite_Dir.trim(), fs::canonical("/proc/self/exe").parent_path().string());
   // The per-user directory is made on the first run.
   fs::remove_all(kvh());
   fio::reset_states(fio::State_Scope::Program);

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../kit/tests/program_run.sh"
 own_mount_namespace "$@"
 export QT_QPA_PLATFORM=offscreen
 start_work
-export HOME="$work"
+export HOME="$work" KORVALIN="$work"  # a suite folder: no "Warning" box at the start
 mkdir data
 cp "$data/prf/cw2_c.prf" data/cw2_c.prf
 cp "$data/prf/cw2_c.prf" original.prf

@@ -64,7 +64,7 @@ title_at_sides() {
 }
 
 start_work
-export HOME="$work"
+export HOME="$work" KORVALIN="$work"  # a suite folder: no "Warning" box at the start
 cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
 "$kv2k" pbso4 >kv2k.txt 2>&1 || fail "kv2k did not run on the example: $(tail -3 kv2k.txt)"
 no_prefs="answer 1"  # the box that says that no preferences file was found

@@ -13,7 +13,7 @@ source "$(dirname "$0")/../../kit/tests/program_run.sh"
 export QT_QPA_PLATFORM=offscreen
 
 start_work
-export HOME="$work"
+export HOME="$work" KORVALIN="$work"  # a suite folder: no "Warning" box at the start
 mkdir job.d
 cp "$data/prf/cw2_c.prf" job.d/cw2_c.prf
 cp "$data/prf/cw2_c.prf" original.prf

@@ -12,7 +12,7 @@ tries="${3:-120}"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
 
 start_work
-export HOME="$work"
+export HOME="$work" KORVALIN="$work"  # a suite folder: no "Warning" box at the start
 cp "$data/prf/cw2_c.prf" cw2_c.prf
 no_prefs="answer 1"  # the box that says that no preferences file was found
 leave=$'\nmenu 40005\nanswer 1'

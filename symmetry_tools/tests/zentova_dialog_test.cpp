@@ -276,14 +276,18 @@ TEST_F(Zentova_Program, CloseRequestLeavesWithoutTheClosingLines) {
 }
 
 TEST_F(Zentova_Program, HelpFileFromTheSuiteDirectory) {
-  // Without KORVALIN the shared files are beside the program (here the test program): the
-  // page is looked for there, and the box says it is not.
-  unsetenv("KORVALIN");
-  ASSERT_EQ(run({}, "click 9\nanswer 1\nclick 1029\n"), 0);
-  EXPECT_EQ(res::log().of("help"),
-            std::vector<std::string>{fs::canonical("/proc/self/exe").parent_path().string() + "/Html/zentova.html"});
-  EXPECT_EQ(boxes().size(), 1u);
-  res::finish();
+  // Without KORVALIN (or with a blank one) there is no suite folder: Help does nothing, and
+  // no page is looked for beside the program.
+  for (const char* korvalin : {static_cast<const char*>(nullptr), "   "}) {
+    SCOPED_TRACE(korvalin ? "KORVALIN blank" : "KORVALIN unset");
+    if (korvalin) setenv("KORVALIN", korvalin, 1);
+    else unsetenv("KORVALIN");
+    ASSERT_EQ(run({}, "click 9\nclick 1029\n"), 0);
+    EXPECT_TRUE(res::log().of("help").empty());
+    EXPECT_TRUE(boxes().empty());
+    res::finish();
+    res::start(zentova::zentova_resources());
+  }
   res::start(zentova::zentova_resources());
   // A suite folder deeper than a typed file name's 150 characters is kept whole.
   const std::string suite = "/opt/" + std::string(200, 'k');
