@@ -135,25 +135,20 @@ void read_environment_paths() {
   Tavimore_params& p = store();
   p.korvalin_path_name = without_trailing_separator(kit::os::environment("KORVALIN"));
   p.korvalin_getenv = !p.korvalin_path_name.blank();
-  // The program's own files (tavimore.dir, tavimore.set, the log) are in TAVIMORE's folder, or
-  // in KORVALIN's when only that one is set; without either the program works in its data folder.
-  std::string own = kit::os::environment("TAVIMORE");
-  if (fio::trim(own).empty()) own = kit::os::environment("KORVALIN");
-  p.tavimore_path_name = without_trailing_separator(own);
+  // The program's own files (tavimore.dir, tavimore.set, the log) are in TAVIMORE's folder;
+  // without it the program works in its data folder.
+  p.tavimore_path_name = without_trailing_separator(kit::os::environment("TAVIMORE"));
   p.tavimore_getenv = !p.tavimore_path_name.blank();
 }
 
 void read_dimensions() {
   Tavimore_params& p = store();
   read_environment_paths();
-  // Only a variable that names a folder which is not there is worth a box.
-  if (p.tavimore_getenv && !kit::os::directory_exists(p.tavimore_path_name.trim())) {
-    const bool own = !fio::trim(kit::os::environment("TAVIMORE")).empty();
-    p.info_box = kit::items::message_box(" The folder " + std::string(p.tavimore_path_name.trim()) + " of the " +
-                                             (own ? "TAVIMORE" : "KORVALIN") +
-                                             " environment variable does not exist: tavimore.dir and tavimore.set "
-                                             "are not read from it",
-                                         title_message);
+  if (!p.tavimore_getenv) {
+    p.info_box = kit::items::message_box(
+        " The TAVIMORE/KORVALIN environment variable has not been set or activated (Close Tavimore and re-open it "
+        "/ Close your Windows and re-open it)",
+        title_message);
   }
   p.tavimore_file_setup = "tavimore.set";
   p.data_directory = "c:\\";

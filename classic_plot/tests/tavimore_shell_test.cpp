@@ -26,6 +26,10 @@ using tvm_test::Tavimore;
 namespace gfx = kit::gfx;
 namespace it = kit::items;
 
+const char* const no_tavimore_box =
+    "Tavimore message: |  The TAVIMORE/KORVALIN environment variable has not been set or activated (Close Tavimore "
+    "and re-open it / Close your Windows and re-open it) | style 0";
+
 // --- limits and paths ------------------------------------------------------------------
 
 struct Limits_case {
@@ -57,7 +61,9 @@ TEST_F(Tavimore, LimitsFromTheSettingsFileOfTheCurrentFolder) {
     ScratchDir dir("tvm_limits", true);
     if (c.settings) dir.file(std::string(c.settings) == "/" ? "tavimore.set/" : "tavimore.set", c.settings);
     tvm::reset_tavimore_params();
+    it::play_script("answer 1\n");  // the box of the missing TAVIMORE
     tvm::read_dimensions();
+    EXPECT_TRUE(it::script_finished());
     const tvm::Tavimore_params& p = tvm::tavimore_params();
     EXPECT_FALSE(p.tavimore_getenv);
     EXPECT_EQ(p.tavimore_file_setup.trim(), "tavimore.set");
@@ -66,28 +72,39 @@ TEST_F(Tavimore, LimitsFromTheSettingsFileOfTheCurrentFolder) {
     EXPECT_EQ((std::vector<int32_t>{p.MaxCourbes, p.MaxPoints, p.MaxRefl}),
               (std::vector<int32_t>{c.courbes, c.points, c.refl}));
   }
-  EXPECT_TRUE(boxes().empty()) << "neither variable is needed";
+  EXPECT_EQ(boxes(), std::vector<std::string>(std::size(cases), no_tavimore_box));
 }
 
-TEST_F(Tavimore, KorvalinAloneOrAMissingFolder) {
+TEST_F(Tavimore, KorvalinIsNotTheProgramsFolder) {
+  // KORVALIN alone: the box of the missing TAVIMORE, and neither tavimore.dir nor tavimore.set
+  // of KORVALIN's folder is read (the working folder has none).
   ScratchDir dir("tvm_korvalin", true);
-  dir.file("tavimore.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 8\nMax_Points = 900\nMax_Refl = 70\n");
+  dir.file("kv/tavimore.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 8\nMax_Points = 900\nMax_Refl = 70\n");
+  dir.file("kv/tavimore.dir", "/data/\n");
+  dir.file("work/", "");
+  std::filesystem::current_path(dir.path("work"));
   tvm::reset_tavimore_params();
-  ::setenv("KORVALIN", dir.dir().c_str(), 1);
-  tvm::read_dimensions();
-  EXPECT_EQ(tvm::tavimore_params().tavimore_path_name.trim(), dir.dir());
-  EXPECT_EQ(tvm::tavimore_params().MaxCourbes, 8);
-  EXPECT_TRUE(boxes().empty());
-
-  tvm::reset_tavimore_params();
-  ::setenv("TAVIMORE", dir.path("gone").c_str(), 1);
+  ::setenv("KORVALIN", dir.path("kv").c_str(), 1);
   it::play_script("answer 1\n");
   tvm::read_dimensions();
   EXPECT_TRUE(it::script_finished());
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes().back(), "Tavimore message: |  The folder " + dir.path("gone") +
-                                " of the TAVIMORE environment variable does not exist: tavimore.dir and tavimore.set "
-                                "are not read from it | style 0");
+  const tvm::Tavimore_params& p = tvm::tavimore_params();
+  EXPECT_TRUE(p.korvalin_getenv);
+  EXPECT_FALSE(p.tavimore_getenv);
+  EXPECT_TRUE(p.tavimore_path_name.blank());
+  EXPECT_EQ(p.tavimore_file_setup.trim(), "tavimore.set");
+  EXPECT_EQ(p.data_directory.trim(), "c:\\");
+  EXPECT_EQ(p.MaxCourbes, 15);
+  EXPECT_EQ(boxes(), std::vector<std::string>{no_tavimore_box});
+
+  // A TAVIMORE that names no folder is set all the same: no box, and nothing is found there.
+  tvm::reset_tavimore_params();
+  ::setenv("TAVIMORE", dir.path("gone").c_str(), 1);
+  tvm::read_dimensions();
+  EXPECT_TRUE(tvm::tavimore_params().tavimore_getenv);
+  EXPECT_EQ(tvm::tavimore_params().tavimore_file_setup.trim(), dir.path("gone") + "/tavimore.set");
+  EXPECT_EQ(tvm::tavimore_params().MaxCourbes, 15);
+  EXPECT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(Tavimore, DirectoryFileGivesTheDataDirectory) {
@@ -177,14 +194,16 @@ TEST_F(Tavimore, FailedAllocationReportsReleasesAndEnds) {
 
 TEST_F(Tavimore, StartOrderWindowLogHeaderAndQuit) {
   ScratchDir dir("tvm_start", true);
-  // No TAVIMORE and no box for it: the settings file of the working folder turns the log on
+  // No TAVIMORE: its box first; the settings file of the working folder turns the log on
   // (the log beside it); the command line names a file that is not there, which it refuses;
   // then the window, the Exit command and the quit question.
   dir.file("tavimore.set", "LOG FILE\n Y\n");
-  it::play_script("answer 1\nclose\nanswer 6\n");
+  it::play_script("answer 1\nanswer 1\nclose\nanswer 6\n");
   EXPECT_EQ(tvm::tavimore_main({"a.dat", "1"}), 0);
   EXPECT_TRUE(it::script_finished());
-  EXPECT_EQ(boxes().front(), "Tavimore WARNING: |  ==> a.dat does not exist in the current directory | style 0");
+  ASSERT_GE(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0], no_tavimore_box);
+  EXPECT_EQ(boxes()[1], "Tavimore WARNING: |  ==> a.dat does not exist in the current directory | style 0");
   const tvm::Tavimore_params& p = tvm::tavimore_params();
   EXPECT_TRUE(p.log_file);
   // The window opened on the menu tree, both toolbars and the six-field status bar.

@@ -8,7 +8,7 @@
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_work
-export HOME="$work"
+export HOME="$work" TAVIMORE="$work"  # the program's folder: no box about TAVIMORE at the start
 run_case "first look" $'screen start\nwindows\nshot tavimore_start\nmenu 16385\nanswer 6'
 expect_status 0
 expect_windows_on_screen
