@@ -2,8 +2,9 @@
 # scripts/with-x-server gives each run an X server of its own: beside a foreign server that
 # holds a display number without a lock file (so that a look-up of lock files takes that number
 # for free) and refuses strangers, and beside runs started at the same moment, every command
-# reaches its own server with its own cookie; the command's exit status is the run's; a run
-# stopped by a signal stops its server and command, and no run leaves a file behind.
+# reaches its own server with its own cookie; the command's exit status is the run's; the
+# server keeps what a client left when it goes; a run stopped by a signal stops its server and
+# command, and no run leaves a file behind.
 #   x_server_runs.sh SOURCE
 set -u
 run="$1/scripts/with-x-server"
@@ -71,6 +72,11 @@ done
 if DISPLAY="${displays[0]}" XAUTHORITY="$work/runs/1/authority" xprop -root >/dev/null 2>&1; then
   fail "the server of run 1 (${displays[0]}) still runs after it"
 fi
+
+# The server outlives its clients within the run: what one leaves on the screen (a property of
+# the root window) is still there for the next, not wiped by a reset as the first one goes.
+kept=$("$run" sh -c 'xprop -root -f _KV_KEPT 8s -set _KV_KEPT kept && xprop -root _KV_KEPT' 2>&1)
+[ "$kept" = '_KV_KEPT(STRING) = "kept"' ] || fail "the server did not keep what its first client left: $kept"
 
 # A run stopped by a signal while its command runs stops the command and the server.
 mkfifo "$work/ready" "$work/hold"

@@ -24,14 +24,17 @@ read -r _ _ area_w area_h _ <<<"$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,
 read -r screen_w screen_h <<<"$(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')"
 [ -n "${area_h:-}" ] || fail "the window manager gives no work area"
 
-# look EXE TITLE: starts the program and waits (two minutes at most) until its window stands
-# in its frame and then at (15, 15); sets `id`, `left`, `top`, `width`, `height` (the inside)
-# and the frame's extents `el`, `er`, `et`, `eb`.
+# look EXE TITLE: starts the program and waits until its window stands in its frame and then
+# where and as large as asked (the program places and sizes it once it is framed; the window
+# manager is slow on a busy machine); sets `id`, `left`, `top`, `width`, `height` (the inside)
+# and the frame's extents `el`, `er`, `et`, `eb`. Two minutes at most for each: the bound only
+# ends a run that would else hang, and `check` then names what is wrong.
 look() {
   "$1" >"$work/out.txt" 2>&1 &
   pid=$!
   id=""
-  for _ in $(seq 1200); do
+  local start=$SECONDS
+  while [ $((SECONDS - start)) -lt 120 ]; do
     id=$(xwininfo -name "$2" 2>/dev/null | awk '/Window id/{print $4}')
     [ -n "$id" ] && xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= ' && break
     kill -0 "$pid" 2>/dev/null || fail "$2: the program ended: $(cat "$work/out.txt")"
@@ -40,11 +43,12 @@ look() {
   done
   [ -n "$id" ] || fail "$2: no framed window"
   read -r el er et eb <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')"
-  # The program moves its window once it is framed: until it stands at (15, 15), a minute
-  # at most (the window manager is slow on a busy machine).
-  for _ in $(seq 600); do
+  start=$SECONDS
+  while [ $((SECONDS - start)) -lt 120 ]; do
     geometry
-    [ $((left - el)) -eq 15 ] && [ $((top - et)) -eq 15 ] && break
+    [ $((left - el)) -eq 15 ] && [ $((top - et)) -eq 15 ] && [ "$width" -eq $((area_w * 8 / 10)) ] &&
+      [ "$height" -ge $((area_h * 8 / 10)) ] && break
+    kill -0 "$pid" 2>/dev/null || fail "$2: the program ended: $(cat "$work/out.txt")"
     sleep 0.1
   done
 }

@@ -3,8 +3,9 @@
 # chooser comes up), on an X display with a window manager: a name of a mebibyte on the X
 # clipboard is pasted into the chooser's name field, then Return. Every box that comes up lies
 # wholly on the screen with its frame (Qt's "not found" box held the name and stood 7275
-# pixels tall). The keys come from xdotool, the clipboard from xclip, the places from the
-# X server (xwininfo, xprop); a picture of the screen goes to KIT_SHOT_DIR.
+# pixels tall). The keys come from xdotool, typed once the window takes keys and again when
+# they were lost (kit/tests/x_input.sh), the clipboard from xclip, the places from the X
+# server (xwininfo, xprop); a picture of the screen goes to KIT_SHOT_DIR.
 #   chooser_long_name.sh EXE MAIN_TITLE "KEYS..." CHOOSER_TITLE [ARG...]
 # KEYS: the keys (xdotool's names, blank-separated) that open the chooser from the program's
 # main window, titled MAIN_TITLE; the ARGs are the program's.
@@ -14,6 +15,7 @@ main_title="$2"
 keys="$3"
 chooser_title="$4"
 shift 4
+source "$(dirname "$0")/x_input.sh"
 name=$(basename "$exe")
 work=$(mktemp -d)
 cd "$work" || exit 1
@@ -43,9 +45,9 @@ done
 yes 'a long name' | tr '\n' ' ' | head -c 1048576 >long_name.txt
 xclip -quiet -selection clipboard -i long_name.txt >/dev/null 2>&1 &
 clip=$!
-for _ in $(seq 300); do
-  [ "$(xclip -selection clipboard -o 2>/dev/null | wc -c)" -eq 1048576 ] && break
+until [ "$(xclip -selection clipboard -o 2>/dev/null | wc -c)" -eq 1048576 ]; do
   kill -0 "$clip" 2>/dev/null || fail "xclip ended before it held the clipboard"
+  [ "$SECONDS" -lt "$X_GUARD" ] || fail "xclip did not come to hold the clipboard"
   sleep 0.2
 done
 
@@ -53,24 +55,11 @@ mkdir -p config
 HOME="$work" XDG_CONFIG_HOME="$work/config" LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" \
   "$exe" "$@" >out.txt 2>&1 &
 pid=$!
-
-# The program's top-level windows that are shown and titled $1, one X id a line.
-shown() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
-  done
-}
-# until_shown N TITLE SECONDS: until the program shows N windows titled TITLE (at most
-# SECONDS); true when it does.
-until_shown() {
-  local i
-  for i in $(seq $(($3 * 10))); do
-    [ "$(shown "$2" | wc -l)" -ge "$1" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: status $(wait "$pid"; echo $?)"
-    sleep 0.1
-  done
-  return 1
+x_pid=$pid
+# Why a wait ended without what it waited for: the program ended, or the guard passed.
+why() {
+  [ "$1" -eq 2 ] && fail "the program ended: status $(wait "$pid"; echo $?)"
+  return 0
 }
 # "X Y W H" of a window's frame: its inside from the server, and the frame's edges the window
 # manager put around it.
@@ -82,26 +71,21 @@ frame_of() {
   echo $((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))
 }
 
-# Up to a minute for each window: a sanitizer build on a busy machine starts slowly.
-until_shown 1 "$main_title" 60 || fail "no window \"$main_title\" came up"
-xdotool windowactivate --sync "$(shown "$main_title" | head -1)" >/dev/null 2>&1
-# shellcheck disable=SC2086  # the keys are words
-xdotool key --clearmodifiers $keys
-until_shown 1 "$chooser_title" 60 || fail "the keys \"$keys\" opened no chooser \"$chooser_title\""
-chooser=$(shown "$chooser_title")
-xdotool windowactivate --sync "$chooser" >/dev/null 2>&1
-xdotool key --clearmodifiers ctrl+v
+x_until_shown 1 "$main_title" || { why $?; fail "no window \"$main_title\" came up"; }
+x_keys "$(x_shown "$main_title" | head -1)" "$keys" x_has_shown 1 "$chooser_title" ||
+  { why $?; fail "the keys \"$keys\" opened no chooser \"$chooser_title\""; }
+chooser=$(x_shown "$chooser_title")
 # The name is refused at once in a box (titled as the chooser); a chooser that took it shows
 # its box at Return.
-if ! until_shown 2 "$chooser_title" 60; then
-  xdotool key --clearmodifiers Return
-  until_shown 2 "$chooser_title" 60 || fail "neither the paste nor Return brought a box up"
+if ! x_keys "$chooser" ctrl+v x_has_shown 2 "$chooser_title"; then
+  why $?
+  x_keys "$chooser" Return x_has_shown 2 "$chooser_title" || { why $?; fail "neither the paste nor Return brought a box up"; }
 fi
-box=$(shown "$chooser_title" | grep -vx "$chooser" | head -1)
-# Until the box stands still (the window manager places it once it is mapped), up to half a
-# minute.
+box=$(x_shown "$chooser_title" | grep -vx "$chooser" | head -1)
+# Until the box stands still (the window manager places it once it is mapped).
 last=""
-for _ in $(seq 150); do
+start=$SECONDS
+while [ $((SECONDS - start)) -lt "$X_GUARD" ]; do
   now=$(frame_of "$box")
   [ "$now" = "$last" ] && break
   last="$now"

@@ -1,0 +1,116 @@
+# Shell helpers for tests that act on a program's windows through the X server as a person
+# does (xdotool): the program's windows by title, the keyboard focus and keys. The server
+# gives a key to whichever window holds the keyboard focus when it takes the key, so a key
+# sent before the program's window has the focus, or before the program takes keys there, is
+# lost. x_keys therefore first waits until the window holds the focus and the program has
+# taken a key there (a lone Shift, which does nothing), then sends the keys and waits for
+# what they are to bring; keys whose window lost the focus before that came are sent again.
+# Nothing here waits a fixed time: each step waits for what it checks, and the guard (two
+# minutes, X_GUARD seconds) only ends a run that would else hang on a program that never
+# answers. Sourced by a test script, which sets `x_pid` to the program's process number:
+#   source kit/tests/x_input.sh
+#   x_pid=$pid
+#   x_until_shown 1 "Main window" || fail "no main window"
+#   x_keys "$(x_shown "Main window" | head -1)" "alt+f o" x_has_shown 1 "Open" || fail "no chooser"
+# The functions return 0 when what they wait for came, 1 when the guard passed first and 2
+# when the program ended.
+set -u
+x_pid=""
+X_GUARD=${X_GUARD:-120}
+
+# The program's top-level windows that are shown and titled $1, one X id a line.
+x_shown() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$x_pid" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+  done
+}
+# x_has_shown N TITLE: whether the program shows N windows titled TITLE, or more.
+x_has_shown() { [ "$(x_shown "$2" | wc -l)" -ge "$1" ]; }
+
+x_alive() { kill -0 "$x_pid" 2>/dev/null; }
+
+# x_until COMMAND...: until the command succeeds, while the program runs and within the guard.
+x_until() {
+  local start=$SECONDS
+  until "$@"; do
+    x_alive || return 2
+    [ $((SECONDS - start)) -lt "$X_GUARD" ] || return 1
+    sleep 0.05
+  done
+}
+# x_until_shown N TITLE: until the program shows N windows titled TITLE.
+x_until_shown() { x_until x_has_shown "$1" "$2"; }
+
+# Whether window $1 holds the keyboard focus.
+x_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+
+# The time of the last key the program took in window $1, as it tells it to the window manager
+# (_NET_WM_USER_TIME, on the window or on the window it names for that); empty before the first.
+x_user_time() {
+  local window="$1" named
+  named=$(xprop -id "$window" _NET_WM_USER_TIME_WINDOW 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$named" ] && window="$named"
+  xprop -id "$window" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p'
+}
+
+# x_focus WINDOW: until the window holds the keyboard focus, the window manager asked again for
+# it now and then (a window being mapped or framed may not yet be given it).
+x_focus() {
+  local start=$SECONDS asked=0
+  until x_focused "$1"; do
+    x_alive || return 2
+    [ $((SECONDS - start)) -lt "$X_GUARD" ] || return 1
+    if [ $((SECONDS - asked)) -ge 1 ]; then
+      xdotool windowactivate "$1" >/dev/null 2>&1
+      asked=$SECONDS
+    fi
+    sleep 0.05
+  done
+}
+
+# x_take_keys WINDOW: until the window holds the focus and the program has taken a key there:
+# a Shift pressed alone, which the program takes without doing anything, changes the time of
+# its last key. A Shift the window lost the focus for is sent again.
+x_take_keys() {
+  local start=$SECONDS before
+  while :; do
+    x_focus "$1" || return $?
+    before=$(x_user_time "$1")
+    xdotool key --clearmodifiers shift
+    while [ "$(x_user_time "$1")" = "$before" ]; do
+      x_alive || return 2
+      [ $((SECONDS - start)) -lt "$X_GUARD" ] || return 1
+      x_focused "$1" || continue 2
+      sleep 0.05
+    done
+    return 0
+  done
+}
+
+# x_keys WINDOW "KEYS" COMMAND...: the keys (xdotool's names, blank-separated) typed in the
+# window once it takes keys, until the command (what the keys bring) succeeds. Keys whose
+# window lost the focus before the command succeeded may have gone to another window: they are
+# sent again once the window takes keys again.
+x_keys() {
+  local window="$1" keys="$2" start=$SECONDS status
+  shift 2
+  while :; do
+    x_take_keys "$window"
+    status=$?
+    [ "$status" -eq 0 ] || return "$status"
+    # shellcheck disable=SC2086  # the keys are words
+    xdotool key --clearmodifiers $keys
+    while ! "$@"; do
+      x_alive || return 2
+      [ $((SECONDS - start)) -lt "$X_GUARD" ] || return 1
+      # The window that the keys bring takes the focus once it is shown: looked for again first.
+      if ! x_focused "$window"; then
+        "$@" && return 0
+        continue 2
+      fi
+      sleep 0.05
+    done
+    return 0
+  done
+}
