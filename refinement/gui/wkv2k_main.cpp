@@ -14,6 +14,7 @@
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/directory_file.h"
+#include "runtime/files.h"
 #include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/process.h"
@@ -104,25 +105,27 @@ void set_system_codes() {
   f.Path_Sep = std::string(1, kit::os::separator());
 }
 
-// The directory file is only read at start-up (the working directory of the last session,
-// unless a job is given): it is written when a run or the exit has a working directory to
-// keep, never made or emptied before.
+// The directory file at start-up: with a job given it is emptied (made when absent), the run
+// writing it anew; without one the working directory of the last session is read from it, and
+// an absent file is made empty. Dir_File_Open says whether that succeeded.
 void open_dir_file(bool empty_it) {
   GuiState& s = gui();
   const std::string name = kv::front().Dir_File_Name.trim();
   std::error_code ec;
   dir_file_path() = std::filesystem::absolute(name, ec).string();
   if (ec) dir_file_path() = name;
-  s.Dir_File_Open = !name.empty();
-  if (empty_it) return;
+  if (empty_it || !kit::os::file_exists(name)) {
+    s.Dir_File_Open = fio::write_file_atomic(dir_file_path(), "", true).ok();
+    return;
+  }
   // The file every program of the suite reads and writes through the same routine.
-  if (const auto lines = fio::os::read_directory_file(dir_file_path()))
-    kv::front().Working_Dir = with_separator(adjusted_left(lines->working_folder));
+  const auto lines = fio::os::read_directory_file(dir_file_path());
+  s.Dir_File_Open = lines.has_value();
+  if (lines) kv::front().Working_Dir = with_separator(adjusted_left(lines->working_folder));
 }
 
 // The working directory and the job code written over the directory file, replaced whole,
-// so a shorter path leaves nothing of a longer one behind. Without a working directory there
-// is nothing to keep and the file stays as it is.
+// so a shorter path leaves nothing of a longer one behind.
 void rewrite_dir_file(bool close_it) {
   GuiState& s = gui();
   if (!s.Dir_File_Open) return;
@@ -130,8 +133,7 @@ void rewrite_dir_file(bool close_it) {
   f.close();
   f.clear();
   const kv::Front_State& front = kv::front();
-  if (!front.Working_Dir.blank() &&
-      !fio::os::write_directory_file(dir_file_path(), front.Working_Dir.trim(), front.File_Code(0).trim()).ok())
+  if (!fio::os::write_directory_file(dir_file_path(), front.Working_Dir.trim(), front.File_Code(0).trim()).ok())
     s.Dir_File_Open = false;
   if (close_it) s.Dir_File_Open = false;
 }

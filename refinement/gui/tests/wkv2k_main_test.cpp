@@ -181,8 +181,7 @@ TEST_F(GuiFixture, DirectoryFileIsRewrittenInPlaceOnRunAndExit) {
     else after_run = murv_test::slurp(dir_file);
   };
   EXPECT_EQ(run({"job"}, "menu 40003\nmenu 40004\n"), 0);
-  // Kept at start-up, not emptied: only the run rewrites it.
-  EXPECT_EQ(after_start, std::string(700, 'x') + "\nold job of a much longer name\n");
+  EXPECT_EQ(after_start, "");  // emptied at start-up when a job is given
   const std::string expected = work_.string() + "/\njob\n";
   EXPECT_EQ(after_run, expected);
   EXPECT_EQ(murv_test::slurp(dir_file), expected);
@@ -190,10 +189,11 @@ TEST_F(GuiFixture, DirectoryFileIsRewrittenInPlaceOnRunAndExit) {
 }
 
 TEST_F(GuiFixture, DirectoryFileWithoutArguments) {
-  // Absent: not made, neither at the start nor at the exit with no working directory to keep.
+  // Absent: made, the working directory stays blank and current, and the exit writes its two
+  // lines.
   EXPECT_EQ(run({}, "menu 40004\n"), 0);
-  EXPECT_FALSE(fs::exists(home_ / ".korvalin_dir"));
   EXPECT_EQ(fs::current_path(), work_);
+  EXPECT_EQ(murv_test::slurp(home_ / ".korvalin_dir"), "\n\n");
   // A directory without its separator: the separator added, the directory made current, the
   // file rewritten at the close of the window.
   const fs::path other = scratch_->dir() / "other";
