@@ -79,8 +79,8 @@ printf 'TITLE golden listing\nINPFIL g.col\nOUTFIL g\nSPGR P -1\nHKL_T 4\n' >g.r
 printf 'menu 40008\nclose 1\nmenu 40007\n' >steps.txt
 KIT_SCRIPT=steps.txt timeout 300 "$bin/gpilvore" g.red >out.txt 2>&1 &
 front=$!
+# pilvore writes g.out whole as its last output (under a temporary name first), then waits.
 if wait_for g.out; then
-  sleep 1
   gp=$(pgrep -P "$front" -x gpilvore)
   for terminal in $(pgrep -P "${gp:-0}" -x xterm); do
     for p in $(pgrep -P "$terminal" -x pilvore); do kill "$p"; done
