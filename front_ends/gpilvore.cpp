@@ -507,7 +507,7 @@ bool Read_Red_File() {
 
 bool Write_Red_File() {
   if (!front_end::write_lines(rtrim(front().job_file), red_file_lines(job())).ok()) {
-    murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File " + rtrim(front().job_file) + "!");
+    murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File!");
     return false;
   }
   // pilvore names its result files by the OUTFIL just written: the job code.
@@ -729,7 +729,13 @@ int Data_Reduction_Gui_Main(const std::vector<std::string>& args) {
   res::enable_messages(kit::MsgKind::FieldChanged, true);
   f.status = 0;
   set_job_actions(false);
-  if (!trim(f.job_file).empty() && Read_Red_File()) {
+  if (!trim(f.job_file).empty()) {
+    // A job file named on the command line that cannot be read ends the program after its box.
+    if (!Read_Red_File()) {
+      res::enable_messages(kit::MsgKind::FieldChanged, false);
+      res::close_main_window();
+      return 1;
+    }
     Put_Red_Job();
     set_job_actions(true);
   }

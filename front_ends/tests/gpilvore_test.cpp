@@ -171,7 +171,6 @@ TEST_F(Gpilvore, StartUpSplitsThePathAndGreysTheJobCommands) {
   const std::vector<Case> cases = {
       {{jobs + "abc.d1.red"}, jobs, "abc.d1.red", "abc.d1", "from the file", true, {}},
       {{}, "", "", "", "", false, {}},
-      {{jobs + "none.red"}, jobs, "none.red", "none", "", false, {"Error Message | Cannot Found the Input Pilvore File!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -201,6 +200,12 @@ TEST_F(Gpilvore, StartUpSplitsThePathAndGreysTheJobCommands) {
     EXPECT_EQ(status[4], "Date:");
     EXPECT_EQ(status[5], "05/03/2026");
   }
+  // A job file named on the command line that cannot be found: its box, then the end.
+  restart();
+  res::play_script("answer 1\n");
+  EXPECT_EQ(gpilvore::Data_Reduction_Gui_Main({jobs + "none.red"}), 1);
+  EXPECT_TRUE(res::script_finished());
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cannot Found the Input Pilvore File!"});
   // The job read from the file: reflection file without its blanks, OUTFIL kept apart.
   restart();
   run({jobs + "abc.d1.red"}, "menu 40007\n");
@@ -437,7 +442,7 @@ TEST_F(Gpilvore, SaveWritesTheJobAndFailuresKeepItShown) {
   fs::create_directories(locked);
   run({red}, "menu 40005\nanswer 1 \"" + locked + "\"\nanswer 1\ntype 1002 \"still here\"\nmenu 40007\n");
   EXPECT_TRUE(fs::is_directory(locked));
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Save procedure was impossible for the Input Pilvore File locked.red!"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Save procedure was impossible for the Input Pilvore File!"});
   EXPECT_EQ(front().job_file, "abc.d1.red");  // the script went on after the failure
 
   // A damaged file chosen by Open: the message, the job shown before stays.

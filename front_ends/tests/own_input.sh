@@ -5,7 +5,9 @@
 # is a link to the CIF. Each save is refused in the error box naming both files, the program
 # goes on (Exit ends it with status 0) and the input keeps its bytes; a hard link of the
 # reflection file is written as a file of its own. A job file that is a link to another file
-# is refused with the reason (tervosin, gvandrosk).
+# is refused with the reason (tervosin, gvandrosk). gpilvore's own boxes: a job file that
+# cannot be written (the program goes on) and a job file named at its start that is not there
+# (the program ends after the box).
 #   own_input.sh TERVOSIN GPILVORE GVANDROSK JOBS_FOLDER
 tervosin="$1"
 gpilvore="$2"
@@ -49,6 +51,15 @@ expect_status 0
 expect_no_log "box Error Message"
 expect_kept
 grep -q '^INPFIL data.hkl' d.1/hard.red || fail "no job was written over the hard link"
+mkdir d.1/locked.red
+run_case "gpilvore: the job saved under the name of a folder" \
+  $'menu 40005\nanswer 1 "'"$work/d.1/locked.red"$'"\nanswer 1\nmenu 40007' "$work/d.1/abc.red"
+expect_status 0
+expect_log "box Error Message | Save procedure was impossible for the Input Pilvore File!"
+[ -d d.1/locked.red ] || fail "the folder was replaced"
+run_case "gpilvore: started on a job file that is not there" $'answer 1' "$work/d.1/none.red"
+expect_status 1
+expect_log "box Error Message | Cannot Found the Input Pilvore File!"
 
 exe="$tervosin"
 cp "$jobs/tervosin/import_cif_in_a_deep_folder/user/catio3.cif" d.1/catio3.cif
