@@ -7,11 +7,12 @@
 # for the suite's). With KORVALIN naming a folder there is no box, and the program goes to
 # tkv.set's last working folder. The first start has no script: the real box comes up, lies
 # wholly on the screen (a picture of it goes to KIT_SHOT_DIR) and is answered by Return as a
-# person does (keys from xdotool, places from the X server); the others run under the kit's
-# script.
+# person does (keys from xdotool once the box takes them, places from the X server); the others
+# run under the kit's script.
 #   tavimore2006_suite_folder_job.sh PATH_TO_TAVIMORE_2006
 exe="$1"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
+source "$(dirname "$0")/../../kit/tests/x_input.sh"
 for tool in xdotool xwininfo xprop xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps installs it)" >&2; exit 1; }
 done
@@ -28,6 +29,7 @@ case_name="the warning on the screen"
 unset KORVALIN KIT_SCRIPT KIT_LOG
 LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" "$exe" >"$work/out.txt" 2>&1 &
 pid=$!
+x_pid=$pid
 stop() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   pid=""
@@ -75,13 +77,9 @@ read -r sw sh <<<"$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1
     "$KIT_SHOT_DIR/tavimore2006_korvalin_warning.png" 2>/dev/null
 # The warning is the program's first window: its main window opens only after it.
 [ -z "$(shown "Tavimore-2006 Version: 0.50-2012")" ] || fail "the main window came before the warning"
-xdotool windowactivate --sync "$box" >/dev/null 2>&1
-xdotool key --clearmodifiers Return
-for _ in $(seq 600); do
-  [ -z "$(shown Warning)" ] && break
-  sleep 0.1
-done
-[ -z "$(shown Warning)" ] || fail "Return did not close the warning"
+# Return once the box takes keys (kit/tests/x_input.sh), until the box is gone.
+no_warning() { [ -z "$(shown Warning)" ]; }
+x_keys "$box" Return no_warning || fail "Return did not close the warning"
 stop
 
 # --- under the kit's script --------------------------------------------------------------

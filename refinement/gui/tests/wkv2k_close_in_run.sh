@@ -9,6 +9,7 @@
 exe="$1"
 example="$2"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
+source "$(dirname "$0")/../../../kit/tests/x_input.sh"
 start_work
 command -v xdotool >/dev/null || fail "xdotool is not installed (scripts/install-deps installs it)"
 export HOME="$work"
@@ -33,7 +34,10 @@ start_case "the window closed during a run" "" pbso4
 wait_until "the window of the run" main_window
 wait_until "the run's second cycle" cycles_reach 2
 closed_at=$(cycles)
-timeout 60 xdotool windowactivate --sync "$win" || fail "the window could not be made active"
+# The window manager closes the window that holds the keyboard focus at Alt+F4: the keys go once
+# the window holds it (the program, busy with its run, takes no key meanwhile).
+x_pid=$pid
+x_focus "$win" || fail "the window did not come to hold the keyboard focus"
 xdotool key --clearmodifiers alt+F4 || fail "xdotool could not press Alt+F4"
 # The run goes on after the close: ten cycles more, with no question.
 wait_until "the tenth cycle after the close" cycles_reach $((closed_at + 10))
