@@ -5,7 +5,6 @@
 #include "direct_methods_editor/sabrot_job.h"
 #include "kit/core/os.h"
 #include "kit/core/selvora_os.h"
-#include "murvlib/murv_messages.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
 
@@ -104,8 +103,9 @@ void Write_Direct_Methods_Settings() {
     path = kvh + separator() + "sabrot.set";
   }
   const std::string content = "! Last Directory Worked\n  LastDirectory = " + kit::os::current_directory() + "\n";
-  if (const fio::Status st = fio::write_file_atomic(path, content); !st.ok())
-    murv::Show_Error_Box("The settings file " + path + " cannot be written: " + st.message);
+  // Written whole or not at all; a failed write is not reported: the next start then begins
+  // from the folder it is started in.
+  (void)fio::write_file_atomic(path, content);
 }
 
 }  // namespace sabrot

@@ -116,12 +116,8 @@ void save_job() {
 void run_bramo() {
   const Direct_Methods_Job& job = dm_job();
   if (job.job_code.blank()) return;
-  // Started in a terminal, a missing program would only flash a window that closes at once.
-  if (!on_windows() && fio::find_program("bramo").empty()) {
-    murv::Show_Error_Box("The Bramo program (bramo) is not installed: it was found neither beside sabrot nor on "
-                         "the PATH, so the job cannot be run");
-    return;
-  }
+  // Bramo runs on its own in its console window: whether it is there and how it ends is not
+  // watched, only a start that fails.
   res::set_cursor(0, res::CursorShape::Busy);
   res::status_bar_text(2, std::string(bramo_running));
   Run_Direct_Methods("bramo", 0, job.job_code.trim(), true);

@@ -362,15 +362,20 @@ TEST_F(Sabrot_Window, RunStartsBramoByArgumentVectorWithoutSaving) {
 
 TEST_F(Sabrot_Window, RunFailuresAndBlankCodes) {
   copy("group_p21c.cdr", "quartz.cdr");
-  {  // No bramo anywhere: the user is told what is missing and nothing is started.
+  {  // No bramo anywhere, a terminal there: the terminal is started with it, and no box is
+     // shown (Bramo's own failure is not watched).
+    const fs::path terminals = fs::current_path() / "terminals";
+    fs::create_directories(terminals);
+    { std::ofstream(terminals / "xterm") << "#!/bin/sh\n"; }
+    fs::permissions(terminals / "xterm", fs::perms::owner_all);
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (fs::current_path() / "no_programs").c_str(), 1);
+    setenv("PATH", terminals.c_str(), 1);
     fio::ProcessRecorder recorder;
-    run({"quartz"}, "menu 40002\nanswer 1\nmenu 40011\n");
+    run({"quartz"}, "menu 40002\nmenu 40011\n");
     setenv("PATH", old_path.c_str(), 1);
-    EXPECT_TRUE(recorder.calls().empty());
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The Bramo program (bramo) is not installed: it was found "
-                                                "neither beside sabrot nor on the PATH, so the job cannot be run"});
+    ASSERT_EQ(recorder.calls().size(), 1u);
+    EXPECT_EQ(recorder.calls()[0].argv.back(), "quartz");
+    EXPECT_TRUE(boxes().empty());
   }
   res::finish();
   res::start(sabrot::sabrot_resources());
