@@ -141,8 +141,8 @@ std::string fourier_input_text(const Fourier_Job& job) {
 bool write_fourier_input_file(Fourier_Gui_State& gs, const Fourier_Job& job, const std::string& path,
                               NelvinUi& ui) {
   const fio::DocumentSave save(path);  // the job's control file, loaded, is written by its save
-  if (!fio::write_file_atomic(path, fourier_input_text(job)).ok()) {
-    ui.error_box("Cannot open the input file " + path);
+  if (const fio::Status st = fio::write_file_atomic(path, fourier_input_text(job)); !st.ok()) {
+    ui.error_box("Cannot open the input file " + path + ": " + fio::failure_reason(st));
     gs.err = mark_true;
     return false;
   }

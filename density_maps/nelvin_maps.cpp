@@ -292,7 +292,8 @@ void Write_Fourier_Ascii_Section(Fourier_Gui_State& gs, const Fourier_Map_Data& 
       out += '\n';
     }
   const std::string path = fourier_file_path(gs, gs.asc_file.trimmed());
-  if (!fio::write_file_atomic(path, out).ok()) fail(gs, ui, "Opening the Ascii File " + path);
+  if (const fio::Status st = fio::write_file_atomic(path, out); !st.ok())
+    fail(gs, ui, "Opening the Ascii File " + path + ": " + fio::failure_reason(st));
 }
 
 }  // namespace nelvin

@@ -173,13 +173,14 @@ void Write_Scene_File(std::string_view name, const Quaternion& view) {
   // The program's Save of the scene it shows: the one write that replaces its loaded file.
   const fio::DocumentSave save(path);
   fio::AtomicFile file;
-  if (!file.open(path).ok()) {
-    murv::Show_Error_Box(" Error opening the file " + path);
+  if (const fio::Status st = file.open(path); !st.ok()) {
+    murv::Show_Error_Box(" Error opening the file " + path + ": " + fio::failure_reason(st));
     return;
   }
   write_scene_lines(file.stream(), view);
-  // A file that could not be completed is not put in place, and the user is told so.
-  if (!file.commit().ok()) murv::Show_Error_Box(" Error opening the file " + path);
+  // A file that could not be completed is not put in place, and the user is told why.
+  if (const fio::Status st = file.commit(); !st.ok())
+    murv::Show_Error_Box(" Error opening the file " + path + ": " + fio::failure_reason(st));
 }
 
 }  // namespace kvs

@@ -16,6 +16,7 @@
 #include "classic_plot/pattern_io/closing.h"
 #include "classic_plot/utilities/macros.h"
 #include "classic_plot/utilities/os_services.h"
+#include "classic_plot/utilities/output_files.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "classic_plot/pattern_io/loading.h"
 #include "classic_plot/records/redraw_hook.h"
@@ -72,6 +73,13 @@ void report(const std::string& file) {
   gestion_des_erreurs(file);
 }
 
+// The same box for a file that could not be written, with the file and the system's reason.
+void report(const std::string& file, const fio::Status& failure) {
+  Tavimore_params& p = tavimore_params();
+  p.ier = 1;
+  gestion_des_erreurs(file, std::nullopt, save_failure(file, failure));
+}
+
 // A result file loaded and drawn as the pattern of the given format.
 void load_result(const std::string& file, int32_t format, bool menus) {
   Tavimore_params& p = tavimore_params();
@@ -87,11 +95,12 @@ void load_result(const std::string& file, int32_t format, bool menus) {
   }
 }
 
-// The EXPO settings file of the program's folder rewritten with the data folder.
-void rewrite_expo_settings(const std::string& folder, bool v2004) {
+// The EXPO settings file of the program's folder rewritten with the data folder; false after
+// the box of a file that could not be written.
+bool rewrite_expo_settings(const std::string& folder, bool v2004) {
   const Tavimore_params& p = tavimore_params();
   const std::string cfg = in_folder(folder, v2004 ? "expo2004.cfg" : "sirware.cfg");
-  if (!kit::os::file_exists(cfg)) return;
+  if (!kit::os::file_exists(cfg)) return true;
   std::vector<std::string> lines;
   {
     std::ifstream in(cfg, std::ios::binary);
@@ -107,7 +116,9 @@ void rewrite_expo_settings(const std::string& folder, bool v2004) {
   }
   std::string text;
   for (const std::string& l : lines) text += fio::trim(l) + '\n';
-  (void)fio::write_file_atomic(cfg, text, true);
+  const fio::Status st = fio::write_file_atomic(cfg, text, true);
+  if (!st.ok()) report(cfg, st);
+  return st.ok();
 }
 
 const char* ordinal(int32_t j) {
@@ -138,12 +149,13 @@ void run_progr(int32_t j) {
 
   if (lower(program).starts_with("mpdsumw") && !p.tavimore_path_name.trim().empty()) {
     const std::string text = p.file_type.MPD ? p.current_file_name.trim() + '\n' : std::string();
-    if (!fio::write_file_atomic(tavimore_file("g42_mpd.tmp"), text, true).ok()) return report(tavimore_file("g42_mpd.tmp"));
+    const std::string list = tavimore_file("g42_mpd.tmp");
+    if (const fio::Status st = fio::write_file_atomic(list, text, true); !st.ok()) return report(list, st);
   }
   if (name.starts_with("expo") && !name.starts_with("expo2009")) {
     const bool v2004 = name.starts_with("expo2004");
     const std::string folder = folder_of(program);
-    rewrite_expo_settings(folder, v2004);
+    if (!rewrite_expo_settings(folder, v2004)) return;
     // Only a program given with its drive and folder is started, in that folder.
     if (program.size() > 1 && program[1] == ':' && !folder.empty())
       launch({{v2004 ? "expo2004" : "expo"}, folder, false, false, false});

@@ -452,6 +452,18 @@ TEST_F(Runner, RefinementBuildExpoAndMcMaille) {
   tvm::run_progr(1);
   EXPECT_EQ(recorder.calls().size(), 1u);
   EXPECT_EQ(slurp(dir.path("expo/sirware.cfg")), "first\n" + folder + "\nexpo.in\nexpo.out\nlast\n");
+  // One that cannot be rewritten (a symbolic link to another file): its box with the file and
+  // the reason, and nothing started.
+  std::filesystem::rename(dir.path("expo/sirware.cfg"), dir.path("expo/kept.cfg"));
+  std::filesystem::create_symlink("kept.cfg", dir.path("expo/sirware.cfg"));
+  user(folder + "expo/expo.exe", "Windows version", 0, "EXPO");
+  it::play_script("answer 1\n");
+  tvm::run_progr(1);
+  EXPECT_EQ(recorder.calls().size(), 1u);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_NE(boxes().back().find("! Problem !\rThe file " + dir.path("expo/sirware.cfg") + " could not be saved: "),
+            std::string::npos)
+      << boxes().back();
 
   // McMaille with a reflection file missing: its message, nothing started.
   for (const char* f : {"cub.hkl", "hex.hkl", "mon.hkl"}) write(f, "");

@@ -253,7 +253,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     if (::geteuid() != 0) {  // root writes anywhere
       EXPECT_TRUE(nelvin::is_set(gs.err));
       EXPECT_TRUE(nelvin::is_set(gs.modified));
-      EXPECT_EQ(ui.log.back(), "error Cannot open the input file " + dir.path("ro/job.inp"));
+      EXPECT_EQ(ui.log.back(), "error Cannot open the input file " + dir.path("ro/job.inp") + ": Permission denied");
       EXPECT_EQ(dir.read("ro/job.inp"), "old\n");
     }
     nelvin::Fourier_Gui_State gs2;
@@ -261,7 +261,7 @@ TEST(NelvinControlFile, SaveDialogsMarksAndFailures) {
     dir.file("adir/", "");
     nelvin::write_fourier_input_file(gs2, job, dir.path("adir"), ui2);  // a folder in the way
     EXPECT_TRUE(nelvin::is_set(gs2.err));
-    EXPECT_EQ(ui2.log, std::vector<std::string>{"error Cannot open the input file " + dir.path("adir")});
+    EXPECT_EQ(ui2.log, std::vector<std::string>{"error Cannot open the input file " + dir.path("adir") + ": Is a directory"});
   }
 }
 

@@ -76,9 +76,14 @@ bool decompress(const std::string& zfile, const std::string& target) {
   // The decompressed numor takes the target's name: never over a file the program has loaded.
   if (!fio::pass_write_gate(target).ok()) return false;
   const std::string part = target + ".part";
-  // Removed with the failed run's output, and also when a signal ends the program meanwhile.
+  // Made new, so that a file of that name which this run did not make is neither replaced nor
+  // removed; removed with the failed run's output, and also when a signal ends the program
+  // meanwhile.
   fio::TemporaryPath part_file;
-  part_file.enter_file(part);
+  if (const fio::Status st = part_file.make_file(part); !st.ok()) {
+    fail(" The decompressed numor cannot be written: " + st.message);
+    return false;
+  }
   fio::ProcessOptions opt;
   opt.stdout_path = part;
   const fio::ProcessResult r = fio::start_process(argv, opt);

@@ -112,13 +112,13 @@ void Update_Current_Instrm(std::string_view file_name, const fio::Mat3f& ub, flo
   }
   const Update_Targets t = find_targets(lines);
   if (!check_update(name, lines, t, ub)) return;
-  if (!fio::write_file_atomic(name + ".bak", content, true).ok()) {
-    fail("Error opening the backup file: " + name + ".bak");
+  if (const fio::Status st = fio::write_file_atomic(name + ".bak", content, true); !st.ok()) {
+    fail("Error opening the backup file: " + name + ".bak (" + fio::failure_reason(st) + ")");
     return;
   }
   rewrite_lines(lines, t, ub, wave);
-  if (!fio::write_file_atomic(name, joined(lines), true).ok()) {
-    fail("Error updating the file: " + name);
+  if (const fio::Status st = fio::write_file_atomic(name, joined(lines), true); !st.ok()) {
+    fail("Error updating the file: " + name + " (" + fio::failure_reason(st) + ")");
     return;
   }
   const fio::Mat3f setting = Current_Instrument.setting();

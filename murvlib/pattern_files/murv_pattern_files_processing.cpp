@@ -389,7 +389,8 @@ void Noisy_Points_Analysis(Diffraction_Pattern& p, int32_t& noisy_count, std::op
   report_summary(os, noisy_count);
   const std::string path = report_dir.empty() ? std::string("NoisyPoints.inf")
                                               : (std::filesystem::path(report_dir) / "NoisyPoints.inf").string();
-  if (!fio::write_file_atomic(path, os.str()).ok()) fail(" Error opening the file: " + path + " for writing!");
+  if (const fio::Status st = fio::write_file_atomic(path, os.str()); !st.ok())
+    fail(" Error opening the file: " + path + " for writing! (" + fio::failure_reason(st) + ")");
 }
 
 }  // namespace murv

@@ -29,7 +29,8 @@ fio::Items values(const fio::Array<float, 1>& a, int32_t n) {
 // Writes the content in place of the file; the module's error when that fails.
 void commit(std::string_view filename, const std::ostringstream& os) {
   const std::string name = fio::trim(filename);
-  if (!fio::write_file_atomic(name, os.str()).ok()) fail(" Error opening the file: " + name + " for writing!");
+  if (const fio::Status st = fio::write_file_atomic(name, os.str()); !st.ok())
+    fail(" Error opening the file: " + name + " for writing! (" + fio::failure_reason(st) + ")");
 }
 
 }  // namespace

@@ -206,6 +206,17 @@ TEST_F(NumorTree, CompressedNumorIsDecompressedAndRead) {
   EXPECT_EQ(numor_error.text(), murv_test::module_message(" Decompression of " + z.string() + " failed with exit status 1"));
   EXPECT_FALSE(fs::exists(root / "data" / "tmp" / "102577"));
   EXPECT_FALSE(fs::exists(root / "data" / "tmp" / "102577.part"));
+
+  // a file of the output's name that the run did not make is neither replaced nor removed
+  const fs::path users = root / "data" / "tmp" / "102577.part";
+  std::ofstream(users) << "the user's file\n";
+  Set_Uncompress_Command("gzip -dc");
+  Get_Numor_Filename(102577, "D1B", file, 11, 3, &found);
+  EXPECT_EQ(file, "");
+  EXPECT_TRUE(numor_error.failed);
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(" The decompressed numor cannot be written: Cannot make the file '" +
+                                                          users.string() + "': File exists"));
+  EXPECT_EQ(murv_test::slurp(users.string()), "the user's file\n");
 }
 
 TEST_F(NumorTree, DecompressionPassesAnArgumentVector) {

@@ -162,7 +162,8 @@ TEST_F(Writers, FailedWritesLeaveFilesAlone) {
   for (Writer w : {Writer(Write_Pattern_Free), Writer(Write_Pattern_XYSigma),
                    Writer([](std::string_view f, const Diffraction_Pattern& q) { Write_Pattern_Instrument(f, q); })}) {
     w(bad, p);
-    EXPECT_EQ(message(), murv_test::module_message(" Error opening the file: " + bad + " for writing!"));
+    EXPECT_EQ(message(), murv_test::module_message(" Error opening the file: " + bad +
+                                                          " for writing! (No such file or directory)"));
     EXPECT_FALSE(std::filesystem::exists(bad));
   }
   // A file that is kept: writing fails when the target is a directory.

@@ -81,13 +81,20 @@ void Fourier_Smooth_Array(std::span<float> y, int32_t n, float pts) {
 
 float Efficiency_Ratio(float raw, float smoothed) { return smoothed > 0.0f ? raw / smoothed : 1.0f; }
 
-bool Write_Efficiency_File(const std::string& path, std::span<const float> raw, std::span<const float> smoothed) {
+// The end of a written file: committed, or the failure of its open or its commit kept in failure.
+static bool finish_file(fio::AtomicFile& file, fio::Status* failure) {
+  const fio::Status st = file.is_open() ? file.commit() : file.status();
+  if (!st.ok() && failure) *failure = st;
+  return st.ok();
+}
+
+bool Write_Efficiency_File(const std::string& path, std::span<const float> raw, std::span<const float> smoothed,
+                           fio::Status* failure) {
   fio::AtomicFile file(path);
-  if (!file.is_open()) return false;
-  const std::size_t n = std::min(raw.size(), smoothed.size());
+  const std::size_t n = file.is_open() ? std::min(raw.size(), smoothed.size()) : 0;
   for (std::size_t i = 0; i < n; ++i)
     fio::write(file.stream(), "(I5,2F14.5)", int32_t(i + 1), 0.0f, Efficiency_Ratio(raw[i], smoothed[i]));
-  return file.commit().ok();
+  return finish_file(file, failure);
 }
 
 // ---- New profiles ------------------------------------------------------------------------
@@ -250,13 +257,12 @@ float Normalisation_Multiplier(int32_t d, float v) {
   return ymax > 0.0f ? v / ymax : 1.0f;
 }
 
-bool Write_Shift_Multiplier_File(const std::string& path, int32_t rows) {
+bool Write_Shift_Multiplier_File(const std::string& path, int32_t rows, fio::Status* failure) {
   fio::AtomicFile file(path);
-  if (!file.is_open()) return false;
-  for (int32_t d = 1; d <= rows; ++d)
+  for (int32_t d = 1; file.is_open() && d <= rows; ++d)
     fio::write(file.stream(), "(I5,2F14.5)", d, profile_corrections.cum_x_shift(d),
                1.0f / profile_corrections.cum_y_mult(d));
-  return file.commit().ok();
+  return finish_file(file, failure);
 }
 
 // ---- Transformations ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "murvlib/fourier_fft.h"
 #include "murvlib/murv_pattern_files.h"
+#include "runtime/status.h"
 
 namespace fio {
 class LineReader;
@@ -48,7 +49,8 @@ void Fourier_Smooth_Array(std::span<float> values, int32_t n, float pts);
 float Efficiency_Ratio(float raw, float smoothed);
 // tavimore-2006.eff from Fourier smoothing: one line (I5,2F14.5) per point, its number, 0
 // and its efficiency. False when the file could not be written (nothing is left behind).
-bool Write_Efficiency_File(const std::string& path, std::span<const float> raw, std::span<const float> smoothed);
+bool Write_Efficiency_File(const std::string& path, std::span<const float> raw, std::span<const float> smoothed,
+                           fio::Status* failure = nullptr);
 
 // ---- New profiles from loaded ones ------------------------------------------------------
 
@@ -88,7 +90,7 @@ void Apply_Shift_Multiply(int32_t d, float s, float m);
 float Normalisation_Multiplier(int32_t d, float v);
 // tavimore-2006.eff of the accumulations: one line (I5,2F14.5) per slot 1..rows, its number,
 // cum_x_shift and 1 / cum_y_mult. False when the file could not be written.
-bool Write_Shift_Multiplier_File(const std::string& path, int32_t rows);
+bool Write_Shift_Multiplier_File(const std::string& path, int32_t rows, fio::Status* failure = nullptr);
 
 // ---- Transformations ----------------------------------------------------------------------
 

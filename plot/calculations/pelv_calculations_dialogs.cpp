@@ -12,6 +12,7 @@
 #include "plot/initialize/pelv_initialize.h"
 #include "plot/io/pelv_io_files.h"
 #include "plot/state/pelv_profile_slots_state.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 
@@ -157,9 +158,11 @@ void Fourier_Smoothing() {
     } else if (c.new_profile) {
       if (const int32_t k = new_smoothed_slot()) {
         fourier_smooth_slot(k, pts);
+        fio::Status failure;
         if (c.efficiency && !output_refused(Efficiency_File_Name) &&
-            !Write_Efficiency_File(Efficiency_File_Name, y_values(1), y_values(k)))
-          murv::Show_Error_Box(std::string("ERROR opening the file ") + Efficiency_File_Name);
+            !Write_Efficiency_File(Efficiency_File_Name, y_values(1), y_values(k), &failure))
+          murv::Show_Error_Box(std::string("ERROR opening the file ") + Efficiency_File_Name + " (" +
+                               fio::failure_reason(failure) + ")");
       }
     } else {
       fourier_smooth_slot(1, pts);
@@ -349,8 +352,10 @@ void Multiply_Shift_Profiles(bool& error, std::string& message) {
       for (const Row_Values& r : rows) Apply_Shift_Multiply(r.d, r.s, r.m);
       Refresh_Graph();
     } else if (b == Save_Button) {
-      if (!output_refused(Efficiency_File_Name) && !Write_Shift_Multiplier_File(Efficiency_File_Name, n))
-        murv::Show_Error_Box(std::string("ERROR opening the file ") + Efficiency_File_Name);
+      fio::Status failure;
+      if (!output_refused(Efficiency_File_Name) && !Write_Shift_Multiplier_File(Efficiency_File_Name, n, &failure))
+        murv::Show_Error_Box(std::string("ERROR opening the file ") + Efficiency_File_Name + " (" +
+                             fio::failure_reason(failure) + ")");
     } else if (b == Close_Button) {
       message = "Cancelled";
       break;

@@ -285,24 +285,33 @@ void Remove_Kalpha2_Peaks(int32_t peak_type, std::vector<Found_Peak>& peaks) {
   peaks = std::move(kept);
 }
 
+// The end of a search file: committed, or its failure (the open's or the commit's) kept.
+static bool finish_file(fio::AtomicFile& file, bool opened, fio::Status* failure) {
+  const fio::Status st = opened ? file.commit() : file.status();
+  if (!st.ok() && failure) *failure = st;
+  return st.ok();
+}
+
 bool Write_Background_File(const std::string& path, const murv::Diffraction_Pattern& pat,
-                           std::span<const Background_Point> points, bool& open_failed) {
+                           std::span<const Background_Point> points, bool& open_failed, fio::Status* failure) {
   fio::AtomicFile file(path);
   open_failed = !file.is_open();
-  if (open_failed || !write_header(file.stream(), pat)) return false;
-  fio::write(file.stream(), "(a)", "! position      background_value");
-  for (const Background_Point& b : points) fio::write(file.stream(), "(2f15.5)", b.pos, b.value);
-  return file.commit().ok();
+  if (!open_failed && write_header(file.stream(), pat)) {
+    fio::write(file.stream(), "(a)", "! position      background_value");
+    for (const Background_Point& b : points) fio::write(file.stream(), "(2f15.5)", b.pos, b.value);
+  }
+  return finish_file(file, !open_failed, failure);
 }
 
 bool Write_Peak_File(const std::string& path, const murv::Diffraction_Pattern& pat,
-                     std::span<const Found_Peak> peaks, bool& open_failed) {
+                     std::span<const Found_Peak> peaks, bool& open_failed, fio::Status* failure) {
   fio::AtomicFile file(path);
   open_failed = !file.is_open();
-  if (open_failed || !write_header(file.stream(), pat)) return false;
-  fio::write(file.stream(), "(a)", "! peak_position   peak_intensity   background");
-  for (const Found_Peak& p : peaks) fio::write(file.stream(), "(3f15.5)", p.pos, p.inten, p.bgr);
-  return file.commit().ok();
+  if (!open_failed && write_header(file.stream(), pat)) {
+    fio::write(file.stream(), "(a)", "! peak_position   peak_intensity   background");
+    for (const Found_Peak& p : peaks) fio::write(file.stream(), "(3f15.5)", p.pos, p.inten, p.bgr);
+  }
+  return finish_file(file, !open_failed, failure);
 }
 
 namespace {
@@ -382,10 +391,17 @@ void Detect_Peaks_Background(const murv::Diffraction_Pattern& pat, float x_lo, f
   if (bkg.size() < 2) return fail(Too_Few_Background);
 
   bool open_failed = false;
+  fio::Status failure;
+  // The message of the step that failed, then the system's reason.
+  auto failed = [&](const char* message) {
+    std::string text = message;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    fail(text + " (" + fio::failure_reason(failure) + ")");
+  };
   if (word == "background") {
     if (list_refused("background.xy")) return;
-    if (!Write_Background_File("background.xy", pat, bkg, open_failed))
-      return fail(open_failed ? Background_Open : Background_Write);
+    if (!Write_Background_File("background.xy", pat, bkg, open_failed, &failure))
+      return failed(open_failed ? Background_Open : Background_Write);
     return background_result(bkg, result);
   }
   std::vector<float> d2(g.d2);
@@ -396,7 +412,7 @@ void Detect_Peaks_Background(const murv::Diffraction_Pattern& pat, float x_lo, f
   Remove_Kalpha2_Peaks(detection_state.peak_type, peaks);
   if (peaks.empty()) return;
   if (list_refused("peak.aps")) return;
-  if (!Write_Peak_File("peak.aps", pat, peaks, open_failed)) return fail(open_failed ? Peak_Open : Peak_Write);
+  if (!Write_Peak_File("peak.aps", pat, peaks, open_failed, &failure)) return failed(open_failed ? Peak_Open : Peak_Write);
   peak_result(peaks, result);
 }
 

@@ -13,6 +13,7 @@
 
 #include "murvlib/murv_pattern_files.h"
 #include "runtime/array.h"
+#include "runtime/status.h"
 
 namespace pelv {
 
@@ -77,11 +78,13 @@ void Check_Peaks_Above_Background(const Fine_Grid& g, std::vector<Found_Peak>& p
 // Drops the K-alpha2 companion of each peak (peak_type 2, 3, 4: copper, molybdenum, cobalt).
 void Remove_Kalpha2_Peaks(int32_t peak_type, std::vector<Found_Peak>& peaks);
 
-// The two files of the search; false when the file cannot be opened (open_failed) or written.
+// The two files of the search; false when the file cannot be opened (open_failed) or written,
+// the failure (naming the file, with the system's reason) in `failure` when given.
 bool Write_Background_File(const std::string& path, const murv::Diffraction_Pattern& pat,
-                           std::span<const Background_Point> points, bool& open_failed);
+                           std::span<const Background_Point> points, bool& open_failed,
+                           fio::Status* failure = nullptr);
 bool Write_Peak_File(const std::string& path, const murv::Diffraction_Pattern& pat,
-                     std::span<const Found_Peak> peaks, bool& open_failed);
+                     std::span<const Found_Peak> peaks, bool& open_failed, fio::Status* failure = nullptr);
 
 // ---- The dialogs ---------------------------------------------------------------------------
 

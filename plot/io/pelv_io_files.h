@@ -162,8 +162,9 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
 // (the loaded ones are dropped once the choice is made), one per numor.
 void Load_Powder_Numors();
 void Open_Numor_Files();
-// Writes the headers of chosen numors into headerinfo.tmp in NumorDataDir, shows it in the
-// viewer and deletes it; the profiles are left alone.
+// Writes the headers of chosen numors into headerinfo.tmp in a folder of the program's own in
+// the system's temporary folder (a headerinfo.tmp of the data folder is never written nor
+// removed), shows it in the viewer and removes it; the profiles are left alone.
 void View_Numor_Header();
 // The header blocks of the named numors (in directory) written into file, in order; false,
 // after its box, when the command ends there (file not created, a numor module error).

@@ -3,10 +3,13 @@
 // instrument comes from the directory path or from dialog 180. A ".Z" numor is copied into
 // the temporary directory and uncompressed there with the user's compression program. The
 // header viewer writes the headers of chosen numors into a file and shows it.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -488,17 +491,28 @@ void View_Numor_Header() {
   if (!choose_numors(sel)) return;
   const std::string instrument = selection_instrument(sel);
   if (fio::trim_view(instrument).empty()) return;
-  const std::string file = root_window.NumorDataDir.trim() + "headerinfo.tmp";
-  // The listing of the headers never goes over one of the numors it reads. It is a new file
-  // renamed into place: over a hard link of a numor it leaves the numor as it was.
-  std::vector<std::string> read;
-  for (const std::string& name : sel.names) read.push_back(fio::trim(sel.directory) + sep() + name);
-  if (output_refused(file, read)) return;
+  // The listing is a scratch file in a folder of the program's own in the system's temporary
+  // folder, never a headerinfo.tmp of the data folder (a user's, which it would replace and then
+  // remove): the folder goes with all it holds once the viewer is closed, and when a signal ends
+  // the program meanwhile.
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) {
+    murv::Show_Error_Box("Unable to create the file headerinfo.tmp: the temporary folder cannot be used (" +
+                         ec.message() + ")");
+    return;
+  }
+  fio::TemporaryPath folder;
+  if (const fio::Status st = folder.make_folder((temp / ("tavimore-2006-" + std::to_string(::getpid()))).string());
+      !st.ok()) {
+    murv::Show_Error_Box("Unable to create the file headerinfo.tmp: " + st.message);
+    return;
+  }
+  const std::string file = (std::filesystem::path(folder.path()) / "headerinfo.tmp").string();
   if (!Write_Numor_Headers(file, sel.directory, sel.names, instrument)) return;
   const int32_t child = res::open_child_window("Internal Viewer Window", 0);
   res::view_text_file(file, "Internal Viewer Window");
   res::close_child_window(child);
-  kit::os::delete_file(file);
 }
 
 }  // namespace pelv

@@ -230,15 +230,18 @@ std::string preferences_file_path(std::string_view scope) {
 void Write_Preferences_File(bool& error, std::string& message, std::string_view scope) {
   error = true;
   if (unix_like() && !kit::os::directory_exists(user_settings_dir())) kit::os::make_directory(user_settings_dir());
-  fio::AtomicFile out(preferences_file_path(scope));
+  const std::string path = preferences_file_path(scope);
+  fio::AtomicFile out(path);
+  fio::Status st = out.status();
   if (out.is_open()) {
     write_preferences(out.stream());
-    if (out.commit().ok()) {
+    st = out.commit();
+    if (st.ok()) {
       error = false;
       return;
     }
   }
-  message = "Unable to write setting file";
+  message = "Unable to write setting file " + path + ": " + fio::failure_reason(st);
 }
 
 void Read_Preferences_File(std::string_view path, bool& error, std::string& message) {

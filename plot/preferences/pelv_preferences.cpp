@@ -447,7 +447,7 @@ void save(std::string_view scope) {
   bool error = true;
   std::string message;
   Write_Preferences_File(error, message, scope);
-  if (error) murv::Show_Error_Box("Trouble saving preferences! Check file!");
+  if (error) murv::Show_Error_Box("Trouble saving preferences! Check file! (" + message + ")");
 }
 
 void load_local() {

@@ -69,17 +69,19 @@ Job_Kind read_job_kind(const std::string& path) {
 }
 
 // A chosen ".new" control file replaces the ".pcr" file of the same name, written whole or
-// not at all.
-void copy_new_control_file(const std::string& chosen) {
+// not at all; false after a box naming both files and the reason when that fails.
+bool copy_new_control_file(const std::string& chosen) {
   const std::size_t dot = name_dot(chosen);
-  if (dot == std::string::npos) return;
+  if (dot == std::string::npos) return true;
   const std::string extension = chosen.substr(dot + 1);
-  if (extension.find("new") == std::string::npos && extension.find("NEW") == std::string::npos) return;
-  std::ifstream in(chosen, std::ios::binary);
-  fio::AtomicFile out(chosen.substr(0, dot + 1) + "pcr", true);
-  if (!in || !out.is_open()) return;
-  out.stream() << in.rdbuf();
-  (void)out.commit();
+  if (extension.find("new") == std::string::npos && extension.find("NEW") == std::string::npos) return true;
+  const std::string pcr = chosen.substr(0, dot + 1) + "pcr";
+  std::string content;
+  fio::Status st = fio::read_file(chosen, content);
+  if (st.ok()) st = fio::write_file_atomic(pcr, content, true);
+  if (st.ok()) return true;
+  murv::Show_Error_Box("! Error copying the " + chosen + " file to " + pcr + " ! (" + st.message + ")");
+  return false;
 }
 
 // The data argument of a single-pattern job: the job path when job.dat or job.int lies beside
@@ -159,7 +161,7 @@ void Run_Korvalin_Job(bool& status) {
                    "Korvalin Program", chosen);
   if (res::exit_button() != 1) return;
   const Job_Kind kind = read_job_kind(chosen);
-  copy_new_control_file(chosen);
+  if (!copy_new_control_file(chosen)) return;
   const std::string sep = startup.Path_Sep.trim().empty() ? "/" : startup.Path_Sep.trim();
   const std::size_t dot = name_dot(chosen);
   const std::string job_path = dot == std::string::npos ? chosen : chosen.substr(0, dot);

@@ -15,6 +15,7 @@
 #include "plot/calculations/pelv_calculations.h"
 #include "plot/state/pelv_profile_slots_state.h"
 #include "plot/state/pelv_win_root_state.h"
+#include "runtime/files.h"
 #include "runtime/line_reader.h"
 
 namespace {
@@ -203,7 +204,9 @@ TEST(Files, EfficiencyLinesMatchGfortran) {
   const std::string out = dir.path(Efficiency_File_Name);
   ASSERT_TRUE(Write_Efficiency_File(out, raw, smo));
   EXPECT_EQ(slurp(out), slurp(fixture("efficiency.golden")));
-  EXPECT_FALSE(Write_Efficiency_File(dir.path("no/such/dir/x.eff"), raw, smo));
+  fio::Status failure;
+  EXPECT_FALSE(Write_Efficiency_File(dir.path("no/such/dir/x.eff"), raw, smo, &failure));
+  EXPECT_EQ(fio::failure_reason(failure), "No such file or directory");
 }
 
 TEST_F(Calculations, ShiftMultiplierFileFollowsSlotNumbers) {

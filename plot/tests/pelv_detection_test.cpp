@@ -367,7 +367,8 @@ TEST_F(Detection, FilesMatchGfortranLayouts) {
   EXPECT_EQ(dir.read("peak.aps"), murv_test::slurp(fixture("peak.golden")));
 }
 
-// Opening fails in a removed working folder; writing fails past a file-size limit of 0.
+// Opening fails in a removed working folder; writing fails past a file-size limit of 0: each
+// message gives the system's reason.
 TEST_F(Detection, FileFailuresKeepTheResult) {
   const murv::Diffraction_Pattern& random = synthetic().at("random1").pat;
   struct Case {
@@ -376,10 +377,11 @@ TEST_F(Detection, FileFailuresKeepTheResult) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"background", true, " Problem opening the 'background.xy' file"},
-      {"background", false, " Problem writing in the 'background.xy' file: please check file properties ! "},
-      {" ", true, " Problem opening the 'peak.aps' file: please check the file properties. "},
-      {" ", false, " Problem writing in the 'peak.aps' file: please check the file properties ! "},
+      {"background", true, " Problem opening the 'background.xy' file (No such file or directory)"},
+      {"background", false,
+       " Problem writing in the 'background.xy' file: please check file properties ! (File too large)"},
+      {" ", true, " Problem opening the 'peak.aps' file: please check the file properties. (No such file or directory)"},
+      {" ", false, " Problem writing in the 'peak.aps' file: please check the file properties ! (File too large)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -304,12 +304,19 @@ TEST_F(TavimoreNumors, HeaderViewer) {
   pelv::root_window.NumorDataDir = (root_.string() + "/");
   pelv::root_window.NumorDirReady = true;
   profile_slots.nperfiles = 3;
+  // A user's headerinfo.tmp in the data folder: the listing is the viewer's own, elsewhere.
   const fs::path file = root_ / "headerinfo.tmp";
+  std::ofstream(file) << "the user's notes\n";
   play("answer 1 \"" + dir + "/000003\" \"" + dir + "/000001\" \"" + dir + "/000002\"\nclose\n");
   pelv::View_Numor_Header();
   EXPECT_TRUE(res::script_finished());
   EXPECT_EQ(res::log().of("viewer"), std::vector<std::string>{"Internal Viewer Window"});
-  EXPECT_FALSE(fs::exists(file));
+  {
+    std::ifstream notes(file);
+    std::ostringstream kept;
+    kept << notes.rdbuf();
+    EXPECT_EQ(kept.str(), "the user's notes\n");
+  }
   EXPECT_EQ(profile_slots.nperfiles, 3);
   // The blocks in the order chosen, as the module writes them.
   std::ostringstream expected;
@@ -329,7 +336,6 @@ TEST_F(TavimoreNumors, HeaderViewer) {
   play("answer 1 \"" + plain + "/000004\"\nselect 1643 2\nselect 1644 4\nclick 1\nanswer 1\nclose\n");
   pelv::View_Numor_Header();
   EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message | Impossible to read Numor of Instrument D10"});
-  EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(res::script_finished());
   EXPECT_EQ(profile_slots.nperfiles, 3);
 
@@ -352,17 +358,21 @@ TEST_F(TavimoreNumors, HeaderViewer) {
   EXPECT_EQ(sx_written.str(), block.str());
   EXPECT_FALSE(block.str().empty());
 
-  // headerinfo.tmp that cannot be created: a box naming it, no viewer.
-  pelv::root_window.NumorDataDir = (root_.string() + "/absent/");
+  // No folder of its own can be made for the listing: a box naming it, no viewer.
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string kept_tmpdir = tmpdir ? tmpdir : "";
+  std::ofstream(root_ / "not_a_folder") << "x\n";
+  setenv("TMPDIR", (root_ / "not_a_folder").c_str(), 1);
   play("answer 1 \"" + dir + "/000001\"\nanswer 1\n");
   pelv::View_Numor_Header();
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Unable to create the file " + root_.string() +
-                                              "/absent/headerinfo.tmp: No such file or directory"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_TRUE(boxes()[0].starts_with("Error Message | Unable to create the file headerinfo.tmp: ")) << boxes()[0];
   EXPECT_TRUE(res::script_finished());
+  if (tmpdir) setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  else unsetenv("TMPDIR");
 
-  // headerinfo.tmp a hard link of a numor it reads: the listing is a new file of that name,
-  // shown, and the numor keeps its bytes.
-  pelv::root_window.NumorDataDir = (root_.string() + "/");
+  // A headerinfo.tmp of the data folder that is a hard link of a numor it reads: left alone,
+  // the listing shown, and the numor keeps its bytes.
   const fs::path numor = fs::path(dir) / "000001";
   std::ostringstream before;
   before << std::ifstream(numor, std::ios::binary).rdbuf();

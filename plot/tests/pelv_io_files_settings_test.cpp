@@ -351,7 +351,7 @@ TEST_F(TavimoreSettings, WhereTheFileIsWritten) {
   write(home_ / ".kvh", "a file\n");
   pelv::Write_Preferences_File(error, message, "global");
   EXPECT_TRUE(error);
-  EXPECT_EQ(message, "Unable to write setting file");
+  EXPECT_EQ(message, "Unable to write setting file " + (home_ / ".kvh" / "tvplot050.set").string() + ": Not a directory");
   EXPECT_EQ(murv_test::slurp(home_ / ".kvh"), "a file\n");
   // Windows: local in the current directory, global in the suite or the start-up directory.
   defaults();

@@ -184,7 +184,11 @@ TEST_F(Preferences_Test, SaveAndLoadMessages) {
   std::ofstream(root_ / "home" / ".kvh") << "x";
   play("click 1076\nanswer 1\nclick 2\n");
   Preferences_Dialog();
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Trouble saving preferences! Check file!"});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_TRUE(boxes()[0].starts_with("Error Message | Trouble saving preferences! Check file! (Unable to write setting file " +
+                                     (root_ / "home" / ".kvh").string() + "/"))
+      << boxes()[0];
+  EXPECT_TRUE(boxes()[0].ends_with(": Not a directory)")) << boxes()[0];
 }
 
 // A chosen executable of 60 characters is kept whole through Apply, Save and Load; the editor

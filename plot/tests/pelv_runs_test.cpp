@@ -147,6 +147,18 @@ TEST_F(Refinement_Runs, NewFileReplacesTheControlFileAndProfileFallsBack) {
   EXPECT_FALSE(run("answer 1 \"" + chosen + "\""));
   EXPECT_EQ(scratch_->read("job.pcr"), Single_Pcr);
   EXPECT_EQ(profile_slots.Profiles_Info(1).file_name.trim(), "job_1.prf");
+
+  // A copy that cannot be made (job.pcr a folder): a box naming both files and the reason, and
+  // nothing is run over the older control file.
+  std::filesystem::remove(scratch_->path("job.pcr"));
+  std::filesystem::create_directory(scratch_->path("job.pcr"));
+  profile_slots.nperfiles = 0;
+  EXPECT_TRUE(run("answer 1 \"" + chosen + "\"\nanswer 1"));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_TRUE(boxes()[0].starts_with("Error Message | ! Error copying the " + chosen + " file to " +
+                                     scratch_->path("job.pcr") + " ! (Cannot open file '"))
+      << boxes()[0];
+  EXPECT_EQ(profile_slots.nperfiles, 0);
 }
 
 TEST_F(Refinement_Runs, ProfileFailures) {

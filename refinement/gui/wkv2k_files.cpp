@@ -19,10 +19,12 @@ namespace {
 
 namespace res = kit::res;
 
-// The copy written whole through a temporary file: a failed copy leaves the target as it was.
-bool copy_whole(const std::string& from, const std::string& to) {
+// The copy written whole through a temporary file: a failed copy leaves the target as it was,
+// its status naming the file and giving the system's reason.
+fio::Status copy_whole(const std::string& from, const std::string& to) {
   std::string content;
-  return fio::read_file(from, content).ok() && fio::write_file_atomic(to, content, true).ok();
+  if (fio::Status st = fio::read_file(from, content); !st.ok()) return st;
+  return fio::write_file_atomic(to, content, true);
 }
 
 bool starts_with(const std::string& line, const char* head) { return line.rfind(head, 0) == 0; }
@@ -76,8 +78,8 @@ bool Select_Pcr_And_Data_Files() {
       // The updated control file replaces the one of the same name.
       const std::string pcr = code.substr(0, dot + 1) + "pcr";
       const std::string prefix = detail::working_prefix();
-      if (!copy_whole(prefix + code, prefix + pcr)) {
-        kv::Error_Message_Box("! Error copying the " + code + " file to " + pcr + " !");
+      if (const fio::Status st = copy_whole(prefix + code, prefix + pcr); !st.ok()) {
+        kv::Error_Message_Box("! Error copying the " + code + " file to " + pcr + " ! (" + st.message + ")");
         return true;
       }
       code = pcr;
