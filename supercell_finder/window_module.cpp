@@ -179,10 +179,8 @@ int lomerine_main(const std::string& arguments) {
   }
   fio::LineReader in;
   if (input.empty() || !in.open(input)) {
-    // A name that stands but cannot be read says what it is or the system's reason instead.
-    const std::string cause = input.empty() ? std::string() : fio::unreadable_cause(input);
-    mess(io, cause.empty() ? " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")")
-                           : " => " + cause);
+    // Missing, unreadable or not chosen: the one message.
+    mess(io, " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")"));
     wait_for_user();  // the window stays readable until the user confirms
     return 1;
   }

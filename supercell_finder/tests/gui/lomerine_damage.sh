@@ -90,12 +90,14 @@ run_case "a link to /dev/zero" $'windows\nanswer ""' zero
 expect_status 1
 expect_log "shows Lomerine |  => Warning! ... The file zero.sat is a device, not a job file!"
 [ -f zero.sup ] && fail "a listing was written for a device"
-# A loop of symbolic links as the job file: the system's reason, never "File not found".
+# A job file that stands but cannot be read (a loop of symbolic links) is not found, as a
+# missing one.
 ln -s loop.sat loop.sat
 run_case "a loop of symbolic links" $'windows\nanswer ""' loop
 expect_status 1
-expect_log "shows Lomerine |  => loop.sat cannot be opened: Too many levels of symbolic links"
-expect_no_log "File not found"
+expect_log "shows Lomerine |  => Warning! ... File not found! (loop.sat)"
+expect_no_log "cannot be opened"
+[ -f loop.sup ] && fail "a listing was written for a job that cannot be read"
 ls ./*.tmp >/dev/null 2>&1 && fail "a temporary file was left"
 finish_work
 echo "lomerine refused each damaged job naming its file, and failed on each listing it could not write"
