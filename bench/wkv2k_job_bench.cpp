@@ -109,7 +109,7 @@ void BM_Kv2k_Job(benchmark::State& state) {
         ::dup2(null, 1);
         ::close(null);
       },
-      [] { fio::run_program([] { return kv::Refinement_Console_Main(Args, fio::console_in()); }, std::cerr); },
+      [] { fio::run_program([] { return kv::Refinement_Console_Main(Args, fio::console_in()); }, std::cout, std::cerr); },
       [&] {
         std::cout.flush();
         std::fflush(stdout);

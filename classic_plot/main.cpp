@@ -7,25 +7,14 @@
 #include "classic_plot/records/redraw_hook.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
-
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "tavimore", "[file [format [pattern ...]] | file.cmd | last]",
-    "The classic plot program for powder and single-crystal diffraction patterns: loads the data\n"
-    "file named (its format from the extension or the number), a buffer file, the last files, or\n"
-    "runs a command file.\n"};
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     kit::items::start(argc, argv);
     tvm::set_redraw_hook(tvm::dessin);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = tvm::tavimore_main(arguments);
     kit::items::finish();
-    return fio::finish_program(usage, status);
+    return status;
   });
 }

@@ -35,7 +35,6 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
-#include "runtime/program_options.h"
 
 namespace hadrixon {
 
@@ -99,9 +98,6 @@ void file_names(Hadrixon_State& s, std::span<const std::string> args, std::ostre
   }
   if (input.empty()) {
     s.Names_Error = true;
-    // The reason for the closing line on standard error, which would otherwise repeat the
-    // prompts written before the console's message on the same line.
-    fio::note_error_message("No input file has been provided");
     return;
   }
   input = completed_input(input);
@@ -798,7 +794,6 @@ bool atoms_apart(Hadrixon_State& s, BlockCheck& check, std::ostream& con) {
         ": a rigid group needs distinct atoms): " + two.line + " of " + file;
     put_line(con, " => " + reason);
     put_line(con, " => No molecule is converted: mend the file and run again");
-    fio::note_error_message(reason);
     return false;
   }
   return true;
@@ -812,17 +807,13 @@ int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
   fio::LineReader file;
   if (!file.open(input)) {
     put_line(con, " => The input file " + input + " cannot be opened");
-    // A name that stands says what it is or the system's reason, also on the closing line.
-    if (const std::string cause = fio::unreadable_cause(input); !cause.empty()) {
-      put_line(con, " => " + cause);
-      fio::note_error_message(cause);
-    }
+    // A name that stands says what it is or the system's reason.
+    if (const std::string cause = fio::unreadable_cause(input); !cause.empty()) put_line(con, " => " + cause);
     return 1;
   }
   // An output that is the input itself (water.tpcr named as the input) would replace it.
   if (const fio::Status st = fio::check_run_files({input}, {output}); !st.ok()) {
     put_line(con, " => " + st.message);
-    fio::note_error_message(st.message);
     return 1;
   }
   fio::AtomicFile out;

@@ -7,23 +7,17 @@
 #include "console_tools/hadrixon.h"
 #include "murvlib/murv_library.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "hadrixon", "[input[.cfl] [output]]",
-    "Turns the molecules of a CFL file into rigid-body atom lines (output.tpcr, input.tpcr without\n"
-    "an output name). Without arguments it asks for both names.\n"};
-
-}  // namespace
+// Its messages, a lack of memory's too, go to its console.
+constinit fio::MessagePlace fio::program_message_place = fio::MessagePlace::console;
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     murv::ConsoleMessages console_messages;
     murv::ScopedMessageBinding messages(console_messages);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_program([&] { return hadrixon::Rigid_Body_Conversion_Main(args, std::cout, std::cin); }, std::cerr));
+    return fio::run_program([&] { return hadrixon::Rigid_Body_Conversion_Main(args, std::cout, std::cin); },
+                            std::cout, std::cerr);
   });
 }

@@ -36,7 +36,6 @@
 #include "runtime/format.h"
 #include "runtime/list.h"
 #include "runtime/line_reader.h"
-#include "runtime/program_options.h"
 
 namespace hoskarin {
 
@@ -138,14 +137,12 @@ class JobReader {
     if (!in.open(file)) {
       const std::string cause = fio::unreadable_cause(file);
       put_line(run_.con, cause.empty() ? " => Warning! ... File not found! (" + file + ")" : " => " + cause);
-      fio::note_error_message(cause.empty() ? "File not found: " + file : cause);
       return false;
     }
     lines_.clear();
     for (std::string rec; in.next(rec);) lines_.emplace_back() = rec;
     if (lines_.empty()) {
       put_line(run_.con, " => The file " + file + " contains nothing");
-      fio::note_error_message("The file " + file + " contains nothing");
       return false;
     }
     return true;
@@ -155,19 +152,13 @@ class JobReader {
   int32_t fail() {
     const std::string file = fio::trim(run_.job_file);
     bool named = false;
-    std::string reason;  // the lines as one, for the closing line on standard error
     for (const std::string& l : fault_.lines) {
       put_line(run_.con, l);
       named = named || l.find(file) != std::string::npos;
-      reason += l + '\n';
     }
     if (fault_.at_line > 0)
       put_line(run_.con, murv::check_input_line(fault_.at_line));
-    if (!named) {
-      put_line(run_.con, " => in the file: " + file);
-      reason += " => in the file: " + file;
-    }
-    fio::note_error_message(reason);
+    if (!named) put_line(run_.con, " => in the file: " + file);
     return 1;
   }
   int32_t fail_with(std::string message) {
@@ -1050,14 +1041,12 @@ int32_t search_job(std::ostream& con, std::istream& in, const FileNames& names) 
   // A result file that is the job file itself (mono.kup named as the job) would replace it.
   if (const fio::Status st = fio::check_run_files({fio::trim(names.job)}, {names.result}); !st.ok()) {
     put_line(con, " => " + st.message);
-    fio::note_error_message(st.message);
     return 1;
   }
   fio::AtomicFile result;
   if (!result.open(names.result).ok()) {
     const std::string reason = "The result file " + names.result + " cannot be created: " + result.status().message;
     put_line(con, " => " + reason);
-    fio::note_error_message(reason);  // the closing line repeats it, not the prompt for Enter
     return 1;
   }
   Run run{con, in, result.stream(), names.job, names.result};
@@ -1074,7 +1063,6 @@ int32_t search_job(std::ostream& con, std::istream& in, const FileNames& names) 
   if (const fio::Status st = result.commit(); !st.ok()) {
     const std::string reason = "The result file " + names.result + " cannot be written: " + st.message;
     put_line(con, " => " + reason);
-    fio::note_error_message(reason);
     return 1;
   }
   return 0;

@@ -6,21 +6,15 @@
 
 #include "console_tools/hoskarin.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "hoskarin", "[job[.cfl | .sat]]",
-    "The propagation-vector search: indexes the peaks of job.cfl (or job.sat) with propagation\n"
-    "vectors and writes job.kup. Without an argument it asks for the input and output names.\n"};
-
-}  // namespace
+// Its messages, a lack of memory's too, go to its console.
+constinit fio::MessagePlace fio::program_message_place = fio::MessagePlace::console;
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_program([&] { return hoskarin::K_Vector_Search_Main(args, std::cout, std::cin); }, std::cerr));
+    return fio::run_program([&] { return hoskarin::K_Vector_Search_Main(args, std::cout, std::cin); },
+                            std::cout, std::cerr);
   });
 }

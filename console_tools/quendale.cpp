@@ -35,7 +35,6 @@
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
-#include "runtime/program_options.h"
 
 namespace quendale {
 
@@ -423,14 +422,13 @@ struct JobFile {
 bool exists(const std::string& name) { return fio::is_text_source(name); }
 
 // When no job file can be read: each name that stands but cannot be read, with what it is or
-// the system's reason, also for the closing line. False when no name stands (the line that no
+// the system's reason. False when no name stands (the line that no
 // job file exists says it then).
 bool say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
   bool said = false;
   for (const std::string& name : names)
     if (const std::string cause = fio::unreadable_cause(name); !cause.empty()) {
       put_line(con, " => " + cause);
-      fio::note_error_message(cause);
       said = true;
     }
   return said;
@@ -597,7 +595,6 @@ bool read_structure(Run& r) {
     put_line(r.con, refused);
     put_line(r.con, "");
     put_line(r.con, failure_line);
-    fio::note_error_message(refused);
     return false;
   }
   std::string message = murv::err_strfile.failed ? std::string(murv::err_strfile.text()) : structure_fault(r);
@@ -608,7 +605,6 @@ bool read_structure(Run& r) {
   put_line(r.con, where);
   put_line(r.con, "");
   put_line(r.con, failure_line);
-  fio::note_error_message(at == 0 && message.find(r.job.name) != std::string::npos ? message : message + '\n' + where);
   return false;
 }
 
@@ -646,12 +642,6 @@ bool input_section(Run& r) {
 void fail_lines(Run& r, std::initializer_list<std::string_view> lines) {
   for (std::ostream* os : {&r.con, &r.lst()})
     for (std::string_view l : lines) put_line(*os, l);
-  // The closing line on standard error repeats the reason, not the line that ends in error.
-  std::string reason;
-  for (std::string_view l : lines)
-    if (l != failure_line) reason += std::string(l) + '\n';
-  if (reason.find(r.job.name) == std::string::npos) reason += " => in the file: " + r.job.name;
-  fio::note_error_message(reason);
 }
 
 // The bond-valence atom list and its species; false after the species failure lines.
@@ -812,7 +802,6 @@ int32_t run_job(std::ostream& con, const std::string& code) {
   if (const fio::Status st = r.listing.open(listing_name); !st.ok()) {
     const std::string reason = "The listing " + listing_name + " cannot be created: " + st.message;
     put_line(con, " => " + reason);
-    fio::note_error_message(reason);
     return 1;
   }
   const Outcome outcome = listing_steps(r);
@@ -853,12 +842,8 @@ int32_t Bond_Valence_Main(std::span<const std::string> args, std::ostream& con, 
   banner(con);
   put_line(con, "");
   const std::string code = job_code(args, con, in);
-  if (code.empty()) {
-    // The run ends at once, nothing said on the console; the closing line on standard error
-    // gives the reason, not the prompt it would otherwise repeat.
-    fio::note_error_message("No code has been provided for the file code.cfl (or code.cif)");
-    return 1;
-  }
+  // A blank code ends the run at once, nothing said and no file written.
+  if (code.empty()) return 1;
   return run_job(con, code);
 }
 

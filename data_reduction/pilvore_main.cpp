@@ -7,22 +7,15 @@
 
 #include "data_reduction/pilvore.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "pilvore", "[job-code]",
-    "Single-crystal data reduction: reads the job file code.red and writes the listing code.out,\n"
-    "the averaged intensities code.int and the rejected reflections code.rej. Without an argument\n"
-    "it asks for the job.\n"};
-
-}  // namespace
+// Its messages, a lack of memory's too, go to its console.
+constinit fio::MessagePlace fio::program_message_place = fio::MessagePlace::console;
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_program([&] { return pilvore::Data_Reduction_Main(args, std::cout, std::cin); }, std::cerr));
+    return fio::run_program([&] { return pilvore::Data_Reduction_Main(args, std::cout, std::cin); },
+                            std::cout, std::cerr);
   });
 }

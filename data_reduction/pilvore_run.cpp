@@ -10,7 +10,6 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/job_folder.h"
-#include "runtime/program_options.h"
 
 namespace pilvore {
 
@@ -19,12 +18,7 @@ const std::array<std::string_view, 5> banner_lines{
     "       ===============================", "          Korvalin Suite, version 0.1 (December 2026)", "       "};
 
 void stop_run(Run& run, const std::vector<std::string>& lines) {
-  std::string reason;
-  for (const std::string& l : lines) {
-    fio::write(run.con, "(a)", l);
-    reason += l + '\n';
-  }
-  fio::note_error_message(reason);
+  for (const std::string& l : lines) fio::write(run.con, "(a)", l);
   if (run.out)
     for (const std::string& l : lines) fio::write(*run.out, "(a)", l);
   throw fio::ProgramStop("", 1);

@@ -6,22 +6,15 @@
 
 #include "density_maps/orvast.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "orvast", "[control-file[.inp] [listing]]",
-    "The Fourier-map program: computes the map the control file asks for, searches its peaks and\n"
-    "writes the listing code.fout, the peaks code.pks and the exports. Without arguments it asks for\n"
-    "the control file and the listing.\n"};
-
-}  // namespace
+// Its messages, a lack of memory's too, go to its console.
+constinit fio::MessagePlace fio::program_message_place = fio::MessagePlace::console;
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_program([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); }, std::cerr));
+    return fio::run_program([&] { return orvast::Fourier_Console_Main(args, std::cout, std::cin); },
+                            std::cout, std::cerr);
   });
 }

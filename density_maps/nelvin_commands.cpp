@@ -55,20 +55,27 @@ std::string take_console_text(fio::TemporaryPath& capture) {
   return text;
 }
 
-// Why the run failed: the reason on orvast's closing line ("orvast: the run failed (exit
-// status 1): <reason>", the last such line), else what the start or the end of the program says.
+// Why the run failed: orvast's last error on its console (" => Message Error: <text>") with the
+// " => " lines that follow it (the file and the system's reason), one a line; else what the
+// start or the end of the program says.
 std::string run_failure_reason(const fio::ProcessResult& result, const std::string& console) {
-  constexpr std::string_view closing = "orvast: the run failed (exit status ";
+  constexpr std::string_view error = " => Message Error: ", more = " => ";
   std::string reason;
+  bool in_error = false;
   std::string_view rest = console;
   while (!rest.empty()) {
     const auto end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.starts_with(closing)) continue;
-    const auto colon = line.find("): ", closing.size());
-    reason = colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 3));
+    if (line.starts_with(error)) {
+      reason = fio::trim(line.substr(error.size()));
+      in_error = true;
+    } else if (in_error && line.starts_with(more)) {
+      reason += "\n" + fio::trim(line.substr(more.size()));
+    } else {
+      in_error = false;
+    }
   }
   if (!reason.empty()) return reason;
   if (!result.status.ok()) return result.status.message;
@@ -114,7 +121,7 @@ void Run_Fourier_Console(Fourier_Gui_State& gs, NelvinUi& ui, const ProcessRunne
   options.wait = true;
   options.working_directory = std::string(gs.working_directory.trimmed());
   options.empty_stdin = true;
-  // orvast says why it stopped on its closing line: its console text is caught to read it.
+  // orvast says why it stopped on its console: its console text is caught to read it.
   fio::TemporaryPath capture;
   options.stdout_path = console_capture_file(capture);
   options.stderr_to_stdout = !options.stdout_path.empty();

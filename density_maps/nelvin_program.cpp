@@ -8,22 +8,12 @@
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
-
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "nelvin", "[[dir/]file[.inp | .bin | .asc | .map]]",
-    "The windowed companion of orvast: edits a Fourier job, runs orvast on it and shows the map;\n"
-    "a control file is run at once, a map file is shown.\n"};
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     kit::res::start(nelvin::nelvin_resources(), argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_main([&] { return nelvin::Fourier_Gui_Main(args); }, std::cerr));
+    return fio::run_main([&] { return nelvin::Fourier_Gui_Main(args); }, std::cerr);
   });
 }

@@ -183,7 +183,7 @@ void fail_missing(Orvast_State& s, std::string_view text, const std::string& fil
 // the error went to.
 void error_info(Orvast_State& s, std::string_view text);
 // After the error about a file that did not open: what it is when it stands but cannot be
-// read (a folder, a device, the system's reason), also as the reason of the closing line.
+// read (a folder, a device, the system's reason).
 void say_unreadable(Orvast_State& s, const std::string& file);
 void error_at_line(Orvast_State& s, int32_t line);
 void notice(Orvast_State& s, std::string_view text);

@@ -24,7 +24,6 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/job_folder.h"
-#include "runtime/program_options.h"
 
 namespace orvast {
 
@@ -78,14 +77,6 @@ void names_from_control_file(Orvast_State& s, Fourier_Instructions& ins, const s
   ins.Hkl_File = stem + "fou";
 }
 
-// A name left blank (an answer at a prompt, or the first argument) ends the run before any
-// step, with nothing said on the console; the reason is noted for the closing line on standard
-// error, which would otherwise repeat the banner's last line.
-void refuse_blank_name(Orvast_State& s, std::string_view reason) {
-  s.err = -1;
-  fio::note_error_message(reason);
-}
-
 std::string ask(Orvast_State& s, std::string_view prompt) {
   fio::write_noadvance(*s.con, "(a)", prompt);
   s.con->flush();
@@ -130,7 +121,6 @@ void refuse_replaced_inputs(Orvast_State& s) {
   s.listing.discard();
   s.listing_open = false;
   fail(s, st.message);
-  fio::note_error_message(st.message);
 }
 
 // The run works in the control file's folder, where it finds the files the control file
@@ -214,10 +204,8 @@ void fail(Orvast_State& s, std::string_view text) {
 
 void fail_missing(Orvast_State& s, std::string_view text, const std::string& file) {
   fail(s, text);
-  if (text.find(file) == std::string_view::npos) {
+  if (text.find(file) == std::string_view::npos)
     to_error_units(s, [&](std::ostream& os) { murv::Print_Info_Message("File: " + file, &os); });
-    fio::note_error_message(std::string(text) + ", file: " + file);  // the closing line names it too
-  }
 }
 
 void fail_at_line(Orvast_State& s, std::string_view text, const std::string& file, int32_t line) {
@@ -237,7 +225,6 @@ void say_unreadable(Orvast_State& s, const std::string& file) {
   const std::string cause = fio::unreadable_cause(file);
   if (cause.empty()) return;
   error_info(s, cause);
-  fio::note_error_message(cause);
 }
 
 void notice(Orvast_State& s, std::string_view text) { murv::Print_Info_Message(text, &message_unit(s)); }
@@ -287,20 +274,21 @@ void Init_Fourier_Variables(Orvast_State& s) {
   s.refl.list.reserve(std::size_t(max_reflections));
 }
 
+// A name left blank (an answer at a prompt, or the first argument) ends the run before any
+// step, with no message.
 void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> args) {
-  constexpr std::string_view no_control_file = "No input control file has been provided";
   s.err = 0;
   std::string input, listing;
   if (args.empty()) {
     Write_Fourier_Banner(s, s.con);
     input = ask(s, " Input Data File (.inp): ");
     if (input.empty()) {
-      refuse_blank_name(s, no_control_file);
+      s.err = -1;
       return;
     }
     listing = ask(s, " Output Data File (.out): ");
     if (listing.empty()) {
-      refuse_blank_name(s, "No output listing file has been provided");
+      s.err = -1;
       return;
     }
   } else if (args.size() > 2) {
@@ -313,7 +301,7 @@ void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> arg
     if (args.size() == 2) listing = fio::trim(args[1]), listing.erase(0, std::min(listing.size(), listing.find_first_not_of(' ')));
   }
   if (input.empty()) {
-    refuse_blank_name(s, no_control_file);
+    s.err = -1;
     return;
   }
   s.ins.Input_File = input;
@@ -352,7 +340,6 @@ void Open_Fourier_Files(Orvast_State& s) {
       fail_missing(s, "Opening the Input Control File: " + input, input);
       const std::string cause = input + " cannot be opened: " + std::strerror(err);
       error_info(s, cause);
-      fio::note_error_message(cause);
       return;
     }
     Load_Control_Lines(s.control, control, input);
@@ -364,7 +351,6 @@ void Open_Fourier_Files(Orvast_State& s) {
     fail(s, "Opening the Output File");
     const std::string reason = fio::failure_reason(st);
     error_info(s, "File: " + output + ": " + reason);
-    fio::note_error_message("Opening the Output File, file: " + output + ": " + reason);
     return;
   }
   s.listing_open = true;

@@ -15,7 +15,6 @@
 #include "murvlib/murv_messages.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/program_options.h"
 
 namespace orvast {
 
@@ -200,7 +199,6 @@ void Write_Fourier_Peaks(Orvast_State& s) {
     // The cause follows, as for the other files: a folder, a link, the system's reason.
     fail(s, "Opening the Peaks Information File: " + name);
     error_info(s, st.message);
-    fio::note_error_message("Opening the Peaks Information File: " + name + ": " + fio::failure_reason(st));
     return;
   }
   List_Fourier_Peaks(s, &file.stream());
@@ -296,8 +294,6 @@ void Write_Fourier_Bin(Orvast_State& s) {
   // A file that could be created but not written (a full disk) is no failure of the opening.
   fail(s, (opened ? "Writing the Binary File: " : "Opening the Binary File: ") + name);
   notice(s, st.message);
-  fio::note_error_message((opened ? "Writing the Binary File: " : "Opening the Binary File: ") + name + ": " +
-                          fio::failure_reason(st));
 }
 
 }  // namespace orvast

@@ -8,21 +8,11 @@
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
-
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "sabrot", "[[dir/]job[.cdr]]",
-    "The direct-methods input editor: edits the job file of the direct-methods program Bramo,\n"
-    "starts Bramo on it and shows its listing.\n"};
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     const std::vector<std::string> args(argv + 1, argv + argc);
     kit::res::start(sabrot::sabrot_resources(), argc, argv);
-    return fio::finish_program(usage, fio::run_main([&] { return sabrot::Direct_Methods_Gui_Main(args); }, std::cerr));
+    return fio::run_main([&] { return sabrot::Direct_Methods_Gui_Main(args); }, std::cerr);
   });
 }

@@ -8,22 +8,12 @@
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
-
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "gvandrosk", "[[dir/]code.smb]",
-    "The representation-analysis front end: edits a vandrosk job, runs vandrosk on it and shows what\n"
-    "it wrote.\n"};
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     kit::res::start(gvandrosk::gvandrosk_resources(), argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_main([&] { return gvandrosk::Repr_Analysis_Gui_Main(args); }, std::cerr));
+    return fio::run_main([&] { return gvandrosk::Repr_Analysis_Gui_Main(args); }, std::cerr);
   });
 }

@@ -6,22 +6,14 @@
 
 #include "irreps/vandrosk.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "vandrosk", "[code | file.smb]",
-    "Representation analysis of magnetic and displacive structures: reads code.cfl (or code.smb, or\n"
-    "the file named) and writes the listing code.bsr and the basis functions code.kv. Without an\n"
-    "argument it asks for the code.\n"};
-
-}  // namespace
+// Its messages, a lack of memory's too, go to its console.
+constinit fio::MessagePlace fio::program_message_place = fio::MessagePlace::console;
 
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_program([&] { return vdk::Repr_Analysis_Main(args, std::cout, std::cin); }, std::cerr));
+    return fio::run_program([&] { return vdk::Repr_Analysis_Main(args, std::cout, std::cin); }, std::cout, std::cerr);
   });
 }

@@ -7,7 +7,6 @@
 #include "irreps/vandrosk.h"
 #include "murvlib/murv_math_3d.h"
 #include "murvlib/murv_string_utilities.h"
-#include "runtime/program_options.h"
 
 namespace vdk {
 
@@ -217,7 +216,6 @@ void Coset_Representatives(Vandrosk_State& vs, std::ostream& out, std::string_vi
     fio::write(con, "(a,a,a)", " => Generators of the Space group: ", fio::trim_view(group_text), " not determined!");
     fio::write(con, "(a)", " => Please provide the generators in a XX.in file");
     fio::write(out, "(a,a,a)", " => Generators of the Space group: ", fio::trim_view(group_text), " not determined!");
-    fio::note_error_message("Generators of the Space group: " + fio::trim(group_text) + " not determined!");
     throw fio::ProgramStop("");
   }
   coset_list(generators, cosets, n);

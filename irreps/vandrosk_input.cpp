@@ -9,21 +9,18 @@
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_string_utilities_checks.h"
 #include "murvlib/murv_symmetry_tables.h"
-#include "runtime/program_options.h"
 
 namespace vdk {
 
 namespace {
 
-// Writes the lines of an input fault to the listing and the console, then stops; the fault,
-// not the line that names the file, is the reason the program's closing line repeats.
+// Writes the lines of an input fault to the listing and the console, then stops.
 [[noreturn]] void line_stop(Vandrosk_State& vs, std::string_view message, std::size_t line_index) {
   const std::string where = fio::line("(a,i6,a)", " => Please check your input file at line: ", int32_t(line_index + 1), " !");
   const std::string file = " => Input file: " + vs.input_name;
   for (std::ostream* o : {vs.bsr, vs.con}) {
     *o << message << '\n' << file << '\n' << where << '\n';
   }
-  fio::note_error_message(message);
   vs.file_named = true;
   throw fio::ProgramStop("");
 }
@@ -172,7 +169,6 @@ void read_kvec(Vandrosk_State& vs, std::string_view value, std::size_t at) {
     const std::string m = " => No information on space group is given, please provide SPGR/GEN before KVEC !";
     *vs.bsr << m << '\n';
     *vs.con << m << '\n';
-    fio::note_error_message(m);
     throw fio::ProgramStop("");
   }
   if (j.read_irreps) {
@@ -284,16 +280,13 @@ void match_sublattice(Vandrosk_State& vs, int32_t site, int32_t na) {
   }
   if (left == 0) return;
   fio::write(*vs.bsr, "(/,/,a,i2)", " Fatal error: analysis for site ", site);
-  std::string reason;  // the first atom left out, for the program's closing line
   for (int32_t i = 0; i < na; ++i) {
     if (matched[std::size_t(i)]) continue;
-    const std::string m = fio::line("(2(a,3f8.4),a)", " => The atom at (", s.pos[std::size_t(i)],
-                                    ") does not belong to the same sublattice as that of (", s.pos[0], ")");
-    *vs.bsr << m << '\n';
-    if (reason.empty()) reason = m;
+    *vs.bsr << fio::line("(2(a,3f8.4),a)", " => The atom at (", s.pos[std::size_t(i)],
+                         ") does not belong to the same sublattice as that of (", s.pos[0], ")")
+            << '\n';
   }
   *vs.con << " => The program has finished with errors!\n";
-  fio::note_error_message(reason);
   throw fio::ProgramStop("");
 }
 

@@ -10,7 +10,6 @@
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_math_general_cells.h"
 #include "murvlib/murv_string_utilities.h"
-#include "runtime/program_options.h"
 
 namespace vdk {
 
@@ -328,7 +327,6 @@ void List_Read_Little_Group(Vandrosk_State& vs, std::ostream& out, const murv::V
   if (error) {
     for (std::ostream* o : {&out, vs.con})
       fio::write(*o, "(a,a,a)", " => Generators of the Space group: ", fio::trim_view(symbol), " not determined!");
-    fio::note_error_message("Generators of the Space group: " + fio::trim(symbol) + " not determined!");
     throw fio::ProgramStop("");
   }
   fio::write(out, "(/,a)", "  ----------------------------------------------");

@@ -13,7 +13,6 @@
 #include "runtime/files.h"
 #include "runtime/line_reader.h"
 #include "runtime/os.h"
-#include "runtime/program_options.h"
 
 namespace vdk {
 
@@ -71,13 +70,10 @@ bool read_lines(const std::string& input, std::vector<std::string>& lines) {
 }
 
 // After the refusal of the input file: each name tried that stands but cannot be read, with
-// what it is or the system's reason, also for the closing line.
+// what it is or the system's reason.
 void say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
   for (const std::string& t : names)
-    if (const std::string cause = fio::unreadable_cause(t); !cause.empty()) {
-      con << "  => " << cause << '\n';
-      fio::note_error_message(cause);
-    }
+    if (const std::string cause = fio::unreadable_cause(t); !cause.empty()) con << "  => " << cause << '\n';
 }
 
 void write_kv_header(std::ostream& kv) {
@@ -224,9 +220,6 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
     for (const std::string& t : tried) names += " " + t;
     con << "  => Files tried:" << names << '\n';
     say_unreadable(tried, con);
-    // A blank code (a blank answer, or a blank first argument) is the reason on the closing
-    // line, not the list of files tried, ".cfl .smb".
-    if (code.empty()) fio::note_error_message("No code of the input file has been provided");
     return 1;
   }
   std::vector<std::string> lines;
@@ -242,7 +235,6 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
   // An output that is the job file itself (mnf2.kv named as the job) would replace it.
   if (const fio::Status st = fio::check_run_files({input}, {code + ".bsr", code + ".kv"}); !st.ok()) {
     con << " => " << st.message << '\n';
-    fio::note_error_message(st.message);
     return 1;
   }
   fio::AtomicFile bsr(code + ".bsr"), kv(code + ".kv");
@@ -273,10 +265,7 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
       message_both(vs, " => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }
   } catch (const fio::ProgramStop& stop) {
-    if (*stop.what()) {
-      message_both(vs, stop.what());
-      fio::note_error_message(stop.what());  // the reason, for the closing line
-    }
+    if (*stop.what()) message_both(vs, stop.what());
     // Every refusal names the job file; the line, where the reader knew it, was named above.
     if (!vs.file_named) message_both(vs, " => Input file: " + vs.input_name);
     return commit(bsr, kv, con, 1);

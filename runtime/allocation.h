@@ -1,7 +1,7 @@
 // Where a failed allocation may be thrown, and where it ends the program at once. A windowed
 // program's window system allocates inside code that cannot pass an exception through
 // (painting, its threads): once that system has started, a failed allocation outside the
-// places that catch it ends the program with its memory lines (and the files of writes under
+// places that catch it ends the program with its memory line (and the files of writes under
 // way removed), instead of a std::bad_alloc that would unwind through the window system.
 #pragma once
 
@@ -18,10 +18,10 @@ class RecoverableAllocation {
 };
 
 // From now on a failed allocation outside a RecoverableAllocation ends the program: the files
-// of writes under way are removed, "<program>: not enough memory" and the closing line are
-// written, and the exit status is 1. Inside one it throws std::bad_alloc as before. Either
-// way the memory set aside at the start is given back first, as the start's handler, which
-// this one replaces, would have done.
+// of writes under way are removed, "<program>: not enough memory" is written on standard
+// error (no box can be shown without memory), and the exit status is 1. Inside one it throws
+// std::bad_alloc as before. Either way the memory set aside at the start is given back first,
+// as the start's handler, which this one replaces, would have done.
 void end_at_a_lack_of_memory_outside_recoveries() noexcept;
 
 // Every program sets memory aside at its start (runtime/program_entry.cpp) and gives it back at

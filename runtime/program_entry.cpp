@@ -22,6 +22,10 @@
 
 namespace fio {
 
+// A windowed program's, unless the program's main file defines its own (a weak definition, which
+// that one replaces when the program is linked).
+[[gnu::weak]] constinit MessagePlace program_message_place = MessagePlace::window;
+
 namespace {
 
 // Appends text to a fixed buffer, cut where it is full.
@@ -45,24 +49,30 @@ void write_all(int fd, const char* p, std::size_t n) {
   }
 }
 
-// "<name>: <reason>" and the closing line with that reason. The name is cut so that both lines
-// fit, whatever the program was called, and the reason so that the closing line keeps its end.
-void write_ending_lines(std::string_view name, std::string_view reason) noexcept {
+// "<name>: <reason>" on standard error, the name cut so that the line fits whatever the program
+// was called, and the reason so that the line keeps its end.
+void write_reason_line(std::string_view name, std::string_view reason) noexcept {
   if (name.size() > 120) name = name.substr(0, 120);
-  if (reason.size() > 180) reason = reason.substr(0, 180);
+  if (reason.size() > 500) reason = reason.substr(0, 500);
   FixedLine line;
   line.add(name);
   line.add(": ");
   line.add(reason);
   line.add("\n");
-  line.add(name);
-  line.add(": the run failed (exit status 1): ");
-  line.add(reason);
-  line.add("\n");
   write_all(STDERR_FILENO, line.text, line.used);
 }
 
-void write_out_of_memory_lines(std::string_view name) noexcept { write_ending_lines(name, "not enough memory"); }
+// The line of a lack of memory where the program's messages go.
+void write_out_of_memory_lines(std::string_view name) noexcept {
+  if (program_message_place != MessagePlace::console) {
+    write_reason_line(name, "not enough memory");
+    return;
+  }
+  FixedLine line;
+  line.add(out_of_memory_message);
+  line.add("\n");
+  write_all(STDOUT_FILENO, line.text, line.used);
+}
 
 // Memory set aside at the start and given back at the first allocation that fails, which then
 // throws std::bad_alloc as it would have: the exception object and the handlers find room
@@ -164,15 +174,15 @@ int end_out_of_memory(std::string_view name) noexcept {
   return 1;
 }
 
-int end_at_a_stop(const ProgramUsage& usage, const ProgramStop& stop) {
+int end_at_a_stop(const ProgramStop& stop) {
   if (*stop.what()) std::cerr << stop.what() << '\n';
   std::cerr.flush();
-  return finish_program(usage, stop.status());
+  return stop.status();
 }
 
 int end_with_reason(std::string_view name, std::string_view reason) noexcept {
   std::fflush(nullptr);
-  write_ending_lines(name, reason);
+  write_reason_line(name, reason);
   return 1;
 }
 

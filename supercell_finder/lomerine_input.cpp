@@ -5,7 +5,6 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
-#include "runtime/program_options.h"
 #include "runtime/state_registry.h"
 #include "supercell_finder/lomerine_var.h"
 
@@ -19,11 +18,9 @@ constexpr float deg = 3.14159265f / 180.0f;
 
 void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\n'; }
 
-// The refusal in the window, and noted as the run's error for the line that ends a failed run
-// on standard error.
+// The refusal in the window.
 [[noreturn]] void stop(Finder_Io& io, const std::string& message) {
   mess(io, message);
-  fio::note_error_message(message);
   throw Finder_Stop{message};
 }
 

@@ -6,20 +6,10 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/errors.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 #include "supercell_finder/window_module.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "lomerine", "[job]",
-    "The supercell and propagation-vector finder: reads job.sat and writes the listing job.sup.\n"
-    "Without an argument a file dialog asks for the job file.\n"};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     kit::items::start(argc, argv);
     std::string arguments;
     for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
@@ -27,6 +17,6 @@ int main(int argc, char** argv) {
     // its text, instead of escaping main.
     const int status = fio::run_main([&] { return lomerine::lomerine_main(arguments); }, std::cerr);
     kit::items::finish();
-    return fio::finish_program(usage, status);
+    return status;
   });
 }

@@ -13,7 +13,6 @@
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/program_options.h"
 #include "runtime/loaded_files.h"
 #include "runtime/state_registry.h"
 
@@ -78,18 +77,13 @@ std::pair<std::string, std::string> job_files(const std::string& name) {
   return {name + ".sat", name + ".sup"};
 }
 
-// A listing that could not be written: the file, then the system's reason, in the window, and
-// noted for the line on standard error that ends the failed run.
 // While the run lasts, its job is the program's loaded file, named to the write gate, whose
 // refusals are said in the window: no listing, page or picture replaces the job.
 class JobGate {
  public:
   JobGate(const std::string& input, Finder_Io& io) {
     fio::loaded_files::set_source([input] { return std::vector<std::string>{input}; });
-    fio::loaded_files::set_refusal_shown([&io](const fio::Status& st) {
-      mess(io, " => " + st.message);
-      fio::note_error_message(" => " + st.message);
-    });
+    fio::loaded_files::set_refusal_shown([&io](const fio::Status& st) { mess(io, " => " + st.message); });
   }
   ~JobGate() {
     fio::loaded_files::set_refusal_shown(nullptr);
@@ -99,12 +93,10 @@ class JobGate {
   JobGate& operator=(const JobGate&) = delete;
 };
 
+// A listing that could not be written: the file, then the system's reason, in the window.
 void listing_not_written(Finder_Io& io, const std::string& output, const fio::Status& why) {
-  const std::string file = " => Warning! ... The file " + output + " cannot be written!";
-  const std::string reason = " => " + why.message;
-  mess(io, file);
-  mess(io, reason);
-  fio::note_error_message(file + "\n" + reason);
+  mess(io, " => Warning! ... The file " + output + " cannot be written!");
+  mess(io, " => " + why.message);
 }
 
 }  // namespace

@@ -7,22 +7,12 @@
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 #include "symmetry_tools/zentova.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "zentova", "[[dir/]job[.cfl]]",
-    "The space-group checker: proposes the space groups whose systematic absences agree with a\n"
-    "single-crystal or powder reflection list, and writes them to code.spg.\n"};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     const std::vector<std::string> args(argv + 1, argv + argc);
     kit::res::start(zentova::zentova_resources(), argc, argv);
-    return fio::finish_program(usage, fio::run_main([&] { return zentova::Zentova_Main(args); }, std::cerr));
+    return fio::run_main([&] { return zentova::Zentova_Main(args); }, std::cerr);
   });
 }

@@ -6,22 +6,13 @@
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 #include "toolbar/tkv_window.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "tkv", "[[dir/]job[.pcr]]",
-    "The launcher toolbar: starts the programs of the suite on the current job.\n"};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     kit::res::start(tkv::tkv_resources(), argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return fio::finish_program(usage, fio::run_main([&] { return tkv::Toolbar_Main(args); }, std::cerr));
+    return fio::run_main([&] { return tkv::Toolbar_Main(args); }, std::cerr);
   });
 }

@@ -8,22 +8,12 @@
 #include "kit/front_res/front_res.h"
 #include "runtime/errors.h"
 #include "runtime/program_main.h"
-#include "runtime/program_options.h"
 #include "viewer3d/kv_studio.h"
 
-namespace {
-
-constexpr fio::ProgramUsage usage{
-    "kv_studio", "[file.kvs | file.cfl]",
-    "The 3-D structure viewer: draws the scene or structure file with OpenGL; the mouse turns,\n"
-    "zooms and shifts it, the menus edit it and save it back.\n"};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  return fio::program_entry(usage, argc, argv, [&] {
+  return fio::program_entry([&] {
     const std::vector<std::string> args(argv + 1, argv + argc);
     kit::res::start(kvs::kv_studio_resources(), argc, argv);
-    return fio::finish_program(usage, fio::run_main([&] { return kvs::Structure_Viewer_Main(args); }, std::cerr));
+    return fio::run_main([&] { return kvs::Structure_Viewer_Main(args); }, std::cerr);
   });
 }

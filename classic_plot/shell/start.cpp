@@ -2,6 +2,8 @@
 // line, then the main window and the kit's loop, which calls the command routine.
 #include "classic_plot/shell/start.h"
 
+#include <iostream>
+
 #include "classic_plot/utilities/log_window.h"
 #include "classic_plot/pattern_io/closing.h"
 #include "classic_plot/records/menu_module.h"
@@ -15,7 +17,6 @@
 #include "classic_plot/shell/menus.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/errors.h"
-#include "runtime/program_options.h"
 
 namespace tvm {
 
@@ -67,9 +68,9 @@ int32_t tavimore_main(const std::vector<std::string>& arguments) {
     ligne_commande(arguments);
     if (!tavimore_params().run_Tavimore_by_command_line) rw_main();
   } catch (const fio::ProgramStop& stop) {
-    // The closing line of the run repeats why it stopped (a stop without a text keeps the
-    // message noted before it, such as an error box's).
-    fio::note_error_message(stop.what());
+    // A stop with a text of its own (the kit's, a box no one can answer) says it on standard
+    // error, as every program's run does; one without came after the box that said why.
+    if (*stop.what()) std::cerr << stop.what() << '\n';
     return stop.status();
   }
   return 0;

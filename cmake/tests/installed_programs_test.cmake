@@ -1,9 +1,11 @@
-# The install of a built tree holds every program of the suite, each installed once, and
-# every installed program answers the options all of them share, without a display and before
-# it reads anything: --help (usage on standard output, status 0), --version (status 0) and an
-# unknown option (one line on standard error, status 2; also after a job name). Run with
-#   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -DPROGRAMS=a,b,... -DVERSION=<v>
-#         -P installed_programs_test.cmake
+# The install of a built tree holds every program of the suite, each installed once, and every
+# installed program starts from it on what its command line takes, where no word is an option:
+# each console program takes "--help" as its job, which does not exist, and fails as any missing
+# job does (status 1, its file named on the console, nothing on standard error, no file
+# written); each windowed program, without a display, ends with status 1 and the line that says
+# why its window cannot start. Run with
+#   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -DPROGRAMS=a,b,... -P installed_programs_test.cmake
+cmake_policy(SET CMP0057 NEW)
 file(REMOVE_RECURSE "${WORK}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}/prefix"
                 OUTPUT_VARIABLE log ERROR_VARIABLE err RESULT_VARIABLE rc)
@@ -42,24 +44,21 @@ function(check program expected_rc out_pattern err_pattern)
   endif()
 endfunction()
 
+set(console_programs kv2k hoskarin quendale hadrixon pilvore orvast vandrosk)
+# The windowed programs that take no argument.
+set(without_arguments selvora symcalc)
 foreach(p IN LISTS PROGRAMS)
   string(REPLACE "+" "\\+" rp "${p}")
-  check(${p} 0 "^Usage: ${rp}.*${rp} --help \\| --version\n\n[A-Z]" "^$" --help)
-  check(${p} 0 "^${rp} \\(Korvalin Suite\\) ${VERSION}\n$" "^$" --version)
-  check(${p} 2 "^$" "^${rp}: unknown option --no-such-option; usage: ${rp}[^\n]*\n$" --no-such-option)
-  check(${p} 2 "^$" "^${rp}: unknown option -x; usage: " job -x)
-endforeach()
-# A failed run ends with one line on standard error that says why: the last error message
-# (the library's line, the program's own lines or the engine's box), which names the file.
-foreach(run IN ITEMS "kv2k no_such" "hoskarin no_such.cfl" "quendale no_such" "hadrixon no_such" "pilvore no_such"
-                     "orvast no_such.inp")
-  separate_arguments(run)
-  list(GET run 0 program)
-  list(GET run 1 job)
-  check(${program} 1 "" "(^|\n)${program}: the run failed \\(exit status 1\\): [^\n]*no_such[^\n]*\n$" ${job})
+  if(p IN_LIST console_programs)
+    check(${p} 1 "--help" "^$" --help)
+  elseif(p IN_LIST without_arguments)
+    check(${p} 1 "^$" "(^|\n)${rp}: cannot start its window: [^\n]*\n$")
+  else()
+    check(${p} 1 "^$" "(^|\n)${rp}: cannot start its window: [^\n]*\n$" --help)
+  endif()
 endforeach()
 file(GLOB left "${WORK}/run/*")
 if(left)
-  message(SEND_ERROR "the option answers and the failed runs wrote files: ${left}")
+  message(SEND_ERROR "the failed runs wrote files: ${left}")
 endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -17,7 +17,7 @@ using namespace murv_test;
 TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string not_finite = " is not a finite number";
   const std::string input = slurp(KV_SOURCE_DIR + std::string("/examples/water/water.cfl"));
-  const std::string replace = "hadrixon: the run failed (exit status 1): Cannot open file '";
+  const std::string replace = " => Cannot open file '";
   run_damage_table(
       {HADRIXON_PATH, {"water"}, {{"water.cfl", input}},
        {"water.tpcr"}, ""},
@@ -51,10 +51,10 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"a byte-order mark before CELL", "water.cfl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
            {}, {}, true},
           // An input file that stands but cannot be read says what it is or the system's reason.
-          {"the input a folder", "water.cfl", unchanged, "hadrixon: the run failed (exit status 1): water.cfl is a folder",
+          {"the input a folder", "water.cfl", unchanged, " => water.cfl is a folder",
            folder_in_place_of("water.cfl")},
           {"the input a device", "water.cfl", unchanged,
-           "hadrixon: the run failed (exit status 1): water.cfl is not a regular file", device_in_place_of("water.cfl")},
+           " => water.cfl is not a regular file", device_in_place_of("water.cfl")},
           // An output that is the input itself (by name, or as another spelling of its path) is
           // refused before anything is written, naming both.
           {"the input named as the output", "water.cfl", unchanged,

@@ -18,7 +18,7 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string not_finite = " is not a finite number";
   const std::string k_div = "K_DIV  20 20 20";
   const std::string job = slurp(KV_SOURCE_DIR + std::string("/examples/hoskarin/mono.cfl"));
-  const std::string replace = "hoskarin: the run failed (exit status 1): Cannot open file '";
+  const std::string replace = " => Cannot open file '";
   run_damage_table(
       {HOSKARIN_PATH, {"mono"}, {{"mono.cfl", job}},
        {"mono.kup"}, "\n"},
@@ -33,21 +33,20 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"peak 1e30", "mono.cfl", replacing("9.8650", "1e30"), "mono.cfl, line 8: the peak position (1e+30) is beyond +-1e+07"},
           {"cut short", "mono.cfl", cut_short, ""},
           {"empty", "mono.cfl", emptied, ""},
-          // The closing line on standard error repeats the reason, not the prompt for Enter.
           {"a folder where the result goes", "mono.cfl", [](const std::string& t) { return t; },
-           "hoskarin: the run failed (exit status 1): The result file mono.kup cannot be created",
+           " => The result file mono.kup cannot be created",
            [](const ScratchDir& d) { d.file("mono.kup/", ""); }},
           // An editor's byte-order mark before the title: the title is read as written.
           {"a byte-order mark before the title", "mono.cfl", with_byte_order_mark, "", {}, {}, true, "A MONOCLINIC CELL"},
           // A job file that stands but cannot be read says what it is or the system's reason, once,
           // and never that it is not found.
-          {"the job file a folder", "mono.cfl", unchanged, "hoskarin: the run failed (exit status 1): mono.cfl is a folder",
+          {"the job file a folder", "mono.cfl", unchanged, " => mono.cfl is a folder",
            folder_in_place_of("mono.cfl"), {}, false, {}, nullptr, "File not found"},
           {"the job file a device", "mono.cfl", unchanged,
            " => mono.cfl is not a regular file\n => Some error has been found", device_in_place_of("mono.cfl"), {}, false,
-           "hoskarin: the run failed (exit status 1): mono.cfl is not a regular file", nullptr, "File not found"},
+           {}, nullptr, "File not found"},
           {"the job file a loop of links", "mono.cfl", unchanged,
-           "hoskarin: the run failed (exit status 1): mono.cfl cannot be opened: Too many levels of symbolic links",
+           " => mono.cfl cannot be opened: Too many levels of symbolic links",
            link_loop_in_place_of("mono.cfl"), {}, false, {}, nullptr, "File not found"},
           // Standard descriptors closed at the start are opened on /dev/null: mono.kup holds its
           // own text only.

@@ -30,28 +30,21 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"), "rutile.cfl, line 5: a DMAX value" + not_finite},
           {"cut short", "rutile.cfl", cut_short, ""},
           {"empty", "rutile.cfl", emptied, ""},
-          // The closing line on standard error repeats the reason, not the line that ends in error.
-          {"empty, the closing line", "rutile.cfl", emptied,
-           "quendale: the run failed (exit status 1): The file rutile.cfl contains nothing\n"},
-          {"DMAX NaN, the closing line", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"),
-           "quendale: the run failed (exit status 1): rutile.cfl, line 5: a DMAX value" + not_finite},
           {"BVPAR of an ion not in the list", "rutile.cfl", replacing("DISTANCE", "DISTANCE\nBVPAR Zr O 1.9"),
-           "quendale: the run failed (exit status 1): Setting Table: The given Cation or Anion cannot be found in the "
-           "atom list in the file: rutile.cfl"},
+           "    Setting Table: The given Cation or Anion cannot be found in the atom list"},
           {"a byte-order mark before the cell", "rutile.cfl", with_byte_order_mark, "", {}, {}, true},
           // A job file that stands but cannot be read says what it is or the system's reason.
           {"the job file a folder", "rutile.cfl", unchanged,
-           "quendale: the run failed (exit status 1): rutile.cfl is a folder", folder_in_place_of("rutile.cfl")},
+           " => rutile.cfl is a folder", folder_in_place_of("rutile.cfl")},
           {"the job file a device", "rutile.cfl", unchanged,
-           "quendale: the run failed (exit status 1): rutile.cfl is not a regular file", device_in_place_of("rutile.cfl"),
+           " => rutile.cfl is not a regular file", device_in_place_of("rutile.cfl"),
            {}, false, {}, nullptr, "does'nt exist"},
           {"the job file a loop of links", "rutile.cfl", unchanged,
-           "quendale: the run failed (exit status 1): rutile.cfl cannot be opened: Too many levels of symbolic links",
+           " => rutile.cfl cannot be opened: Too many levels of symbolic links",
            link_loop_in_place_of("rutile.cfl"), {}, false, {}, nullptr, "does'nt exist"},
           // A summary that cannot be written is said so, and never read back from the device.
           {"the summary a link to a full device", "rutile.cfl", unchanged,
-           "quendale: the run failed (exit status 1): The summary file could not be written: Cannot write file "
-           "'rutile_sum.bvs': No space left on device",
+           "The summary file could not be written: Cannot write file 'rutile_sum.bvs': No space left on device",
            device_in_place_of("rutile_sum.bvs", "/dev/full"), {}, false, {}, nullptr, "memory"},
           // A run that fails after reading the structure replaces the listing with its own, which
           // ends with the message; the summary of a step not reached stays as it was.
@@ -64,11 +57,9 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
              return still_holds("rutile_sum.bvs", "older\n")(d);
            }},
           // Standard descriptors closed at the start are opened on /dev/null: the outputs hold
-          // their own text only, and a closed standard output keeps the closing line on error.
+          // their own text only.
           {"standard input, output and error closed", "rutile.cfl", [](const std::string& t) { return t; }, "", {}, {},
            true, {}, "0<&- 1>&- 2>&-"},
-          {"empty, standard output closed", "rutile.cfl", emptied,
-           "quendale: the run failed (exit status 1): The file rutile.cfl contains nothing\n", {}, {}, false, {}, "1>&-"},
       });
 }
 #endif

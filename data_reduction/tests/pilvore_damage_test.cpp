@@ -20,7 +20,7 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string refl = "  -2   1   5  312.14   10.68";
   const std::string not_finite = " is not a finite number";
   const std::string job = slurp(folder + "p21c.red"), hkl = slurp(folder + "p21c.hkl");
-  const std::string replace = "pilvore: the run failed (exit status 1): Cannot open file '";
+  const std::string replace = " => Cannot open file '";
   const auto reflections_as = [hkl](const std::string& name) {
     return [hkl, name](const ScratchDir& d) { d.file(name, hkl); };
   };
@@ -43,34 +43,32 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"reflections empty", "p21c.hkl", emptied, ""},
           {"reflections with a byte-order mark", "p21c.hkl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
            {}, {}, true},
-          // Too few reflections: the closing line names the file, and bytes that are no text
-          // are not echoed to the terminal.
+          // Too few reflections: the console names the file, and bytes that are no text are not
+          // echoed to the terminal.
           {"reflections of binary noise", "p21c.hkl",
            [](const std::string&) { return std::string("\x1b[2J\x01\xfe\xff\x9b\x07 noise\n\x1b]0;x\x07\n"); },
-           "pilvore: the run failed (exit status 1): The number of reflections is TOO LOW! ... there is a problem! "
-           "Last read line: (the line holds characters that cannot be shown) in the file: p21c.hkl"},
+           " => The number of reflections is TOO LOW! ... there is a problem!\n"
+           " => Last read line: (the line holds characters that cannot be shown)\n => in the file: p21c.hkl\n"},
           {"job with a byte-order mark", "p21c.red", with_byte_order_mark, "", {}, {}, true},
           // A file that stands but cannot be read says what it is or the system's reason, once,
           // never that it is not found.
-          {"job a folder", "p21c.red", unchanged, "pilvore: the run failed (exit status 1): p21c.red is a folder\n",
+          {"job a folder", "p21c.red", unchanged, " => p21c.red is a folder\n",
            folder_in_place_of("p21c.red"), {}, false, {}, nullptr, "not found"},
           {"reflections a device", "p21c.hkl", unchanged,
-           "pilvore: the run failed (exit status 1): p21c.hkl is not a regular file\n", device_in_place_of("p21c.hkl"), {},
+           " => p21c.hkl is not a regular file\n", device_in_place_of("p21c.hkl"), {},
            false, {}, nullptr, "not found"},
           {"reflections a loop of links", "p21c.hkl", unchanged,
-           "pilvore: the run failed (exit status 1): p21c.hkl cannot be opened: Too many levels of symbolic links\n",
+           " => p21c.hkl cannot be opened: Too many levels of symbolic links\n",
            link_loop_in_place_of("p21c.hkl"), {}, false, {}, nullptr, "not found"},
           // The three outputs are made together: one that cannot be made leaves the earlier
           // listing as it was; a stop after they are made replaces it with the run's, which ends
           // with the message, and keeps the earlier intensity file.
           {"intensity file a folder", "p21c.red", unchanged,
-           "pilvore: the run failed (exit status 1): The output file p21c.int cannot be created: Cannot open file "
-           "'p21c.int': Is a directory",
+           " => The output file p21c.int cannot be created: Cannot open file 'p21c.int': Is a directory",
            [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), folder_in_place_of("p21c.int")(d); }, {}, false,
            {}, nullptr, {}, nullptr, still_holds("p21c.out", "older\n")},
           {"intensity file beyond a limit of open files", "p21c.red", unchanged,
-           "pilvore: the run failed (exit status 1): The output file p21c.int cannot be created: Cannot open file "
-           "'p21c.int': Too many open files",
+           " => The output file p21c.int cannot be created: Cannot open file 'p21c.int': Too many open files",
            older_file("p21c.out", "older\n"), {}, false, {}, nullptr, {}, "ulimit -n 6", still_holds("p21c.out", "older\n")},
           {"cell left out", "p21c.red", replacing("CELL   7.3 9.1 10.4 90 104.5 90\n", ""), " => UNIT CELL not GIVEN!",
            [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), older_file("p21c.int", "older\n")(d); }, {},

@@ -68,13 +68,15 @@ TEST(NelvinRun, ArgumentVectorMarksAndMessages) {
       "Cannot open file 'small.fout': it would replace the input file 'small.fout' of this run, which is left as it was";
   const std::vector<Case> cases{
       {finished(0), " Orvast Program finished OK\n", ""},
-      // The reason of the last closing line, whatever came before it on the console.
-      {finished(1), " listing text\norvast: the run failed (exit status 1): " + refused + "\n", failed + refused},
-      {finished(1), "orvast: the run failed (exit status 1): first\r\norvast: the run failed (exit status 1): last\r\n",
-       failed + "last"},
-      // Without a reason on the closing line, the status says how it ended.
-      {finished(1), "orvast: the run failed (exit status 1); the messages before this line say why\n",
-       failed + "orvast ended with exit status 1"},
+      // orvast's last error on its console, with the lines that follow it, whatever came before.
+      {finished(1), " listing text\n => Message Error: " + refused + "\n\n       Orvast Program finished in Error\n",
+       failed + refused},
+      {finished(1),
+       " => Message Error: first\r\n => Message Error: Opening the Peaks Information File: x.pks\r\n"
+       " => Cannot open file 'x.pks': Is a directory\r\n\r\n => Normal lines after a blank\r\n",
+       failed + "Opening the Peaks Information File: x.pks\nCannot open file 'x.pks': Is a directory"},
+      // Without an error on its console, the status says how it ended.
+      {finished(1), "       Orvast Program finished in Error\n", failed + "orvast ended with exit status 1"},
       {finished(0, 9), "", failed + "orvast was ended by signal 9"},
       {not_started, "", failed + "cannot start orvast"}};
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string folder = KV_SOURCE_DIR + std::string("/examples/rutile/");
   const std::string not_finite = " is not a finite number";
   const std::string control = slurp(folder + "rutile.inp"), reflections = slurp(folder + "rutile.fou");
-  const std::string replace = "orvast: the run failed (exit status 1): Cannot open file '";
+  const std::string replace = " => Message Error: Cannot open file '";
   const std::vector<std::string> outputs = {"rutile.fout", "rutile.pks", "rutile.bin", "rutile.vts", "rutile.pdb"};
   run_damage_table(
       {ORVAST_PATH, {"rutile"}, {{"rutile.inp", control}, {"rutile.fou", reflections}},
@@ -43,34 +43,35 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"control with a byte-order mark", "rutile.inp", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
            {}, {}, true},
           // A file that stands but cannot be read says what it is or the system's reason.
-          {"control a folder", "rutile.inp", unchanged, "orvast: the run failed (exit status 1): rutile.inp is a folder",
+          {"control a folder", "rutile.inp", unchanged, "rutile.inp is a folder",
            folder_in_place_of("rutile.inp")},
           {"reflections a device", "rutile.fou", unchanged,
-           "orvast: the run failed (exit status 1): rutile.fou is not a regular file", device_in_place_of("rutile.fou")},
+           "rutile.fou is not a regular file", device_in_place_of("rutile.fou")},
           // A control file that stands is never said to be missing: a loop of links is a file
           // that cannot be opened, with the system's reason.
           {"control a loop of links", "rutile.inp", unchanged,
            " => Message Error: Opening the Input Control File: rutile.inp\n", link_loop_in_place_of("rutile.inp"), {},
-           false, "orvast: the run failed (exit status 1): rutile.inp cannot be opened: Too many levels of symbolic links",
+           false, "rutile.inp cannot be opened: Too many levels of symbolic links",
            nullptr, "does not exist"},
           {"maximum-entropy density a loop of links", "rutile.inp", replacing("four  patt fcsq", "four  fobs mem dens.mem"),
-           "orvast: the run failed (exit status 1): dens.mem cannot be opened: Too many levels of symbolic links",
+           "dens.mem cannot be opened: Too many levels of symbolic links",
            link_loop_in_place_of("dens.mem"), {}, false, {}, nullptr, "doesn't exist"},
           {"the second read of the control file refused by a limit of open files", "rutile.inp", unchanged,
-           "orvast: the run failed (exit status 1): rutile.inp cannot be opened: Too many open files", {}, {}, false, {},
+           "rutile.inp cannot be opened: Too many open files", {}, {}, false, {},
            nullptr, {}, "ulimit -n 4"},
           // An output that cannot be made or written gives its file and the system's reason.
           {"listing a folder", "rutile.inp", unchanged,
-           "orvast: the run failed (exit status 1): Opening the Output File, file: rutile.fout: Is a directory",
+           " => Message Error: Opening the Output File\n => File: rutile.fout: Is a directory",
            folder_in_place_of("rutile.fout")},
           {"binary map a link to a full device", "rutile.inp", unchanged,
-           "orvast: the run failed (exit status 1): Writing the Binary File: rutile.bin: No space left on device",
-           device_in_place_of("rutile.bin", "/dev/full"), {}, false, {}, nullptr, "Opening the Binary File"},
+           " => Message Error: Writing the Binary File: rutile.bin",
+           device_in_place_of("rutile.bin", "/dev/full"), {}, false, "No space left on device", nullptr,
+           "Opening the Binary File"},
           // The peaks file says its cause as the other files do; the exports of the map that
           // was computed are still written.
           {"peaks a folder", "rutile.inp", unchanged,
-           "orvast: the run failed (exit status 1): Opening the Peaks Information File: rutile.pks: Is a directory",
-           folder_in_place_of("rutile.pks"), {}, false, {}, nullptr, {}, nullptr,
+           " => Message Error: Opening the Peaks Information File: rutile.pks",
+           folder_in_place_of("rutile.pks"), {}, false, "Is a directory", nullptr, {}, nullptr,
            [](const ScratchDir& d) { return d.has("rutile.vts") && d.has("rutile.pdb") ? "" : "no exports"; }},
           // An output that is one of the run's inputs (by name, another spelling, a link) would
           // replace it: the run is refused before anything is written, naming both.

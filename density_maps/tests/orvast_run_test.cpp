@@ -8,7 +8,6 @@
 
 #include "density_maps/tests/orvast_test_support.h"
 #include "murvlib/murv_string_utilities.h"
-#include "runtime/program_options.h"
 
 namespace {
 
@@ -60,23 +59,15 @@ TEST(OrvastRun, PromptsReadPipedInput) {
   EXPECT_TRUE(contains(ok.console, " Input Data File (.inp):  Output Data File (.out): "));
   EXPECT_TRUE(contains(dir.read("listing.fout"), "finished OK"));
   // A blank answer (also the end of the input) or a blank first argument ends the run in error
-  // before any step, its reason noted for the closing line.
-  const std::string no_control = "No input control file has been provided";
-  const std::string no_listing = "No output listing file has been provided";
-  const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> blanks = {
-      {{}, "", no_control},
-      {{}, "\n", no_control},
-      {{}, dir.path("job") + "\n", no_listing},
-      {{}, dir.path("job") + "\n\n", no_listing},
-      {{"  "}, "", no_control},
+  // before any step.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> blanks = {
+      {{}, ""}, {{}, "\n"}, {{}, dir.path("job") + "\n"}, {{}, dir.path("job") + "\n\n"}, {{"  "}, ""},
   };
-  for (const auto& [args, input, reason] : blanks) {
+  for (const auto& [args, input] : blanks) {
     SCOPED_TRACE(input);
-    fio::note_error_message("an earlier message");
     const Outcome o = run(args, input);
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(contains(o.console, "Orvast Program finished in Error"));
-    EXPECT_EQ(fio::last_error_message(), reason);
   }
 }
 

@@ -45,7 +45,7 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
     d.file("my.dir/mnf2.cfl", job);
     d.file("my.bsr", "an unrelated listing\n");
   };
-  const std::string replaces = "vandrosk: the run failed (exit status 1): Cannot open file 'mnf2.kv': it would replace the input file '";
+  const std::string replaces = " => Cannot open file 'mnf2.kv': it would replace the input file '";
   run_damage_table({VANDROSK_PATH, {"mnf2"}, {{"mnf2.cfl", job}}, {"mnf2.bsr", "mnf2.kv"}, ""},
                    {
                        {"k NaN", "mnf2.cfl", in_kvec("NaN"), k_line + "is not a finite number"},
@@ -69,9 +69,9 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                         "MnF2 at the zone centre"},
                        // A job file that stands but cannot be read says what it is.
                        {"the job file a folder", "mnf2.cfl", unchanged,
-                        "vandrosk: the run failed (exit status 1): mnf2.cfl is a folder", folder_in_place_of("mnf2.cfl")},
+                        "  => mnf2.cfl is a folder", folder_in_place_of("mnf2.cfl")},
                        {"the job file a device", "mnf2.cfl", unchanged,
-                        "vandrosk: the run failed (exit status 1): mnf2.cfl is not a regular file",
+                        "  => mnf2.cfl is not a regular file",
                         device_in_place_of("mnf2.cfl")},
                        // Only the file's own name loses its extension: a folder's dot, a "./"
                        // before the code or the job file's name, or a folder of a temporary

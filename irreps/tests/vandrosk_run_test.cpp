@@ -349,10 +349,8 @@ TEST(Program, FailedRunKeepsTheOutputsOfTheGoodRun) {
   }
 }
 
-// The program's closing line on standard error gives the reason of each stop, not the line
-// that names the input file or the line to check.
-TEST(Program, ClosingLineOfAFailedRunGivesItsReason) {
-  const std::string failed = "vandrosk: the run failed (exit status 1): ";
+// Each stop says its reason among the " => " lines of the console or of the listing.
+TEST(Program, AFailedRunSaysItsReason) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.5 0.2 0.3\n",
        "The atom at (  0.5000  0.2000  0.3000) does not belong to the same sublattice as that of (  0.1000  0.2000  0.3000)"},
@@ -365,9 +363,9 @@ TEST(Program, ClosingLineOfAFailedRunGivesItsReason) {
     SCOPED_TRACE(input);
     Scratch s;
     EXPECT_EQ(run_program(s, input), 1);
-    const std::vector<std::string> lines = murv_test::lines(s.read("run.log"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), failed + reason);
+    const std::string said = s.read("run.log") + s.read("job.bsr");
+    EXPECT_TRUE(contains(said, " => " + reason)) << said;
+    EXPECT_FALSE(contains(said, "the run failed")) << said;
   }
 }
 

@@ -19,7 +19,6 @@
 #include "runtime/errors.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
-#include "runtime/program_options.h"
 
 namespace kit::items {
 
@@ -483,8 +482,8 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t s
   if (be().scripted()) {
     answer = be().take_answer("the box \"" + shown_title + "\"").int_arg(0);
   } else if (S.unattended || be().headless()) {
-    std::cerr << qt::unattended_box_text(shown_title, shown_text) << '\n';
-    throw fio::ProgramStop(shown_text, 1);
+    // The program's run says the stop's text on standard error.
+    throw fio::ProgramStop(qt::unattended_box_text(shown_title, shown_text), 1);
   } else {
     const int32_t icon = (style & 0xF0) == box_style::stop          ? 1
                          : (style & 0xF0) == box_style::question    ? 2
@@ -624,7 +623,6 @@ bool read_line(Window window, std::string& line) {
       end = start == std::string::npos ? 0 : start;
     }
     std::cerr << caption << ": no one can answer the text window here" << (last.empty() ? "" : ": ") << last << '\n';
-    fio::note_error_message(last);
     throw fio::ProgramStop("", 1);
   }
   qi::text_window_accept_input(window, true);

@@ -8,7 +8,6 @@
 #include "kit/qt/window_start.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
-#include "runtime/program_options.h"
 #include "runtime/suite_paths.h"
 
 #include <QAbstractButton>
@@ -385,12 +384,12 @@ void Backend::take_environment_script() {
   // Read whole, so that a folder (which opens but gives no bytes) is refused as well.
   std::string text;
   if (const fio::Status st = fio::read_file(script, text); !st.ok()) {
-    // A misuse of the kit (status 3) said in one line with the system's reason: the program's
-    // closing line repeats the message, wherever the stop is caught (in its run, or by the
-    // program's entry when the kit starts before the run).
-    fio::note_error_message(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read: " +
-                            fio::failure_reason(st));
-    throw fio::ProgramStop("", 3);
+    // A misuse of the kit (status 3) said in one line with the system's reason, on standard
+    // error wherever the stop is caught (in the program's run, or by its entry when the kit
+    // starts before the run).
+    throw fio::ProgramStop(std::string("the script file ") + script + " (KIT_SCRIPT) cannot be read: " +
+                               fio::failure_reason(st),
+                           3);
   }
   set_script(text);
 }

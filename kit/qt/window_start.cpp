@@ -67,7 +67,7 @@ bool tells_of_no_memory(const QString& message) {
 }
 
 // Every message goes on to the handler before this one (Qt's own, which prints it); a fatal
-// one then ends the program with its lines instead of Qt's abort, its unfinished files
+// one then ends the program with its line instead of Qt's abort, its unfinished files
 // removed.
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (tells_of_no_memory(message)) memory_was_short = true;
@@ -90,7 +90,7 @@ void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QStr
     reason.add_first_line(message);
   }
   // As a lack of memory ends a windowed program: the files of the writes under way go, and
-  // the older outputs a run guard keeps are put back, before the lines and the status.
+  // the older outputs a run guard keeps are put back, before the line and the status.
   fio::remove_unfinished_files();
   fio::end_with_reason(program_invocation_short_name, reason.view());
   ::_exit(1);
@@ -156,7 +156,7 @@ void prepare_window_start() {
   first_platform_warning.used = 0;
   // From here on the window system allocates, the application object's own making included,
   // in code that cannot pass an exception through (a lack of memory thrown out of Qt's
-  // constructors crashed in its clean-up): such a lack ends the program with its lines.
+  // constructors crashed in its clean-up): such a lack ends the program with its line.
   fio::end_at_a_lack_of_memory_outside_recoveries();
 }
 

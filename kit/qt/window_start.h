@@ -3,7 +3,8 @@
 // while it reads the fonts, can write empty font caches that spoil every later program of the
 // machine. So the backend, before it makes the application object, refuses a start whose
 // address space is too small for the window system, and turns every fatal message of Qt into
-// the program's own closing lines and status 1.
+// the program's own line on standard error (no box can be shown without the window system)
+// and status 1.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +48,10 @@ std::optional<std::string> window_start_refusal(const AddressRoom& room, std::ui
 
 // Before the application object is made: a start without room ends with
 // fio::WindowStartRefused, and from then on a fatal message of Qt ends the program with its
-// lines ("<program>: cannot start its window: <Qt's reason>", or "not enough memory" when
-// the messages before it told of a failed allocation) and status 1, the temporary files of
+// line ("<program>: cannot start its window: <Qt's reason>", "not enough memory: " before it
+// when the messages before it told of a failed allocation) and status 1, the temporary files of
 // the writes under way removed and the older outputs a run guard keeps put back. A lack of
-// memory outside a recoverable allocation ends the program with its lines from then on too,
+// memory outside a recoverable allocation ends the program with its line from then on too,
 // since Qt cannot pass the exception through its code.
 void prepare_window_start();
 

@@ -3,7 +3,6 @@
 #include "murvlib/murv_messages.h"
 
 #include "runtime/loaded_files.h"
-#include "runtime/program_options.h"
 
 namespace murv {
 
@@ -81,7 +80,6 @@ void Show_Warning_Box(std::string_view message, std::ostream* iunit) {
 
 void Show_Error_Box(std::string_view message, std::ostream* iunit, std::optional<std::string_view> routine,
                     std::optional<bool> stop) {
-  fio::note_error_message(message);
   bound_messages().error_box(message, iunit, routine, stop);
 }
 

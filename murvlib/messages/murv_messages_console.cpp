@@ -2,7 +2,6 @@
 // answers read from standard input, and the console programs' binding built on them.
 #include "murvlib/murv_messages.h"
 
-#include "runtime/program_options.h"
 
 namespace murv {
 
@@ -64,7 +63,6 @@ void Print_Plain_Message(std::string_view text) { fio::write(fio::console(), "(a
 void Print_Error_Message(std::string_view text, std::ostream* iunit, std::optional<std::string_view> routine,
                          std::optional<bool> fatal) {
   std::ostream& os = unit_or_console(iunit);
-  fio::note_error_message(text);
   if (routine) fio::write(os, "(2a)", " => Error in Subroutine: ", fio::trim_view(*routine));
   fio::write(os, "(2a)", " => Message Error: ", fio::trim_view(text));
   if (!(fatal && *fatal)) return;

@@ -12,7 +12,6 @@
 #include "refinement/state/kv_arrays.h"  // npatt
 #include "refinement/run/kv_run.h"
 #include "runtime/job_folder.h"
-#include "runtime/program_options.h"  // note_error_message
 
 namespace kv {
 
@@ -121,7 +120,7 @@ bool open_console_log(const std::string& log_name) {
   Write_Message_Line_Console("    Korvalin log-output in file: " + c.Log_Name);
   if (const fio::Status st = f.Units.open(Console_Log_Unit, c.Log_Name, fio::OpenMode::Replace); !st.ok()) {
     console_line("  ==> The log file cannot be created: " + c.Log_Name);
-    fio::note_error_message("The log file cannot be created: " + st.message);
+    console_line("  ==> " + st.message);
     return false;
   }
   f.Message_Unit = Console_Log_Unit;

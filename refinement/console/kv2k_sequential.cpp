@@ -12,7 +12,6 @@
 #include "refinement/state/kv_cycle.h"  // Chi2_Global
 #include "refinement/state/kv_model.h"  // Nph
 #include "refinement/run/kv_run.h"
-#include "runtime/program_options.h"  // note_error_message
 #include "runtime/format.h"
 #include "runtime/job_folder.h"
 #include "runtime/list.h"
@@ -25,7 +24,7 @@ namespace {
 bool yes(std::string_view text) { return !text.empty() && (text[0] == 'y' || text[0] == 'Y'); }
 
 [[noreturn]] void command_line_error(std::string_view rest) {
-  console_error_line("  ==> Error in command line! cmd_line=" + fio::trim(rest));
+  console_line("  ==> Error in command line! cmd_line=" + fio::trim(rest));
   throw fio::ProgramStop("", 1);
 }
 
@@ -93,7 +92,7 @@ void ask_number(std::string_view prompt, int32_t& n) {
   fio::LineReader* k = console_state().Keyboard;
   if (!fio::read_list(k ? *k : fio::console_in(), n).ok()) {
     console_line("");
-    console_error_line("  ==> Error reading the number of a data file!");
+    console_line("  ==> Error reading the number of a data file!");
     throw fio::ProgramStop("", 1);
   }
 }
@@ -148,7 +147,7 @@ bool open_sequential_log() {
   const std::string code = f.File_Code(0).trim(), log = code + ".log";
   if (const fio::Status st = f.Units.open(Console_Log_Unit, log, fio::OpenMode::Replace); !st.ok()) {
     console_line("  ==> The log file cannot be created: " + log);
-    fio::note_error_message("The log file cannot be created: " + st.message);
+    console_line("  ==> " + st.message);
     return false;
   }
   f.Message_Unit = Console_Log_Unit;
@@ -214,7 +213,7 @@ void write_summary() {
   console_line("");
   console_line("");
   console_line("    ");
-  if (c.Seq_Processed == 0) console_error_line(" => No file processed! Check the input code for data files! ");
+  if (c.Seq_Processed == 0) console_line(" => No file processed! Check the input code for data files! ");
   console_line(fio::line("(a,i5)", " => Number of processed files: ", f.Numfile));
   console_line(" => Normal end...Details in " + f.File_Code(0).trim() + ".log file");
   if (c.Seq_Wait_At_End) {
@@ -240,7 +239,7 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   c.Seq_Files = series_step_and_count();
   if (!open_sequential_log()) return 1;
   if (!find_series_numbering(c.Seq_Ext)) {
-    console_error_line(" => Abnormal end... Illegal format of names of data files! ");
+    console_line(" => Abnormal end... Illegal format of names of data files! ");
     console_line(" => Press <Enter> to close this session ....");
     std::string ignored;
     ask("", ignored);

@@ -11,7 +11,6 @@
 
 #include "murvlib/murv_messages.h"
 #include "runtime/errors.h"
-#include "runtime/program_options.h"
 #include "runtime/units.h"
 
 namespace kv {
@@ -36,8 +35,6 @@ void check_console(std::ostream& os) {
   std::cerr << " => The messages cannot be written to the standard output (" << std::strerror(err)
             << "): the run stops\n";
   std::cerr.flush();
-  fio::note_error_message(std::string("The messages cannot be written to the standard output (") +
-                          std::strerror(err) + ")");
   run().Exit_Status = 1;
   if (std::uncaught_exceptions() == 0) throw fio::ProgramStop("", 1);
 }
@@ -63,10 +60,7 @@ void Write_Message_Value_Console(std::string_view msg, int32_t ival, float rval,
 }
 void Stop_Warning_Console(std::string_view msg, int32_t stop) {
   ConsoleSink().stop_warning(msg);
-  if (stop != 0) {
-    fio::note_error_message(msg);
-    throw fio::ProgramStop("", 1);
-  }
+  if (stop != 0) throw fio::ProgramStop("", 1);
 }
 void Update_Live_Plot_Console(int32_t) {}
 void Check_Stop_Request_Console(int32_t&) {}

@@ -8,7 +8,6 @@
 #include "refinement/state/kv_limits.h"  // reset_record
 #include "refinement/run/kv_run.h"
 #include "runtime/os.h"  // the running system's kind
-#include "runtime/program_options.h"  // note_error_message
 #include "runtime/registered_record.h"
 #include "runtime/units.h"
 
@@ -69,11 +68,6 @@ void console_line(std::string_view text) {
   std::ostream& con = fio::console();
   con << text << '\n';
   con.flush();
-}
-
-void console_error_line(std::string_view text) {
-  console_line(text);
-  fio::note_error_message(text);
 }
 
 void write_console_banner() {

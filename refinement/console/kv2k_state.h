@@ -65,9 +65,6 @@ void set_system_codes();
 bool ask(std::string_view prompt, std::string& answer);
 // One line of standard output.
 void console_line(std::string_view text);
-// A line that says why the run cannot go on: on the console, and the reason the closing line
-// on standard error repeats.
-void console_error_line(std::string_view text);
 // The console banner through the message lines (to the message unit).
 void write_console_banner();
 

@@ -24,7 +24,7 @@ constexpr float Tiny = 1.0e-5f;
 
 [[noreturn]] void interrupted(std::string_view message) {
   Write_Message_Line(message);
-  Stop_Interrupted(message);
+  Stop_Interrupted();
 }
 
 // The next record cut to 132 characters; false at the end of the file.

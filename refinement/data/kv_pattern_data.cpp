@@ -269,21 +269,9 @@ std::string falling_abscissa(float x, float before) {
 
 std::string repeated_abscissa(float x) { return "the abscissa " + number_text(x) + " is that of the point before it"; }
 
-// The points of a pattern at the abscissa of the point before them: the first is named with
-// its line, and the count, once the pattern is read. Such points are refined as they stand.
-void note_repeated_abscissae(PatternRead& r) {
-  if (r.repeats == 0) return;
-  const std::string text = " => Warning: data file " + data_file_name(r.n) + " at line " +
-                           std::to_string(r.repeated_line) + ": " + repeated_abscissa(arrays().TXV(r.repeated_point, r.n)) +
-                           " (" + std::to_string(r.repeats) + (r.repeats == 1 ? " point repeats" : " points repeat") +
-                           " the abscissa of the point before it; such points are refined as they stand)";
-  r.listing << text << '\n';
-  Write_Message_Line(text);
-}
-
 // What every format stores, checked once more after its reader: a value that is not finite
 // (from a field the reader took without a check, or from a correction it applied) stops, and
-// so does an abscissa that falls; one equal to the abscissa before is noted.
+// so does an abscissa that falls (one equal to the abscissa before is refined as it stands).
 void check_stored_points(PatternRead& r) {
   const int32_t n = r.n, npts = data().NPTS(n);
   if (npts < 1) return;
@@ -303,10 +291,9 @@ void check_stored_points(PatternRead& r) {
   if (data().CONST_STEP(n) != 0 || r.checked_abscissae) return;
   for (int32_t k = 2; k <= npts; ++k) {
     const float x = a.TXV(k, n), before = a.TXV(k - 1, n);
-    if (x > before) continue;
+    if (x >= before) continue;
     const std::size_t line = locate_value(r, x, Observed::abscissa).first;
-    if (x < before) refuse_data_value(n, line, "point " + std::to_string(k) + ", " + falling_abscissa(x, before));
-    if (r.repeats++ == 0) r.repeated_point = k, r.repeated_line = line;
+    refuse_data_value(n, line, "point " + std::to_string(k) + ", " + falling_abscissa(x, before));
   }
 }
 
@@ -334,7 +321,6 @@ void Read_Pattern_Data(int32_t n) {
   try {
     f->read(r);
     check_stored_points(r);
-    note_repeated_abscissae(r);
   } catch (const fio::ProgramStop&) {
     name_reading_place("the reading stopped there");
     reading_now() = {};
@@ -475,33 +461,24 @@ void intensity_file_error() {
   throw fio::ProgramStop("", 1);  // not reached: the box stops
 }
 
-// The heading of a profile reading error and the data file; the lines as one reason.
-static std::string profile_error_heading() {
-  std::string reason = " Error reading a profile DATA file:";
-  Write_Message_Line(reason);
-  if (reading_now().read != nullptr) {
-    const std::string file = " => Data file: " + data_file_name(reading_now().read->n);
-    Write_Message_Line(file);
-    reason += "\n" + file;
-  }
+// The heading of a profile reading error and the data file.
+static void profile_error_heading() {
+  Write_Message_Line(" Error reading a profile DATA file:");
+  if (reading_now().read != nullptr) Write_Message_Line(" => Data file: " + data_file_name(reading_now().read->n));
   reading_now().named = true;
-  return reason;
 }
 
 void profile_line_error() {
-  std::string reason = profile_error_heading();
-  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i) {
+  profile_error_heading();
+  for (int32_t i = 0; i < murv::findfmt_messages.nlines; ++i)
     Write_Message_Line(murv::findfmt_messages.txt[std::size_t(i)].view());
-    reason += "\n" + std::string(murv::findfmt_messages.txt[std::size_t(i)].view());
-  }
-  Stop_Interrupted(reason);
+  Stop_Interrupted();
 }
 
 void profile_read_error(int32_t line) {
-  std::string reason = profile_error_heading();
-  const std::string at = fio::line("(a,i6)", " => Please check the data file at line: ", line);
-  Write_Message_Line(at);
-  Stop_Interrupted(reason + "\n" + at);
+  profile_error_heading();
+  Write_Message_Line(fio::line("(a,i6)", " => Please check the data file at line: ", line));
+  Stop_Interrupted();
 }
 
 }  // namespace kv

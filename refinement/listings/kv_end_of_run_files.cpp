@@ -25,7 +25,6 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
-#include "runtime/program_options.h"  // note_error_message
 
 namespace kv {
 
@@ -224,7 +223,6 @@ void model_not_saved() {
 bool write_model(int32_t Iscale, int32_t Idif) {
   if (const fio::Status s = front().Units.check_run_output(pcr_destination_name()); !s.ok()) {
     Write_Message_Line(" => ERROR: " + s.message);
-    fio::note_error_message(s.message);
     return false;
   }
   return end_of_run_links().Write_New_Pcr(Iscale, Idif);

@@ -17,7 +17,6 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
-#include "runtime/program_options.h"
 
 namespace kv {
 
@@ -386,10 +385,6 @@ void Allocation_Error(std::string_view name, int64_t allocated_bytes, int64_t re
   Write_Message_Line(cut("    Already allocated memory: " + i10(allocated_bytes) + " bytes", Report_Width));
   Write_Message_Line("    Deallocation of memory and stop proceeds");
   Deallocate_Refinement_Arrays();
-  // The closing line on standard error gives the reason too, not only the listing and the console.
-  fio::note_error_message(requested_bytes >= 0
-                              ? "Not enough memory for " + fio::trim(name) + ": " + std::to_string(requested_bytes) + " bytes"
-                              : "Error allocating " + fio::trim(name) + ": not enough memory");
   throw fio::ProgramStop("", 1);
 }
 

@@ -5,7 +5,6 @@
 
 #include "refinement/run/kv_run.h"
 #include "runtime/format.h"
-#include "runtime/program_options.h"
 
 namespace kv {
 
@@ -79,26 +78,17 @@ void Write_Message_Value(std::string_view msg, int32_t ival, float rval, int32_t
 void Stop_Warning_Box(std::string_view msg, int32_t stop) {
   sink().stop_warning(fio::trim_view(msg));
   // The text has reached the user through the box; the stop carries no text of its own.
-  if (stop != 0) {
-    fio::note_error_message(msg);
-    throw fio::ProgramStop("", 1);
-  }
+  if (stop != 0) throw fio::ProgramStop("", 1);
 }
 
-void Stop_Interrupted(std::string_view reason) {
+void Stop_Interrupted() {
   sink().stop_warning(fio::trim_view(" Program interrupted"));
-  // The lines may quote a damaged file: its control characters do not reach the closing line.
-  std::string text(reason);
-  for (char& c : text)
-    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f') c = '?';
-  fio::note_error_message(text);
   throw fio::ProgramStop("", 1);
 }
 
 void Error_Message_Box(std::string_view msg, std::optional<std::string_view> title) {
   std::string t = "Error Message";
   if (title) t = fio::trim(title->substr(0, 80));
-  fio::note_error_message(msg);
   sink().error_box(fio::trim_view(msg), t);
 }
 

@@ -72,9 +72,8 @@ void Write_Message_Value(std::string_view msg, int32_t ival, float rval, int32_t
 // Shows msg in the Stop/Warning box; stop not 0 then ends the program (fio::ProgramStop with a
 // non-zero status: a stopped run is a failed run).
 void Stop_Warning_Box(std::string_view msg, int32_t stop);
-// The stopping box " Program interrupted" after the lines that said why: the reason (those
-// lines) is what the closing line of the run repeats, not the bare box.
-[[noreturn]] void Stop_Interrupted(std::string_view reason);
+// The stopping box " Program interrupted" after the lines that said why.
+[[noreturn]] void Stop_Interrupted();
 void Error_Message_Box(std::string_view msg, std::optional<std::string_view> title = std::nullopt);
 void Update_Live_Plot(int32_t n);
 void Check_Stop_Request(int32_t& cycle);

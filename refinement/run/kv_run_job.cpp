@@ -16,7 +16,6 @@
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/program_options.h"
 #include "runtime/registered_record.h"
 
 namespace kv {
@@ -64,16 +63,11 @@ void stop_if_run_failed() {
 
 // The reader's or the set-up's error: the heading, the error lines, the stopping box.
 void stop_with_error_lines(std::string_view heading) {
-  std::string reason = " => Control file: " + std::string(front().Job_Code()) + ".pcr";
-  Write_Message_Line(reason);
+  Write_Message_Line(" => Control file: " + std::string(front().Job_Code()) + ".pcr");
   Write_Message_Line(heading);
-  reason += "\n" + std::string(heading);
   const murv::Format_Error_Text& t = murv::findfmt_messages;
-  for (int32_t i = 0; i < t.nlines && i < 5; ++i) {
-    Write_Message_Line(t.txt[i].view());
-    reason += "\n" + std::string(t.txt[i].view());
-  }
-  Stop_Interrupted(reason);
+  for (int32_t i = 0; i < t.nlines && i < 5; ++i) Write_Message_Line(t.txt[i].view());
+  Stop_Interrupted();
 }
 
 // dd/mm/yyyy and hh:mm:ss.sss of the last Date_Time_String.
@@ -171,15 +165,10 @@ void finish_run() {
 // messages say which file holds it.
 void end_run_outputs(bool finished) noexcept {
   try {
-    // The closing line on standard error gives the first failed write of a run that got to its
-    // end (the reason of a stop is noted by the stop).
-    bool noted = !finished;
     for (const fio::WriteFailure& f : fio::take_write_failures()) {
       Write_Message_Line(" => ERROR: " + f.message +
                          (f.older_file_kept ? " (the older file of that name is left as it was)"
                                             : " (no file of that name was written)"));
-      if (!noted) fio::note_error_message(f.message);
-      noted = true;
       run().Exit_Status = 1;
     }
     const bool good = finished && run().Exit_Status == 0;

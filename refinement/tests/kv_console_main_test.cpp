@@ -243,7 +243,8 @@ TEST_F(ConsoleMain, FailuresEndWithNonZeroStatus) {
       {"a blank code at the prompt", {}, "  \n", false, Code_Prompt + " =>   No input file has been provided!\n"},
       {"the end of the input at the prompt", {}, "", false, Code_Prompt + " =>   No input file has been provided!\n"},
       {"a log that cannot be created", {"job", "data", "no_such_dir/out"}, "", false,
-       "  ==> The log file cannot be created: no_such_dir/out.log\n"},
+       "  ==> The log file cannot be created: no_such_dir/out.log\n  ==> Cannot open file 'no_such_dir/out.log': "
+       "No such file or directory\n"},
       {"an argument over 512 characters", {"job", std::string(513, 'd')}, "", false,
        "  ==> Argument longer than 512 characters: "},
       {"a long extension, kept whole for the run", {"job", "data.xrdmlx"}, "", true, " => The stand-in job failed\n"},

@@ -890,10 +890,9 @@ Surrounding_Row abscissa_rows() {
   return row;
 }
 
-// A file read that stands but cannot be read says what it is or the system's reason; and the
-// failures whose lines go to standard output only repeat them on the closing line.
+// A file read that stands but cannot be read says what it is or the system's reason, and each
+// failure says why on the console.
 Surrounding_Row unreadable_file_rows() {
-  const std::string closing = "kv2k: the run failed (exit status 1): ";
   const auto in_place_of = [](const char* name, bool folder) {
     return [=](Place& p) {
       fs::remove(p.dir / name);
@@ -903,11 +902,11 @@ Surrounding_Row unreadable_file_rows() {
   };
   const auto with = [](std::vector<std::string> args) { return [=](Place& p) { return run_kv2k(p, args); }; };
   const auto nothing = [](Place&) {};
-  Surrounding_Row row{"files that cannot be read, and the closing line", {
+  Surrounding_Row row{"files that cannot be read, and the failures of the command line", {
       {"the control file a folder", in_place_of("pbso4.pcr", true), {},
-       {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is a folder)"}, {"Normal end"}, Listings}},
+       {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is a folder)"}, {"Normal end"}, Listings}},
       {"the control file a device", in_place_of("pbso4.pcr", false), {},
-       {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
+       {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
         Listings}},
       // Read twice and replaced by its new version, the control file must be a regular file:
       // a FIFO is refused before it is opened, and no run waits for a writer.
@@ -916,34 +915,34 @@ Surrounding_Row unreadable_file_rows() {
          fs::remove(p.dir / "pbso4.pcr");
          ::mkfifo((p.dir / "pbso4.pcr").c_str(), 0644);
        },
-       {}, {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
+       {}, {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
             Listings}},
       // A file that does not stand gives the system's reason too.
       {"no control file", [](Place& p) { fs::remove(p.dir / "pbso4.pcr"); }, {},
-       {1, 0, {closing + "Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}, {"Normal end"},
+       {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}, {"Normal end"},
         Listings}},
       {"the data file a device", in_place_of("pbso4n.dat", false), {},
-       {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat is not a "
+       {1, 0, {" => Control file: pbso4.pcr\n =>  Error reading the PCR file:\n =>  The data file: pbso4n.dat is not a "
                "regular file! -> Pattern#  1"}, {"Normal end"}, Every_Output}},
       {"a log that cannot be created", nothing, with({"pbso4", "pbso4n.dat", "nodir/x"}),
-       {1, 0, {closing + "The log file cannot be created: Cannot open file 'nodir/x.log': No such file or directory"},
-        {"messages before this line"}, Every_Output}},
+       {1, 0, {"  ==> The log file cannot be created: nodir/x.log\n"
+               "  ==> Cannot open file 'nodir/x.log': No such file or directory\n"},
+        {}, Every_Output}},
       {"a series that found no file", nothing, with({"seq", "pbso4", "nosuch", "1", "3"}),
-       {1, 0, {closing + "Abnormal end... Illegal format of names of data files!"}, {"messages before this line"},
-        Every_Output}},
+       {1, 0, {" => Abnormal end... Illegal format of names of data files!"}, {}, Every_Output}},
       {"a series command line in error", nothing, with({"seq", "pbso4"}),
-       {1, 0, {closing + "Error in command line! cmd_line=pbso4"}, {"messages before this line"}, Every_Output}},
+       {1, 0, {"  ==> Error in command line! cmd_line=pbso4"}, {}, Every_Output}},
       // A name that stands is never said not to exist: a loop of links gives the system's reason.
       {"the data file a loop of links",
        [](Place& p) {
          fs::remove(p.dir / "pbso4n.dat");
          fs::create_symlink("pbso4n.dat", p.dir / "pbso4n.dat");
        },
-       {}, {1, 0, {closing + "Control file: pbso4.pcr Error reading the PCR file: The data file: pbso4n.dat cannot be "
-                   "opened: Too many levels of symbolic links! -> Pattern#  1"}, {"does not exist"}, Every_Output}},
+       {}, {1, 0, {" =>  The data file: pbso4n.dat cannot be opened: Too many levels of symbolic links! -> Pattern#  1"},
+            {"does not exist"}, Every_Output}},
   }};
   // An output that cannot be created under a limit of open files names the file and the
-  // system's reason on the closing line. The run holds its standard descriptors only (no
+  // system's reason. The run holds its standard descriptors only (no
   // descriptor of the test, nor of the cases running beside it, reaches a program started),
   // so the limit stops it at the same file every time. The sanitizer build's checker of
   // virtual calls needs descriptors of its own: there the limit would stop the program at its
@@ -952,7 +951,7 @@ Surrounding_Row unreadable_file_rows() {
   for (const auto& [limit, file, unit] : {std::tuple{"6", "pbso4.sum", " Unit: 8"}, std::tuple{"8", "pbso4.rpa", " Unit: 2"}})
     row.cases.push_back({std::string("open files limited to ") + limit, nothing,
                          [limit = std::string(limit)](Place& p) { return run_kv2k_after(p, "ulimit -n " + limit + "; exec"); },
-                         {1, 0, {closing + "Error opening file: " + file + unit + " (" + file + " cannot be opened: Too many open files)"},
+                         {1, 0, {" => Error opening file: " + file + unit + " (" + file + " cannot be opened: Too many open files)"},
                           {}, Listings}});
 #endif
   return row;
@@ -1006,7 +1005,7 @@ Surrounding_Row replaced_input_rows() {
     std::vector<std::string> kept;
     for (const std::string& n : Every_Output)
       if (n != name) kept.push_back(n);
-    return Expect{1, 0, {"kv2k: the run failed (exit status 1): Cannot open file '" + name +
+    return Expect{1, 0, {"Cannot open file '" + name +
                          "': it would replace the input file '" + name + "' of this run, which is left as it was"},
                   {"Reading intensity file", "CYCLE:"}, kept};
   };
@@ -1034,8 +1033,8 @@ Surrounding_Row replaced_input_rows() {
                }),
        run_on("pbso4.new"),
        {1, 0, {"CYCLE:", "the refined model was NOT saved",
-               "kv2k: the run failed (exit status 1): Cannot open file 'pbso4.new': it would replace the input file "
-               "'pbso4.new' of this run, which is left as it was"},
+               "Cannot open file 'pbso4.new': it would replace the input file 'pbso4.new' of this run, which is left as it "
+               "was"},
         {}, Every_Output},
        data_kept("pbso4.new")},
       {"summary a hard link to the data file",
@@ -1054,8 +1053,8 @@ Surrounding_Row replaced_input_rows() {
        refused_early("pbso4.cif"), data_kept("pbso4.cif")},
       {"data file named as a SHELX input (Fou 2), refused after the cycles",
        data_as("pbso4.ins", [](Place& p) { set_flag(p, "!Ipr", 9, "2"); }), run_on("pbso4.ins"),
-       {1, 0, {"CYCLE:", "kv2k: the run failed (exit status 1): Error opening file: pbso4.ins Unit:21 (it would "
-               "replace the input file 'pbso4.ins' of this run, which is left as it was)"},
+       {1, 0, {"CYCLE:", "Error opening file: pbso4.ins Unit:21 (it would replace the input file 'pbso4.ins' of this "
+               "run, which is left as it was)"},
         {}, Listings},
        data_kept("pbso4.ins")},
   }};
@@ -1307,24 +1306,23 @@ std::vector<Surrounding_Row> surrounding_rows() {
        {1, 0, {"Cannot write file 'pbso4.out': File too large (no file of that name was written)"},
         {"I/O error", "left as it was"}},
        {}, false},
-      // A run that got to its end but could not write an output closes with that failure.
+      // A run that got to its end but could not write an output says that failure.
       {"profile file a link to a full device",
        [](Place& p) {
          fs::remove(p.dir / "pbso4.prf");
          fs::create_symlink("/dev/full", p.dir / "pbso4.prf");
        },
-       {}, {1, 0, {"kv2k: the run failed (exit status 1): Cannot write file 'pbso4.prf': No space left on device\n"},
-            {"messages before this line"}, {"pbso4.out", "pbso4.sum"}}},
+       {}, {1, 0, {" => ERROR: Cannot write file 'pbso4.prf': No space left on device"}, {},
+            {"pbso4.out", "pbso4.sum"}}},
   }});
-  // The closing line on standard error repeats the lines that say why the run stopped, not
-  // the bare "Program interrupted" after them.
-  rows.push_back({"the closing line of a stopped run", {
+  // A stopped run says why on the console before the bare "Program interrupted".
+  rows.push_back({"the lines of a stopped run", {
       refused_input("an empty control file", {{"pbso4.pcr", ""}},
-                    {"kv2k: the run failed (exit status 1): Control file: pbso4.pcr Error reading the PCR file: Error "
-                     "reading the *.PCR at the first line Please check your input file at line:      1 !"}),
+                    {" => Control file: pbso4.pcr\n =>  Error reading the PCR file:\n =>   Error reading the *.PCR at "
+                     "the first line\n => Please check your input file at line:      1 !\n =>  Program interrupted\n"}),
       {"the data file gone", [](Place& p) { fs::remove(p.dir / "pbso4n.dat"); }, [](Place& p) { return run_kv2k(p); },
-       {1, 0, {"kv2k: the run failed (exit status 1): Control file: pbso4.pcr Error reading the PCR file: The data file: "
-               "pbso4n.dat does not exist! -> Pattern#  1 Please check your input file at line:"},
+       {1, 0, {" => Control file: pbso4.pcr\n =>  Error reading the PCR file:\n =>  The data file: pbso4n.dat does not "
+               "exist! -> Pattern#  1\n => Please check your input file at line:"},
         {"Normal end"}, Every_Output}},
   }});
   rows.push_back(unreadable_file_rows());
@@ -1349,6 +1347,8 @@ std::string surrounding_fault(const Surrounding& c, const Place& p, const Ran& r
     if (!has(r.log, t.c_str())) return "no \"" + t + "\" in the messages";
   for (const std::string& t : e.not_log)
     if (has(r.log, t.c_str())) return "\"" + t + "\" in the messages";
+  // The messages say why; no line after them repeats it on standard error.
+  if (has(r.log, ": the run failed (exit status")) return "a line after the messages repeats why the run failed";
   for (const std::string& n : e.kept)
     if (read_if(p.dir / n) != p.older.at(n)) return n + " of the good run was not left as it was";
   for (const fs::path& d : {p.dir, p.outside})

@@ -214,8 +214,8 @@ TEST(End_Of_Run_Job, AnOutputOverTheDataFileAfterTheCyclesFailsTheRun) {
   const std::string log = dir.read("run.log");
   EXPECT_EQ(r.exit_code, 1) << log;
   EXPECT_TRUE(has(log, "CYCLE:")) << log;
-  EXPECT_TRUE(has(log, "kv2k: the run failed (exit status 1): Cannot open file 'mag2.kvs': it would replace the "
-                       "input file 'mag2.kvs' of this run, which is left as it was"))
+  EXPECT_TRUE(has(log, " => ERROR: Cannot open file 'mag2.kvs': it would replace the input file 'mag2.kvs' of this "
+                       "run, which is left as it was"))
       << log;
   EXPECT_EQ(dir.read("mag2.kvs"), data);
 }

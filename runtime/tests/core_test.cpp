@@ -416,17 +416,21 @@ TEST(ProgramStop, MainGetsTheStatusAndTheMessage) {
 
 // A console program's main: a failed allocation anywhere in a run ends it as an error stop,
 // never as an abort; stops and normal ends are run_main's.
+// The line of a lack of memory goes where the program's messages go, a stop's text where
+// run_main puts it.
 TEST(ProgramStop, ProgramsStopOnAFailedAllocation) {
-  std::ostringstream err;
+  std::ostringstream out, err;
   for (auto body : {+[] { throw std::bad_alloc(); }, +[] { std::vector<double>(std::size_t(-1) / 2); }}) {
-    err.str("");
-    EXPECT_EQ(run_program(body, err), 1);
-    EXPECT_EQ(err.str(), std::string(out_of_memory_message) + "\n");
+    out.str("");
+    EXPECT_EQ(run_program(body, out, err), 1);
+    EXPECT_EQ(out.str(), std::string(out_of_memory_message) + "\n");
+    EXPECT_EQ(err.str(), "");
   }
-  err.str("");
-  EXPECT_EQ(run_program([] { throw ProgramStop("=> Error: no input file", 3); }, err), 3);
+  out.str("");
+  EXPECT_EQ(run_program([] { throw ProgramStop("=> Error: no input file", 3); }, out, err), 3);
   EXPECT_EQ(err.str(), "=> Error: no input file\n");
-  EXPECT_EQ(run_program([] { return 0; }, err), 0);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(run_program([] { return 0; }, out, err), 0);
 }
 
 // A windowed program's handler of failed allocations, in place once its window system runs,

@@ -1,7 +1,7 @@
 // Every console program on its shipped example, through its executable, with less memory than
 // it needs: from none at all (it cannot make its first start-up record) up to enough for the
-// whole job. Each run ends with status 0, or with status 1, a message about memory and the
-// closing line that repeats it; never by a signal or a sanitizer report, and never leaving a
+// whole job. Each run ends with status 0, or with status 1 and a message about memory among the
+// console's " => " lines; never by a signal or a sanitizer report, and never leaving a
 // temporary file. In the sanitizer build the memory is limited by a budget of operator new
 // (new_budget.cpp, loaded first), elsewhere by a limit on the address space.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "murvlib/tests/scratch_support.h"
 #include "limited_run.h"
 #include "runtime/process.h"
+#include "runtime/program_main.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ std::vector<std::string> limited(const std::string& program, long long limit, co
 }
 #endif
 
+// log holds the standard output alone, the console, and errors the standard error.
 struct Ran : limited_run::Ended {
+  std::string errors;
   std::vector<std::string> left;  // temporary files and locks left in the folder
 };
 
@@ -74,10 +77,12 @@ Ran run_limited(const ConsoleProgram& p, long long limit, long long* took = null
   murv_test::ScratchDir dir(std::string(p.name) + "_memory");
   for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "examples" / p.example))
     fs::copy_file(e.path(), dir.dir() / e.path().filename());
-  std::vector<std::string> argv = limited(p.path, limit, dir.path("took.txt"));
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", dir.path("errors.txt")};
+  for (const std::string& w : limited(p.path, limit, dir.path("took.txt"))) argv.push_back(w);
   argv.insert(argv.end(), p.args.begin(), p.args.end());
   Ran ran;
   static_cast<limited_run::Ended&>(ran) = limited_run::run_in(dir, argv);
+  ran.errors = dir.read("errors.txt");
   if (took != nullptr) *took = std::atoll(dir.read("took.txt").c_str());
   for (const fs::directory_entry& e : fs::directory_iterator(dir.dir())) {
     const std::string n = e.path().filename().string();
@@ -87,24 +92,27 @@ Ran run_limited(const ConsoleProgram& p, long long limit, long long* took = null
 }
 
 // The fault of a run under a limit, empty when it behaved.
-std::string memory_fault(const ConsoleProgram& p, const Ran& r) {
+std::string memory_fault(const Ran& r) {
   if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
+  const std::string all = r.log + r.errors;
   for (const char* crash : {"terminate called", "AddressSanitizer", "LeakSanitizer", "runtime error"})
-    if (has(r.log, crash)) return std::string("crash: ") + crash;
+    if (has(all, crash)) return std::string("crash: ") + crash;
   if (!r.left.empty()) return "left behind: " + r.left.front();
   // Below what the dynamic loader needs to map the program there is no program yet.
   if (address_space_limited && r.status == 127 &&
-      (has(r.log, "error while loading shared libraries") || has(r.log, "cannot allocate TLS data structures")))
+      (has(all, "error while loading shared libraries") || has(all, "cannot allocate TLS data structures")))
     return "";
   if (r.status == 0) return "";
   if (r.status != 1) return "status " + std::to_string(r.status);
-  const std::string closing_start = std::string(p.name) + ": the run failed (exit status 1)";
-  const std::size_t at = r.log.find(closing_start);
-  if (at == std::string::npos) return "no closing line";
-  // The closing line on standard error gives the reason itself, not only the lines before it.
-  const std::string closing = r.log.substr(at, r.log.find('\n', at) - at);
-  if (!has(closing, "memory") && !has(closing, "Memory")) return "the closing line says no word of memory";
-  return "";
+  // The reason stands among the message lines of the console (the standard output), as the
+  // program's other messages do.
+  for (std::size_t at = 0; at < r.log.size();) {
+    const std::size_t end = std::min(r.log.find('\n', at), r.log.size());
+    const std::string line = r.log.substr(at, end - at);
+    if (line.starts_with(" => ") && (has(line, "memory") || has(line, "Memory"))) return "";
+    at = end + 1;
+  }
+  return "no line of the console says a word of memory";
 }
 
 // The limits of the sweep: with a budget of operator new, none and fortieths of what the whole
@@ -116,7 +124,7 @@ std::vector<long long> limits_for(const ConsoleProgram& p) {
             20000, 24000, 32000, 40000, 48000, 56000, 64000, 96000, 160000, 400000, 1000000};
   long long whole = 0;
   const Ran r = run_limited(p, -1, &whole);
-  EXPECT_EQ(r.status, 0) << p.name << " without a limit:\n" << r.log.substr(0, 4000);
+  EXPECT_EQ(r.status, 0) << p.name << " without a limit:\n" << r.log.substr(0, 4000) << r.errors.substr(0, 2000);
   std::vector<long long> limits = {0, 64, 4096};
   for (int k = 1; k < 40; ++k) limits.push_back(whole / 40 * k);
   return limits;
@@ -129,15 +137,15 @@ TEST(ProgramStart, ALackOfMemoryEndsEveryConsoleProgramWithItsMessage) {
       const Ran r = run_limited(p, limit);
       // Below what the kernel needs to map the executable, execve itself ends the process
       // by SIGSEGV before any of its code runs (the smallest limits of the sweep only).
-      if (address_space_limited && !started && r.signal == SIGSEGV && r.log.empty()) continue;
+      if (address_space_limited && !started && r.signal == SIGSEGV && (r.log + r.errors).empty()) continue;
       started = true;
-      const std::string fault = memory_fault(p, r);
-      EXPECT_EQ(fault, "") << p.name << " under a limit of " << limit << ":\n" << r.log.substr(0, 4000);
+      const std::string fault = memory_fault(r);
+      EXPECT_EQ(fault, "") << p.name << " under a limit of " << limit << ":\n"
+                        << r.log.substr(0, 4000) << "standard error:\n" << r.errors.substr(0, 2000);
       // With a budget, none at all leaves the program without its start-up records; under a
       // limit of the address space, the step above the loader's may give it those and fail later.
       if (r.status == 1 && fault.empty() &&
-          (address_space_limited || (has(r.log, std::string(p.name) + ": not enough memory\n") &&
-                                     has(r.log, std::string(p.name) + ": the run failed (exit status 1): not enough memory\n"))))
+          (address_space_limited || has(r.log, std::string(fio::out_of_memory_message) + "\n")))
         refused = true;
     }
     EXPECT_TRUE(refused) << p.name << " never said that it had not enough memory";

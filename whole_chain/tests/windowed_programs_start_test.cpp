@@ -163,7 +163,6 @@ std::string memory_fault(const WindowedProgram& p, const Ran& r) {
   if (address_space_limited && r.status == 1 && has(r.log, "libgomp: Out of memory")) return "";
   if (r.status == 0) return "";
   if (r.status != 1) return "status " + std::to_string(r.status);
-  if (!has(r.log, name + ": the run failed (exit status 1): ")) return "no closing line";
   if (!has(r.log, "\n" + name + ": not enough memory") && !has(r.log, "\n" + name + ": cannot start its window: ") &&
       !has(r.log, "Not enough memory for this job") && r.log.rfind(name + ": not enough memory", 0) != 0)
     return "no line of the program about memory or its window";
@@ -225,7 +224,8 @@ TEST(ProgramStart, ALackOfMemoryEndsEveryWindowedProgramWithItsLinesAndLeavesThe
 }
 
 // The X platform without a display: Qt's fatal message (no platform plugin could be initialized)
-// ends each program with its own lines, which say why, and status 1 instead of an abort.
+// ends each program with its own line, which says why (no box can), and status 1 instead of an
+// abort.
 TEST(ProgramStart, AWindowThatCannotStartEndsEveryWindowedProgramWithItsLines) {
   for (const WindowedProgram& p : windowed_programs()) {
     const Ran r = run_limited(p, -1, "xcb");
@@ -233,8 +233,7 @@ TEST(ProgramStart, AWindowThatCannotStartEndsEveryWindowedProgramWithItsLines) {
     EXPECT_EQ(r.status, 1) << p.name << ":\n" << r.log.substr(0, 4000);
     const std::string reason = ": cannot start its window: could not connect to display (";
     EXPECT_TRUE(has(r.log, "\n" + std::string(p.name) + reason)) << p.name << ":\n" << r.log.substr(0, 4000);
-    EXPECT_TRUE(has(r.log, "\n" + std::string(p.name) + ": the run failed (exit status 1)" + reason))
-        << p.name << ":\n" << r.log.substr(0, 4000);
+    EXPECT_FALSE(has(r.log, "the run failed")) << p.name << ":\n" << r.log.substr(0, 4000);
   }
 }
 
@@ -261,7 +260,7 @@ TEST(ProgramStart, BelowTheWindowsNeedTheStartUpCheckSaysTheLimitAndTheNeed) {
 
 // KIT_SCRIPT naming a file that cannot be read (a name that does not stand, or a folder, which
 // opens but gives no bytes), a misuse of the kit: every windowed program ends with status 3 and
-// one line on standard error, its closing line, which names the file and the system's reason;
+// one line on standard error, which names the file and the system's reason;
 // never with an abort (the kit's start, before the program's run, once let the stop escape),
 // and never with a window played from an empty script.
 TEST(ProgramStart, AnUnreadableScriptEndsEveryWindowedProgramWithStatus3AndOneLine) {
@@ -289,8 +288,7 @@ TEST(ProgramStart, AnUnreadableScriptEndsEveryWindowedProgramWithStatus3AndOneLi
       const std::string errors = dir.read("errors.txt");
       EXPECT_EQ(r.signal, 0) << r.log << errors;
       EXPECT_EQ(r.status, 3) << r.log << errors;
-      EXPECT_EQ(errors, std::string(p.name) + ": the run failed (exit status 3): the script file " + script +
-                            " (KIT_SCRIPT) cannot be read: " + s.reason + "\n");
+      EXPECT_EQ(errors, "the script file " + script + " (KIT_SCRIPT) cannot be read: " + s.reason + "\n");
     }
 }
 

@@ -3,8 +3,9 @@
 # data, on a real display: no argument (the empty window), a data file (its format from the
 # extension, or a format number before or after it, with a pattern number), a buffer file
 # (its names read beside it, then in the current folder; one that does not open named with its
-# reason), a command file (its FILE line with a doubled quote), "last", and the options. What
-# each start loaded is read back from the plot graph file saved from the File menu.
+# reason), a command file (its FILE line with a doubled quote), "last", and a name that begins
+# with "--", which is no option. What each start loaded is read back from the plot graph file
+# saved from the File menu.
 #   tavimore_start_modes_job.sh PATH_TO_TAVIMORE PATTERNS_FOLDER
 exe="$1"
 patterns="$2"
@@ -65,10 +66,8 @@ expect_log "box Tavimore message: | ! ERROR OPENING THE $sub/missing.xy FILE ! (
 row "last" 0 "$save_and_quit" "$sub/scan.xy"$'\n'"$sub/a \"b\".xy"$'\n'"here.xy" last
 row "a command file" 0 "" "" "$sub/job.cmd"
 [ "$(grep -c . "$sub/a \"b\"_xy.XY" 2>/dev/null)" -eq 46 ] || fail "the FILE line's pattern was not written as $sub/a \"b\"_xy.XY"
-for option in --help --version; do
-  row "$option" 0 "" "" "$option"
-  grep -q "tavimore" "$work/out.txt" || fail "$option said nothing of the program"
-done
-row "an unknown option" 2 "" "" --colour
+# A word that begins with "--" is a file name like any other: here one without an extension.
+row "--help, a data file name" 0 $'answer 1\n'"$quit" "" --help
+expect_log "box Tavimore message:  | ! No extension in the data file name ! | style 0"
 finish_work
 echo "tavimore started in each way of its command line"

@@ -1,22 +1,14 @@
 #!/usr/bin/env bash
 # Starts the selvora executable on the current X display, as a user does (it takes no
-# argument, and refuses one), waits until its main window "Powder Pattern Calculator" is mapped, and ends it.
-# Fails when the program exits early or no such window appears within 20 seconds.
+# argument: a word typed after its name is left unread), waits until its main window "Powder
+# Pattern Calculator" is mapped, and ends it. Fails when the program exits early or no such
+# window appears within a minute.
 #   scripts/with-x-server scripts/with-window-manager selvora_starts.sh PATH_TO_SELVORA
 set -u
 exe="$1"
 work=$(mktemp -d)
 cd "$work" || exit 1
-# A job named on the command line is refused at once, naming it, not ignored.
-"$exe" job.cfl >"$work/out.txt" 2>&1
-status=$?
-if [ "$status" -ne 2 ] || ! grep -Fq "takes no argument, not job.cfl" "$work/out.txt"; then
-  echo "selvora did not refuse an argument (status $status):" >&2
-  cat "$work/out.txt" >&2
-  cd / && rm -rf "$work"
-  exit 1
-fi
-"$exe" >"$work/out.txt" 2>&1 &
+"$exe" job.cfl >"$work/out.txt" 2>&1 &
 pid=$!
 found=1
 # Up to a minute: a sanitizer build on a busy machine starts slowly.

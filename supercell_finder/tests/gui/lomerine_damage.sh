@@ -4,8 +4,8 @@
 # ends in time (the helper's limit); each refusal is shown in the window naming the .sat file
 # and its line, the run ends with status 1 and no listing is written. Then a good job whose
 # listing cannot be created or put in place: the window says so with the system's reason, never
-# "Results stored", the run ends with status 1 and standard error repeats why, and no
-# temporary file is left.
+# "Results stored", the run ends with status 1 and nothing repeats why on standard error, and
+# no temporary file is left.
 #   lomerine_damage.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
@@ -65,8 +65,7 @@ unwritten() {
   expect_log "shows Lomerine |  => Warning! ... The file bad.sup cannot be written!"
   expect_log "shows Lomerine |  => $2"
   expect_no_log "Results stored"
-  grep -Fxq "lomerine: the run failed (exit status 1): Warning! ... The file bad.sup cannot be written! $2" out.txt ||
-    fail "standard error does not say why the run failed"
+  ! grep -Fq "the run failed" out.txt || fail "a line on standard error repeats why the run failed"
   [ -z "$(find . -name '.bad.sup*')" ] || fail "a temporary file was left: $(find . -name '.bad.sup*')"
   return 0
 }

@@ -37,7 +37,7 @@ ln -s linked.sat linked.sup
 run_case "the listing a link to the job" $'windows\nanswer ""' linked
 expect_status 1
 expect_log "shows Lomerine |  => Cannot open file 'linked.sup': it would replace the input file 'linked.sat' of this run, which is left as it was"
-grep -Fq "it would replace the input file 'linked.sat'" out.txt || fail "standard error does not say why the run failed"
+! grep -Fq "the run failed" out.txt || fail "a line on standard error repeats why the run failed"
 expect_job_kept linked.sat
 [ -L linked.sup ] || fail "the link was replaced"
 
