@@ -225,13 +225,11 @@ std::vector<std::string> Direct_Methods_Command(std::string_view program, std::o
 
 void Run_Direct_Methods(std::string_view program, int32_t /*flags: 0, a visible window, no wait*/,
                         std::optional<std::string_view> arguments, bool console) {
-  // A console start needs a terminal; none there starts nothing and the box names the ones looked for.
-  if (console && !on_windows()) {
-    const kit::os::Terminal t = kit::os::find_terminal();
-    if (!t.found()) {
-      murv::Show_Error_Box(kit::os::terminal_missing_message(t, fio::trim(program)));
-      return;
-    }
+  // A console start needs a terminal, as the console prefix needs its command interpreter:
+  // none there is a start that fails.
+  if (console && !on_windows() && !kit::os::find_terminal().found()) {
+    command_error = res::command_failed;
+    return;
   }
   const std::vector<std::string> argv = Direct_Methods_Command(program, arguments, console);
   if (argv.empty()) return;

@@ -2,7 +2,7 @@
 # The direct-methods editor's own executable saving the job it opened under another name that
 # is a symbolic link to the job: refused in the error box, the job and the link left as they
 # were, and the editor goes on to its Exit; its end with a settings file it cannot write; and Run
-# with no bramo installed.
+# with no bramo installed and with no terminal to start it in.
 #   sabrot_own_input.sh PATH_TO_SABROT JOB_FILE
 exe="$1"
 job="$2"
@@ -38,5 +38,12 @@ expect_status 0
 expect_no_log "box Error Message"
 for _ in $(seq 2000); do [ -s started.txt ] && break; sleep 0.01; done
 grep -qx "job" started.txt 2>/dev/null || fail "no terminal was started on the job"
+
+# Run with no terminal program to start it in: the start fails, and the box says so.
+mkdir -p tools
+for tool in timeout rm touch; do ln -sf "$(command -v $tool)" tools/$tool; done
+PATH="$work/tools" run_case "Run with no terminal" $'menu 40002\nanswer 1\nmenu 40011' "$work/d.1/job.cdr"
+expect_status 0
+expect_log "box Error Message | Error executing Bramo Program"
 finish_work
-echo "sabrot never saved a job through a link, ended as left past a settings file it cannot write and ran a job with no bramo installed"
+echo "sabrot never saved a job through a link, ended as left past a settings file it cannot write ran a job with no bramo installed and failed its start with no terminal"
