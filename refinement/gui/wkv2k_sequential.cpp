@@ -241,9 +241,11 @@ void Sequential_Mode_Gui(std::string_view command) {
   // Every run rewrites the control file: the starting one is kept, written whole.
   if (fio::file_exists(code + ".pcr")) {
     std::string content;
-    if (!fio::read_file(code + ".pcr", content).ok() ||
-        !fio::write_file_atomic(code + "_init_save.pcr", content, true).ok())
-      kv::Write_Message_Line(" => The file " + code + ".pcr could not be copied to " + code + "_init_save.pcr");
+    fio::Status st = fio::read_file(code + ".pcr", content);
+    if (st.ok()) st = fio::write_file_atomic(code + "_init_save.pcr", content, true);
+    if (!st.ok())
+      kv::Write_Message_Line(" => The file " + code + ".pcr could not be copied to " + code +
+                             "_init_save.pcr: " + fio::failure_reason(st));
   }
   kv::series_step_and_count();
   if (!f.Units.open(Log_Unit, code + ".log", fio::OpenMode::Replace).ok()) {

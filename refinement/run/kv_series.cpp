@@ -17,18 +17,20 @@ namespace {
 constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
 
 // Copies source to target when the source is there, replacing the target whole; a failure
-// is reported with both names.
+// is reported with both names and the system's reason.
 void keep_copy(const std::string& source, const std::string& target, SeriesFront& front) {
   if (!fio::file_exists(source)) return;
   std::string content;
-  if (fio::read_file(source, content).ok() && fio::write_file_atomic(target, content, true).ok()) return;
-  front.report(" => The file " + source + " could not be copied to " + target);
+  fio::Status st = fio::read_file(source, content);
+  if (st.ok()) st = fio::write_file_atomic(target, content, true);
+  if (st.ok()) return;
+  front.report(" => The file " + source + " could not be copied to " + target + ": " + fio::failure_reason(st));
 }
 
 void remove_output(const std::string& name, SeriesFront& front) {
   std::error_code ec;
   if (std::filesystem::remove(name, ec) || !ec) return;
-  front.report(" => The file " + name + " could not be removed");
+  front.report(" => The file " + name + " could not be removed: " + ec.message());
 }
 
 }  // namespace

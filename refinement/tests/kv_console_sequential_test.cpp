@@ -219,7 +219,8 @@ TEST_F(ConsoleSequential, OptionsByPrompts) {
   EXPECT_TRUE(dir.read("job.log").starts_with(log_head("job", "job", "   3 and    2")));
 }
 
-// A failed copy names both files and the series goes on; a missing source is skipped.
+// A failed copy names both files and the reason, and the series goes on; a missing source is
+// skipped.
 TEST_F(ConsoleSequential, FailedCopyReportedAndSeriesGoesOn) {
   data_files({"d1.dat", "d2.dat"});
   phase_outputs = {};
@@ -227,9 +228,9 @@ TEST_F(ConsoleSequential, FailedCopyReportedAndSeriesGoesOn) {
   dir.file("d1.prf/inside", "x");
   ASSERT_EQ(run({"seq", "job", "d", "1", "2", "yyyyn", "n"}), 0);
   EXPECT_EQ(jobs.size(), 2u);
-  EXPECT_TRUE(in_order(out(), {progress("d1.dat", "    1.50    "), " => The file job.prf could not be copied to d1.prf\n",
+  EXPECT_TRUE(in_order(out(), {progress("d1.dat", "    1.50    "), " => The file job.prf could not be copied to d1.prf: Is a directory\n",
                                progress("d2.dat", "    1.50    ")}));
-  EXPECT_TRUE(in_order(dir.read("job.log"), {" => The file job.prf could not be copied to d1.prf\n"}));
+  EXPECT_TRUE(in_order(dir.read("job.log"), {" => The file job.prf could not be copied to d1.prf: Is a directory\n"}));
   EXPECT_EQ(dir.read("d2.prf"), "prf");
   EXPECT_FALSE(dir.has("d1.prf.part"));
   EXPECT_FALSE(dir.has("d2_1.hkl"));

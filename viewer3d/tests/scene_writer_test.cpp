@@ -134,7 +134,7 @@ TEST_F(Writer, RefusalsAreToldAndWriteNothing) {
   scene_writer.reset();
   Write_Scene_File("/nonexistent/kv_studio/out.kvs  ", identity_quaternion);
   ASSERT_EQ(messages.boxes.size(), 2u);
-  EXPECT_EQ(messages.boxes[1].message, " Error opening the file /nonexistent/kv_studio/out.kvs");
+  EXPECT_EQ(messages.boxes[1].message, " Error opening the file /nonexistent/kv_studio/out.kvs: No such file or directory");
   EXPECT_FALSE(std::filesystem::exists("/nonexistent/kv_studio/out.kvs"));
 }
 

@@ -118,7 +118,8 @@ TEST_F(GuiParts, LoadOfANewFile) {
   res::play_script("answer 1 \"job.new\"\nanswer 1\n");
   EXPECT_TRUE(wkv2k::Select_Pcr_And_Data_Files());
   EXPECT_EQ(read("job.pcr"), "old\n");
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! Error copying the job.new file to job.pcr !"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! Error copying the job.new file to job.pcr ! (Cannot read file '" +
+                                                (fs::current_path() / "job.new").string() + "': Is a directory)"}));
 }
 
 TEST_F(GuiParts, LoadOfADataFileElsewhere) {
@@ -202,7 +203,8 @@ TEST_F(GuiParts, SeriesKeepsTheOutputsAskedFor) {
   for (const char* kept : {"data1.prf", "data2.prf", "data1_1.mic", "data1_strain_1.str", "data2_size_2.siz",
                            "data1_1.dis"})
     EXPECT_TRUE(has(kept)) << kept;
-  EXPECT_NE(read("job.log").find("\n => The file job_1.dis could not be copied to data2_1.dis\n"), std::string::npos);
+  EXPECT_NE(read("job.log").find("\n => The file job_1.dis could not be copied to data2_1.dis: Is a directory\n"),
+            std::string::npos);
   EXPECT_EQ(runs().size(), 2u);
   EXPECT_FALSE(has("data1_1.hkl"));
   EXPECT_EQ(read("data2.prf"), "job.prf of data2\n");
