@@ -951,7 +951,7 @@ Surrounding_Row unreadable_file_rows() {
   for (const auto& [limit, file, unit] : {std::tuple{"6", "pbso4.sum", " Unit: 8"}, std::tuple{"8", "pbso4.rpa", " Unit: 2"}})
     row.cases.push_back({std::string("open files limited to ") + limit, nothing,
                          [limit = std::string(limit)](Place& p) { return run_kv2k_after(p, "ulimit -n " + limit + "; exec"); },
-                         {1, 0, {" => Error opening file: " + file + unit + " (" + file + " cannot be opened: Too many open files)"},
+                         {1, 0, {std::string(" => Error opening file: ") + file + unit + " (" + file + " cannot be opened: Too many open files)"},
                           {}, Listings}});
 #endif
   return row;
