@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iostream>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -52,12 +53,10 @@ constexpr std::string_view failure_line = " => PROGRAM QUENDALE finished in erro
 
 constexpr float smallest_tol = 0.001f;     // a tolerance below it gives the default
 constexpr float smallest_charge = 0.001f;  // |charge| at or below it: no bond-valence part
-// The largest magnitudes a job means: cell lengths and angles, fractional coordinates, B
-// factors and occupancies, charges and moments, and the values of the instruction lines.
-constexpr float max_cell_value = 1.0e4f;
-constexpr float max_fraction = 1000.0f;
-constexpr float max_atom_value = 1.0e4f;
-constexpr float max_instruction_value = 1.0e6f;
+// The largest fractional coordinate: the image search steps through lattice translations
+// that are 32-bit integers, about four times the coordinates apart, which would overflow
+// beyond it.
+constexpr float max_fraction = 1.0e8f;
 
 // ==== Instruction lines ===================================================================
 
@@ -100,19 +99,13 @@ bool InstructionReader::bvpar(const std::string& l, int32_t n) {
   return true;
 }
 
-// A distance limit beyond max_dmax (or no number at all) would ask the neighbour search for
-// tables that no memory holds: refused with the value asked.
+// The tables the distance limit asks for are weighed once the structure is known
+// (size_fault).
 bool InstructionReader::dmax(std::string_view rest, int32_t n) {
   float d = 0.0f, a = 0.0f;
+  job_.Dmax_Line = n;
   if (fio::read_list(rest, d, a).ok()) {
-    if (!sane(std::array{d, a}, "a DMAX value", max_instruction_value, n)) return false;
-    if (!(d <= max_dmax) || !(a <= max_dmax)) {
-      const float asked = d <= max_dmax ? a : d;
-      fault_ = " => The DMAX distance " + fio::trim(fio::adjustl(fio::line("(g12.4)", asked))) +
-               " exceeds the largest one a job may ask (" + fio::trim(fio::adjustl(fio::line("(f6.1)", max_dmax))) +
-               " angstrom): " + where(n);
-      return false;
-    }
+    if (!sane(std::array{d, a}, "a DMAX value", n)) return false;
     job_.Dmax = d;
     job_.Dangl = a;
     return true;
@@ -130,28 +123,30 @@ bool InstructionReader::tol(std::string_view rest, int32_t n) {
     notice(n, "the TOL value cannot be read; the tolerance 20.0 is used");
     return true;
   }
-  if (!sane(std::array{t}, "the TOL value", max_instruction_value, n)) return false;
+  if (!sane(std::array{t}, "the TOL value", n)) return false;
   job_.Tol = t < smallest_tol ? default_tol : t;
   return true;
 }
 
-bool InstructionReader::sane(std::span<const float> values, std::string_view what, float bound, int32_t n) {
+bool InstructionReader::sane(std::span<const float> values, std::string_view what, int32_t n) {
   for (const float x : values)
-    if (std::string why = murv::number_fault(what, x, bound); !why.empty()) {
+    if (std::string why = murv::number_fault(what, x); !why.empty()) {
       fault_ = murv::file_line_refusal(file_, n, why);
       return false;
     }
   return true;
 }
 
-// A map grid whose points would not fit in max_map_bytes is refused with its size.
+// A map grid whose points would not fit in max_map_bytes is refused with its size; the
+// distances of its radius are weighed once the structure is known (size_fault).
 bool InstructionReader::map(std::string_view rest, int32_t n) {
   std::array<int32_t, 3> grid{};
   fio::FStr<4> probe;
   float radius = 0.0f;
   job_.Map_Wanted = true;
+  job_.Map_Line = n;
   if (fio::read_list(rest, grid[0], grid[1], grid[2], probe, radius).ok()) {
-    if (!sane(std::array{radius}, "the MAP radius", max_instruction_value, n)) return false;
+    if (!sane(std::array{radius}, "the MAP radius", n)) return false;
     const double bytes = 4.0 * std::max(grid[0], 0) * double(std::max(grid[1], 0)) * double(std::max(grid[2], 0));
     if (bytes > max_map_bytes) {
       fault_ = " => The MAP grid " + std::to_string(grid[0]) + " x " + std::to_string(grid[1]) + " x " +
@@ -521,29 +516,30 @@ std::string structure_fault(const Run& r) {
   return {};
 }
 
-// The first value of the structure that no job means (not finite, or beyond its bound), as
-// its refusal naming the file and the line (the CELL line, or the atom's line); empty when
-// every value can be used.
+// The first value of the structure that cannot be computed with (not finite, or a fractional
+// coordinate beyond max_fraction), as its refusal naming the file and the line (the CELL
+// line, or the atom's line); empty when every value can be used.
 std::string value_fault(const Run& r) {
   auto refusal = [&](std::string_view why, int32_t at) {
     return at > 0 ? murv::file_line_refusal(r.job.name, at, why) : " => " + r.job.name + ": " + std::string(why);
   };
   const murv::Crystal_Cell& c = r.cell;
   for (const float v : {c.cell_len[0], c.cell_len[1], c.cell_len[2], c.cell_ang[0], c.cell_ang[1], c.cell_ang[2]})
-    if (const std::string why = murv::number_fault("a cell parameter", v, max_cell_value); !why.empty())
+    if (const std::string why = murv::number_fault("a cell parameter", v); !why.empty())
       return refusal(why, r.job.from_cif ? 0 : fault_line("CELL", r.lines));
   for (int32_t i = 1; i <= r.atoms.natoms; ++i) {
     const murv::Atom_Site& a = r.atoms.atom(i);
     const std::string label = a.label.trim();
+    constexpr float any = std::numeric_limits<float>::infinity();
     const std::array<std::pair<std::string, std::pair<float, float>>, 8> values{{
         {"the x of atom " + label, {a.x[0], max_fraction}},
         {"the y of atom " + label, {a.x[1], max_fraction}},
         {"the z of atom " + label, {a.x[2], max_fraction}},
-        {"the Biso of atom " + label, {a.biso, max_atom_value}},
-        {"the occupancy of atom " + label, {a.occ, max_atom_value}},
-        {"the charge of atom " + label, {a.charge, max_atom_value}},
-        {"the moment of atom " + label, {a.moment, max_atom_value}},
-        {"the Ueq of atom " + label, {a.ueq, max_atom_value}},
+        {"the Biso of atom " + label, {a.biso, any}},
+        {"the occupancy of atom " + label, {a.occ, any}},
+        {"the charge of atom " + label, {a.charge, any}},
+        {"the moment of atom " + label, {a.moment, any}},
+        {"the Ueq of atom " + label, {a.ueq, any}},
     }};
     for (const auto& [what, vb] : values)
       if (const std::string why = murv::number_fault(what, vb.first, vb.second); !why.empty())
@@ -560,8 +556,9 @@ bool number_word(const std::string& word, double& v) {
   return end != word.c_str() && *end == '\0';
 }
 
-// The numbers of the CELL and ATOM lines of a CFL job as written: each one finite and within
-// its bound, else the refusal naming the file and the line; empty when all can be used.
+// The numbers of the CELL and ATOM lines of a CFL job as written: each one finite (and a
+// coordinate within max_fraction), else the refusal naming the file and the line; empty when
+// all can be used.
 std::string line_value_fault(const Run& r) {
   static constexpr std::array<std::string_view, 7> atom_items{"x", "y", "z", "Biso", "occupancy", "2*Spin", "charge"};
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
@@ -576,7 +573,7 @@ std::string line_value_fault(const Run& r) {
       if (!number_word(w[k], v)) continue;
       const std::string what = cell ? std::string("a cell parameter")
                                     : "the " + std::string(atom_items[k - 3]) + " of atom " + (w.size() > 1 ? w[1] : "");
-      const float bound = cell ? max_cell_value : k < 6 ? max_fraction : max_atom_value;
+      const float bound = !cell && k < 6 ? max_fraction : std::numeric_limits<float>::infinity();
       if (const std::string why = murv::number_fault(what, v, bound); !why.empty())
         return murv::file_line_refusal(r.job.name, int64_t(i + 1), why);
     }
@@ -728,6 +725,36 @@ Outcome bond_valence_part(Run& r) {
   return status;
 }
 
+// What the structure and the instructions ask of memory and time beyond what the run can
+// give, as the refusal naming the line that asks (empty when the run can go on): the
+// neighbour tables of the distance limit, as the geometry service sizes them, and the
+// distances of the map, every atom image of every lattice translation within its radius at
+// every grid point.
+std::string size_fault(const Run& r) {
+  const Bond_Valence_Job& s = r.settings;
+  const double atoms = std::max(r.atoms.natoms, 0);
+  const double cube = std::pow(double(s.Dmax) / 0.4, 3.0);
+  const double per_atom = std::max(double(r.group.multiplicity) * atoms, std::min(std::trunc(cube), 2147483647.0));
+  // Index, operator, distance and its deviation (4 bytes each), the translation (12), and the
+  // search's own image, deviation and translation of each neighbour (36).
+  const double table_bytes = atoms * per_atom * 28.0 + per_atom * 36.0;
+  auto at = [&](int32_t line) { return line > 0 ? ": line " + std::to_string(line) + " of " + r.job.name : std::string(); };
+  auto text = [](float v) { return fio::trim(fio::adjustl(fio::line("(g12.4)", v))); };
+  if (table_bytes > max_table_bytes)
+    return " => The neighbour tables of " + std::to_string(r.atoms.natoms) + " atoms within DMAX " + text(s.Dmax) +
+           " need " + std::to_string(int64_t(table_bytes / 1048576.0)) + " MiB; they may take at most " +
+           std::to_string(int64_t(max_table_bytes / 1048576.0)) + " MiB" + at(s.Dmax_Line);
+  if (!s.Map_Wanted || !r.bvs_possible) return {};
+  double translations = 1.0;
+  for (std::size_t k = 0; k < 3; ++k) translations *= 2.0 * std::fabs(double(s.Map_Radius) / double(r.cell.cell_len[k])) + 3.0;
+  const double distances = double(s.Map_Grid[0]) * double(s.Map_Grid[1]) * double(s.Map_Grid[2]) * atoms *
+                           double(std::max(r.group.multiplicity, 1)) * translations;
+  if (distances > max_map_distances)
+    return " => The MAP radius " + text(s.Map_Radius) + " asks for " + text(float(distances)) +
+           " distances over the grid; a map may compute at most " + text(float(max_map_distances)) + at(s.Map_Line);
+  return {};
+}
+
 // Distances and the neighbour table; false after the geometry service's failure lines.
 bool distances(Run& r) {
   const Bond_Valence_Job& s = r.settings;
@@ -768,6 +795,10 @@ Outcome listing_steps(Run& r) {
     r.settings.List_Distances = true;
   } else if (InstructionReader reader(r.settings, r.con, r.job.name); !reader.read(r.lines)) {
     fail_lines(r, {"", reader.fault(), failure_line});
+    return Outcome::ended_in_error;
+  }
+  if (const std::string fault = size_fault(r); !fault.empty()) {
+    fail_lines(r, {"", fault, failure_line});
     return Outcome::ended_in_error;
   }
   if (!distances(r)) return Outcome::ended_in_error;

@@ -23,11 +23,15 @@ inline constexpr int32_t max_bvpar_lines = 15;
 inline constexpr int32_t default_map_grid = 32;
 inline constexpr float default_map_radius = 4.0f;
 
-// The sizes a job may ask for, refused with the size asked beyond them: the distance limit
-// (the neighbour tables grow with its cube) and the bond-valence map (four bytes a point,
-// at most 2 GiB).
-inline constexpr float max_dmax = 20.0f;  // angstrom
+// What a job may ask the computations for, refused with the size asked beyond it: the
+// neighbour tables of the distance limit (one row per atom, as many neighbours as the limit's
+// cube or every image of every atom allows; at most 2 GiB), the bond-valence map (four bytes
+// a point, at most 2 GiB) and the distances the map computes (every atom image of every
+// lattice translation within its radius at every point; beyond max_map_distances the run
+// would not end in any time a job has).
+inline constexpr double max_table_bytes = 2.0 * 1024.0 * 1024.0 * 1024.0;
 inline constexpr double max_map_bytes = 2.0 * 1024.0 * 1024.0 * 1024.0;
+inline constexpr double max_map_distances = 1.0e12;
 
 // The settings of a job's instruction lines; each keeps its default when its line is absent.
 struct Bond_Valence_Job {
@@ -42,13 +46,15 @@ struct Bond_Valence_Job {
   std::array<int32_t, 3> Map_Grid{default_map_grid, default_map_grid, default_map_grid};
   fio::FStr<4> Map_Probe;
   float Map_Radius = default_map_radius;
+  int32_t Dmax_Line = 0, Map_Line = 0;  // the lines that set Dmax and the map (0: none)
   fio::FStr<80> Title;
   int32_t N_Bvpar() const { return int32_t(Bvpar_Lines.size()); }
 };
 
 // Reads the instruction lines of a CFL job from every line of the file; notices about values
 // that cannot be read go to the console. False (with the message in fault) at a 16th BVPAR
-// line, which cannot be held, and at a distance limit or map grid beyond its limit.
+// line, which cannot be held, at a value that is not a finite number, and at a map grid
+// beyond max_map_bytes.
 class InstructionReader {
  public:
   InstructionReader(Bond_Valence_Job& job, std::ostream& con, std::string_view file)
@@ -69,7 +75,7 @@ class InstructionReader {
   bool bvpar(const std::string& l, int32_t n);
   bool dmax(std::string_view rest, int32_t n);
   bool tol(std::string_view rest, int32_t n);
-  bool sane(std::span<const float> values, std::string_view what, float bound, int32_t n);
+  bool sane(std::span<const float> values, std::string_view what, int32_t n);
   bool map(std::string_view rest, int32_t n);
   bool flags(const std::string& l, int32_t n);
 };

@@ -1,7 +1,8 @@
 // The program's own executable on damaged copies of the shipped rutile job: atom values that
-// are not finite or that no job means (an infinite occupancy or B once gave sums of NaN), an
-// instruction value, and the file cut short or empty. Each run ends in time; a refusal names
-// the job file and its line, and a normal end lists only finite numbers.
+// are not finite (an infinite occupancy or B once gave sums of NaN), huge but finite ones
+// that the computations take or that would overflow its lattice translations, an instruction
+// value, and the file cut short or empty. Each run ends in time; a refusal names the job file
+// and its line, and a normal end lists only finite numbers.
 #include <gtest/gtest.h>
 
 #include "murvlib/tests/damage_support.h"
@@ -23,8 +24,10 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "rutile.cfl, line 3: the occupancy of atom Ti1" + not_finite},
           {"Biso Inf", "rutile.cfl", replacing(ti, "ATOM Ti1 Ti 0.0    0.0    0.0  Inf 0.125 0.0  4"),
            "rutile.cfl, line 3: the Biso of atom Ti1" + not_finite},
-          {"Biso 1e30", "rutile.cfl", replacing(ti, "ATOM Ti1 Ti 0.0    0.0    0.0  1e30 0.125 0.0  4"),
-           "rutile.cfl, line 3: the Biso of atom Ti1 (1e+30) is beyond +-10000"},
+          {"Biso 1e30", "rutile.cfl", replacing(ti, "ATOM Ti1 Ti 0.0    0.0    0.0  1e30 0.125 0.0  4"), "", {}, {},
+           true},
+          {"x 1e9", "rutile.cfl", replacing("0.3048 0.3048", "1e9 0.3048"),
+           "rutile.cfl, line 4: the x of atom O1 (1e+09) is beyond +-1e+08"},
           {"x NaN", "rutile.cfl", replacing("0.3048 0.3048", "NaN 0.3048"), "rutile.cfl, line 4: the x of atom O1" + not_finite},
           {"cell NaN", "rutile.cfl", replacing("CELL 4.5937", "CELL NaN"), "rutile.cfl, line 1: a cell parameter" + not_finite},
           {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"), "rutile.cfl, line 5: a DMAX value" + not_finite},

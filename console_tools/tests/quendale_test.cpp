@@ -419,11 +419,21 @@ TEST(QuendaleFailures, Table) {
        {" => BVPAR: TI+4-O-2 takes the parameters of the BVPAR line in place of the built-in d0 =  1.8100, B0 = 0.3700",
         "TI+4 with type  2: O-2  d0= 1.700    B0= 0.350", normal},
        {}},
-      // Sizes that no memory holds are refused with the size asked, before anything is allocated.
+      // Sizes that no memory holds, and a map that would not end, are refused with the size
+      // asked, before anything is allocated; large values that the computations take are used.
       {"DMAX far beyond any bond", {{"job.cfl", rutile_variant(true, "DMAX 1e6 2.5\n")}}, {"job"}, "", 1,
-       {" => The DMAX distance 0.1000E+07 exceeds the largest one a job may ask (20.0 angstrom): line 7 of job.cfl\n" +
-        failed},
+       {" => The neighbour tables of 2 atoms within DMAX 0.1000E+07 need 188415 MiB; they may take at most 2048 MiB: "
+        "line 7 of job.cfl\n" + failed},
        {"Atoms information:", failed}, {"job_sum.bvs"}},
+      {"DMAX 25", {{"job.cfl", rutile_variant(true, "DMAX 25 2.2\nDISTANCE\n")}}, {"job"}, "",
+       0, {normal}, {"    Distances less than 25.0000  to atom:  Ti1", normal}, {}},
+      {"TOL 1e30", {{"job.cfl", rutile_variant(true, "TOL 1e30\n")}}, {"job"}, "", 0, {normal}, {normal}, {}},
+      {"a cell edge of 20000 angstrom", {{"job.cfl", "CELL 20000 4.5937 2.9587 90 90 90\nSPGR P 42/m n m\n" + atoms}},
+       {"job"}, "", 0, {normal}, {"20000.0000", normal}, {}},
+      {"MAP radius beyond any time", {{"job.cfl", rutile_variant(true, "MAP 8 8 8 O-2 1e6\n")}}, {"job"}, "", 1,
+       {" => The MAP radius 0.1000E+07 asks for 0.2099E+22 distances over the grid; a map may compute at most "
+        "0.1000E+13: line 7 of job.cfl\n" + failed},
+       {"Atoms information:", failed}, {"job_sum.bvs", "job.map"}},
       {"map grid beyond memory", {{"job.cfl", rutile_variant(true, "MAP 100000 100000 100000 O-2 3.0\n")}}, {"job"}, "",
        1,
        {" => The MAP grid 100000 x 100000 x 100000 needs 3814697265 MiB; a map may take at most 2048 MiB: line 7 of "
