@@ -23,9 +23,8 @@ namespace it = kit::items;
 
 namespace {
 
-void write_status(const std::string& line) {
-  (void)fio::write_file_atomic(korvalin_tmp_file(), line + '\n', true);  // no error path: the box opens in any case
-}
+// The status line written whole; its result. A box waiting for the run opens in any case.
+fio::Status write_status(const std::string& line) { return fio::write_file_atomic(korvalin_tmp_file(), line + '\n', true); }
 
 // A modeless box writes its items back when it closes, so they live as long as the program.
 it::DialogItems& stop_items() { return dialog_state().run_stop; }
@@ -84,7 +83,7 @@ void lecture_korvalin_tmp(int32_t& status) {
 
 void stop_dialog_box() {
   Launch_state& s = launch_state();
-  write_status("WAITING COMMAND");
+  (void)write_status("WAITING COMMAND");
   close_window(s.stop_box);
   it::DialogItems& items = stop_items();
   items = {it::item(it::item_kind::button, "Stop Korvalin refinement", 0, 0, 130)};
@@ -96,7 +95,11 @@ void stop_dialog_box() {
 }
 
 void stop_refinement() {
-  write_status("KORVALIN STOP REQUIRED");
+  // A stop request that cannot be written never reaches the run: said with the file and the
+  // system's reason, so that the run is not taken for stopped.
+  if (const fio::Status st = write_status("KORVALIN STOP REQUIRED"); !st.ok())
+    tavimore_params().info_box = it::message_box(
+        "! The file " + korvalin_tmp_file() + " cannot be written ! (" + fio::failure_reason(st) + ")", "Tavimore message:");
   waiting_proc();
 }
 
@@ -120,7 +123,7 @@ void waiting_box() {
 
 void stop_refinement_dialog_box() {
   Launch_state& s = launch_state();
-  write_status("WAITING COMMAND");
+  (void)write_status("WAITING COMMAND");
   close_window(s.stop_question_box);
   it::DialogItems& items = question_items();
   items = {it::item(it::item_kind::button, "Yes", 10, 10, 50), it::item(it::item_kind::button, "No", 70, 10, 50)};

@@ -570,6 +570,16 @@ TEST_F(StatusFile, WithoutKorvalinTheFileIsInTheCurrentDirectory) {
   EXPECT_EQ(written, "KORVALIN STOP REQUIRED\n");
   EXPECT_EQ(st, -1);
   EXPECT_FALSE(it::window_exists(tvm::launch_state().stop_question_box));
+  // A stop request that cannot be written (the status file's name a folder): said, with the
+  // file and the reason.
+  std::filesystem::remove(dir.path("korvalin.tmp"));
+  std::filesystem::create_directory(dir.path("korvalin.tmp"));
+  std::filesystem::current_path(dir.dir());
+  it::play_script("click 1\nanswer 1\n");
+  tvm::stop_refinement_dialog_box();
+  std::filesystem::current_path(previous);
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_EQ(boxes().back(), "Tavimore message: | ! The file korvalin.tmp cannot be written ! (Is a directory) | style 0");
 }
 
 TEST_F(StatusFile, WaitEndsOnTheRunsEndOrItsLimit) {
