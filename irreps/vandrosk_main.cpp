@@ -216,9 +216,6 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
   std::vector<std::string> tried;
   if (!choose_input(code, input, tried)) {
     fio::write(con, "(a,a)", "  => Error opening the input file of code: ", code);
-    std::string names;
-    for (const std::string& t : tried) names += " " + t;
-    con << "  => Files tried:" << names << '\n';
     say_unreadable(tried, con);
     return 1;
   }

@@ -112,7 +112,7 @@ TEST(Program, EveryStopGivesItsMessageTheFilesAndStatusOne) {
   std::string many = "SPGR P 1\nKVEC 0.1 0.2 0.3 GP\n";
   for (int i = 0; i < 251; ++i) many += "ATOM A" + std::to_string(i % 9) + " X 0.1 0.2 0.3\n";
   const std::vector<Stop_Case> cases{
-      {"missing file", "", "  => Error opening the input file of code: job\n  => Files tried: job.cfl job.smb", false},
+      {"missing file", "", "  => Error opening the input file of code: job\n", false},
       {"no KVEC", "SPGR P 1\n", " => Calculation of IRreps omitted ... no KVEC keyword given! (job.smb)", true},
       {"KVEC first", "KVEC 0 0 0 GM\nSPGR P 1\n", " => No information on space group is given, please provide SPGR/GEN before KVEC !", true},
       {"bad group", "SPGR Q 9 9\nKVEC 0 0 0 GM\n", " => Generators of the Space group: Q 9 9 not determined!", true},
@@ -347,6 +347,24 @@ TEST(Program, FailedRunKeepsTheOutputsOfTheGoodRun) {
     EXPECT_EQ(s.read("job.bsr"), bsr);
     EXPECT_EQ(s.read("job.kv"), kv);
   }
+}
+
+// The program itself on a code whose input file is not there: the line that names the code
+// ends the console, status 1, and nothing is written.
+TEST(Program, MissingInputFileNamesTheCode) {
+  Scratch s;
+  fio::ProcessOptions o;
+  o.stdout_path = s.path("run.log");
+  o.stderr_to_stdout = true;
+  o.empty_stdin = true;
+  const fio::ProcessResult r = fio::start_process({VANDROSK_PATH, "nothere"}, o);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string said = s.read("run.log");
+  const std::string last = "  => Error opening the input file of code: nothere\n";
+  ASSERT_GE(said.size(), last.size()) << said;
+  EXPECT_EQ(said.substr(said.size() - last.size()), last) << said;
+  EXPECT_FALSE(s.has("nothere.bsr") || s.has("nothere.kv"));
 }
 
 // Each stop says its reason among the " => " lines of the console or of the listing.

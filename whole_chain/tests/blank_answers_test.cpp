@@ -31,7 +31,7 @@ const std::vector<BlankAnswer>& blank_answers() {
       {"orvast", ORVAST_PATH, "       Orvast Program finished in Error\n"},
       // A blank reflection-file name goes on to the next question, which finds the input's end.
       {"pilvore", PILVORE_PATH, "\n => End of the console input: the dialogue cannot go on\n"},
-      {"vandrosk", VANDROSK_PATH, "  => Error opening the input file of code: \n  => Files tried: .cfl .smb\n"},
+      {"vandrosk", VANDROSK_PATH, "  => Error opening the input file of code: \n"},
   };
   return cases;
 }
