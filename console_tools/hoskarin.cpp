@@ -54,11 +54,6 @@ constexpr float listed_r_limit = 29.0f;   // places above it are not listed
 constexpr int32_t progress_every = 100;   // SHORT-OUTPUT progress line
 constexpr int32_t solution_line_at = 99;  // SHORT-OUTPUT grid solution line
 constexpr double max_parents = 8.0e6;     // index box of a search (about 200 MB of tables)
-// The largest magnitudes a job means: cell lengths and angles, the limits of the k box (in
-// reciprocal cell units), and the instrument values and peak positions (TOF in microseconds).
-constexpr float max_cell_value = 1.0e4f;
-constexpr float max_k_value = 1000.0f;
-constexpr float max_instrument_value = 1.0e7f;
 
 template <class... A>
 void put(std::ostream& os, std::string_view fmt, const A&... a) {
@@ -177,10 +172,10 @@ class JobReader {
     return false;
   }
 
-  // A number no job means (not finite, or beyond +-bound) refuses the line it stands on.
-  bool sane(std::span<const float> values, std::string_view what, float bound, int32_t n) {
+  // A number that is not finite refuses the line it stands on.
+  bool sane(std::span<const float> values, std::string_view what, int32_t n) {
     for (const float x : values)
-      if (const std::string why = murv::number_fault(what, x, bound); !why.empty())
+      if (const std::string why = murv::number_fault(what, x); !why.empty())
         return fault(murv::file_line_refusal(fio::trim(run_.job_file), n, why));
     return true;
   }
@@ -209,7 +204,7 @@ class JobReader {
       std::array<float, 6> c{};
       if (!fio::read_list(rest, c[0], c[1], c[2], c[3], c[4], c[5]).ok())
         return fault(" => Error reading the cell parameters");
-      if (!sane(c, "a cell parameter", max_cell_value, n)) return false;
+      if (!sane(c, "a cell parameter", n)) return false;
       job_.cell = c;
       job_.cell_given = true;
     } else if (key == "HARMONIC") {
@@ -231,7 +226,7 @@ class JobReader {
       std::array<float, 6> r{};
       if (!fio::read_list(rest, r[0], r[1], r[2], r[3], r[4], r[5]).ok())
         return fault(" => Error reading the k-vectors range values");
-      if (!sane(r, "a limit of K_RANGE", max_k_value, n)) return false;
+      if (!sane(r, "a limit of K_RANGE", n)) return false;
       job_.kmin = {r[0], r[2], r[4]};
       job_.kmax = {r[1], r[3], r[5]};
     } else if (key == "K_DIV") {
@@ -274,7 +269,7 @@ class JobReader {
       if (!fio::read_list(rest, v).ok())
         return file_fault(std::string(" => Error reading the ") + (tof ? "TOFTOL" : "CWTOL") + " values", n);
     }
-    if (!sane(std::array{v, tol}, tof ? "a value of TOFTOL" : "a value of CWTOL", max_instrument_value, n)) return false;
+    if (!sane(std::array{v, tol}, tof ? "a value of TOFTOL" : "a value of CWTOL", n)) return false;
     if (!(v > 0.0f) || !std::isfinite(v))
       return file_fault(tof ? " => The TOFTOL line needs a flight constant dtt1 above 0"
                             : " => The CWTOL line needs a wavelength above 0",
@@ -312,7 +307,7 @@ class JobReader {
     for (int32_t i = 1; i <= count; ++i)
       if (!fio::read_list(upper_line(n + i), values[std::size_t(i - 1)]).ok())
         return file_fault(" => Error reading the peak position in " + std::string(key), n + i);
-      else if (!sane(std::span(&values[std::size_t(i - 1)], 1), "the peak position", max_instrument_value, n + i))
+      else if (!sane(std::span(&values[std::size_t(i - 1)], 1), "the peak position", n + i))
         return false;
     raw_ = std::move(values);
     job_.list_kind = kind;

@@ -1,7 +1,8 @@
 // The program's own executable on damaged copies of the shipped monoclinic job: numbers that
-// are not finite or that no job means in the cell, the k range, the instrument and the peak
-// list, and the file cut short or empty. Each run ends in time; a refusal names the job file
-// and its line, and a normal end lists only finite numbers.
+// are not finite in the cell, the k range, the instrument and the peak list, huge ones that
+// the search takes or whose parent reflections it cannot hold, and the file cut short or
+// empty. Each run ends in time; a refusal names the job file and its line, and a normal end
+// lists only finite numbers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +31,11 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"cell angle NaN", "mono.cfl", replacing("104.5", "NaN"), "mono.cfl, line 3: a cell parameter" + not_finite},
           {"wavelength Inf", "mono.cfl", replacing("1.5406", "Inf"), "mono.cfl, line 4: a value of CWTOL" + not_finite},
           {"peak 1e40", "mono.cfl", replacing("9.8650", "1e40"), "mono.cfl, line 8: the peak position" + not_finite},
-          {"peak 1e30", "mono.cfl", replacing("9.8650", "1e30"), "mono.cfl, line 8: the peak position (1e+30) is beyond +-1e+07"},
+          {"peak 1e30", "mono.cfl", replacing("9.8650", "1e30"), "", {}, {}, true},
+          {"K_RANGE 1e30", "mono.cfl", replacing(k_div, "K_RANGE -1e30 1e30 0 1 0 1\n" + k_div), "", {}, {}, true},
+          {"tolerance 1e30", "mono.cfl", replacing("1.5406 0.05", "1.5406 1e30"), "", {}, {}, true},
+          {"a cell edge of 20000", "mono.cfl", replacing("5.3 7.1", "20000 7.1"),
+           " => The largest peak d* reaches more parent reflections than a search can hold"},
           {"cut short", "mono.cfl", cut_short, ""},
           {"empty", "mono.cfl", emptied, ""},
           {"a folder where the result goes", "mono.cfl", [](const std::string& t) { return t; },
