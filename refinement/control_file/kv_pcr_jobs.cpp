@@ -176,21 +176,12 @@ bool read_multi_job_lines() {
 
 // The data file the command line gave (kv2k job data) against the one the control file names
 // for pattern 1, when the two differ: with one pattern the command line's is read, with more
-// the control file's are; the message says which and why. True when the command line's stays.
+// the control file's are. True when the command line's stays.
 bool command_line_data_file(const std::string& named, std::string_view named_ext) {
   const Front_State& f = front();
-  const std::string given = std::string(f.File_Code(1).trimmed()) + std::string(f.Data_File_Ext(1).trimmed());
-  const std::string in_file = named + std::string(named_ext);
   const bool same = named == f.File_Code(1).trimmed() &&
                     (named_ext.empty() || f.Data_File_Ext(1).blank() || named_ext == f.Data_File_Ext(1).trimmed());
-  if (same) return false;
-  if (dims().npatt > 1) {
-    Write_Message_Line(" => The data file of the command line, " + given + ", is not read: the PCR file names the files of its" +
-                       pcr::i3(dims().npatt) + " patterns");
-    return false;
-  }
-  Write_Message_Line(" => Data file of the command line read: " + given + " (the PCR file names " + in_file + ")");
-  return true;
+  return !same && dims().npatt == 1;
 }
 
 // A data-file line, read whole, split where the extension of the file's own name starts (a

@@ -72,7 +72,7 @@ std::string read_header(PatternRead& r) {
   }
 }
 
-// The bank's data lines, at most MaxPOINT of them (a bank longer than that is said so); returns
+// The bank's data lines, at most MaxPOINT of them (the lines after them are not read); returns
 // the points stored and the sum of the variances as given. A BANK line that ends the bank
 // decides the next bank's RALF mode.
 int32_t read_bank_points(PatternRead& r, float& var_sum) {
@@ -86,10 +86,7 @@ int32_t read_bank_points(PatternRead& r, float& var_sum) {
   fio::FStr<80> fmt;
   var_sum = 0.0f;
   for (int32_t read = 1;; ++read) {
-    if (read > dims().MaxPOINT) {
-      note_lines_not_read(r, dims().MaxPOINT);
-      break;
-    }
+    if (read > dims().MaxPOINT) break;
     if (!r.in.next(line)) break;
     if (line.size() > Line_Width) line.resize(Line_Width);
     if (line.starts_with('!') || line.starts_with('#') || fio::trim_view(line).empty()) continue;

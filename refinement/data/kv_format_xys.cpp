@@ -124,8 +124,8 @@ void interpolation_notes(PatternRead& r, const XyOptions& o) {
   }
 }
 
-// The points, at most MaxPOINT lines (the lines after them are not read, and the listing and
-// the messages say so); returns the sum of the variances as given.
+// The points, at most MaxPOINT lines (the lines after them are not read); returns the sum of
+// the variances as given.
 float read_points(PatternRead& r, const XyOptions& o) {
   const int32_t n = r.n;
   Data_State& d = data();
@@ -140,10 +140,7 @@ float read_points(PatternRead& r, const XyOptions& o) {
   // intensity) is cut short.
   int32_t words = 0;
   for (int32_t line = 1;; ++line) {
-    if (line > dims().MaxPOINT) {
-      note_lines_not_read(r, dims().MaxPOINT);
-      break;
-    }
+    if (line > dims().MaxPOINT) break;
     murv::FindFMT(&r.in, aline, "fff", fmt);
     if (murv::findfmt_error_code == murv::findfmt_end_of_file) break;
     if (murv::findfmt_error_code != 0) profile_line_error();

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <ostream>
 #include <span>
@@ -44,43 +42,6 @@ std::ostream& unit_stream(int32_t unit) {
   return u && u->writable() ? u->out() : discarding_stream();
 }
 
-// A data file saved by an old Mac editor: lone carriage returns end lines as line feeds do
-// (the reader drops a byte-order mark before the first line itself). Such a file is then read
-// from memory in that form; any other is read as it stands (the file is scanned in pieces,
-// not loaded, to tell). Only a regular file is scanned: the bytes of a pipe are the reader's
-// alone.
-void read_line_ends_as_written(fio::Unit& u) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(u.name(), ec)) return;
-  std::ifstream in(u.name(), std::ios::binary);
-  if (!in) return;
-  constexpr std::size_t Piece = 1 << 16;
-  std::string piece(Piece, '\0');
-  bool lone_cr = false, cr_before = false;
-  while (!lone_cr && in) {
-    in.read(piece.data(), std::streamsize(Piece));
-    const std::size_t got = std::size_t(in.gcount());
-    if (got == 0) break;
-    for (std::size_t i = 0; i < got && !lone_cr; ++i) {
-      lone_cr = cr_before && piece[i] != '\n';
-      cr_before = piece[i] == '\r';
-    }
-  }
-  lone_cr = lone_cr || cr_before;  // a carriage return ends the file
-  if (!lone_cr) return;
-  std::string bytes;
-  if (!fio::read_file(u.name(), bytes).ok()) return;
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') text += bytes[i];
-    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += '\n';
-  }
-  const int unit = u.in().unit_number();
-  u.in() = fio::LineReader::from_text(text, u.name());
-  u.in().set_unit_number(unit);
-}
-
 // A new opening (the format finder starting at line 0), or the file the previous pattern left
 // open.
 fio::LineReader& open_data_file(int32_t n) {
@@ -89,7 +50,6 @@ fio::LineReader& open_data_file(int32_t n) {
     front().Units.close(Unit_Data);
     Open_Run_File(Kind_Data_File, n, 0);
     if (run_unit(Unit_Data) == nullptr) Stop_Warning_Box(Run_Message(), 1);
-    read_line_ends_as_written(*run_unit(Unit_Data));
   }
   fio::Unit* u = run_unit(Unit_Data);
   if (u == nullptr) Stop_Warning_Box(" ==> The data file of pattern" + fio::line("(i3)", n) + " is not open", 1);
@@ -347,23 +307,14 @@ void check_too_few_points(int32_t n, int32_t count, int32_t least) {
 }
 
 void check_scan_step(float thmin, float step, float thmax) {
-  // A scan rises from its first angle to its last: a step of 0 or below, or a 2theta scan past
-  // 180 degrees, gives points no reflection can be placed on.
-  const PatternRead* r = reading_now().read;
-  const bool two_theta = r != nullptr && pat(r->n).Uni == 0;
-  if (std::isfinite(step) && std::isfinite(thmin) && std::isfinite(thmax)) {
+  // A scan rises from its first angle to its last: a step of 0 or below gives no count of
+  // points (a division by zero) or a falling one.
+  if (std::isfinite(step) && std::isfinite(thmin) && std::isfinite(thmax) && !(step > 0.0f)) {
     char range[96];
     std::snprintf(range, sizeof range, "%g, %g, %g", double(thmin), double(step), double(thmax));
-    if (!(step > 0.0f)) {
-      name_reading_place(std::string("the scan's first angle, step and last angle are ") + range +
-                         ": the step must be positive");
-      intensity_file_error();
-    }
-    if (two_theta && (thmax > 180.0f || thmin < -180.0f)) {
-      name_reading_place(std::string("the scan's first angle, step and last angle are ") + range +
-                         ": a 2theta scan lies within -180 and 180 degrees");
-      intensity_file_error();
-    }
+    name_reading_place(std::string("the scan's first angle, step and last angle are ") + range +
+                       ": the step must be positive");
+    intensity_file_error();
   }
 }
 
@@ -375,25 +326,9 @@ int32_t scan_point_count(float thmin, float step, float thmax, float add) {
   return int32_t(v);
 }
 
-void note_lines_not_read(PatternRead& r, int32_t read) {
-  std::string next;
-  if (!r.in.next(next)) return;
-  r.in.backspace();
-  const std::string_view t = fio::trim_view(next);
-  if (t.empty() || t.starts_with('!') || t.starts_with('#') || t.starts_with("BANK")) return;
-  const std::string text = " => Data file " + data_file_name(r.n) + ": the pattern holds more lines of points than the MaxPOINT = " +
-                           std::to_string(dims().MaxPOINT) + " a pattern can hold; " + std::to_string(read) +
-                           " are read, those from line " + std::to_string(r.in.line_number() + 1) +
-                           " on are not (increase MaxPOINT in korvalin.dim)";
-  r.listing << text << '\n';
-  Write_Message_Line(text);
-}
-
 void check_point_abscissa(PatternRead& r, int32_t k, std::size_t line) {
   r.checked_abscissae = true;
   const float x = arrays().TXV(k, r.n);
-  if (pat(r.n).Uni == 0 && std::abs(x) > 180.0f)
-    refuse_data_value(r.n, line, "the angle " + number_text(x) + ": a 2theta pattern lies within -180 and 180 degrees");
   if (k < 2) return;
   const float before = arrays().TXV(k - 1, r.n);
   if (x < before) refuse_data_value(r.n, line, falling_abscissa(x, before));

@@ -93,21 +93,16 @@ std::string data_file_name(int32_t n);
 // int((thmax - thmin) / step + add), with add 1.5 for most formats. A count that is not a
 // finite number of at least one point stops as an unusable file.
 int32_t scan_point_count(float thmin, float step, float thmax, float add);
-// A scan's step above 0 and, in a 2theta pattern, its angles within -180 and 180 degrees;
-// otherwise the stop of an unusable file, saying which. (scan_point_count checks it first.)
+// A scan's step above 0; otherwise the stop of an unusable file, saying so. (scan_point_count
+// checks it first.)
 void check_scan_step(float thmin, float step, float thmax);
 // The point limit: a count above MaxPOINT writes the point-limit lines and stops, naming the
 // data file's line, the count (announced by the file, or read_so_far), MaxPOINT and the
 // dimension file that sets it.
 void check_point_limit(int32_t count, bool read_so_far = false);
-// A reader that takes at most read lines of points has read them: when a further line holds
-// data (not a blank or comment line, nor a BANK line), the listing and the messages say that
-// the lines from there on are not read, with MaxPOINT and the dimension file that sets it.
-void note_lines_not_read(PatternRead& r, int32_t read);
-// The abscissa a reader has just stored for point k, read from line: in a 2theta pattern
-// within -180 and 180 degrees, and not below that of point k - 1; otherwise the stop naming
-// the line and the values. One equal to that of point k - 1 is noted: the messages name the
-// first such point once the pattern is read (its points are refined as they stand).
+// The abscissa a reader has just stored for point k, read from line: not below that of point
+// k - 1, otherwise the stop naming the line and the values. The first one equal to that of
+// point k - 1 is kept for refuse_repeated_abscissa (such points are refined as they stand).
 void check_point_abscissa(PatternRead& r, int32_t k, std::size_t line);
 // A reader that cannot take two points at one abscissa: the stop naming the first such point
 // that check_point_abscissa noted, and why; nothing when there is none.

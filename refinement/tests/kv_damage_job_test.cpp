@@ -808,39 +808,48 @@ Surrounding_Row control_file_number_rows() {
 }
 
 // The PbSO4 pattern in each data format (the example's control file with the format's Ins):
-// as other programs and editors save it, read to a normal end; with more points than the
-// dimension file lets a pattern hold, refused naming the count, MaxPOINT and that file.
+// after a byte-order mark, read to a normal end; with lone CR line ends (one line) refused as
+// a file that does not hold what its format reads; with more points than the dimension file
+// lets a pattern hold, refused naming the count, MaxPOINT and that file. The X,Y,sigma reader
+// takes the first MaxPOINT lines of points without a word of the rest, and the run then stops
+// as a pattern of MaxPOINT points does.
 Surrounding_Row data_file_form_rows() {
   Surrounding_Row row{"data files as other programs save them, and the point limit", {}};
   const std::string dim = "MaxPOINT = 2000 !\nMaxREFLX = 2000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n";
   for (const int ins : Formats) {
     const FormatFile f = format_file(ins);
     const std::string job = format_job(f), at_line = "Error in data file " + f.name + " at line ";
+    const std::string in = "Ins " + std::to_string(ins);
+    row.cases.push_back({in + " with a byte-order mark",
+                         [job, name = f.name, text = "\xEF\xBB\xBF" + f.text](Place& p) {
+                           kv_test::write_text(p.dir / "pbso4.pcr", job);
+                           kv_test::write_text(p.dir / name, text);
+                         },
+                         [name = f.name](Place& p) { return run_kv2k(p, {"pbso4", name}); },
+                         {0, 0, {"Normal end"}, {"Error in data file"}}});
     std::string lone_cr = f.text;
     std::replace(lone_cr.begin(), lone_cr.end(), '\n', '\r');
-    for (const auto& [what, text] : {std::pair{"a byte-order mark", "\xEF\xBB\xBF" + f.text}, std::pair{"lone CR line ends", lone_cr}})
-      row.cases.push_back({"Ins " + std::to_string(ins) + " with " + what,
-                           [job, name = f.name, text = text](Place& p) {
-                             kv_test::write_text(p.dir / "pbso4.pcr", job);
-                             kv_test::write_text(p.dir / name, text);
-                           },
-                           [name = f.name](Place& p) { return run_kv2k(p, {"pbso4", name}); },
-                           {0, 0, {"Normal end"}, {"Error in data file"}}});
+    row.cases.push_back(refused_input(in + " with lone CR line ends", {{"pbso4.pcr", job}, {f.name, lone_cr}},
+                                      {"Error", "The run stopped while treating the content of the control file pbso4.pcr"},
+                                      f.name));
     std::vector<std::string> limit{"MaxPOINT = 2000", "increase MaxPOINT in korvalin.dim"};
     if (ins == 0) limit.push_back(at_line + "1: the file holds 2920 points, more than MaxPOINT = 2000");
     if (ins == 13) limit.push_back(at_line + "5: the file holds 2920 points, more than MaxPOINT = 2000");
-    if (ins == 10)
-      limit.push_back("Data file pbso4.dat: the pattern holds more lines of points than the MaxPOINT = 2000 a pattern can "
-                      "hold; 2000 are read, those from line 2007 on are not");
-    row.cases.push_back(refused_input("Ins " + std::to_string(ins) + " with more points than MaxPOINT",
-                                      {{"pbso4.pcr", job}, {f.name, f.text}, {"korvalin.dim", dim}}, limit, f.name));
+    const std::map<std::string, std::string> files{{"pbso4.pcr", job}, {f.name, f.text}, {"korvalin.dim", dim}};
+    if (ins == 10) {
+      Surrounding c = refused_input(in + " with more points than MaxPOINT", files, {"Too many reflections or too many points"}, f.name);
+      c.expect.not_log = {"Normal end", "lines of points", "on are not"};
+      row.cases.push_back(std::move(c));
+    } else {
+      row.cases.push_back(refused_input(in + " with more points than MaxPOINT", files, limit, f.name));
+    }
   }
   return row;
 }
 
 // Points that carry their own abscissae (X,Y,sigma and csv files): one that falls (two points
-// swapped, the whole file in falling order) or a 2theta no pattern has is refused at its line;
-// one at the abscissa of the point before is refined as it stands, and said so.
+// swapped, the whole file in falling order) is refused at its line; one at the abscissa of the
+// point before, and a 2theta beyond 180 degrees, are refined as they stand, without a word.
 Surrounding_Row abscissa_rows() {
   Surrounding_Row row{"abscissae of the points", {}};
   for (const int ins : {10, 13}) {
@@ -850,32 +859,33 @@ Surrounding_Row abscissa_rows() {
     const std::vector<std::string> lines = kv_test::split_lines(f.text);
     const std::size_t first = f.line - Point;  // the line of the first point (1-based)
     const auto x_text = [](std::size_t i) { return printed("%g", 10.0 + 0.05 * double(i)); };
-    const auto read_normally = [&](std::string what, const std::vector<std::string>& l, std::string warning) {
+    const auto read_normally = [&](std::string what, const std::vector<std::string>& l) {
       row.cases.push_back({in + what,
                            [job, name = f.name, text = kv_test::join(l)](Place& p) {
                              kv_test::write_text(p.dir / "pbso4.pcr", job);
                              kv_test::write_text(p.dir / name, text);
                            },
                            [name = f.name](Place& p) { return run_kv2k(p, {"pbso4", name}); },
-                           {0, 0, {"Normal end", std::move(warning)}}});
+                           {0, 0, {"Normal end"}, {"of the point before it", "Warning: data file", "180 degrees"}}});
     };
     const auto refused = [&](std::string what, const std::string& text, std::string message) {
       row.cases.push_back(refused_input(in + what, {{"pbso4.pcr", job}, {f.name, text}}, {std::move(message)}, f.name));
     };
     std::vector<std::string> l = lines;
     l.insert(l.begin() + std::ptrdiff_t(f.line), l[f.line - 1]);
-    read_normally("a point twice", l,
-                  "Warning: data file " + f.name + " at line " + std::to_string(f.line + 1) + ": the abscissa " +
-                      x_text(Point) + " is that of the point before it (1 point repeats");
+    read_normally("a point twice", l);
     l.clear();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       l.push_back(lines[i]);
       if (i + 1 >= first) l.push_back(lines[i]);
     }
     // (The csv file reads the 2920 points its header announces: the first half, each twice.)
-    read_normally("every point twice", l,
-                  "at line " + std::to_string(first + 1) + ": the abscissa 10 is that of the point before it (" +
-                      (ins == 13 ? "1460" : "2920") + " points repeat");
+    read_normally("every point twice", l);
+    l = lines;
+    const std::size_t last = l.back().find("155.9500");
+    EXPECT_NE(last, std::string::npos) << l.back();
+    if (last != std::string::npos) l.back().replace(last, 8, "181.0000");
+    read_normally("a last angle of 181 degrees", l);
     l = lines;
     std::swap(l[f.line - 1], l[f.line]);
     refused("two points swapped", kv_test::join(l),
@@ -884,9 +894,16 @@ Surrounding_Row abscissa_rows() {
     l = lines;
     std::reverse(l.begin() + std::ptrdiff_t(first - 1), l.end());
     refused("falling points", kv_test::join(l), at_line + std::to_string(first + 1) + ": the abscissa 155.9 lies below the 155.95");
-    refused("a first angle of -1e6", with_word(f.text, first, 0, "-1000000.0", false),
-            at_line + std::to_string(first) + ": the angle -1e+06: a 2theta pattern lies within -180 and 180 degrees");
   }
+  // A constant-step scan past 180 degrees is read as it stands too.
+  const FormatFile f = format_file(0);
+  row.cases.push_back({"Ins 0, a scan from 40 to 185.95 degrees",
+                       [job = format_job(f), text = "40.000 0.050 185.95" + f.text.substr(f.text.find(' ', 13))](Place& p) {
+                         kv_test::write_text(p.dir / "pbso4.pcr", job);
+                         kv_test::write_text(p.dir / "pbso4.dat", text);
+                       },
+                       [](Place& p) { return run_kv2k(p, {"pbso4", "pbso4.dat"}); },
+                       {0, 0, {"Normal end"}, {"180 degrees", "Error in data file"}}});
   return row;
 }
 

@@ -209,7 +209,7 @@ TEST(Pbso4FromAbove, TheRunWorksInTheJobsFolder) {
       {"the data file the control file names", "sub", {"sub/pbso4"}, true, ""},
       {"the data file given from the job's folder", "sub", {"sub/pbso4", "sub/pbso4n.dat"}, true, ""},
       {"the data file given in the folder typed in", "sub", {"sub/pbso4", "pbso4n.dat"}, false,
-       " => Data file of the command line read: {typed}/pbso4n.dat (the PCR file names pbso4n.dat)"},
+       " => Reading intensity file of pattern  1  {typed}/pbso4n.dat"},
       {"a bare data name that stands only beside the job", "sub", {"sub/pbso4", "pbso4n"}, true, ""},
       {"a deep folder of dotted and accented names", "Données.v2/lot é.1", {"Données.v2/lot é.1/pbso4.pcr"}, true, ""},
       {"a deep folder, the data file given", "Données.v2/lot é.1",
@@ -242,6 +242,7 @@ TEST(Pbso4FromAbove, TheRunWorksInTheJobsFolder) {
     if (!message.empty()) {
       EXPECT_NE(log.find(message + "\n"), std::string::npos) << log;
     }
+    EXPECT_EQ(log.find("of the command line"), std::string::npos) << log;  // the file read is not announced
     const fs::path first_below = typed / fs::path(r.job_folder).begin()->string();
     for (const fs::directory_entry& e : fs::directory_iterator(typed))
       if (e.path() != first_below && e.path().filename() != "run.log" &&

@@ -131,15 +131,25 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
         " =>     The maximum number of parameters is:  500\n",
         "status 1"},
        {"Reading intensity file"}},
-      {"the data file of the command line is read, and the message says so",
+      // One pattern: the command line's data file is read in place of the control file's; with
+      // two, the control file's files are. Either way without a note of it.
+      {"the data file of the command line is read for one pattern",
        [&](UserCases&) {
          const JobRun r = run_kv2k(control_file({{"pbso4n.dat\n", "missing.dat\n"}}), {{"other.dat", data}},
                                     {"pbso4", "other.dat"});
          return r.console + "status " + std::to_string(r.status);
        },
-       {" => Data file of the command line read: other.dat (the PCR file names missing.dat)",
-        " => Reading intensity file of pattern  1  other.dat", "status 0"},
-       {}},
+       {" => Reading intensity file of pattern  1  other.dat", "status 0"},
+       {"data file of the command line", "Data file of the command line"}},
+      {"the control file's data files are read for two patterns",
+       [&](UserCases&) {
+         const JobRun r = run_kv2k(murv_test::slurp((fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/store_two_patterns.pcr").string()),
+                                    {{"one.dat", data}, {"two.dat", xy_sigma_file()}, {"other.dat", data}},
+                                    {"pbso4", "other.dat"});
+         return r.console;
+       },
+       {" => Reading intensity file of pattern  1  one.dat\n => Reading intensity file of pattern  2  two.dat"},
+       {"other.dat", "data file of the command line"}},
       {"peaks that outgrow the windows of the first cycle (Ias 0) are refined without a note",
        [&](UserCases&) {
          const std::string pcr = control_file({{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0"},
