@@ -12,8 +12,10 @@
 // cannot be opened, or the input is refused (a number or atom count it cannot mean, two atoms
 // of a molecule at one place); the output file is written whole at the end, so a failed run
 // leaves an older file of that name as it was.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -522,10 +524,6 @@ void summary(const Hadrixon_State& s, std::ostream& con) {
 
 // ==== Checking the molecule blocks before they are read =====================================
 
-// The largest magnitude of a number of an atom, CELL or XYZ_Frame line that a job means
-// (coordinates in angstrom or cell fractions, angles, B factors, occupancies).
-constexpr double max_line_value = 1.0e6;
-
 // Whether a word reads whole as a number (Fortran's D exponent taken as E; "NaN" and "Inf"
 // read too, for the check of their value), and its value.
 bool word_value(std::string word, double& v) {
@@ -609,13 +607,14 @@ class BlockCheck {
     return false;
   }
 
-  // Every word from `from` on that reads as a number is finite and within the bound; else the
-  // run stops at the line.
+  // Every word from `from` on that reads as a number is finite as the single-precision real
+  // it is read into (1e40 is not); else the run stops at the line.
   bool sane_words(const std::vector<std::string>& w, std::size_t from) {
     for (std::size_t k = from; k < w.size(); ++k) {
       double v = 0.0;
       if (!word_value(w[k], v)) continue;
-      if (const std::string why = murv::number_fault("a number of the line", v, max_line_value); !why.empty()) {
+      if (std::abs(v) > double(std::numeric_limits<float>::max())) v = std::numeric_limits<double>::infinity();
+      if (const std::string why = murv::number_fault("a number of the line", v); !why.empty()) {
         put_line(con_, murv::file_line_refusal(name_, int64_t(pos_ + 1), why));
         put_line(con_, " => No molecule is converted: mend the file and run again");
         return false;
@@ -733,9 +732,10 @@ bool first_coincidence(const std::vector<std::array<double, 3>>& places, bool fr
                        std::size_t& b) {
   const double width = fractional ? coincidence_fraction : coincidence_distance;
   using Cell = std::array<int64_t, 3>;
-  const auto cell_of = [&](const std::array<double, 3>& p) {
-    return Cell{int64_t(std::floor(p[0] / width)), int64_t(std::floor(p[1] / width)), int64_t(std::floor(p[2] / width))};
-  };
+  // A place far beyond any molecule (1e30) keeps a cell index that its neighbours' indices
+  // cannot carry past the 64-bit range.
+  const auto index = [&](double v) { return int64_t(std::clamp(std::floor(v / width), -4.0e18, 4.0e18)); };
+  const auto cell_of = [&](const std::array<double, 3>& p) { return Cell{index(p[0]), index(p[1]), index(p[2])}; };
   std::map<Cell, std::vector<std::size_t>> grid;
   for (b = 0; b < places.size(); ++b) {
     if (!std::isfinite(places[b][0]) || !std::isfinite(places[b][1]) || !std::isfinite(places[b][2])) continue;

@@ -1,7 +1,8 @@
 // The program's own executable on damaged copies of the shipped water molecule: numbers that
-// are not finite or that no job means on an atom, CELL or XYZ_Frame line (a B of 1e40 once
-// went into the rigid-body file), and the file cut short or empty. Each run ends in time; a
-// refusal names the file and its line, and a normal end writes only finite numbers.
+// are not finite as the reals they are read into on an atom, CELL or XYZ_Frame line (a B of
+// 1e40 once went into the rigid-body file), huge finite ones that the conversion takes, and
+// the file cut short or empty. Each run ends in time; a refusal names the file and its line,
+// and a normal end writes only finite numbers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,8 +23,10 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
       {HADRIXON_PATH, {"water"}, {{"water.cfl", input}},
        {"water.tpcr"}, ""},
       {
-          {"Biso 1e40", "water.cfl", replacing("1.5 1.0", "1e40 1.0"),
-           "water.cfl, line 3: a number of the line (1e+40) is beyond +-1000000"},
+          {"Biso 1e40", "water.cfl", replacing("1.5 1.0", "1e40 1.0"), "water.cfl, line 3: a number of the line" + not_finite},
+          {"Biso 1e30", "water.cfl", replacing("1.5 1.0", "1e30 1.0"), "", {}, {}, true},
+          {"a coordinate 1e30", "water.cfl", replacing("0.20 0.20 0.30", "1e30 0.20 0.30"), "", {}, {}, true},
+          {"a cell edge of 1e7", "water.cfl", replacing("CELL 10.0", "CELL 1e7"), "", {}, {}, true},
           {"coordinate NaN", "water.cfl", replacing("0.20 0.20 0.30", "NaN 0.20 0.30"),
            "water.cfl, line 4: a number of the line" + not_finite},
           {"occupancy Inf", "water.cfl", replacing("2.0 1.0", "2.0 Inf"), "water.cfl, line 4: a number of the line" + not_finite},
