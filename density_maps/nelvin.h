@@ -17,6 +17,7 @@
 #include "murvlib/fourier_bin.h"
 #include "murvlib/murv_atoms.h"
 #include "runtime/fstr.h"
+#include "runtime/status.h"
 #include "runtime/path_text.h"
 #include "runtime/line_reader.h"
 #include "runtime/process.h"
@@ -118,8 +119,9 @@ std::string fourier_settings_path(const NelvinEnv& env);
 void Read_Fourier_Gui_Settings(Fourier_Gui_Settings& st, Fourier_Gui_State& gs, const NelvinEnv& env);
 // The text of nelvin.set for the settings.
 std::string fourier_gui_settings_text(const Fourier_Gui_Settings& st, bool windows);
-// Writes nelvin.set whole (creating HOME/.kvh on UNIX); false when it cannot be written.
-bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const NelvinEnv& env);
+// Writes nelvin.set whole (creating HOME/.kvh on UNIX); false when it cannot be written, the
+// failure (naming the file, with the system's reason) in `failure` when given.
+bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const NelvinEnv& env, fio::Status* failure = nullptr);
 // The directory to start in: tkv.set's LastDirectory (leading blanks removed) when tkv.set
 // exists, else nelvin.dir's first line; nothing when neither gives one.
 std::optional<std::string> fourier_gui_start_directory(const NelvinEnv& env);

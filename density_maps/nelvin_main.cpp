@@ -10,6 +10,7 @@
 #include "murvlib/murv_messages.h"
 #include "runtime/clock.h"
 #include "runtime/edit.h"
+#include "runtime/files.h"
 #include "runtime/loaded_files.h"
 
 namespace nelvin {
@@ -125,8 +126,10 @@ void exit_fourier_gui() {
   }
   if (is_set(p.gs.settings_changed)) {
     murv::Show_Question_Box("Do you want to save the present settings?");
-    if (res::last_answer() == 1 && !Write_Fourier_Gui_Settings(p.settings, p.env))
-      murv::Show_Error_Box("The settings file " + p.settings.settings_path + " cannot be written");
+    fio::Status failure;
+    if (res::last_answer() == 1 && !Write_Fourier_Gui_Settings(p.settings, p.env, &failure))
+      murv::Show_Error_Box("The settings file " + p.settings.settings_path + " cannot be written: " +
+                           fio::failure_reason(failure));
   }
   Read_Fourier_Gui_Directory(p.gs, p.env, "write");
 }

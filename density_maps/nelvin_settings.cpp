@@ -178,12 +178,14 @@ std::string fourier_gui_settings_text(const Fourier_Gui_Settings& st, bool windo
   return out;
 }
 
-bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const NelvinEnv& env) {
+bool Write_Fourier_Gui_Settings(Fourier_Gui_Settings& st, const NelvinEnv& env, fio::Status* failure) {
   std::error_code ec;
   if (!env.windows) std::filesystem::create_directories(join(env.home, env.separator, ".kvh"), ec);
   const std::string path = fourier_settings_path(env);
   st.settings_path = path;
-  return fio::write_file_atomic(path, fourier_gui_settings_text(st, env.windows)).ok();
+  const fio::Status written = fio::write_file_atomic(path, fourier_gui_settings_text(st, env.windows));
+  if (!written.ok() && failure) *failure = written;
+  return written.ok();
 }
 
 std::optional<std::string> fourier_gui_start_directory(const NelvinEnv& env) {

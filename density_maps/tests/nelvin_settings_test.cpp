@@ -73,6 +73,17 @@ TEST(NelvinSettings, WrittenInTheGoldenLayoutAndReadBackIntoThePalette) {
     }
     EXPECT_EQ(back.browser.trimmed(), c.windows ? "" : " firefox --new-window");
   }
+  // A file where HOME/.kvh should be: the write fails, its failure naming the file with the
+  // reason.
+  nelvin::NelvinEnv env;
+  env.home = dir.path("home_file");
+  std::filesystem::create_directory(env.home);
+  dir.file("home_file/.kvh", "a file\n");
+  nelvin::Fourier_Gui_Settings st = golden_settings(3);
+  fio::Status failure;
+  EXPECT_FALSE(nelvin::Write_Fourier_Gui_Settings(st, env, &failure));
+  EXPECT_EQ(fio::failure_reason(failure), "Not a directory");
+  EXPECT_NE(failure.message.find(env.home + "/.kvh/nelvin.set"), std::string::npos) << failure.message;
 }
 
 TEST(NelvinSettings, DamagedAndMissingFiles) {

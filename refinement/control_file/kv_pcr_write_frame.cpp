@@ -117,8 +117,8 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
   const std::string name = pcr_destination_name();
   fio::AtomicFile file;
   file.outside_run_guard();  // the model is kept whenever it was written, whatever the run's end
-  if (!file.open(name).ok()) {
-    writer_error("Error opening file: " + name);
+  if (const fio::Status st = file.open(name); !st.ok()) {
+    writer_error("Error opening file: " + name + " (" + fio::failure_reason(st) + ")");
     return false;
   }
   // In the form the file was read in: its byte-order mark and its line ends.
@@ -135,8 +135,8 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
       b = e + 1;
     }
   }
-  if (!file.commit().ok()) {
-    writer_error("Error writing file: " + name);
+  if (const fio::Status st = file.commit(); !st.ok()) {
+    writer_error("Error writing file: " + name + " (" + fio::failure_reason(st) + ")");
     return false;
   }
   return true;

@@ -307,8 +307,8 @@ void Write_Current_Phase(int32_t Ipat) {
     const std::string name = code + ".so" + std::to_string(n);
     fio::AtomicFile file(name);
     file.stream() << t.str();
-    if (!file.is_open() || !file.commit().ok())
-      Write_Message_Line(" => Error writing the current-phase file: " + name);
+    const fio::Status st = file.is_open() ? file.commit() : file.status();
+    if (!st.ok()) Write_Message_Line(" => Error writing the current-phase file: " + name + " (" + fio::failure_reason(st) + ")");
   }
 }
 

@@ -151,19 +151,19 @@ TEST_F(PcrDestination, OtherPcrWritesTheNewFileAndLeavesTheControlFile) {
   EXPECT_EQ(kv_test::read_text("job.pcr"), "old content\n");
 }
 
-TEST_F(PcrDestination, FailuresLeaveTheOldFileAndNameTheFile) {
+TEST_F(PcrDestination, FailuresLeaveTheOldFileAndNameTheFileAndTheReason) {
   ASSERT_TRUE(read(kv_test::fixture("rt_multi.pcr")));
   // The target is a directory.
   std::filesystem::create_directory("job.new");
   kv_test::write_text("job.new/keep", "kept\n");
   EXPECT_FALSE(kv::Write_New_Pcr(5, 1));
   EXPECT_EQ(murv::findfmt_error_code, 100);
-  EXPECT_EQ(kv_test::error_lines(), std::vector<std::string>{"Error opening file: job.new"});
+  EXPECT_EQ(kv_test::error_lines(), std::vector<std::string>{"Error opening file: job.new (Is a directory)"});
   EXPECT_EQ(kv_test::read_text("job.new/keep"), "kept\n");
   // The directory of the job code does not exist: the opening fails.
   kv::front().File_Code(0) = "no_such_dir/job";
   EXPECT_FALSE(kv::Write_New_Pcr(5, 1));
-  EXPECT_EQ(kv_test::error_lines(), std::vector<std::string>{"Error opening file: no_such_dir/job.new"});
+  EXPECT_EQ(kv_test::error_lines(), std::vector<std::string>{"Error opening file: no_such_dir/job.new (No such file or directory)"});
   // A refused number writes nothing at all.
   kv::front().File_Code(0) = "job";
   std::filesystem::remove_all("job.new");
