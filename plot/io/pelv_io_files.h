@@ -154,7 +154,8 @@ void Numor_Range_Dialog(std::string& instrument, std::string& directory, int32_t
 // directory, or no file left by the program); made, when given, holds the two files for their
 // removal (as each is made: a signal that ends the program meanwhile removes them too).
 struct Numor_Temporaries {
-  fio::TemporaryPath copy;          // the ".Z" copy in the temporary directory
+  fio::TemporaryPath folder;        // a folder of the program's own in the temporary directory
+  fio::TemporaryPath copy;          // the ".Z" copy in it
   fio::TemporaryPath uncompressed;  // the file the program leaves beside it
 };
 bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Temporaries* made = nullptr);

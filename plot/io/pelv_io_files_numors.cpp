@@ -129,6 +129,7 @@ void remove_uncompressed(Uncompressed& u) {
   u.uncompressed.remove();
   if (!u.copy.path().empty() && kit::os::file_exists(u.copy.path())) kit::os::set_file_attributes(u.copy.path(), 0);
   u.copy.remove();
+  u.folder.remove();
 }
 
 // Whether a numor is compressed: ".Z" in the file's own name, not in a folder's.
@@ -359,37 +360,47 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
     return false;
   }
   const std::string name = fio::trim(numor_name);
-  const std::string copied = temp + name;
+  // The copy and what the program makes of it go in a folder of the program's own there, so that
+  // a file of the numor's name in the temporary directory is neither replaced nor removed.
+  static Numor_Temporaries unheld;  // for a caller that keeps none: until the next such call
+  Numor_Temporaries& kept = made ? *made : unheld;
+  static int32_t serial = 0;
+  const std::string own = temp + "tavimore-2006-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  if (const fio::Status st = kept.folder.make_folder(own); !st.ok()) {
+    murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp + ": " + st.message);
+    return false;
+  }
+  const std::string folder = own + sep();
+  const std::string copied = folder + name;
   if (!kit::os::copy_file(full_path, copied)) {
     murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp);
+    kept.folder.remove();
     return false;
   }
   const std::size_t z = name.rfind(".Z");
   const std::string plain = z == std::string::npos ? name : name.substr(0, z);
-  if (made) {
-    made->copy.enter_file(copied);
-    made->uncompressed.enter_file(temp + plain);
-  }
-  // The program runs in the temporary directory on the copy, from an argument vector.
+  kept.copy.enter_file(copied);
+  kept.uncompressed.enter_file(folder + plain);
+  // The program runs in that folder on the copy, from an argument vector.
   std::vector<std::string> argv = kit::os::split_command(startup.Compress_Prog.trim());
   const std::string command = startup.Compress_Prog.trim() + " " + name;
   argv.push_back(name);
   const std::string before = kit::os::current_directory();
-  kit::os::change_directory(temp);
+  kit::os::change_directory(folder);
   kit::os::CommandFlags flags;
   flags.wait = true;
   flags.hidden = true;
-  flags.directory = temp;
+  flags.directory = folder;
   flags.empty_input = true;
   if (!argv.empty() && !fio::trim_view(argv[0]).empty()) res::run_command(argv, flags);
   kit::os::change_directory(before);
   numor_name = plain;
-  full_path = temp + numor_name;
+  full_path = folder + numor_name;
   if (!kit::os::file_exists(full_path)) {
     murv::Show_Error_Box("The command \"" + command + "\" left no file " + full_path);
     kit::os::set_file_attributes(copied, 0);
-    kit::os::delete_file(copied);
-    if (made) made->copy.remove();
+    kept.copy.remove();
+    kept.folder.remove();
     return false;
   }
   return true;

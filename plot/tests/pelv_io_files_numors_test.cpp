@@ -255,14 +255,26 @@ TEST_F(TavimoreNumors, CompressedNumorsAreReadFromATemporaryCopy) {
   fs::create_directories(d);
   fs::copy_file(numor_fixture("compressed/102577.Z"), d / "102577.Z");
   const auto archive_size = fs::file_size(d / "102577.Z");
+  // Files of the copy's and the numor's names in the temporary directory are another's.
+  std::ofstream(root_ / "tmp" / "102577.Z") << "another's archive\n";
+  std::ofstream(root_ / "tmp" / "102577") << "another's numor\n";
+  const auto others = [&] {
+    std::ostringstream s;
+    for (const char* f : {"102577.Z", "102577"}) s << std::ifstream(root_ / "tmp" / f).rdbuf();
+    return s.str();
+  };
   play("answer 1 \"" + (d / "102577.Z").string() + "\"\n");
   pelv::Open_Numor_Files();
   EXPECT_TRUE(boxes().empty());
   ASSERT_EQ(profile_slots.nperfiles, 1);
   EXPECT_GT(slot(1).npts, 1);
-  // The profile and the recent list name the archive; the temporary files are gone.
+  // The profile and the recent list name the archive; the temporary files are gone, the
+  // others' files left as they were.
   EXPECT_EQ(info(1).file_name.trim(), (d / "102577.Z").string());
   EXPECT_EQ(pelv::startup.Recent_Files(1).trim(), (d / "102577.Z").string());
+  EXPECT_EQ(others(), "another's archive\nanother's numor\n");
+  fs::remove(root_ / "tmp" / "102577.Z");
+  fs::remove(root_ / "tmp" / "102577");
   EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
   EXPECT_EQ(fs::file_size(d / "102577.Z"), archive_size);
 
