@@ -34,6 +34,12 @@ namespace orvast {
 
 inline constexpr int32_t max_atoms = 800;
 inline constexpr int32_t max_reflections = 100000;
+// The largest fractional coordinate of an atom: the image search of the distance listing
+// steps through lattice translations that are 32-bit integers, about four times the
+// coordinates apart, which would overflow beyond it.
+inline constexpr float max_fraction = 1.0e8f;
+// The neighbour tables of the distance listing may take at most 2 GiB.
+inline constexpr double max_table_bytes = 2.0 * 1024.0 * 1024.0 * 1024.0;
 inline constexpr std::size_t title_width = 80;
 
 // Synthesis_Type values.
@@ -212,5 +218,8 @@ bool sane_numbers(Orvast_State& s, const Numbers& n, std::string_view what, floa
 // would take as the end of the numbers) is refused as not finite.
 Numbers sane_numbers_of(Orvast_State& s, std::string_view text, std::string_view what, float bound,
                         const std::string& file, int32_t line);
+// Whether the coordinates (the first three numbers) of an atom line are within
+// +-max_fraction; else the error (" file, line N: the x of the atom (v) is beyond +-1e+08").
+bool sane_coordinates(Orvast_State& s, const Numbers& n, const std::string& file, int32_t line);
 
 }  // namespace orvast

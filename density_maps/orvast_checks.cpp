@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <string>
 
 #include "density_maps/orvast.h"
@@ -26,10 +27,11 @@ constexpr int32_t max_header_lines = 3;
 constexpr int32_t phase_line_from = 6;  // a "Phase" line ends the list from this counted line on
 constexpr float points_per_angstrom = 4.0f;  // one grid point per 0.25 angstrom
 constexpr int32_t max_grid = 1048576;
-// The largest magnitudes a file means: coordinates and occupancies of an atom, and the
-// values of a reflection (indices, structure factors, sigmas, phases; a Patterson map
-// squares the structure factors).
-constexpr float max_atom_value = 1.0e4f;
+// Any finite value of an atom file line is taken (but coordinates beyond max_fraction). The
+// values of a reflection stay within +-1e12: a Patterson map squares its structure factors,
+// and densities beyond single precision (an Fcal of 1e30) make the peak search overflow the
+// integers of its grid positions.
+constexpr float any_value = std::numeric_limits<float>::infinity();
 constexpr float max_reflection_value = 1.0e12f;
 // The densities of a map (four bytes a point) may take at most 2 GiB, so the largest grid of
 // powers of two is 1024 x 1024 x 512; the transform's complex grid takes twice as much beside.
@@ -50,8 +52,8 @@ bool atom_file_line(Orvast_State& s, const std::string& text, int32_t number) {
   const std::size_t end = std::min(line.find(' '), line.size());
   const std::string label = line.substr(0, end);
   if (numbers_of(label).n >= 1) return fail_at_line(s, "Name of the atom not found", s.atm.name, number), false;
-  const Numbers n = sane_numbers_of(s, line.substr(end), "a value of the atom", max_atom_value, s.atm.name, number);
-  if (s.err != 0) return false;
+  const Numbers n = sane_numbers_of(s, line.substr(end), "a value of the atom", any_value, s.atm.name, number);
+  if (s.err != 0 || !sane_coordinates(s, n, s.atm.name, number)) return false;
   if (n.n < 3) return fail_at_line(s, "In coordinates of the atom", s.atm.name, number), false;
   murv::Atom_Site_List& list = s.ins.Atoms;
   if (list.natoms >= max_atoms) {
@@ -222,7 +224,9 @@ void index_and_s_ranges(Orvast_State& s) {
 std::array<int64_t, 3> sizes_from_cell(const Orvast_State& s, const std::array<int64_t, 3>& two_h) {
   std::array<int64_t, 3> n{};
   for (std::size_t d = 0; d < 3; ++d) {
-    const int64_t from_cell = int64_t(s.ins.Cell.cell_len[d] * points_per_angstrom + 0.5f);
+    // A cell edge beyond any grid keeps a size the grid checks refuse, within the 64-bit range.
+    const double points = std::min(double(s.ins.Cell.cell_len[d]) * double(points_per_angstrom) + 0.5, 4.0e18);
+    const int64_t from_cell = int64_t(points);
     n[d] = from_cell > two_h[d] ? from_cell : two_h[d] + 1;
   }
   return n;

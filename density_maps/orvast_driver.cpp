@@ -1,6 +1,7 @@
 // The spine of a run: the command line, the opening of the control file and the listing, the
 // fixed order of the steps, the banner and the closing block, the exports and the release of
 // memory and files at the end.
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -244,6 +245,17 @@ bool sane_numbers(Orvast_State& s, const Numbers& n, std::string_view what, floa
                   int32_t line) {
   for (int32_t i = 0; i < std::min<int32_t>(n.n, int32_t(Numbers::capacity)); ++i)
     if (const std::string why = murv::number_fault(what, n.v[std::size_t(i)], bound); !why.empty()) {
+      fail(s, file + ", line " + std::to_string(line) + ": " + why);
+      return false;
+    }
+  return true;
+}
+
+bool sane_coordinates(Orvast_State& s, const Numbers& n, const std::string& file, int32_t line) {
+  static constexpr std::array<std::string_view, 3> names{"the x of the atom", "the y of the atom", "the z of the atom"};
+  for (int32_t i = 0; i < std::min<int32_t>(n.n, 3); ++i)
+    if (const std::string why = murv::number_fault(names[std::size_t(i)], n.v[std::size_t(i)], max_fraction);
+        !why.empty()) {
       fail(s, file + ", line " + std::to_string(line) + ": " + why);
       return false;
     }

@@ -3,6 +3,7 @@
 // error writes its message with the line it was found on and stops the reading.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "density_maps/orvast.h"
@@ -23,12 +24,12 @@ constexpr std::size_t label_width = 4;
 constexpr float tiny_occupancy = 1.0e-7f;
 // An instruction line is read as this many characters; the rest of a longer line is cut.
 constexpr std::size_t instruction_width = 80;
-// The largest magnitudes a job means: cell values, coordinates and occupancies, matrix
-// elements, reflection limits and distances, grid sizes and counts, F000 and its scale.
-constexpr float max_cell_value = 1.0e4f;
-constexpr float max_atom_value = 1.0e4f;
-constexpr float max_limit = 1.0e6f;
-constexpr float max_count = 1.0e7f;
+// Any finite value of an instruction is taken, but for the number of peaks, whose table (five
+// reals a peak) of more would run out of memory (a scan of 1e9 peaks did), and F000 and its
+// scale, which enter every density as the structure factors do (densities beyond single
+// precision make the peak search overflow the integers of its grid positions).
+constexpr float any_value = std::numeric_limits<float>::infinity();
+constexpr float max_peaks = 1.0e7f;
 constexpr float max_f000 = 1.0e12f;
 
 std::string without_leading_blanks(std::string_view s) {
@@ -90,7 +91,8 @@ class InstructionReader {
 
  private:
   void error(std::string_view text, const Line& line) { fail_at_line(s_, text, s_.control.name, line.number); }
-  // The numbers of text, each finite and within +-bound; after a refusal the error flag is set.
+  // The numbers of text, each finite (and within +-bound); after a refusal the error flag is
+  // set.
   Numbers sane_of(std::string_view text, std::string_view what, float bound, const Line& line) {
     return sane_numbers_of(s_, text, what, bound, s_.control.name, line.number);
   }
@@ -126,7 +128,7 @@ class InstructionReader {
   }
 
   void cell(const Line& line) {
-    const Numbers n = sane_of(rest_low(line), "a cell parameter", max_cell_value, line);
+    const Numbers n = sane_of(rest_low(line), "a cell parameter", any_value, line);
     if (s_.err != 0) return;
     if (n.n != 6) return error("Cell Parameters in Input File", line);
     murv::set_crystal_cell({n.v[0], n.v[1], n.v[2]}, {n.v[3], n.v[4], n.v[5]}, ins_.Cell);
@@ -152,8 +154,8 @@ class InstructionReader {
   void atom(const Line& line) {
     const Split label = split_word(rest_raw(line));
     if (label.word.empty() || numbers_of(label.word).n >= 1) return error("Name of the atom not found", line);
-    const Numbers n = sane_of(label.rest, "a value of the atom", max_atom_value, line);
-    if (s_.err != 0) return;
+    const Numbers n = sane_of(label.rest, "a value of the atom", any_value, line);
+    if (s_.err != 0 || !sane_coordinates(s_, n, s_.control.name, line.number)) return;
     if (n.n < 3) return error("Coordinates of the atom are wrong", line);
     murv::Atom_Site_List& list = ins_.Atoms;
     if (list.natoms >= max_atoms) {
@@ -235,7 +237,7 @@ class InstructionReader {
   void tran(const Line& line) {
     const Split sub = split_word(rest_low(line));
     if (key4(sub.word) == "matr") {
-      const Numbers n = sane_of(sub.rest, "an element of the matrix", max_atom_value, line);
+      const Numbers n = sane_of(sub.rest, "an element of the matrix", any_value, line);
       if (s_.err != 0) return;
       if (n.n == 9) {
         for (int32_t i = 0; i < 3; ++i)
@@ -260,7 +262,7 @@ class InstructionReader {
     if (!rec.empty() && rec.back() == '\r') rec.pop_back();
     if (rec.size() > instruction_width) rec.resize(instruction_width);
     const Line raw{rec, {}, int32_t(r.line_number())};
-    const Numbers n = sane_of(without_leading_blanks(rec), "an element of the matrix", max_atom_value, raw);
+    const Numbers n = sane_of(without_leading_blanks(rec), "an element of the matrix", any_value, raw);
     if (s_.err != 0) return false;
     if (n.n != 3) return error("Invalid format for transformation U matrix", raw), false;
     for (int32_t j = 0; j < 3; ++j) ins_.Transf_Matrix(row, j + 1) = n.v[std::size_t(j)];
@@ -270,7 +272,7 @@ class InstructionReader {
   void refl(const Line& line) {
     const Split sub = split_word(rest_low(line));
     const std::string k = key4(sub.word);
-    const Numbers n = sane_of(sub.rest, "a reflection limit", max_limit, line);
+    const Numbers n = sane_of(sub.rest, "a reflection limit", any_value, line);
     if (s_.err != 0) return;
     if (k == "sran") {
       if (n.n != 2) return error("You must write the values for (Smax-Smin) range", line);
@@ -292,7 +294,7 @@ class InstructionReader {
   }
 
   void grid(const Line& line) {
-    const Numbers n = sane_of(rest_low(line), "a grid size", max_count, line);
+    const Numbers n = sane_of(rest_low(line), "a grid size", any_value, line);
     if (s_.err != 0) return;
     if (n.n != 3) return error("In Grid values", line);
     ins_.grid_given = {n.iv[0], n.iv[1], n.iv[2]};
@@ -354,7 +356,7 @@ class InstructionReader {
   }
 
   void scan(const Line& line) {
-    const Numbers n = sane_of(rest_low(line), "the number of peaks", max_count, line);
+    const Numbers n = sane_of(rest_low(line), "the number of peaks", max_peaks, line);
     if (s_.err != 0) return;
     if (n.n != 1) return error("You need indicate the number of peaks to found...", line);
     ins_.Npeaks = n.iv[0];
@@ -367,7 +369,7 @@ class InstructionReader {
     if (k == "atom") {
       ins_.List_Mode |= list_atoms;
     } else if (k == "dist") {
-      const Numbers n = sane_of(sub.rest, "a distance", max_limit, line);
+      const Numbers n = sane_of(sub.rest, "a distance", any_value, line);
       if (s_.err != 0) return;
       if (n.n == 1) return error("In List Dist values", line);
       if (n.n >= 2) ins_.Dmin = std::min(n.v[0], n.v[1]), ins_.Dmax = std::max(n.v[0], n.v[1]);

@@ -1,6 +1,7 @@
 // The outputs of a run: the peak search and the peaks file, the listing with its map
 // statistics, and the binary map file.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,17 @@ void reflection_table(const Orvast_State& s, std::ostream& os) {
   for (int i = 0; i < 3; ++i) put_line(os, "");
 }
 
+// The neighbour tables the geometry service makes for the distance listing, in bytes: one
+// row per atom, as many neighbours as (Dmax/0.4)^3 or every image of every atom, each with
+// its index, operator, distance, deviation and translation (28 bytes), and the search's own
+// image of each (12 bytes).
+double neighbour_table_bytes(int32_t natoms, int32_t multiplicity, float dmax) {
+  const double atoms = std::max(natoms, 0);
+  const double cube = std::pow(double(dmax) / 0.4, 3.0);
+  const double per_atom = std::max(double(multiplicity) * atoms, std::min(std::trunc(cube), 2147483647.0));
+  return atoms * per_atom * 28.0 + per_atom * 12.0;
+}
+
 void distance_part(const Orvast_State& s, std::ostream& os) {
   const Fourier_Instructions& ins = s.ins;
   murv::Atom_Site_List combined;
@@ -76,10 +88,22 @@ void distance_part(const Orvast_State& s, std::ostream& os) {
   put_line(os, "   is close to a given atom, or to ** when no atom is close to the found peak");
   murv::Write_Atoms_Info(combined, 0, &os);
   put_line(os, " ");
-  murv::Print_Distances_Angles(ins.Dmax, ins.Dangl, ins.Cell, ins.SpG, combined, &os);
-  if (murv::err_geom.failed) {
+  // Tables that no memory holds are not asked for: the listing says so, as of a failure of the
+  // service.
+  const double bytes = neighbour_table_bytes(combined.natoms, ins.SpG.multiplicity, ins.Dmax);
+  std::string failure;
+  if (bytes > max_table_bytes) {
+    failure = " => The neighbour tables of " + std::to_string(combined.natoms) + " atoms and peaks within Dmax " +
+              fio::trim(fio::adjustl(fio::line("(g12.4)", ins.Dmax))) + " need " +
+              std::to_string(int64_t(bytes / 1048576.0)) + " MiB; they may take at most " +
+              std::to_string(int64_t(max_table_bytes / 1048576.0)) + " MiB";
+  } else {
+    murv::Print_Distances_Angles(ins.Dmax, ins.Dangl, ins.Cell, ins.SpG, combined, &os);
+    if (murv::err_geom.failed) failure = std::string(murv::err_geom.message.view());
+  }
+  if (!failure.empty()) {
     put_line(os, "");
-    put_line(os, murv::err_geom.message.view());
+    put_line(os, failure);
     put_line(os, " WARNING: Further distance calculations suppressed! ");
   }
   put_line(os, " ");

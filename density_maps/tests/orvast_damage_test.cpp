@@ -1,7 +1,8 @@
 // The program's own executable on damaged copies of the shipped rutile Patterson job and its
-// structure factors: numbers that are not finite or that no job means (a structure factor of
-// 1e40 once gave a map of Infinity), and files cut short or empty. Each run ends in time; a
-// refusal names the file and its line, and a normal end writes only finite numbers.
+// structure factors: numbers that are not finite (a structure factor of 1e40 once gave a map
+// of Infinity), huge ones that the computation takes and those with which it would fail, and
+// files cut short or empty. Each run ends in time; a refusal names the file and its line,
+// and a normal end writes only finite numbers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,19 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"scan Inf", "rutile.inp", replacing("scan  10", "scan  Inf"), "rutile.inp, line 7: the number of peaks" + not_finite},
           {"scan 1e9", "rutile.inp", replacing("scan  10", "scan  1e9"),
            "rutile.inp, line 7: the number of peaks (1e+09) is beyond +-1e+07"},
+          {"a cell edge of 20000", "rutile.inp", replacing("scan  10", "scan  10\ngrid 16 16 16\ncell 20000 4.5937 2.9587 90 90 90"),
+           "", {}, {}, true},
+          {"an atom at x 1e9", "rutile.inp", replacing("scan  10", "scan  10\natom Ti1 1e9 0 0"),
+           "rutile.inp, line 8: the x of the atom (1e+09) is beyond +-1e+08"},
+          // Distances up to 1e6 would ask for neighbour tables that no memory holds: the listing
+          // says so where the distances would stand, and the run ends.
+          {"list dist 1e6", "rutile.inp", replacing("scan  10", "scan  10\natom Ti1 0 0 0\nlist dist 0.5 1e6"), "", {},
+           {}, true, {}, nullptr, {}, nullptr,
+           [](const ScratchDir& d) {
+             return d.read("rutile.fout").find(" atoms and peaks within Dmax 0.1000E+07 need ") == std::string::npos
+                        ? std::string("rutile.fout does not say why the distances are not listed")
+                        : std::string();
+           }},
           {"reflections cut short", "rutile.fou", cut_short, ""},
           {"reflections empty", "rutile.fou", emptied, ""},
           {"control cut short", "rutile.inp", cut_short, ""},
