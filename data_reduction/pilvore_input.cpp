@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -57,11 +58,12 @@ std::vector<std::string> description_of(int32_t kind) {
   }
 }
 
-// The largest magnitudes a reflection file means: indices, intensities and their sigmas (the
-// merging squares the sigmas), and the angles and other values of a record.
-constexpr float max_index = 1.0e4f;
-constexpr float max_intensity = 1.0e12f;
-constexpr float max_angle = 1.0e6f;
+// Any finite value of a reflection record is taken, but for indices beyond +-1e9: they are
+// rounded to 32-bit integers, which the symmetry operators and the index transformation add
+// two and two and would overflow.
+constexpr float max_index = 1.0e9f;
+constexpr float max_intensity = std::numeric_limits<float>::infinity();
+constexpr float max_angle = std::numeric_limits<float>::infinity();
 
 bool needs_cell(int32_t kind) {
   return kind == shelx || kind == free_format || kind == coll5_fsq || kind == laue_tof || kind == flipping;
@@ -154,7 +156,7 @@ class KindReader {
     if (!record(rec)) return;
     float wave = job_.wavelength;
     if (!fio::read_list(rec, wave).ok()) file_fault(" => Error reading the wavelength of the intensity file", line());
-    stop_unless_sane(run_, job_.input_file, line(), std::array{wave}, "the wavelength", 1000.0f);
+    stop_unless_sane(run_, job_.input_file, line(), std::array{wave}, "the wavelength", max_angle);
     job_.wavelength = wave;
   }
 
@@ -192,7 +194,7 @@ class KindReader {
       int32_t number = 0;
       Vec3f k{};
       if (!fio::read_list(rec, number, k).ok()) file_fault(" => Error reading a propagation vector of the file", line());
-      stop_unless_sane(run_, job_.input_file, line(), k, "a component of the propagation vector", 1000.0f);
+      stop_unless_sane(run_, job_.input_file, line(), k, "a component of the propagation vector", max_angle);
       rd_.kind7_vectors.push_back(k);
     }
   }

@@ -1,6 +1,7 @@
 // The data-reduction job: the ".red" job file (title, reflection file, output code, then
 // keyword lines in any order, a twin-law block among them) and the console dialogue that
 // replaces it in interactive mode.
+#include <limits>
 #include <span>
 #include <string>
 
@@ -24,13 +25,13 @@ constexpr std::string_view data_kinds_text =
     "program's intensity file, 4 COLL5 integer indices, 5 COLL5 real indices, 6 COLL5 6T2, 7 time-of-flight Laue, "
     "8 flipping ratios, 9 COLL5 wide";
 
-// The largest magnitudes a job means: components of k and of the index transformation, cell
-// lengths and angles, and the single values of the keyword lines.
-constexpr float max_fraction = 1000.0f;
-constexpr float max_cell_value = 1.0e4f;
-constexpr float max_wavelength = 1000.0f;
-constexpr float max_epsilon = 1000.0f;
-constexpr float max_scale = 1.0e12f;
+// Any finite value of a job line is taken: components of k and of the index transformation,
+// cell lengths and angles, and the single values of the keyword lines.
+constexpr float max_fraction = std::numeric_limits<float>::infinity();
+constexpr float max_cell_value = std::numeric_limits<float>::infinity();
+constexpr float max_wavelength = std::numeric_limits<float>::infinity();
+constexpr float max_epsilon = std::numeric_limits<float>::infinity();
+constexpr float max_scale = std::numeric_limits<float>::infinity();
 
 bool known_data_kind(int32_t kind) { return kind >= data_kind::shelx && kind <= data_kind::coll5_wide; }
 

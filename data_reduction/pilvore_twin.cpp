@@ -2,6 +2,7 @@
 // final domain matrices acting on (hkl), and, per reflection, the domains that contribute to
 // it (integral indices, or the diffraction geometry of the nearest lattice point).
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -60,8 +61,8 @@ const TypeText& type_text(int32_t type) {
 }
 
 
-// The largest magnitude of a matrix element or a rotation of a twin law (angles in degrees).
-constexpr float max_twin_value = 1.0e4f;
+// Any finite matrix element or rotation of a twin law is taken.
+constexpr float max_twin_value = std::numeric_limits<float>::infinity();
 
 // Nine numbers of a job line, row by row, into m; the numbers read before a fault stay.
 bool read_matrix(std::string_view value, fio::Mat3f& m) {
@@ -115,8 +116,8 @@ class TwinReader {
     law_.read_failed = true;
     return false;
   }
-  // The numbers of a matrix or rotation line: finite and of at most max_twin_value, else the
-  // line is refused naming the file and the line.
+  // The numbers of a matrix or rotation line: finite, else the line is refused naming the
+  // file and the line.
   bool sane(std::span<const float> values, std::string_view keyword) {
     for (const float x : values)
       if (const std::string why = murv::number_fault("a value of " + std::string(keyword), x, max_twin_value);

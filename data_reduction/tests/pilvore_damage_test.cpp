@@ -1,6 +1,6 @@
 // The program's own executable on damaged copies of the shipped P 21/c job and its SHELX
-// reflection file: numbers that are not finite or that no job means, a binary line where the
-// reflection file is named, and files cut short or empty. Each run ends in time; a refusal
+// reflection file: numbers that are not finite, huge ones that the reduction takes, a binary
+// line where the reflection file is named, and files cut short or empty. Each run ends in time; a refusal
 // names the file and its line, and a normal end writes only finite numbers (the intensity
 // file is read by the refinement program).
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
       {
           {"WAVE NaN", "p21c.red", replacing("WAVE   0.71", "WAVE   NaN"), "p21c.red, line 5: the value of WAVE" + not_finite},
           {"WAVE 1e40", "p21c.red", replacing("WAVE   0.71", "WAVE   1e40"), "p21c.red, line 5: the value of WAVE" + not_finite},
-          {"WAVE 1e9", "p21c.red", replacing("WAVE   0.71", "WAVE   1e9"), "p21c.red, line 5: the value of WAVE (1e+09) is beyond +-1000"},
+          {"WAVE 1e9", "p21c.red", replacing("WAVE   0.71", "WAVE   1e9"), "", {}, {}, true},
+          {"a cell edge of 20000", "p21c.red", replacing("CELL   7.3", "CELL   20000"), "", {}, {}, true},
           {"cell angle Inf", "p21c.red", replacing("104.5", "Inf"), "p21c.red, line 4: a cell parameter" + not_finite},
           {"intensity NaN", "p21c.hkl", replacing(refl, "  -2   1   5     NaN   10.68"), "p21c.hkl, line 1: the intensity" + not_finite},
           {"intensity 1e40", "p21c.hkl", replacing(refl, "  -2   1   5  1.0e40   10.68"), "p21c.hkl, line 1: the intensity" + not_finite},
