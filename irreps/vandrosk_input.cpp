@@ -1,6 +1,7 @@
 // The input of a job: keyword lines (TITLE, SPGR, GEN, LITTLE_GROUP, KVEC, BASIR, ATOM,
 // SUBL), the little group and its irreps at the KVEC line, and the sites with their atoms.
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "irreps/vandrosk.h"
@@ -25,13 +26,11 @@ namespace {
   throw fio::ProgramStop("");
 }
 
-// The largest magnitude a coordinate or a component of k may have: fractions of a few cells
-// in any job (from 2^24 on a single real holds no fraction at all).
-constexpr float max_fraction = 1000.0f;
-// The largest magnitude of a modulus or a phase of a LITTLE_GROUP matrix.
-constexpr float max_matrix_value = 1.0e4f;
+// Any finite coordinate, component of k and modulus or phase of a LITTLE_GROUP matrix is taken.
+constexpr float max_fraction = std::numeric_limits<float>::infinity();
+constexpr float max_matrix_value = std::numeric_limits<float>::infinity();
 
-// Stops the run at a number of the input that no job means: " => file, line N: why".
+// Stops the run at a number of the input that is not finite: " => file, line N: why".
 void check_numbers(Vandrosk_State& vs, std::span<const float> v, std::string_view what, float bound,
                    std::size_t line_index) {
   for (const float x : v) {

@@ -1,7 +1,7 @@
 // The program's own executable on damaged copies of the shipped MnF2 job: numbers that are
-// not finite or that no job means (a coordinate from 2^24 on once never ended the orbit's
-// reduction into the cell), the file cut short and empty. Each run ends in time; a refusal
-// names the job file and its line, and a normal end lists only finite numbers.
+// not finite, huge ones that the analysis takes (coordinates from 2^24 on, which a single
+// real holds without a fraction), the file cut short and empty. Each run ends in time; a
+// refusal names the job file and its line, and a normal end lists only finite numbers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,11 +52,11 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                        {"k Inf", "mnf2.cfl", in_kvec("Inf"), k_line + "is not a finite number"},
                        {"k 1e40", "mnf2.cfl", in_kvec("1e40"), k_line + "is not a finite number"},
                        {"k -1e40", "mnf2.cfl", in_kvec("-1e40"), k_line + "is not a finite number"},
-                       {"k 1e6", "mnf2.cfl", in_kvec("1e6"), k_line + "(1000000) is beyond +-1000"},
+                       {"k 1e6", "mnf2.cfl", in_kvec("1e6"), "", {}, {}, true},
                        {"x NaN", "mnf2.cfl", in_atom("NaN"), unreadable_atom},
-                       {"x 2^31", "mnf2.cfl", in_atom("2147483648"), atom_line + "(2.147484e+09) is beyond +-1000"},
+                       {"x 2^24 + 1", "mnf2.cfl", in_atom("16777217"), "", {}, {}, true},
                        {"x -1e40", "mnf2.cfl", in_atom("-1e40"), atom_line + "is not a finite number"},
-                       {"x 1e30", "mnf2.cfl", in_atom("1e30"), atom_line + "(1e+30) is beyond +-1000"},
+                       {"x 1e30", "mnf2.cfl", in_atom("1e30"), "", {}, {}, true},
                        {"cut short", "mnf2.cfl", cut_short, ""},
                        {"empty", "mnf2.cfl", emptied, ""},
                        // A code of 210 characters is the job's whole name, never cut into the
