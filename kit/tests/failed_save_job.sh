@@ -59,19 +59,6 @@ save_case() {
   cd "$work" || fail "no folder $work"
 }
 
-mkdir limited
-job_in "$work/limited"
-save_case "file-size limit" "$work/limited" "File too large" 0  # no byte may be written
-
-# A full device: a small file system of the test's own (tmpfs, mounted in the script's own
-# mount namespace), filled up beside the older file.
-if [ -n "${KV_OWN_MOUNTS:-}" ]; then
-  full="$work/full"
-  mkdir "$full" && mount -t tmpfs -o size=256k tmpfs "$full" || fail "the full file system could not be made"
-  bound_folders+=("$full")  # taken away with the bound folders by finish_work and fail
-  job_in "$full"
-  dd if=/dev/zero of="$full/filler" bs=4k 2>/dev/null
-  save_case "full device" "$full" "No space left on device"
-fi
+save_on_limit_and_full_device
 finish_work
 echo "$(basename "$exe") named the file and the reason of a save past the file-size limit or on a full device, and kept the older file"

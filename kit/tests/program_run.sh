@@ -200,3 +200,21 @@ unbind_folders() {
   for f in "${bound_folders[@]}"; do umount "$f" 2>/dev/null; done
   bound_folders=()
 }
+
+# The two ways a save fails that a script can make: past a file-size limit of 0 (in the
+# folder "limited") and, where the script runs in a mount namespace of its own, on a small
+# file system (tmpfs) filled up beside the older files (in "full"). The script defines
+# job_in FOLDER, which lays the job's files there, and save_case NAME FOLDER REASON [LIMIT].
+save_on_limit_and_full_device() {
+  mkdir limited
+  job_in "$work/limited"
+  save_case "file-size limit" "$work/limited" "File too large" 0  # no byte may be written
+  if [ -n "${KV_OWN_MOUNTS:-}" ]; then
+    full="$work/full"
+    mkdir "$full" && mount -t tmpfs -o size=256k tmpfs "$full" || fail "the full file system could not be made"
+    bound_folders+=("$full")  # taken away with the bound folders by finish_work and fail
+    job_in "$full"
+    dd if=/dev/zero of="$full/filler" bs=4k 2>/dev/null
+    save_case "full device" "$full" "No space left on device"
+  fi
+}
