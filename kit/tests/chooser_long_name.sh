@@ -61,15 +61,6 @@ why() {
   [ "$1" -eq 2 ] && fail "the program ended: status $(wait "$pid"; echo $?)"
   return 0
 }
-# "X Y W H" of a window's frame: its inside from the server, and the frame's edges the window
-# manager put around it.
-frame_of() {
-  local x y w h left right top bottom
-  read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')"
-  read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
-  echo $((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))
-}
 
 x_until_shown 1 "$main_title" || { why $?; fail "no window \"$main_title\" came up"; }
 x_keys "$(x_shown "$main_title" | head -1)" "$keys" x_has_shown 1 "$chooser_title" ||
@@ -82,17 +73,9 @@ if ! x_keys "$chooser" ctrl+v x_has_shown 2 "$chooser_title"; then
   x_keys "$chooser" Return x_has_shown 2 "$chooser_title" || { why $?; fail "neither the paste nor Return brought a box up"; }
 fi
 box=$(x_shown "$chooser_title" | grep -vx "$chooser" | head -1)
-# Until the box stands still (the window manager places it once it is mapped).
-last=""
-start=$SECONDS
-while [ $((SECONDS - start)) -lt "$X_GUARD" ]; do
-  now=$(frame_of "$box")
-  [ "$now" = "$last" ] && break
-  last="$now"
-  sleep 0.2
-done
-read -r bx by bw bh <<<"$last"
-read -r sw sh <<<"$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')"
+# The box's frame once it stands still (the window manager places it once it is mapped).
+read -r bx by bw bh <<<"$(x_settled_frame "$box")"
+read -r sw sh <<<"$(x_screen_size)"
 # A picture of the screen for a person to look at, by Pillow (python3-pil), when a Python has it.
 if [ -n "${KIT_SHOT_DIR:-}" ]; then
   for python in python3 /usr/bin/python3; do

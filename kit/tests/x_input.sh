@@ -114,3 +114,29 @@ x_keys() {
     return 0
   done
 }
+
+# "X Y W H" of a window's frame: its inside from the server, and the edges the window manager
+# put around it.
+x_frame() {
+  local x y w h left right top bottom
+  read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')"
+  read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
+  echo $((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))
+}
+
+# A window's frame once two looks in a row find it in the same place: the window manager
+# places a window after it is mapped.
+x_settled_frame() {
+  local last="" now start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$X_GUARD" ]; do
+    now=$(x_frame "$1")
+    [ "$now" = "$last" ] && break
+    last="$now"
+    sleep 0.2
+  done
+  echo "$last"
+}
+
+# "W H" of the screen.
+x_screen_size() { xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }'; }

@@ -42,15 +42,6 @@ shown() {
     [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
   done
 }
-# "X Y W H" of a window's frame: its inside from the server, the edges the window manager put
-# around it.
-frame_of() {
-  local x y w h left right top bottom
-  read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')"
-  read -r left right top bottom <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
-  echo $((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))
-}
 # Up to a minute (a sanitizer build on a busy machine starts slowly): a guard, not a timing.
 box=""
 for _ in $(seq 600); do
@@ -60,16 +51,9 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -n "$box" ] || fail "no box \"Warning\" came up"
-# Until the box stands still (the window manager places it once it is mapped).
-last=""
-for _ in $(seq 150); do
-  now=$(frame_of "$box")
-  [ "$now" = "$last" ] && break
-  last="$now"
-  sleep 0.2
-done
-read -r bx by bw bh <<<"$last"
-read -r sw sh <<<"$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')"
+# The box's frame once it stands still (the window manager places it once it is mapped).
+read -r bx by bw bh <<<"$(x_settled_frame "$box")"
+read -r sw sh <<<"$(x_screen_size)"
 [ "$bx" -ge 0 ] && [ "$by" -ge 0 ] && [ $((bx + bw)) -le "$sw" ] && [ $((by + bh)) -le "$sh" ] ||
   fail "the box (${bw}x$bh at $bx,$by with its frame) is not wholly on the ${sw}x$sh screen"
 [ -n "${KIT_SHOT_DIR:-}" ] &&
