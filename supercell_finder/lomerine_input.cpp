@@ -1,5 +1,6 @@
 // The finder's job file (.sat) and the header of its listing (.sup).
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "murvlib/murv_string_utilities_checks.h"
@@ -24,11 +25,11 @@ void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\
   throw Finder_Stop{message};
 }
 
-// The largest magnitudes a job means: the tolerance, cell lengths and angles, the wavelength,
-// the positions and the deltas of the trial cells; the limits of the k box; R_admis.
-constexpr float max_job_value = 1.0e4f;
-constexpr float max_k_value = 1000.0f;
-constexpr float max_r_value = 1.0e6f;
+// Any finite value of a job is taken: the tolerance, cell lengths and angles, the wavelength,
+// the positions and the deltas of the trial cells, the limits of the k box and R_admis.
+constexpr float max_job_value = std::numeric_limits<float>::infinity();
+constexpr float max_k_value = std::numeric_limits<float>::infinity();
+constexpr float max_r_value = std::numeric_limits<float>::infinity();
 
 // The job file being read: each refusal names it, with the line it is about.
 struct JobFile {
@@ -42,7 +43,7 @@ struct JobFile {
     if (n == 0) stop(io, words + " (" + name() + ")");
     stop(io, words + " (" + name() + (ended ? " ends at line " : ", line ") + std::to_string(n) + ")");
   }
-  // A value that is not finite, or beyond +-bound, refuses the line last read.
+  // A value that is not finite refuses the line last read.
   void sane(std::initializer_list<float> values, std::string_view what, float bound) const {
     for (const float x : values)
       if (const std::string why = murv::number_fault(what, x, bound); !why.empty())

@@ -157,8 +157,7 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
       {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 Inf 90 1.5\n", " => job.sat, line 3: a cell parameter is not a finite number"},
       {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n NaN\n",
        " => job.sat, line 4: the observed position is not a finite number"},
-      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 1e30\n",
-       " => job.sat, line 4: the observed position (1e+30) is beyond +-10000"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 1e30\n", " => A d* position must be at most 2/Lambda! (job.sat, line 4)"},
       // A blank line among the positions holds none (the lines after it would shift onto the
       // wrong items); a position must be one a reflection can have, and its share of the
       // expected R-factor finite.

@@ -26,13 +26,17 @@ damage() {
 cp "$job" good.sat
 run_case "the good job" $'windows\nanswer ""' good
 expect_status 0
+# A finite value is searched with as it stands: a cell edge of 20000.
+sed -e '3s/3.10000/20000/' "$job" >wide.sat
+run_case "a cell edge of 20000" $'windows\nanswer ""' wide
+expect_status 0
 
 damage "cell angle NaN" '3s/90.00000   1.54060/NaN   1.54060/' \
   " => bad.sat, line 3: a cell parameter is not a finite number"
 damage "cell angle Inf" '3s/ 90.00000 / Inf /' " => bad.sat, line 3: a cell parameter is not a finite number"
 damage "position NaN" '5s/0.12578616/NaN/' " => bad.sat, line 5: the observed position is not a finite number"
 damage "position 1e40" '5s/0.12578616/1e40/' " => bad.sat, line 5: the observed position is not a finite number"
-damage "wavelength 1e30" '3s/1.54060/1e30/' " => bad.sat, line 3: the wavelength (1e+30) is beyond +-10000"
+damage "wavelength 1e30" '3s/1.54060/1e30/' " => A d* position must be at most 2/Lambda! (bad.sat, line 4)"
 damage "cut short" '6,$d' " => Error reading list of input data (2theta/ d*) (bad.sat ends at line 5)"
 damage "no observed line" '2s/^    6/    0/' " => The number of observed lines must be at least 1! (bad.sat, line 2)"
 damage "empty" 'd' " => Error reading the title: the job file is empty (bad.sat)"
