@@ -430,6 +430,12 @@ TEST(QuendaleFailures, Table) {
       {"TOL 1e30", {{"job.cfl", rutile_variant(true, "TOL 1e30\n")}}, {"job"}, "", 0, {normal}, {normal}, {}},
       {"a cell edge of 20000 angstrom", {{"job.cfl", "CELL 20000 4.5937 2.9587 90 90 90\nSPGR P 42/m n m\n" + atoms}},
        {"job"}, "", 0, {normal}, {"20000.0000", normal}, {}},
+      {"a CIF cell edge of 2e6 angstrom",
+       {{"job.cif", [] {
+           std::string t = slurp(data_path("quendale_rutile.cif"));
+           return t.replace(t.find("_cell_length_a 4.5937"), 21, "_cell_length_a 2000000");
+         }()}},
+       {"job"}, "", 0, {normal}, {" => Data obtained from CIF file: job.cif", normal}, {}},
       {"MAP radius beyond any time", {{"job.cfl", rutile_variant(true, "MAP 8 8 8 O-2 1e6\n")}}, {"job"}, "", 1,
        {" => The MAP radius 0.1000E+07 asks for 0.2099E+22 distances over the grid; a map may compute at most "
         "0.1000E+13: line 7 of job.cfl\n" + failed},

@@ -5,6 +5,7 @@
 // layout of their values.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -228,7 +229,8 @@ Cell_Values block_cell(const Cif_Block& b) {
     }
     double x = 0, s = 0;
     const bool ok = !v->quoted && cif_number(v->text, x, s);
-    const bool sound = ok && (k < 3 ? x > 0 && x < 1e6 : x > 0 && x < 180);
+    // A length is any positive single-precision real; an angle lies between 0 and 180.
+    const bool sound = ok && (k < 3 ? x > 0 && x <= double(std::numeric_limits<float>::max()) : x > 0 && x < 180);
     if (!sound) {
       if (c.fault.empty()) {
         c.fault = (ok ? "Cell value " + v->text.substr(0, 20) + " of " + std::string(keys[k]) + " out of range"
