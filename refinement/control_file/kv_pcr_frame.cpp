@@ -366,56 +366,14 @@ bool read_whole_file(std::optional<int32_t> mode) {
 
 // ---- the reading --------------------------------------------------------------------------------
 
-namespace {
-
-const fio::Registered_Record<PcrTextForm> text_form_record{"kv::pcr_text_form", fio::State_Scope::Program};
-
-// The records of a control file whose text needs more than the line reader does: lone
-// carriage returns (the line end of an old Mac editor) end lines as line feeds do. Empty when
-// the file reads as it stands (the reader drops a byte-order mark before the title itself).
-fio::LineReader& normalized_control_file() {
-  static fio::LineReader reader;
-  return reader;
+PcrReading::PcrReading() {
+  fio::Unit* in = front().Units.find(Unit_Pcr);
+  bind_pcr_input(in != nullptr ? &in->in() : nullptr);
 }
-
-// Notes the form of the file (for its rewrite) and gives the reader its records come from.
-fio::LineReader* control_file_records(fio::Unit* in) {
-  PcrTextForm& form = pcr_text_form();
-  form = {};
-  if (in == nullptr) return nullptr;
-  std::string bytes;
-  if (in->is_console() || !fio::read_file(in->name(), bytes).ok()) return &in->in();
-  form.bom = bytes.starts_with("\xEF\xBB\xBF");
-  std::size_t crlf = 0, lone_cr = 0, lone_lf = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? (++crlf, ++i) : ++lone_cr;
-    else if (bytes[i] == '\n') ++lone_lf;
-  }
-  if (lone_cr > crlf + lone_lf) form.line_end = "\r";
-  else if (crlf > lone_lf) form.line_end = "\r\n";
-  if (lone_cr == 0) return &in->in();
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r') text += bytes[i];
-    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') text += '\n';
-  }
-  fio::LineReader& r = normalized_control_file();
-  r = fio::LineReader::from_text(text, in->name());
-  r.set_unit_number(Unit_Pcr);
-  return &r;
-}
-
-}  // namespace
-
-PcrTextForm& pcr_text_form() { return text_form_record(); }
-
-PcrReading::PcrReading() { bind_pcr_input(control_file_records(front().Units.find(Unit_Pcr))); }
 
 PcrReading::~PcrReading() {
   if (pcr_io().debug) front().Units.close(Unit_Pcr_Debug);
   bind_pcr_input(nullptr);
-  normalized_control_file() = fio::LineReader();
 }
 
 std::function<void()>& pcr_reading_defaults() {

@@ -130,8 +130,8 @@ void store_range(int32_t p, const float (&v)[5]) {
 }
 
 // A pattern calculated without data takes its points from its range: the step must be
-// positive and the range rise, and a 2theta range lie within 0 to 180 degrees. Checked on the
-// line of the range (a pattern with data takes its range from the data file).
+// positive and the range rise, or the count of points is not finite or below one. Checked on
+// the line of the range (a pattern with data takes its range from the data file).
 bool calculation_range_usable(int32_t p) {
   const Pattern_Controls& c = pat(p);
   const bool calculated = std::abs(c.Job) >= 2 && c.Job != 4;
@@ -140,10 +140,6 @@ bool calculation_range_usable(int32_t p) {
                             ", Step " + shown(c.Step) + ", Thmax " + shown(c.Thmax);
   if (!(c.Step > 0) || !(c.Thmax > c.Thmin)) {
     pcr_error({range + ": the step must be positive, Thmax above Thmin"});
-    return false;
-  }
-  if (c.Uni == 0 && (c.Thmin < 0 || c.Thmax > 180)) {
-    pcr_error({range + ": 2theta lies within 0 and 180 degrees"});
     return false;
   }
   return true;

@@ -121,20 +121,7 @@ bool Write_New_Pcr(int32_t Iscale, int32_t Idif) {
     writer_error("Error opening file: " + name + " (" + fio::failure_reason(st) + ")");
     return false;
   }
-  // In the form the file was read in: its byte-order mark and its line ends.
-  const PcrTextForm& form = pcr_text_form();
-  if (form.bom) file.stream() << "\xEF\xBB\xBF";
-  if (form.line_end == "\n") {
-    file.stream() << out.text();
-  } else {
-    const std::string_view text = out.text();
-    for (std::size_t b = 0; b < text.size();) {
-      const std::size_t e = std::min(text.find('\n', b), text.size());
-      file.stream() << text.substr(b, e - b);
-      if (e < text.size()) file.stream() << form.line_end;
-      b = e + 1;
-    }
-  }
+  file.stream() << out.text();
   if (const fio::Status st = file.commit(); !st.ok()) {
     writer_error("Error writing file: " + name + " (" + fio::failure_reason(st) + ")");
     return false;

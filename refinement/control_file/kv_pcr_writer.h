@@ -27,14 +27,6 @@ class PcrOutput;
 // Returns true when the file was written.
 bool Write_New_Pcr(int32_t Iscale, int32_t Idif);
 
-// The form of the control file last read, which its rewrite keeps: a UTF-8 byte-order mark
-// at its start, and its line end ("\n", "\r\n", or a lone "\r" of an old Mac editor).
-struct PcrTextForm {
-  bool bom = false;
-  std::string line_end = "\n";
-};
-PcrTextForm& pcr_text_form();
-
 // The name the writer writes: the job code + ".pcr" for Pcr 1, else + ".new".
 std::string pcr_destination_name();
 

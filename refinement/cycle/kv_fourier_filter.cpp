@@ -20,6 +20,7 @@
 #include "refinement/state/kv_data.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/run/kv_run.h"
+#include "refinement/state/kv_step_point.h"
 
 namespace kv {
 
@@ -62,7 +63,7 @@ void Fourier_Filter_Background(int32_t p, int32_t L) {
   for (int32_t i = 1; i <= npts; ++i) a[std::size_t(i)] = r.Y(i, p) - r.YC(i, p) - r.BK(i, p);
   auto index = [&](float x) {
     int32_t i;
-    if (data().CONST_STEP(p) != 0) i = int32_t((x - c.Thmin) / c.Step + 1.5f);
+    if (data().CONST_STEP(p) != 0) i = step_point(x, c.Thmin, c.Step, npts);
     else i = murv::locate_r(std::span<const float>(&r.TXV(1, p), std::size_t(npts)), npts, x);
     return i;
   };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <span>
 #include <sstream>
 #include <string>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::size_t Line_Width = 132;
 constexpr int32_t Max_Heading_Lines = 8;  // lines that are neither comments nor a start line
-constexpr double Lowest_Count = -100000.0, Highest_Count = 2147483647.0;
 
 bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
 
@@ -86,8 +86,8 @@ void read_scan_line(PatternRead& r) {
 [[noreturn]] void refuse_count(int32_t n, std::size_t line, const std::string& why) { refuse_data_value(n, line, why); }
 
 // One count as written: a plain decimal number (a comma, a repeat count or any other text is
-// refused), finite, above -100000 (a small negative count of a subtracted background passes)
-// and at most 2147483647, the largest count a 32-bit counter gives.
+// refused) that a float holds: finite, and at most 3.40282e+38 in size (a larger one would be
+// stored as an infinite count).
 float count_value(int32_t n, std::size_t line, std::string_view word) {
   // Most counts are whole numbers of a few digits: read at once.
   if (word.size() <= 9) {
@@ -96,7 +96,7 @@ float count_value(int32_t n, std::size_t line, std::string_view word) {
     for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) v = 10 * v + (word[i] - '0');
     if (i == word.size() && (word.size() > 1 || (word[0] != '-' && word[0] != '+'))) {
       const int32_t signed_v = word[0] == '-' ? -v : v;
-      if (signed_v > Lowest_Count) return float(signed_v);
+      return float(signed_v);
     }
   }
   std::string_view digits = word;
@@ -104,14 +104,14 @@ float count_value(int32_t n, std::size_t line, std::string_view word) {
   double v = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (ec != std::errc() || end != digits.data() + digits.size()) {
-    // Beyond the range of a double (1e400) is a number all the same: out of range below.
+    // Beyond the range of a double (1e400) is a number all the same: refused below.
     if (ec == std::errc::result_out_of_range && end == digits.data() + digits.size()) v = HUGE_VAL;
     else refuse_count(n, line, "\"" + std::string(word) + "\" is not a count");
   }
   if (!std::isfinite(v) && ec != std::errc::result_out_of_range)
     refuse_count(n, line, "the count " + std::string(word) + " is not a finite number");
-  if (v <= Lowest_Count || v > Highest_Count)
-    refuse_count(n, line, "the count " + std::string(word) + " is out of range (above -100000 and at most 2147483647)");
+  if (!(std::abs(v) <= double(std::numeric_limits<float>::max())))
+    refuse_count(n, line, "the count " + std::string(word) + " is out of range (at most 3.40282e+38 in size)");
   return float(v);
 }
 

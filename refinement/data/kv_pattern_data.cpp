@@ -141,8 +141,6 @@ void name_reading_place(std::string_view what, bool cause_known = false) {
                      ": " + why + " (pattern " + std::to_string(r.n) + ", Ins=" + std::to_string(pat(r.n).Ins) + ")");
 }
 
-constexpr double Lowest_Count = -100000.0, Highest_Count = 2147483647.0, Largest_Abscissa = 1.0e8;
-
 const char* observed_name(Observed what) {
   switch (what) {
     case Observed::count: return "the count ";
@@ -151,42 +149,26 @@ const char* observed_name(Observed what) {
   }
 }
 
-bool in_range(double v, Observed what) {
-  if (!std::isfinite(v)) return false;
-  switch (what) {
-    case Observed::count: return v > Lowest_Count && v <= Highest_Count;
-    case Observed::sigma: return std::abs(v) <= Highest_Count;
-    default: return std::abs(v) < Largest_Abscissa;
-  }
-}
-
-const char* range_text(Observed what) {
-  switch (what) {
-    case Observed::count: return " is out of range (above -100000 and at most 2147483647)";
-    case Observed::sigma: return " is out of range (at most 2147483647)";
-    default: return " is out of range (below 1e8 in size)";
-  }
-}
-
 // The words of a data line as numbers: blanks, tabs, commas, semicolons, quotes and the angle
 // brackets and equal signs of tagged formats part them.
 bool is_separator(char ch) { return std::string_view(" \t\r,;\"'<>=").find(ch) != std::string_view::npos; }
 
 // A word that reads whole as a number giving value (or the same kind of non-finite value, or
-// a value beyond the range as the stored one is): where the value came from.
-bool word_gives(std::string_view word, float value, Observed what) {
+// a value beyond the range of a float where the stored one is infinite): where the value came
+// from.
+bool word_gives(std::string_view word, float value) {
   std::string w(word);
   char* end = nullptr;
   const double v = std::strtod(w.c_str(), &end);
   if (end == w.c_str() || *end != '\0') return false;
   if (std::isnan(value)) return std::isnan(v);
-  if (float(v) == value) return true;
-  return !in_range(v, what) && std::isinf(value) && (v > 0) == (value > 0);
+  if (std::abs(v) > double(std::numeric_limits<float>::max())) return std::isinf(value) && (v > 0) == (value > 0);
+  return float(v) == value;
 }
 
 // The line among those the pattern read that holds the refused value, and the value as there
 // written; the reader's last line and the stored value when no word gives it.
-std::pair<std::size_t, std::string> locate_value(PatternRead& r, float value, Observed what) {
+std::pair<std::size_t, std::string> locate_value(PatternRead& r, float value) {
   const std::size_t last = r.in.line_number();
   for (std::size_t i = r.first_line + 1; i <= last; ++i) {
     std::string text;
@@ -205,7 +187,7 @@ std::pair<std::size_t, std::string> locate_value(PatternRead& r, float value, Ob
       // Fixed fields can touch (a counter's digit before a count): the word's tails too.
       const std::string_view word = std::string_view(text).substr(b, e - b);
       for (std::size_t k = 0; k < word.size(); ++k)
-        if (word_gives(word.substr(k), value, what)) return {i, std::string(word.substr(k))};
+        if (word_gives(word.substr(k), value)) return {i, std::string(word.substr(k))};
       b = e;
     }
   }
@@ -242,7 +224,7 @@ void check_stored_points(PatternRead& r) {
                               std::pair{a.TXV.column(n).first(m), Observed::abscissa}})
     for (const float v : values)
       if (!std::isfinite(v)) {
-        const auto [line, text] = locate_value(r, v, what);
+        const auto [line, text] = locate_value(r, v);
         refuse_data_value(n, line, std::string(what == Observed::sigma ? "the variance " : observed_name(what)) + text +
                                        " is not a finite number");
       }
@@ -252,7 +234,7 @@ void check_stored_points(PatternRead& r) {
   for (int32_t k = 2; k <= npts; ++k) {
     const float x = a.TXV(k, n), before = a.TXV(k - 1, n);
     if (x >= before) continue;
-    const std::size_t line = locate_value(r, x, Observed::abscissa).first;
+    const std::size_t line = locate_value(r, x).first;
     refuse_data_value(n, line, "point " + std::to_string(k) + ", " + falling_abscissa(x, before));
   }
 }
@@ -375,11 +357,14 @@ void write_datt_line(int32_t numor, int32_t bank, float tsample) {
 
 void check_observed(PatternRead& r, std::span<const float> values, Observed what, std::size_t line) {
   for (const float v : values) {
-    if (in_range(v, what)) continue;
-    auto [at, text] = locate_value(r, v, what);
+    // A standard deviation becomes a variance, its square: that must be finite too.
+    const bool square_finite = what != Observed::sigma || double(v) * double(v) <= double(std::numeric_limits<float>::max());
+    if (std::isfinite(v) && square_finite) continue;
+    auto [at, text] = locate_value(r, v);
     if (line != 0) at = line;
-    refuse_data_value(r.n, at,
-                      observed_name(what) + text + (std::isfinite(v) ? range_text(what) : " is not a finite number"));
+    refuse_data_value(r.n, at, observed_name(what) + text +
+                                   (std::isfinite(v) ? ": its square, the variance, is not a finite number"
+                                                     : " is not a finite number"));
   }
 }
 

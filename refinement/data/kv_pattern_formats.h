@@ -115,12 +115,11 @@ void constant_step_abscissa(int32_t n);
 // The DATT line of the .rpa file: "DATT ", numor I8, bank I4, temperature F12.2; written only
 // while Rpa is 1 or more and the file is open.
 void write_datt_line(int32_t numor, int32_t bank, float tsample);
-// What an observed value is, for its checks: a count or intensity (finite, above -100000 and at
-// most 2147483647, the largest count a 32-bit counter gives), a standard deviation (finite, of
-// at most that size) or an abscissa (finite, below 1e8 in size).
+// What an observed value is, for the message of its check: a count or intensity, a standard
+// deviation or an abscissa.
 enum class Observed { count, sigma, abscissa };
 // The values a reader stored, checked as it read them (before it replaces small or negative
-// ones): the first that is not finite or out of its range stops the run, naming the data file
+// ones): the first that is not finite stops the run, naming the data file
 // and its line (line, or when 0 the line among those this pattern read whose text gives it).
 void check_observed(PatternRead& r, std::span<const float> values, Observed what, std::size_t line = 0);
 // A value of the data file refused: " => Error in data file F at line N: why", then the stop

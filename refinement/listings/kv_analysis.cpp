@@ -22,6 +22,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/run/kv_run.h"
+#include "refinement/state/kv_step_point.h"
 #include "runtime/format.h"
 
 namespace kv {
@@ -39,7 +40,7 @@ float quotient(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 // Point index of x: from the step with a constant step, else by search in TXV.
 int32_t point_of(int32_t p, float x, int32_t npts) {
   const Pattern_Controls& c = pat(p);
-  if (data().CONST_STEP(p) == 1 && c.Step != 0.0f) return int32_t((x - c.Thmin) / c.Step + 1.5f);
+  if (data().CONST_STEP(p) == 1 && c.Step != 0.0f) return step_point(x, c.Thmin, c.Step, npts);
   return murv::locate_r(std::span<const float>(arrays().TXV.column(p)), npts, x);
 }
 

@@ -22,6 +22,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/run/kv_run.h"
+#include "refinement/state/kv_step_point.h"
 #include "runtime/format.h"
 
 namespace kv {
@@ -41,7 +42,7 @@ bool calculation_job(int32_t p) {
 // TXV(i) <= x < TXV(i+1) (0 below the first point, Npts at or beyond the last).
 int32_t point_of(float x, int32_t p) {
   const Pattern_Controls& pc = pat(p);
-  if (data().CONST_STEP(p) == 1) return int32_t((x - pc.Thmin) / pc.Step + 1.5f);
+  if (data().CONST_STEP(p) == 1) return step_point(x, pc.Thmin, pc.Step, data().NPTS(p));
   const Refinement_Arrays& a = arrays();
   int32_t lo = 0, hi = data().NPTS(p) + 1;
   while (hi - lo > 1) {

@@ -15,6 +15,7 @@
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
 #include "refinement/state/kv_sfac.h"
+#include "refinement/state/kv_step_point.h"
 
 namespace kv {
 
@@ -250,7 +251,7 @@ int32_t point_at(int32_t p, float P, const PatternPoints& pts) {
   const Pattern_Controls& c = pat(p);
   int32_t j;
   if (pts.constant_step && c.Step != 0.0f) {
-    j = int32_t((P - c.Thmin) / c.Step + 1.5f);
+    j = step_point(P, c.Thmin, c.Step, pts.npts);
   } else {
     std::span<const float> x(&arrays().TXV(1, p), std::size_t(pts.npts));
     j = murv::locate_r(x, pts.npts, P);

@@ -15,6 +15,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_step_point.h"
 #include "runtime/list.h"
 #include "runtime/numeric.h"
 
@@ -146,7 +147,7 @@ void background_file(int32_t p) {
 int32_t first_point(int32_t p, float x1) {
   const Pattern_Controls& pc = pat(p);
   const int32_t n = data().NPTS(p);
-  if (data().CONST_STEP(p) == 1) return int32_t((x1 - pc.Thmin) / pc.Step + 1.5f);
+  if (data().CONST_STEP(p) == 1) return step_point(x1, pc.Thmin, pc.Step, n);
   return murv::locate_r(std::span<const float>(arrays().TXV.column(p)), n, x1);
 }
 

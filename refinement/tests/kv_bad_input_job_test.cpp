@@ -202,11 +202,20 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
        {"pbso4.pcr, line 47: Space group symbol not accepted for generating reflections: P -1e30"}},
       {"wavelength of 0", {replaced(example("pbso4.pcr"), " 1.909000 1.909000", " 0.000000 0.000000")},
        {"Pattern  1: Lambda1 0, Lambda2 0: a wavelength must be positive", "line:     18"}},
-      {"calculated pattern past 180 degrees",
-       {replaced(replaced(example("pbso4.pcr"), "   1   5   0   0   0", "   3   5   0   0   0"), "   155.9500",
-                 "   255.9500")},
-       {"Pattern  1 is calculated from Thmin 10, Step 0.05, Thmax 255.95: 2theta lies within 0 and 180 degrees",
+      {"calculated pattern of a step of 0",
+       {replaced(replaced(example("pbso4.pcr"), "   1   5   0   0   0", "   3   5   0   0   0"), "   0.050000   155.9500",
+                 "   0.000000   155.9500")},
+       {"Pattern  1 is calculated from Thmin 10, Step 0, Thmax 155.95: the step must be positive, Thmax above Thmin",
         "line:     23"}},
+      {"standard deviation whose square no float holds",
+       {replaced(example("pbso4.pcr"), "   0   0   1   0   0   0   3   0   0   0   0", "   0   0   1   0   0   0   3  10   0   0   0"),
+        [] {
+          std::string s = "XYDATA\nPbSO4\n\n\n\n\n";
+          for (int i = 0; i < 2920; ++i)
+            s += std::to_string(10.0 + 0.05 * i) + " 300.0 " + (i == 100 ? "1e30" : "17.3") + "\n";
+          return s;
+        }()},
+       {"pbso4n.dat at line 107: the standard deviation 1e30: its square, the variance, is not a finite number"}},
       {"data file with a step of 0",
        {example("pbso4.pcr"), replaced(example("pbso4n.dat"), "10.000 0.050 155.95", "10.000 0.000 155.95")},
        {"pbso4n.dat at line 1: the scan's first angle, step and last angle are 10, 0, 155.95: the step must be "
@@ -223,10 +232,8 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
       {"infinite count", {example("pbso4.pcr"), with_count("Infinity")},
        {"Error in data file pbso4n.dat at line 2: the count Infinity is not a finite number"}},
       {"NaN count", {example("pbso4.pcr"), with_count("NaN")}, {"pbso4n.dat at line 2: the count NaN is not a finite"}},
-      {"count of 1e40", {example("pbso4.pcr"), with_count("1e40")}, {"pbso4n.dat at line 2: the count 1e40 is out of range"}},
-      {"count of 3.4e38", {example("pbso4.pcr"), with_count("3.4e38")}, {"the count 3.4e38 is out of range"}},
-      {"count beyond 32 bits", {example("pbso4.pcr"), with_count("2147483648")}, {"the count 2147483648 is out of range"}},
-      {"large negative count", {example("pbso4.pcr"), with_count("-100000")}, {"the count -100000 is out of range"}},
+      {"count of 1e40", {example("pbso4.pcr"), with_count("1e40")},
+       {"pbso4n.dat at line 2: the count 1e40 is out of range (at most 3.40282e+38 in size)"}},
       {"decimal comma", {example("pbso4.pcr"), with_count("1,5")}, {"pbso4n.dat at line 2: \"1,5\" is not a count"}},
       {"200 counts more than announced",
        {example("pbso4.pcr"), example("pbso4n.dat") + std::string(20, ' ') + [] {
@@ -269,6 +276,37 @@ TEST(Bad_Input_Job, ZeroCountsPrintNoNonFiniteStatistic) {
   else EXPECT_TRUE(has(r.log, "no end-of-run output was written")) << r.log;
 }
 
+// Finite values the computation takes are not refused at reading: a count beyond 32 bits, a
+// large negative one, one near the largest float, and a calculated 2theta range beyond 180
+// degrees either way. Each run ends normally or with the refinement's own message, never
+// with a crash.
+TEST(Bad_Input_Job, FiniteValuesTheComputationTakesAreRead) {
+  const std::string calculated = replaced(example("pbso4.pcr"), "   1   5   0   0   0", "   3   5   0   0   0");
+  const struct Case {
+    const char* name;
+    Job job;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"count beyond 32 bits", {example("pbso4.pcr"), with_count("2147483648")}, 0, "Normal end"},
+      {"count of -100000", {example("pbso4.pcr"), with_count("-100000")}, 0, "Normal end"},
+      {"count of 3.4e38", {example("pbso4.pcr"), with_count("3.4e38")}, 0, "Normal end"},
+      {"calculated from 10 to 301.9 degrees", {replaced(calculated, "   155.9500", "   301.9000")}, 0, "Normal end"},
+      {"calculated from -200 to -54 degrees",
+       {replaced(calculated, "    10.0000   0.050000   155.9500", "  -200.0000   0.050000   -54.0000")}, 1,
+       "NO REFLECTIONS FOUND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv_test::Temp_Dir dir;
+    const Outcome r = run_job(dir, c.job);
+    EXPECT_EQ(r.status, c.status) << r.log;
+    EXPECT_TRUE(has(r.log, c.message)) << r.log;
+    for (const char* refused : {"out of range", "Error in data file", "lies within", "runtime error"})
+      EXPECT_FALSE(has(r.log, refused)) << refused << "\n" << r.log;
+  }
+}
+
 // A model the writer cannot save (here the .new is a folder) is said so, exit status 1.
 TEST(Bad_Input_Job, ModelNotSavedIsReportedWithStatus) {
   Job job;
@@ -307,10 +345,11 @@ TEST(Bad_Input_Job, EditSavedDuringTheRunIsKept) {
   EXPECT_TRUE(has(r.log, "Current parameters are saved in the file pbso4.new")) << r.log;
 }
 
-// The control file as another editor saves it: a byte-order mark, CRLF or lone CR line ends,
-// a title longer than the 150 characters the title keeps. The run reads it, says what it
-// cannot keep, and writes the model back in the file's own form.
-TEST(Bad_Input_Job, ControlFileFormsAreReadAndKeptOnRewrite) {
+// The control file as another editor saves it: a byte-order mark, CRLF line ends, a title
+// longer than the 150 characters the title keeps. The run reads it, says what it cannot keep,
+// and writes the model back in lines that end in line feeds, without a byte-order mark. Lone
+// CR line ends make the file one line, refused as a file that ends after its title.
+TEST(Bad_Input_Job, ControlFileFormsAreReadAndWrittenInLines) {
   const std::string one_cycle = replaced(example("pbso4.pcr"), " 20  0.10  1.00", "  1  0.10  1.00");
   const auto in_form = [](const std::string& text, const std::string& end) {
     std::string s;
@@ -324,7 +363,6 @@ TEST(Bad_Input_Job, ControlFileFormsAreReadAndKeptOnRewrite) {
   } cases[] = {
       {"byte-order mark", "\xEF\xBB\xBF", "\n", ""},
       {"CRLF line ends and a long title", "", "\r\n", long_title},
-      {"lone CR line ends", "", "\r", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,23 +375,20 @@ TEST(Bad_Input_Job, ControlFileFormsAreReadAndKeptOnRewrite) {
     EXPECT_TRUE(has(r.log, "Normal end")) << r.log;
     const std::string saved = dir.read("pbso4.pcr");
     EXPECT_NE(saved, job.pcr);  // the refined model was written back
-    EXPECT_TRUE(saved.starts_with(c.bom + (c.title.empty() ? "PbSO4" : c.title.substr(0, 150) + c.end))) << saved.substr(0, 200);
-    // Every line end is the file's own.
-    const std::string body = saved.substr(c.bom.size());
-    const std::size_t lf = std::count(body.begin(), body.end(), '\n'), cr = std::count(body.begin(), body.end(), '\r');
-    if (c.end == "\n") {
-      EXPECT_EQ(cr, 0u);
-    }
-    if (c.end == "\r\n") {
-      EXPECT_EQ(cr, lf);
-    }
-    if (c.end == "\r") {
-      EXPECT_EQ(lf, 0u);
-    }
+    EXPECT_TRUE(saved.starts_with(c.title.empty() ? "PbSO4" : c.title.substr(0, 150) + "\n")) << saved.substr(0, 200);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\r'), 0);
     if (!c.title.empty()) {
       EXPECT_TRUE(has(r.log, "The title (line 1 of the control file) has 170 characters: the first 150 are kept")) << r.log;
     }
   }
+  kv_test::Temp_Dir dir;
+  const Job lone_cr{in_form(one_cycle, "\r")};
+  const Outcome r = run_job(dir, lone_cr);
+  EXPECT_EQ(r.status, 1) << r.log;
+  EXPECT_TRUE(has(r.log, "Unexpected end of file: line after the title and comments")) << r.log;
+  EXPECT_FALSE(has(r.log, "runtime error")) << r.log;
+  EXPECT_EQ(dir.read("pbso4.pcr"), lone_cr.pcr);
+  EXPECT_FALSE(dir.has("pbso4.new"));
 }
 
 // A data file of the command line that cannot be opened is named as it was typed, with the

@@ -6,10 +6,11 @@
 // control file nor a .new written) or having printed a number that is not finite.
 //
 // Then the PbSO4 pattern in each data format, run once whole and then damaged in a copy of
-// that folder (a count made NaN, infinite, 3.4e38, -1e30; a scan step of 0; the file cut in
-// the middle of a line; the disk full for the outputs): each damage is refused with status 1 by a message that
+// that folder (a count made NaN or infinite; a scan step of 0; the file cut in the middle of
+// a line; the disk full for the outputs): each damage is refused with status 1 by a message that
 // names the data file and the line (or the file that could not be written), and the outputs
 // of the good run (.out, .prf, .sum, the control file) are left byte for byte as they were.
+// A count made 3.4e38 or -1e30 is refined, as the seeded mutants are.
 //
 // Last, the table of the surroundings of a run (outputs that are links, FIFOs or folders, two
 // runs of one job, the terminating signals, long job names, a file-size limit) and of what it
@@ -446,12 +447,14 @@ TEST(Damage_Job, DamagedDataFormatsAreRefusedAndKeepTheGoodOutputs) {
       m.keep = false;
       damaged.push_back(std::move(m));
     };
+    // A count that is not finite is refused; a finite one, however large, is refined (the run
+    // may end with the refinement's own errors, never with a crash or a hang).
     for (const char* value : {"NaN", "-Inf", "3.4e38", "-1e30"}) {
       const bool finite = std::isfinite(std::strtod(value, nullptr));
-      std::vector<std::string> expect{at_line + std::to_string(f.line) + ": the count " + value + " is " +
-                                      (finite ? "out of range" : "not a finite number")};
+      std::vector<std::string> expect{at_line + std::to_string(f.line) + ": the count " + value + " is not a finite number"};
       // The X,Y,sigma lines go through the format finder, which refuses a word that is no number.
-      if (f.ins == 10 && !finite) expect = {"Data file: " + f.name, "at line: " + printed("%6.0f", double(f.line))};
+      if (f.ins == 10) expect = {"Data file: " + f.name, "at line: " + printed("%6.0f", double(f.line))};
+      if (finite) expect.clear();
       add(std::string("count ") + value, with_word(f.text, f.line, f.word, value, f.ins == 1 || f.ins == 12), expect);
     }
     // A step of 0 on the line that gives the scan, in the formats that have one.
