@@ -497,7 +497,7 @@ bool Read_Red_File() {
   j.other_lines.clear();
   const std::string fault = read_red_lines(lines, j);
   if (!fault.empty()) {
-    // A line named by its number is one that holds a number no job means.
+    // A line named by its number is one that holds a number that is not finite.
     murv::Show_Error_Box(fault.compare(0, 5, "line ") == 0 ? "The file " + name + " cannot be read at " + fault : fault);
     return false;
   }

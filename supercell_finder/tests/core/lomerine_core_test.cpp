@@ -121,7 +121,8 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
     std::string message;
   };
   // The words first, then the job file and the line the refusal is about (where the file
-  // ended when a line is missing); a value no job means names its line the other way round.
+  // ended when a line is missing); a value that is not finite names its line the other way
+  // round.
   const Case cases[] = {
       {"", " => Error reading the title: the job file is empty (job.sat)"},
       {"T\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt (job.sat ends at line 1)"},

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The finder's own executable on damaged copies of a supercell job: numbers that are not
-# finite, that no job means or that cannot be read, and the file cut short or empty. Each run
-# ends in time (the helper's limit); each refusal is shown in the window naming the .sat file
-# and its line, the run ends with status 1 and no listing is written. Then a good job whose
+# finite, that no reflection can have or that cannot be read, and the file cut short or
+# empty. Each run ends in time (the helper's limit); each refusal is shown in the window naming
+# the .sat file and its line, the run ends with status 1 and no listing is written. A cell edge
+# of 20000 is searched with to a normal end. Then a good job whose
 # listing cannot be created or put in place: the window says so with the system's reason, never
 # "Results stored", the run ends with status 1 and nothing repeats why on standard error, and
 # no temporary file is left.
