@@ -129,22 +129,6 @@ void store_range(int32_t p, const float (&v)[5]) {
   for (int i = 0; i < 5; ++i) *dest[i] = c.Res != 0 ? std::max(*dest[i], v[i]) : v[i];
 }
 
-// A pattern calculated without data takes its points from its range: the step must be
-// positive and the range rise, or the count of points is not finite or below one. Checked on
-// the line of the range (a pattern with data takes its range from the data file).
-bool calculation_range_usable(int32_t p) {
-  const Pattern_Controls& c = pat(p);
-  const bool calculated = std::abs(c.Job) >= 2 && c.Job != 4;
-  if (!calculated || c.Integrated_Flag || c.Uni == Uni_Laue || c.Pattern_Refine_Flag == 0) return true;
-  const std::string range = " => Pattern" + pcr_int(p, 3) + " is calculated from Thmin " + shown(c.Thmin) +
-                            ", Step " + shown(c.Step) + ", Thmax " + shown(c.Thmax);
-  if (!(c.Step > 0) || !(c.Thmax > c.Thmin)) {
-    pcr_error({range + ": the step must be positive, Thmax above Thmin"});
-    return false;
-  }
-  return true;
-}
-
 // The cycle line and the range lines.
 bool read_cycle_and_range_lines() {
   Run_Controls& r = runc();
@@ -153,14 +137,12 @@ bool read_cycle_and_range_lines() {
     if (!pcr_typed_line("iffffffffff", r.NCY, r.Eps, r.R_at, r.R_an, r.R_pr, r.R_gl, v[0], v[1], v[2], v[3], v[4]))
       return false;
     if (pat(1).Uni != Uni_Laue) store_range(1, v);
-    if (!calculation_range_usable(1)) return false;
   } else {
     if (!pcr_typed_line("ifffff", r.NCY, r.Eps, r.R_at, r.R_an, r.R_pr, r.R_gl)) return false;
     for (int32_t p = 1; p <= dims().npatt; ++p) {
       if (pat(p).Integrated_Flag) continue;
       if (!pcr_typed_line("fffff", v[0], v[1], v[2], v[3], v[4])) return false;
       store_range(p, v);
-      if (!calculation_range_usable(p)) return false;
     }
   }
   if (r.Eps < 0.001f) r.Eps = 0.01f;

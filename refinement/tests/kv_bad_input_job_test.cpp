@@ -202,11 +202,6 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
        {"pbso4.pcr, line 47: Space group symbol not accepted for generating reflections: P -1e30"}},
       {"wavelength of 0", {replaced(example("pbso4.pcr"), " 1.909000 1.909000", " 0.000000 0.000000")},
        {"Pattern  1: Lambda1 0, Lambda2 0: a wavelength must be positive", "line:     18"}},
-      {"calculated pattern of a step of 0",
-       {replaced(replaced(example("pbso4.pcr"), "   1   5   0   0   0", "   3   5   0   0   0"), "   0.050000   155.9500",
-                 "   0.000000   155.9500")},
-       {"Pattern  1 is calculated from Thmin 10, Step 0, Thmax 155.95: the step must be positive, Thmax above Thmin",
-        "line:     23"}},
       {"standard deviation whose square no float holds",
        {replaced(example("pbso4.pcr"), "   0   0   1   0   0   0   3   0   0   0   0", "   0   0   1   0   0   0   3  10   0   0   0"),
         [] {
@@ -277,9 +272,9 @@ TEST(Bad_Input_Job, ZeroCountsPrintNoNonFiniteStatistic) {
 }
 
 // Finite values the computation takes are not refused at reading: a count beyond 32 bits, a
-// large negative one, one near the largest float, and a calculated 2theta range beyond 180
-// degrees either way. Each run ends normally or with the refinement's own message, never
-// with a crash.
+// large negative one, one near the largest float, and a calculated range beyond 180 degrees
+// either way, falling, or of a step of 0. Each run ends normally or with the refinement's own
+// message, never with a crash.
 TEST(Bad_Input_Job, FiniteValuesTheComputationTakesAreRead) {
   const std::string calculated = replaced(example("pbso4.pcr"), "   1   5   0   0   0", "   3   5   0   0   0");
   const struct Case {
@@ -295,6 +290,11 @@ TEST(Bad_Input_Job, FiniteValuesTheComputationTakesAreRead) {
       {"calculated from -200 to -54 degrees",
        {replaced(calculated, "    10.0000   0.050000   155.9500", "  -200.0000   0.050000   -54.0000")}, 1,
        "NO REFLECTIONS FOUND"},
+      {"calculated from 155.95 down to 10 degrees",
+       {replaced(calculated, "    10.0000   0.050000   155.9500", "   155.9500  -0.050000    10.0000")}, 1,
+       "NO REFLECTIONS FOUND"},
+      {"calculated by a step of 0", {replaced(calculated, "   0.050000   155.9500", "   0.000000   155.9500")}, 1,
+       "Too many data points NPTS>MaxPOINT!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,7 +302,7 @@ TEST(Bad_Input_Job, FiniteValuesTheComputationTakesAreRead) {
     const Outcome r = run_job(dir, c.job);
     EXPECT_EQ(r.status, c.status) << r.log;
     EXPECT_TRUE(has(r.log, c.message)) << r.log;
-    for (const char* refused : {"out of range", "Error in data file", "lies within", "runtime error"})
+    for (const char* refused : {"out of range", "Error in data file", "is calculated from", "runtime error"})
       EXPECT_FALSE(has(r.log, refused)) << refused << "\n" << r.log;
   }
 }
