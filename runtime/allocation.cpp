@@ -1,7 +1,6 @@
 // The allocation failures that may be thrown, and the end of a program at the others.
 #include "runtime/allocation.h"
 
-#include <errno.h>
 #include <unistd.h>
 
 #include <new>
@@ -24,7 +23,7 @@ void end_or_throw() {
   give_back_the_memory_reserve();
   if (recoverable_depth > 0) throw std::bad_alloc();
   remove_unfinished_files();
-  end_out_of_memory(program_invocation_short_name);
+  end_out_of_memory();
   ::_exit(1);
 }
 

@@ -49,9 +49,10 @@ void write_all(int fd, const char* p, std::size_t n) {
   }
 }
 
-// "<name>: <reason>" on standard error, the name cut so that the line fits whatever the program
-// was called, and the reason so that the line keeps its end.
-void write_reason_line(std::string_view name, std::string_view reason) noexcept {
+// "<program>: <reason>" on standard error, the program's name cut so that the line fits
+// whatever the program was called, and the reason so that the line keeps its end.
+void write_reason_line(std::string_view reason) noexcept {
+  std::string_view name = program_invocation_short_name;
   if (name.size() > 120) name = name.substr(0, 120);
   if (reason.size() > 500) reason = reason.substr(0, 500);
   FixedLine line;
@@ -63,9 +64,9 @@ void write_reason_line(std::string_view name, std::string_view reason) noexcept 
 }
 
 // The line of a lack of memory where the program's messages go.
-void write_out_of_memory_lines(std::string_view name) noexcept {
+void write_out_of_memory_line() noexcept {
   if (program_message_place != MessagePlace::console) {
-    write_reason_line(name, "not enough memory");
+    write_reason_line("not enough memory");
     return;
   }
   FixedLine line;
@@ -87,16 +88,16 @@ std::terminate_handler previous_terminate = nullptr;
 
 // The end of a program that memory failed where no handler could take it: the temporary files
 // of its unfinished writes removed (and the older outputs a run guard keeps put back), what
-// stdio holds written, its lines and status 1.
+// stdio holds written, its line and status 1.
 [[noreturn]] void end_by_lack_of_memory() {
   remove_unfinished_files();
   std::fflush(nullptr);
-  write_out_of_memory_lines(program_invocation_short_name);
+  write_out_of_memory_line();
   ::_exit(1);
 }
 
 // A std::bad_alloc (or a size no container can hold) that reached no handler ends the program
-// like any lack of memory: its lines and status 1, what stdio holds written first. The run's
+// like any lack of memory: its line and status 1, what stdio holds written first. The run's
 // own handlers catch what the run throws; this is for what escapes them, from a static object
 // made before main or from a thread. Any other exception goes on to the usual handler.
 [[noreturn]] void terminate_on_lack_of_memory() {
@@ -168,9 +169,9 @@ bool give_back_the_memory_reserve() noexcept {
 
 bool memory_reserve_held() noexcept { return reserve.load() != nullptr; }
 
-int end_out_of_memory(std::string_view name) noexcept {
+int end_out_of_memory() noexcept {
   std::fflush(nullptr);
-  write_out_of_memory_lines(name);
+  write_out_of_memory_line();
   return 1;
 }
 
@@ -180,9 +181,9 @@ int end_at_a_stop(const ProgramStop& stop) {
   return stop.status();
 }
 
-int end_with_reason(std::string_view name, std::string_view reason) noexcept {
+int end_with_reason(std::string_view reason) noexcept {
   std::fflush(nullptr);
-  write_reason_line(name, reason);
+  write_reason_line(reason);
   return 1;
 }
 

@@ -8,8 +8,6 @@
 // removed as the stack unwinds, so older files of the same names stay as they were.
 #pragma once
 
-#include <errno.h>
-
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -68,14 +66,14 @@ extern MessagePlace program_message_place;
 void open_closed_standard_descriptors() noexcept;
 
 // The end of a program that ran out of memory outside the run's own handler: its line where
-// program_message_place says (for a windowed program "<name>: not enough memory" on standard
-// error), what stdio holds written first, nothing allocated. Returns the status, 1.
-int end_out_of_memory(std::string_view name) noexcept;
+// program_message_place says (for a windowed program "<program>: not enough memory" on
+// standard error), what stdio holds written first, nothing allocated. Returns the status, 1.
+int end_out_of_memory() noexcept;
 
 // The end of a windowed program whose window cannot be started, so that no box can say why:
-// "<name>: <reason>" on standard error, what stdio holds written first, nothing allocated.
+// "<program>: <reason>" on standard error, what stdio holds written first, nothing allocated.
 // Returns 1.
-int end_with_reason(std::string_view name, std::string_view reason) noexcept;
+int end_with_reason(std::string_view reason) noexcept;
 
 // Thrown by a windowed program's start-up when its window cannot be started at all (an address
 // space too small for the window system, found before the window system is started): the
@@ -95,25 +93,26 @@ class WindowStartRefused {
 // inside the run, its message (when it has one) on standard error. Returns the stop's status.
 int end_at_a_stop(const ProgramStop& stop);
 
-// The whole of a program's main: the standard descriptors made sure of, then start(), which makes the program's start-up records, runs it and returns
-// its status. A failed allocation anywhere in it, start-up included, ends the program with
-// status 1 and end_out_of_memory's line, after the objects of start() are destroyed (files
-// being written are removed, the older ones stay); a window that cannot be started
-// (WindowStartRefused) ends it with end_with_reason, and a stop that start() lets out (one of
-// the start-up before its run) with end_at_a_stop.
+// The whole of a program's main: the standard descriptors made sure of, then start(), which
+// makes the program's start-up records, runs it and returns its status. A failed allocation
+// anywhere in it, start-up included, ends the program with status 1 and end_out_of_memory's
+// line, after the objects of start() are destroyed (files being written are removed, the
+// older ones stay); a window that cannot be started (WindowStartRefused) ends it with
+// end_with_reason, and a stop that start() lets out (one of the start-up before its run) with
+// end_at_a_stop.
 template <class Fn>
 int program_entry(Fn&& start) {
   open_closed_standard_descriptors();
   try {
     return static_cast<int>(start());
   } catch (const WindowStartRefused& refused) {
-    return end_with_reason(program_invocation_short_name, refused.reason());
+    return end_with_reason(refused.reason());
   } catch (const ProgramStop& stop) {
     return end_at_a_stop(stop);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  return end_out_of_memory(program_invocation_short_name);
+  return end_out_of_memory();
 }
 
 }  // namespace fio

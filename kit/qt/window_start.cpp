@@ -1,6 +1,5 @@
 #include "kit/qt/window_start.h"
 
-#include <errno.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -92,7 +91,7 @@ void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QStr
   // As a lack of memory ends a windowed program: the files of the writes under way go, and
   // the older outputs a run guard keeps are put back, before the line and the status.
   fio::remove_unfinished_files();
-  fio::end_with_reason(program_invocation_short_name, reason.view());
+  fio::end_with_reason(reason.view());
   ::_exit(1);
 }
 
