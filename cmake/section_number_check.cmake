@@ -2,9 +2,10 @@
 # section (the capitalised section word or "section" with a dotted number, a section sign, a
 # numbered piece), or a section named in words (the capitalised section word after "the" or
 # another determiner, with a possessive, or before a verb such as "conflict"). The code says
-# what it does and why; a reader has no such text to look anything up in. Program messages that number the pieces of a file, labels that end in the
-# capitalised word, the CIF dictionary's section numbers, the word in lower case and longer
-# words that begin with it pass (the patterns are in `cite` below).
+# what it does and why; a reader has no such text to look anything up in. Program messages
+# that number the pieces of a file, labels that end in the capitalised word, the CIF
+# dictionary's section numbers, the word in lower case and longer words that begin with it
+# pass (the patterns are in `cite` below).
 # Build folders, .git and this file (which holds the section sign) are not read.
 #   cmake -DROOT=<dir> -P section_number_check.cmake
 cmake_policy(VERSION 3.25)

@@ -46,8 +46,9 @@
 # a member's call of its name, another namespace's, a bare call elsewhere, and a bare call of
 # a name the file gives a variable (a lambda: auto check_write = ...) ask no gate. The answer
 # is used when the call stands in a condition or is given to another call, or kept in a
-# variable that a later statement reads (or that the condition it is declared in tests). An answer dropped (a statement of its own, after (void)
-# or static_cast<void> or not) or returned keeps nothing after it from writing. Two names are
+# variable that a later statement reads (or that the condition it is declared in tests). An
+# answer dropped (a statement of its own, after (void) or static_cast<void> or not) or
+# returned keeps nothing after it from writing. Two names are
 # the same when their text is, literals by what they hold, with blanks, this-> and the
 # conversions between kinds of string left aside (c_str(), string(), toStdString(),
 # QString::fromStdString, std::filesystem::path, qs and the like); a Qt file's name is also

@@ -10,13 +10,12 @@
 # namespace's, a bare call outside fio). The writes whose function asks the gate for the same
 # name and uses the answer (in a condition, a call, a variable it reads afterwards; the name
 # converted, a Qt file by the name it was made on or by its fileName(); the gate called bare in
-# the namespace fio) must not be named, nor
-# those that write no named file (a read, a file buffer opened to read, a new file made
-# exclusively, a QBuffer, an organization's settings, a descriptor cut, a copy of an image, a
-# stream never opened or made on no name, the runtime's writers, a comment and a literal, a
-# test folder and a build tree). Of the check's
-# own allow-list, the first entry's function is planted writing, which must not be named,
-# and the last one's writing nothing, which must be named as an entry of no write. Run with
+# the namespace fio) must not be named, nor those that write no named file (a read, a file
+# buffer opened to read, a new file made exclusively, a QBuffer, an organization's settings, a
+# descriptor cut, a copy of an image, a stream never opened or made on no name, the runtime's
+# writers, a comment and a literal, a test folder and a build tree). Of the check's own
+# allow-list, the first entry's function is planted writing, which must not be named, and the
+# last one's writing nothing, which must be named as an entry of no write. Run with
 #   cmake -DCHECK=<write_gate_check.cmake> -P write_gate_check_test.cmake
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(root "${top}/release.v3/Données")
