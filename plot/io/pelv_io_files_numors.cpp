@@ -125,12 +125,7 @@ std::string selection_instrument(const Numor_Selection& sel) {
 // A compressed numor being read: what to delete afterwards.
 using Uncompressed = Numor_Temporaries;
 
-void remove_uncompressed(Uncompressed& u) {
-  u.uncompressed.remove();
-  if (!u.copy.path().empty() && kit::os::file_exists(u.copy.path())) kit::os::set_file_attributes(u.copy.path(), 0);
-  u.copy.remove();
-  u.folder.remove();
-}
+void remove_uncompressed(Uncompressed& u) { u.folder.remove(); }
 
 // Whether a numor is compressed: ".Z" in the file's own name, not in a folder's.
 bool compressed_numor(std::string_view path) {
@@ -379,8 +374,6 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
   }
   const std::size_t z = name.rfind(".Z");
   const std::string plain = z == std::string::npos ? name : name.substr(0, z);
-  kept.copy.enter_file(copied);
-  kept.uncompressed.enter_file(folder + plain);
   // The program runs in that folder on the copy, from an argument vector.
   std::vector<std::string> argv = kit::os::split_command(startup.Compress_Prog.trim());
   const std::string command = startup.Compress_Prog.trim() + " " + name;
@@ -398,8 +391,6 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
   full_path = folder + numor_name;
   if (!kit::os::file_exists(full_path)) {
     murv::Show_Error_Box("The command \"" + command + "\" left no file " + full_path);
-    kit::os::set_file_attributes(copied, 0);
-    kept.copy.remove();
     kept.folder.remove();
     return false;
   }
