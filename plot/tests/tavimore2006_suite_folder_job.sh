@@ -35,22 +35,13 @@ stop() {
   pid=""
 }
 trap stop EXIT
-# The program's shown windows titled $1, one X id a line.
-shown() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
-  done
-}
-# Up to a minute (a sanitizer build on a busy machine starts slowly): a guard, not a timing.
-box=""
-for _ in $(seq 600); do
-  box=$(shown Warning | head -1)
-  [ -n "$box" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended without the warning: status $(wait "$pid"; echo $?)"
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no box \"Warning\" came up"
+x_until_shown 1 Warning
+case $? in
+  0) ;;
+  2) fail "the program ended without the warning: status $(wait "$pid"; echo $?)" ;;
+  *) fail "no box \"Warning\" came up" ;;
+esac
+box=$(x_shown Warning | head -1)
 # The box's frame once it stands still (the window manager places it once it is mapped).
 read -r bx by bw bh <<<"$(x_settled_frame "$box")"
 read -r sw sh <<<"$(x_screen_size)"
@@ -60,9 +51,9 @@ read -r sw sh <<<"$(x_screen_size)"
   /usr/bin/python3 -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
     "$KIT_SHOT_DIR/tavimore2006_korvalin_warning.png" 2>/dev/null
 # The warning is the program's first window: its main window opens only after it.
-[ -z "$(shown "Tavimore-2006 Version: 0.50-2012")" ] || fail "the main window came before the warning"
+[ -z "$(x_shown "Tavimore-2006 Version: 0.50-2012")" ] || fail "the main window came before the warning"
 # Return once the box takes keys (kit/tests/x_input.sh), until the box is gone.
-no_warning() { [ -z "$(shown Warning)" ]; }
+no_warning() { [ -z "$(x_shown Warning)" ]; }
 x_keys "$box" Return no_warning || fail "Return did not close the warning"
 stop
 
