@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -201,7 +202,7 @@ struct Run {
 [[noreturn]] void stop_run(Run& run, const std::vector<std::string>& lines);
 // Stops the run at line `line` of `file` unless every value is finite and within +-bound.
 void stop_unless_sane(Run& run, std::string_view file, int32_t line, std::span<const float> values,
-                      std::string_view what, float bound);
+                      std::string_view what, float bound = std::numeric_limits<float>::infinity());
 
 // The job from its file (job-file mode) or from the dialogue (interactive mode).
 void read_job_file(Run& run, fio::LineReader& file);  // from line 2 on

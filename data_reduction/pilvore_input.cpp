@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -62,8 +61,6 @@ std::vector<std::string> description_of(int32_t kind) {
 // rounded to 32-bit integers, which the symmetry operators and the index transformation add
 // two and two and would overflow.
 constexpr float max_index = 1.0e9f;
-constexpr float max_intensity = std::numeric_limits<float>::infinity();
-constexpr float max_angle = std::numeric_limits<float>::infinity();
 
 bool needs_cell(int32_t kind) {
   return kind == shelx || kind == free_format || kind == coll5_fsq || kind == laue_tof || kind == flipping;
@@ -118,14 +115,12 @@ class KindReader {
 
   // A value of the record just read that no reflection has stops the run at its line.
   void check_values(const Reflection& r) {
-    auto sane = [&](std::span<const float> v, std::string_view what, float bound) {
-      stop_unless_sane(run_, job_.input_file, line(), v, what, bound);
-    };
-    sane(r.h, "an index of the reflection", max_index);
-    sane(std::array{r.intensity}, job_.data_kind == flipping ? "the flipping ratio" : "the intensity", max_intensity);
-    sane(std::array{r.sigma}, "the sigma", max_intensity);
+    auto sane = [&](std::span<const float> v, std::string_view what) { stop_unless_sane(run_, job_.input_file, line(), v, what); };
+    stop_unless_sane(run_, job_.input_file, line(), r.h, "an index of the reflection", max_index);
+    sane(std::array{r.intensity}, job_.data_kind == flipping ? "the flipping ratio" : "the intensity");
+    sane(std::array{r.sigma}, "the sigma");
     sane(std::array{r.key, r.a2, r.a3, r.a4, r.lambda, r.two_theta, r.absorption, r.tbar},
-         "a value of the reflection's record", max_angle);
+         "a value of the reflection's record");
   }
 
   void check_needs(int32_t kind) {
@@ -156,7 +151,7 @@ class KindReader {
     if (!record(rec)) return;
     float wave = job_.wavelength;
     if (!fio::read_list(rec, wave).ok()) file_fault(" => Error reading the wavelength of the intensity file", line());
-    stop_unless_sane(run_, job_.input_file, line(), std::array{wave}, "the wavelength", max_angle);
+    stop_unless_sane(run_, job_.input_file, line(), std::array{wave}, "the wavelength");
     job_.wavelength = wave;
   }
 
@@ -194,7 +189,7 @@ class KindReader {
       int32_t number = 0;
       Vec3f k{};
       if (!fio::read_list(rec, number, k).ok()) file_fault(" => Error reading a propagation vector of the file", line());
-      stop_unless_sane(run_, job_.input_file, line(), k, "a component of the propagation vector", max_angle);
+      stop_unless_sane(run_, job_.input_file, line(), k, "a component of the propagation vector");
       rd_.kind7_vectors.push_back(k);
     }
   }

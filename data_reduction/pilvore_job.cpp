@@ -1,7 +1,6 @@
 // The data-reduction job: the ".red" job file (title, reflection file, output code, then
 // keyword lines in any order, a twin-law block among them) and the console dialogue that
 // replaces it in interactive mode.
-#include <limits>
 #include <span>
 #include <string>
 
@@ -24,14 +23,6 @@ constexpr std::string_view data_kinds_text =
     "0 SHELX-like hkl file (3I4,2F8.2), 1 free format h k l I sigma, 2 COLL5 two lines a reflection, 3 this "
     "program's intensity file, 4 COLL5 integer indices, 5 COLL5 real indices, 6 COLL5 6T2, 7 time-of-flight Laue, "
     "8 flipping ratios, 9 COLL5 wide";
-
-// Any finite value of a job line is taken: components of k and of the index transformation,
-// cell lengths and angles, and the single values of the keyword lines.
-constexpr float max_fraction = std::numeric_limits<float>::infinity();
-constexpr float max_cell_value = std::numeric_limits<float>::infinity();
-constexpr float max_wavelength = std::numeric_limits<float>::infinity();
-constexpr float max_epsilon = std::numeric_limits<float>::infinity();
-constexpr float max_scale = std::numeric_limits<float>::infinity();
 
 bool known_data_kind(int32_t kind) { return kind >= data_kind::shelx && kind <= data_kind::coll5_wide; }
 
@@ -80,9 +71,11 @@ class JobFileReader {
   [[noreturn]] void refuse(const std::string& why) {
     stop_run(run_, {murv::file_line_refusal(run_.job_file, line_, why)});
   }
-  // Every value finite and within +-bound, else the run stops at this line.
-  void sane(std::span<const float> values, std::string_view what, float bound) {
-    stop_unless_sane(run_, run_.job_file, line_, values, what, bound);
+  // Every value finite, else the run stops at this line: any finite value of a job line is
+  // taken (components of k and of the index transformation, cell lengths and angles, and the
+  // single values of the keyword lines).
+  void sane(std::span<const float> values, std::string_view what) {
+    stop_unless_sane(run_, run_.job_file, line_, values, what);
   }
   void unreadable(std::string_view keyword) {
     fault(" => Error reading the value of the keyword " + std::string(keyword) + " in the job file");
@@ -103,15 +96,15 @@ class JobFileReader {
     const std::string_view v = values(rec, key == "TRANS");
     if (key == "KVEC ") vector_line(v);
     else if (key == "TRANS") transformation_line(v);
-    else if (key == "SCALE") real_line(v, key, job_.scale, &job_.scale_given, max_scale);
+    else if (key == "SCALE") real_line(v, key, job_.scale, &job_.scale_given);
     else if (key == "STATI") job_.statistics = true;
     else if (key == "SPGR ") symbol_line(v);
-    else if (key == "EPSIL") real_line(v, key, job_.epsilon, &job_.epsilon_given, max_epsilon);
+    else if (key == "EPSIL") real_line(v, key, job_.epsilon, &job_.epsilon_given);
     else if (key == "NFRDL") job_.friedel = false;
     else if (key == "CELL ") cell_line(v);
-    else if (key == "WAVE ") real_line(v, key, job_.wavelength, &job_.wavelength_given, max_wavelength);
+    else if (key == "WAVE ") real_line(v, key, job_.wavelength, &job_.wavelength_given);
     else if (key == "HKL_T") kind_line(v);
-    else if (key == "WARN ") real_line(v, key, job_.dubious_threshold, nullptr, max_scale);
+    else if (key == "WARN ") real_line(v, key, job_.dubious_threshold, nullptr);
     else if (key == "POWDE") job_.powder = true;
     else if (key == "TWIN ") twin_block();
     else if (key == "DOMAI") job_.domain = true;
@@ -120,21 +113,21 @@ class JobFileReader {
   void vector_line(std::string_view v) {
     Vec3f k = job_.kvec;
     if (!fio::read_list(v, k).ok()) fault(" => Error reading the propagation vector");
-    sane(k, "a component of the propagation vector", max_fraction);
+    sane(k, "a component of the propagation vector");
     job_.kvec = k;
     job_.kvec_given = true;
   }
   void transformation_line(std::string_view v) {
     std::array<float, 9> t{};
     if (!fio::read_list(v, t).ok()) unreadable("TRANS");
-    sane(t, "an element of the transformation matrix", max_fraction);
+    sane(t, "an element of the transformation matrix");
     job_.trans = fio::Mat3f::from_rows({{{t[0], t[1], t[2]}, {t[3], t[4], t[5]}, {t[6], t[7], t[8]}}});
     job_.trans_given = true;
   }
-  void real_line(std::string_view v, std::string_view key, float& value, bool* given, float bound) {
+  void real_line(std::string_view v, std::string_view key, float& value, bool* given) {
     float x = value;
     if (!fio::read_list(v, x).ok()) unreadable(fio::trim_view(key));
-    sane(std::span(&x, 1), "the value of " + std::string(fio::trim_view(key)), bound);
+    sane(std::span(&x, 1), "the value of " + std::string(fio::trim_view(key)));
     value = x;
     if (given) *given = true;
   }
@@ -151,7 +144,7 @@ class JobFileReader {
   void cell_line(std::string_view v) {
     std::array<float, 6> c{};
     if (!fio::read_list(v, c).ok()) unreadable("CELL");
-    sane(c, "a cell parameter", max_cell_value);
+    sane(c, "a cell parameter");
     murv::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, job_.cell);
     if (murv::crys_error.failed) fault(" => Unit cell not accepted:" + std::string(murv::crys_error.text()));
     job_.cell_given = true;

@@ -2,7 +2,6 @@
 // final domain matrices acting on (hkl), and, per reflection, the domains that contribute to
 // it (integral indices, or the diffraction geometry of the nearest lattice point).
 #include <cmath>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -61,9 +60,6 @@ const TypeText& type_text(int32_t type) {
 }
 
 
-// Any finite matrix element or rotation of a twin law is taken.
-constexpr float max_twin_value = std::numeric_limits<float>::infinity();
-
 // Nine numbers of a job line, row by row, into m; the numbers read before a fault stay.
 bool read_matrix(std::string_view value, fio::Mat3f& m) {
   std::array<float, 9> v{};
@@ -116,11 +112,11 @@ class TwinReader {
     law_.read_failed = true;
     return false;
   }
-  // The numbers of a matrix or rotation line: finite, else the line is refused naming the
-  // file and the line.
+  // The numbers of a matrix or rotation line: finite (any finite matrix element or rotation is
+  // taken), else the line is refused naming the file and the line.
   bool sane(std::span<const float> values, std::string_view keyword) {
     for (const float x : values)
-      if (const std::string why = murv::number_fault("a value of " + std::string(keyword), x, max_twin_value);
+      if (const std::string why = murv::number_fault("a value of " + std::string(keyword), x);
           !why.empty()) {
         fio::write(con_, "(a)", murv::file_line_refusal(file_.empty() ? std::string_view("the twin law") : file_, line_, why));
         law_.read_failed = true;

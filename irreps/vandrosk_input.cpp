@@ -1,7 +1,6 @@
 // The input of a job: keyword lines (TITLE, SPGR, GEN, LITTLE_GROUP, KVEC, BASIR, ATOM,
 // SUBL), the little group and its irreps at the KVEC line, and the sites with their atoms.
 #include <cmath>
-#include <limits>
 #include <span>
 
 #include "irreps/vandrosk.h"
@@ -26,15 +25,11 @@ namespace {
   throw fio::ProgramStop("");
 }
 
-// Any finite coordinate, component of k and modulus or phase of a LITTLE_GROUP matrix is taken.
-constexpr float max_fraction = std::numeric_limits<float>::infinity();
-constexpr float max_matrix_value = std::numeric_limits<float>::infinity();
-
-// Stops the run at a number of the input that is not finite: " => file, line N: why".
-void check_numbers(Vandrosk_State& vs, std::span<const float> v, std::string_view what, float bound,
-                   std::size_t line_index) {
+// Stops the run at a number of the input that is not finite: " => file, line N: why". Any
+// finite coordinate, component of k and modulus or phase of a LITTLE_GROUP matrix is taken.
+void check_numbers(Vandrosk_State& vs, std::span<const float> v, std::string_view what, std::size_t line_index) {
   for (const float x : v) {
-    const std::string why = murv::number_fault(what, x, bound);
+    const std::string why = murv::number_fault(what, x);
     if (why.empty()) continue;
     const std::string m = murv::file_line_refusal(vs.input_name, int64_t(line_index + 1), why);
     for (std::ostream* o : {vs.bsr, vs.con}) *o << m << '\n';
@@ -128,8 +123,7 @@ void read_little_group(Vandrosk_State& vs, std::size_t at) {
       for (int pass = 0; pass < (j.phased[std::size_t(r - 1)] ? 2 : 1); ++pass) {
         const std::vector<float> v = numbers_of(next_line().substr(9), d * d + 1);
         if (int32_t(v.size()) < d * d) line_stop(vs, " => Error reading " + fio::trim(lines[i].view()), i);
-        check_numbers(vs, std::span(v).first(std::size_t(d * d)), pass == 0 ? "a modulus of an irrep matrix" : "a phase of an irrep matrix",
-                      max_matrix_value, i);
+        check_numbers(vs, std::span(v).first(std::size_t(d * d)), pass == 0 ? "a modulus of an irrep matrix" : "a phase of an irrep matrix", i);
         for (int32_t q = 0; q < d * d; ++q) {
           float& target = pass == 0 ? ir.irrep_modulus(e, r, q % d + 1, q / d + 1) : ir.irrep_phase(e, r, q % d + 1, q / d + 1);
           target = v[std::size_t(q)];
@@ -157,7 +151,7 @@ void read_kvec(Vandrosk_State& vs, std::string_view value, std::size_t at) {
   murv::Vec3f k{};
   const fio::Status st = fio::read_list(value, k[0], k[1], k[2]);
   if (!st.ok()) line_stop(vs, " => Error reading the propagation vector of the KVEC line", at);
-  check_numbers(vs, k, "a component of the propagation vector", max_fraction, at);
+  check_numbers(vs, k, "a component of the propagation vector", at);
   snap_k(k);
   j.k = k;
   const std::string t = fio::trim(j.lines[at].view());
@@ -226,7 +220,7 @@ void read_atom(Vandrosk_State& vs, std::string_view rest_of_line, std::size_t at
   murv::cutst(rest, nullptr, skipped);
   const std::vector<float> v = numbers_of(rest, 25);
   if (v.size() < 3) line_stop(vs, " => Error reading the position of the ATOM line", at);
-  check_numbers(vs, std::span(v).first(3), "a coordinate of the atom", max_fraction, at);
+  check_numbers(vs, std::span(v).first(3), "a coordinate of the atom", at);
   murv::Vec3f x{v[0], v[1], v[2]};
   if (j.cell == 0) x = murv::modulo_lat(x);
   std::array<murv::Vec3f, 192> orbit{};
@@ -338,7 +332,7 @@ void read_subl(Vandrosk_State& vs, std::string_view rest_of_line, std::size_t at
       *vs.bsr << "  ERROR! -> exception occurred when reading sublattice positions \n";
       line_stop(vs, " => Error reading a sublattice position of the SUBL site " + label.trim(), std::min(li, j.lines.size() - 1));
     }
-    check_numbers(vs, x, "a coordinate of the sublattice atom", max_fraction, li);
+    check_numbers(vs, x, "a coordinate of the sublattice atom", li);
     s.name[std::size_t(i - 1)] = atom_name(label.view(), i);
     s.pos[std::size_t(i - 1)] = x;
   }

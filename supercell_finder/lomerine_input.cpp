@@ -1,6 +1,5 @@
 // The finder's job file (.sat) and the header of its listing (.sup).
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "murvlib/murv_string_utilities_checks.h"
@@ -25,12 +24,6 @@ void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\
   throw Finder_Stop{message};
 }
 
-// Any finite value of a job is taken: the tolerance, cell lengths and angles, the wavelength,
-// the positions and the deltas of the trial cells, the limits of the k box and R_admis.
-constexpr float max_job_value = std::numeric_limits<float>::infinity();
-constexpr float max_k_value = std::numeric_limits<float>::infinity();
-constexpr float max_r_value = std::numeric_limits<float>::infinity();
-
 // The job file being read: each refusal names it, with the line it is about.
 struct JobFile {
   fio::LineReader& in;
@@ -43,10 +36,12 @@ struct JobFile {
     if (n == 0) stop(io, words + " (" + name() + ")");
     stop(io, words + " (" + name() + (ended ? " ends at line " : ", line ") + std::to_string(n) + ")");
   }
-  // A value that is not finite refuses the line last read.
-  void sane(std::initializer_list<float> values, std::string_view what, float bound) const {
+  // Any finite value of a job is taken (the tolerance, cell lengths and angles, the wavelength,
+  // the positions and the deltas of the trial cells, the limits of the k box and R_admis); a
+  // value that is not finite refuses the line last read.
+  void sane(std::initializer_list<float> values, std::string_view what) const {
     for (const float x : values)
-      if (const std::string why = murv::number_fault(what, x, bound); !why.empty())
+      if (const std::string why = murv::number_fault(what, x); !why.empty())
         stop(io, murv::file_line_refusal(name(), int64_t(in.line_number()), why));
   }
   // The next data line, or the refusal's end of the run when the file has none.
@@ -119,11 +114,11 @@ void read_counts_cell_positions(const JobFile& f, Job& j) {
   if (j.NOBS > max_obs) f.refuse(fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
   if (j.NOBS < 1) f.refuse(" => The number of observed lines must be at least 1!");
   if (j.IDAT != 1 && j.IDAT != 2) f.refuse(" => Idat must be 1 (2theta) or 2 (1/d)!");
-  f.sane({j.TOL}, "the tolerance", max_job_value);
+  f.sane({j.TOL}, "the tolerance");
   read_data_line(f, " => Error reading cell parameters & Wavelength", j.cell[0], j.cell[1], j.cell[2], j.cell[3],
                  j.cell[4], j.cell[5], j.lambda);
-  f.sane({j.cell[0], j.cell[1], j.cell[2], j.cell[3], j.cell[4], j.cell[5]}, "a cell parameter", max_job_value);
-  f.sane({j.lambda}, "the wavelength", max_job_value);
+  f.sane({j.cell[0], j.cell[1], j.cell[2], j.cell[3], j.cell[4], j.cell[5]}, "a cell parameter");
+  f.sane({j.lambda}, "the wavelength");
   if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse(" => Cell lengths must be positive!");
   if (!cell_has_volume(j.cell)) f.refuse(" => The cell angles give the cell no volume!");
   if (j.IDAT == 1 && j.lambda <= 0) f.refuse(" => The wavelength must be positive with 2theta positions!");
@@ -137,7 +132,7 @@ void read_counts_cell_positions(const JobFile& f, Job& j) {
     const std::string line = f.data_line(positions);
     if (line.find_first_not_of(" \t") == std::string::npos) f.refuse(positions);
     read_lenient(line, f, positions, j.obs[n]);
-    f.sane({j.obs[n]}, "the observed position", max_job_value);
+    f.sane({j.obs[n]}, "the observed position");
     check_position(f, j, n, share);
   }
 }
@@ -152,8 +147,7 @@ void read_supercell_lines(const JobFile& f, Job& j) {
     j.NTRIALS = 1;
     return;
   }
-  f.sane({j.delta[0], j.delta[1], j.delta[2], j.delta[3], j.delta[4], j.delta[5]}, "a delta of the trial cells",
-         max_job_value);
+  f.sane({j.delta[0], j.delta[1], j.delta[2], j.delta[3], j.delta[4], j.delta[5]}, "a delta of the trial cells");
   for (std::size_t p = 0; p < 6; ++p) {
     j.lower[p] = j.cell[p] - j.delta[p];
     j.upper[p] = j.cell[p] + j.delta[p];
@@ -168,7 +162,7 @@ void read_kvector_lines(const JobFile& f, Job& j) {
   if (j.ICOND != 0) {
     const char* ranges = " => Error reading k-vector ranges";
     read_strict(f.data_line(ranges), f, ranges, j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max);
-    f.sane({j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max}, "a limit of the k-vector ranges", max_k_value);
+    f.sane({j.Kx_min, j.Kx_max, j.Ky_min, j.Ky_max, j.Kz_min, j.Kz_max}, "a limit of the k-vector ranges");
     const char* divisions = " => Error reading number of divisions of k-vector ranges";
     read_strict(f.data_line(divisions), f, divisions, j.N_div_a, j.N_div_b, j.N_div_c);
     const std::array<std::pair<float, int32_t>, 3> axes{
@@ -178,7 +172,7 @@ void read_kvector_lines(const JobFile& f, Job& j) {
   }
   const char* rmax = " => Error reading R-max to output solutions";
   read_strict(f.data_line(rmax), f, rmax, j.R_admis);
-  f.sane({j.R_admis}, "R-max", max_r_value);
+  f.sane({j.R_admis}, "R-max");
 }
 
 void derive_positions(Job& j) {
