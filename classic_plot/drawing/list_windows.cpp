@@ -233,8 +233,9 @@ void liste_hkl() {
     lines.push_back(shown(bragg_line(j, ip), point_line_width));
     log_line(lines.back());
   }
-  // The window's scratch file, in the program's own folder: no bragg.hkl of the working
-  // directory is replaced or removed, and it goes at the program's end or when a signal ends it.
+  // The window's scratch file, in the program's own temporary folder: no bragg.hkl of the
+  // working directory is replaced or removed, and it goes at the program's end or when a signal
+  // ends it.
   fio::Status failure;
   const std::string path = scratch_file(bragg_hkl_file, failure);
   if (path.empty()) {

@@ -85,9 +85,9 @@ void run_dialogue() {
   p.sg_infos_window = it::open_text_window("Space group infos (sg.out): ", 0.15, 0.01, 0.7, 0.24,
                                            it::text_window_style, it::select_font("courier new", 8),
                                            it::load_icon("tavimore_icon"));
-  // The dialogue's sg.out is a scratch file of the program's own folder, never the sg.out of
-  // the current directory: removed at the dialogue's end, and also when a signal ends the
-  // program meanwhile.
+  // The dialogue's sg.out is a scratch file of the program's own temporary folder, never the
+  // sg.out of the current directory: removed at the dialogue's end, and also when a signal ends
+  // the program meanwhile.
   fio::TemporaryPath scratch;
   const std::string dashes = "     -----------------------------------------------";
   for (const char* line : {dashes.c_str(), "            Space group program",
