@@ -21,6 +21,7 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/run/kv_run.h"
 #include "refinement/state/kv_setup.h"
+#include "refinement/state/kv_step_point.h"
 #include "runtime/format.h"
 
 namespace kv {
@@ -159,11 +160,7 @@ int32_t params_per_pattern() { return codes().Refined_Count / std::max(dims().np
 
 int32_t point_number(float x, int32_t p, int32_t npts) {
   const Pattern_Controls& c = pat(p);
-  if (data().CONST_STEP(p) != 0) {
-    const float v = (x - c.Thmin) / c.Step + 1.5f;
-    // Far outside the pattern either way: clamped before the truncation, so no overflow.
-    return int32_t(std::clamp(v, -1.0e9f, 1.0e9f));
-  }
+  if (data().CONST_STEP(p) != 0) return step_point(x, c.Thmin, c.Step, npts);
   if (npts <= 0) return 1;
   return std::max(1, murv::locate_r(std::span<const float>(&arrays().TXV(1, p), std::size_t(npts)), npts, x));
 }

@@ -15,6 +15,7 @@
 #include "refinement/state/kv_model.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
+#include "refinement/state/kv_step_point.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -40,7 +41,7 @@ int32_t limit_point(int32_t p, float limit) {
   const Pattern_Controls& c = pat(p);
   const int32_t n = points(p);
   int32_t i = 1;
-  if (data().CONST_STEP(p) == 1) i = trunc_int(double((limit - c.Thmin) / c.Step + 1.5f));
+  if (data().CONST_STEP(p) == 1) i = step_point(limit, c.Thmin, c.Step, n);
   else if (n > 0) i = murv::locate_r(std::span<const float>(&arrays().TXV(1, p), std::size_t(n)), n, limit);
   return std::clamp(i, 1, std::max(n, 1));
 }

@@ -19,6 +19,7 @@
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "refinement/state/kv_reflections.h"
+#include "refinement/state/kv_step_point.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/format.h"
 
@@ -69,12 +70,8 @@ Spr_Points spr_peak_points(int32_t n, int32_t npts) {
       const float T = peak_position(r, n);
       if (T > c.Thmax || excluded(n, T)) continue;
       int32_t i = 0;
-      if (data().CONST_STEP(n) == 1) {
-        const float f = (T - c.Thmin) / c.Step + 1.5f;
-        i = f >= 1.0f && f < float(npts) + 1.0f ? int32_t(f) : 0;
-      } else {
-        i = murv::locate_r(x, npts, T);
-      }
+      if (data().CONST_STEP(n) == 1) i = step_point(T, c.Thmin, c.Step, npts);
+      else i = murv::locate_r(x, npts, T);
       if (i >= 1 && i <= npts) s.points.push_back(i);
     }
   }
