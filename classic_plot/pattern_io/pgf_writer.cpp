@@ -374,8 +374,8 @@ void save_as_pgf(const std::string& mode) {
     st = file.commit();
   }
   if (!st.ok()) {
-    // The box of an open that failed, with the file and the system's reason: the older file
-    // stays as it was.
+    // The box of a save that failed (its open or its commit), with the file and the system's
+    // reason: the older file stays as it was.
     p.ier = 1;
     gestion_des_erreurs(path, std::nullopt, save_failure(path, st));
     return;
