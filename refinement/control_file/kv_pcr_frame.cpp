@@ -31,9 +31,7 @@
 #include "refinement/control_file/kv_spr_file.h"
 #include "refinement/state/kv_state.h"
 #include "refinement/state/kv_used_slots.h"
-#include "runtime/files.h"
 #include "runtime/list.h"
-#include "runtime/registered_record.h"
 #include "runtime/state_registry.h"
 
 namespace kv {
