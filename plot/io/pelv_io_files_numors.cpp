@@ -138,7 +138,7 @@ bool read_numor(std::string full_path, std::string numor_name, const std::string
                 std::optional<bool> header_only = std::nullopt) {
   const bool compressed = compressed_numor(full_path);
   Uncompressed u;
-  if (compressed && !Uncompress_Numor(full_path, numor_name, &u)) return false;
+  if (compressed && !Uncompress_Numor(full_path, numor_name, u)) return false;
   murv::Read_Powder_Numor(full_path, instrument, num, header_only);
   if (compressed) remove_uncompressed(u);
   return true;
@@ -348,7 +348,7 @@ void Numor_Range_Dialog(std::string& instrument, std::string& directory, int32_t
   res::unload_dialog();
 }
 
-bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Temporaries* made) {
+bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Temporaries& made) {
   const std::string temp = murv::numor_data_state.Temp_Dir.trim();
   if (temp.empty()) {
     murv::Show_Info_Box("No temporary directory was found in your system");
@@ -357,11 +357,9 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
   const std::string name = fio::trim(numor_name);
   // The copy and what the program makes of it go in a folder of the program's own there, so that
   // a file of the numor's name in the temporary directory is neither replaced nor removed.
-  static Numor_Temporaries unheld;  // for a caller that keeps none: until the next such call
-  Numor_Temporaries& kept = made ? *made : unheld;
   static int32_t serial = 0;
   const std::string own = temp + "tavimore-2006-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-  if (const fio::Status st = kept.folder.make_folder(own); !st.ok()) {
+  if (const fio::Status st = made.folder.make_folder(own); !st.ok()) {
     murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp + ": " + st.message);
     return false;
   }
@@ -369,7 +367,7 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
   const std::string copied = folder + name;
   if (!kit::os::copy_file(full_path, copied)) {
     murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp);
-    kept.folder.remove();
+    made.folder.remove();
     return false;
   }
   const std::size_t z = name.rfind(".Z");
@@ -391,7 +389,7 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
   full_path = folder + numor_name;
   if (!kit::os::file_exists(full_path)) {
     murv::Show_Error_Box("The command \"" + command + "\" left no file " + full_path);
-    kept.folder.remove();
+    made.folder.remove();
     return false;
   }
   return true;
@@ -457,7 +455,7 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
     const bool compressed = compressed_numor(path);
     Uncompressed u;
     if (compressed) {
-      if (!Uncompress_Numor(path, numor_name, &u)) continue;
+      if (!Uncompress_Numor(path, numor_name, u)) continue;
     }
     if (!powder && !sxtal) {
       murv::Show_Info_Box("Impossible to read Numor of Instrument " + inst);
