@@ -189,7 +189,9 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
       EXPECT_NE(r.console.find(c->file), std::string::npos) << "the refusal names no " << c->file << "\n" << shown;
     }
     // The console's lines say why; no line after them repeats it on standard error.
-    if (r.exit_code != 0) EXPECT_EQ(r.console.find(": the run failed (exit status"), std::string::npos) << shown;
+    if (r.exit_code != 0) {
+      EXPECT_EQ(r.console.find(": the run failed (exit status"), std::string::npos) << shown;
+    }
     if (c && !c->absent.empty()) {
       EXPECT_EQ(r.console.find(c->absent), std::string::npos) << "\"" << c->absent << "\" shown\n" << shown;
     }
