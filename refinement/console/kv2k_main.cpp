@@ -11,7 +11,6 @@
 #include "refinement/console/kv2k_state.h"
 #include "refinement/state/kv_arrays.h"  // npatt
 #include "refinement/run/kv_run.h"
-#include "runtime/job_folder.h"
 
 namespace kv {
 
@@ -72,22 +71,6 @@ JobWords split_job_words(const std::string& text) {
   return w;
 }
 
-// The run works in the job's folder, where it finds the files the control file names and
-// writes every output: the folder of the job's path, taken from the folder the program started
-// in. A data file or a log named on the same command line is taken from the folder the command
-// was typed in, so it is named from the job's folder. A folder that cannot be entered leaves
-// the path as it is, and the run names the control file it cannot find. Another problem of
-// the session leaves the folder of the one before first.
-void enter_job_folder(JobWords& w) {
-  fio::JobFolder& folder = console_job_folder();
-  folder.leave();
-  w.code = folder.enter(w.code);
-  if (!folder.entered()) return;
-  // A data name may come without its extension, which the run then gives as ".dat".
-  w.data = folder.from_job(w.data, ".dat");
-  if (fio::trim(w.third) != "lprompt") w.third = folder.from_job(w.third, ".dat");
-}
-
 // Stores the code and the data file (name without extension, and the extension, whole) for the
 // run.
 void store_job(const JobWords& w) {
@@ -131,8 +114,7 @@ bool open_console_log(const std::string& log_name) {
 // The job of a command line; false when it cannot run (the message is out).
 bool job_from_command_line() {
   Kv2kConsoleState& c = console_state();
-  JobWords w = split_job_words(c.Command_Text);
-  enter_job_folder(w);
+  const JobWords w = split_job_words(c.Command_Text);
   store_job(w);
   c.From_Command_Line = true;
   if (fio::trim(w.third) == "lprompt") {
@@ -156,12 +138,8 @@ void job_from_prompt() {
     code.clear();
   }
   if (code.empty()) Stop_Warning_Console("  No input file has been provided! ", 1);
-  if (!starts_sequential(code)) {
+  if (!starts_sequential(code))
     if (std::size_t dot = extension_dot(code, false)) code.resize(dot - 1);
-    JobWords w{code, "", ""};
-    enter_job_folder(w);
-    code = w.code;
-  }
   f.File_Code(0) = code;
   f.File_Code(1) = "";
   f.Data_File_Ext(1) = "";
@@ -253,11 +231,8 @@ class SessionGuard {
   }
   ~SessionGuard() {
     front().Units.close(Console_Log_Unit);
-    // Every file of a run is settled in the job's folder, where its relative name points,
-    // before the program leaves it: none is written later under its name in another folder.
+    // Every file of a run is settled before the program ends, whatever ended it.
     close_run_units();
-    // Back to the folder the program started in, out of the job's.
-    console_job_folder().leave();
     front().Message_Unit = 6;
     murv::set_message_input(nullptr);
     console_state().Keyboard = nullptr;

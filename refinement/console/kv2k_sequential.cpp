@@ -13,7 +13,6 @@
 #include "refinement/state/kv_model.h"  // Nph
 #include "refinement/run/kv_run.h"
 #include "runtime/format.h"
-#include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
 
@@ -127,20 +126,6 @@ bool options_from_prompts() {
   return true;
 }
 
-// The series works in the job's folder, as a single run does (kv2k_main.cpp): the job's code
-// is named from there, and so is the series' data code, typed from the folder the command was
-// typed in, so that every output of the series, the log and the files it keeps too, lands in
-// the job's folder. A folder that cannot be entered leaves the names as they are.
-void enter_series_folder() {
-  Front_State& f = front();
-  fio::JobFolder& folder = console_job_folder();
-  folder.leave();
-  const std::string code = folder.enter(f.File_Code(0).trim());
-  if (!folder.entered()) return;
-  f.Seq_Stem = folder.from_job(f.Seq_Stem.trim());
-  f.File_Code(0) = code;
-}
-
 // The log file code.log with its header; false, with a message, when it cannot be created.
 bool open_sequential_log() {
   Front_State& f = front();
@@ -234,7 +219,6 @@ int32_t Sequential_Mode_Console(std::string_view command) {
   c.Seq_Processed = 0;
   const bool options = fio::trim(command).empty() ? options_from_prompts() : options_from_text(std::string(command));
   if (!options) return 1;
-  enter_series_folder();
   f.Calc_File_Switch = f.Seq_Keep(Keep_Calc);
   c.Seq_Files = series_step_and_count();
   if (!open_sequential_log()) return 1;

@@ -19,11 +19,6 @@ const fio::Registered_Record<Kv2kConsoleState> console_record{"kv::console", fio
 
 Kv2kConsoleState& console_state() { return console_record(); }
 
-fio::JobFolder& console_job_folder() {
-  static fio::JobFolder folder;
-  return folder;
-}
-
 namespace {
 // The console's values live as long as the program: reset at its start with the front end's.
 }  // namespace

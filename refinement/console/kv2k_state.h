@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/job_folder.h"
 #include "runtime/line_reader.h"
 #include "runtime/text.h"
 
@@ -37,9 +36,6 @@ struct Kv2kConsoleState {
   void reset();
 };
 Kv2kConsoleState& console_state();
-// The job's folder that the run, or the series, works in: entered for each job of the
-// session (the one before left first) and left at the session's end.
-fio::JobFolder& console_job_folder();
 
 // The console build's entry: the arguments as the process received them (without the program
 // name), answers read from the keyboard. Returns the exit status: 0 after the normal end,

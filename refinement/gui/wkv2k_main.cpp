@@ -514,6 +514,8 @@ void read_start_settings(std::span<const std::string> args) {
   for (int32_t i = 1; i <= kv::NPATT; ++i) f.Data_File_Ext(i) = "";
   s.Shorten = Default_Shorten;
   set_system_codes();
+  // The run works in its job's folder, which it enters: its outputs stay together there.
+  f.Outputs_In_Job_Folder = true;
   // The folder and the name every program of the suite finds the directory file by.
   f.Settings_Dir = with_separator(fio::os::directory_file_folder());
   f.Dir_File_Name = adjusted_left(fio::os::directory_file());

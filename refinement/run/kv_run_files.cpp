@@ -205,20 +205,15 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
   const std::string U2 = unit_text(pl.unit);
   switch (pl.failure) {
     case Failure::Open_Error: Open_File_Error(run().Run_File_Unit); break;
-    case Failure::Data_File:
-      // A name that stands but cannot be read says why; else none of the names exists.
-      if (!unreadable_file_reason().empty()) {
-        fail(" ==> The data file cannot be read: " + unreadable_file_reason() + " Unit:" + U2, Long_Message);
-        break;
-      }
-      if (!p.dcode.empty()) {
-        fail(" => Error opening file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2 + " (" +
-                 run().Run_File_Reason + ")",
-             Long_Message);
-        break;
-      }
-      fail(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=  Unit:" + U2, Short_Message);
+    case Failure::Data_File: {
+      // The system's reason follows: a name that stands but cannot be read says why, else
+      // the first name tried is missing.
+      const std::string reason = !unreadable_file_reason().empty() ? unreadable_file_reason() : run().Run_File_Reason;
+      const std::string text = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
+                               (p.dcode.empty() ? std::string(" ") : p.dcode) + " Unit:" + U2;
+      fail(p.dcode.empty() || reason.empty() ? text : text + " (" + reason + ")", Long_Message);
       break;
+    }
     case Failure::Reflection_File:
       run().Run_File_Name = p.code + p.ph + ".hkl" + "," + "hkl" + p.ph + ".hkl" + "," + p.dcode + p.S + ".int";
       fail(" => Error opening a (hkl)-file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2,
@@ -239,8 +234,8 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
 
 // Kind 5: the extension tried is stored before each try, so the data reader finds the one
 // that opened; ".dat" only when no extension was set. When none opens, the name and the
-// reason of the message (Run_File_Name, Run_File_Reason) are those of the first try: the file
-// as it was named, with its extension or, named without one, without.
+// reason (Run_File_Name, Run_File_Reason) are those of the first try: the file as it was
+// named, with its extension or, named without one, without.
 bool try_data_file(const Plan& pl, int32_t n) {
   fio::PathText& ext = front().Data_File_Ext(n);
   const bool named_with_extension = !ext.blank();
@@ -254,11 +249,6 @@ bool try_data_file(const Plan& pl, int32_t n) {
   }
   run().Run_File_Reason = first_reason;
   run().Run_File_Name = named_with_extension ? pl.names[0] + exts.front() : pl.names[0];
-  if (!named_with_extension) {
-    std::string tried;
-    for (std::size_t i = 0; i < exts.size(); ++i) tried += (i == 0 ? "" : i + 1 == exts.size() ? " and " : ", ") + exts[i];
-    run().Run_File_Reason += ", nor with the extension " + tried;
-  }
   return false;
 }
 

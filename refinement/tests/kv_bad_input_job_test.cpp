@@ -391,25 +391,26 @@ TEST(Bad_Input_Job, ControlFileFormsAreReadAndWrittenInLines) {
   EXPECT_FALSE(dir.has("pbso4.new"));
 }
 
-// A data file of the command line that cannot be opened is named as it was typed, with the
-// system's reason or what stands under the name (a folder, a link to nothing), as a control
-// file that cannot be opened is; typed without an extension, the message says which were tried.
+// A data file of the command line that cannot be opened is named by its code, the name
+// without its extension, in the opener's message, followed by the system's reason or what
+// stands under the name (a folder, a link to nothing): a missing file is told from one that
+// cannot be read.
 TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
+  const std::string opener = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=";
   const struct Case {
     const char* what;
     const char* typed;
     void (*arrange)(const fs::path& dir);
     std::string message;
   } cases[] = {
-      {"a missing file", "nosuch.dat", nullptr, " => Error opening file: nosuch.dat Unit: 4 (No such file or directory)"},
+      {"a missing file", "nosuch.dat", nullptr, opener + "nosuch Unit: 4 (No such file or directory)"},
       {"a missing file typed without an extension", "nosuch", nullptr,
-       " => Error opening file: nosuch Unit: 4 (No such file or directory, nor with the extension .dat, .uxd, .acq, "
-       ".csv, .udf, .jcp and .xrdml)"},
+       opener + "nosuch Unit: 4 (No such file or directory)"},
       {"a symbolic link to nothing", "dangling.dat",
        [](const fs::path& dir) { fs::create_symlink("gone.dat", dir / "dangling.dat"); },
-       " => Error opening file: dangling.dat Unit: 4 (it is a symbolic link to gone.dat, which does not stand)"},
+       opener + "dangling Unit: 4 (it is a symbolic link to gone.dat, which does not stand)"},
       {"a folder", "data.dat", [](const fs::path& dir) { fs::create_directories(dir / "data.dat"); },
-       "The data file cannot be read: Cannot open file 'data.dat': Is a directory Unit: 4"},
+       opener + "data Unit: 4 (Cannot open file 'data.dat': Is a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -422,8 +423,7 @@ TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
     const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4", c.typed}, o);
     const std::string log = dir.read("run.log");
     EXPECT_EQ(r.exit_code, 1) << log;
-    EXPECT_TRUE(has(log, c.message)) << log;
-    EXPECT_FALSE(has(log, "CODEFIL")) << log;
+    EXPECT_TRUE(has(log, c.message + "\n")) << log;
   }
 }
 

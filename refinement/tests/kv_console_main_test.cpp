@@ -69,9 +69,10 @@ TEST_F(ConsoleMain, CommandLines) {
        {"    Korvalin log-output in file: LPROMPT.log\n"}, "LPROMPT.log"},
       {{"my job", "my data.dat", "lprompt"}, "\n", "my job", "my job", "my data", ".dat", 6, true,
        {file_list({"my data.dat"}, "my job")}, ""},
-      // The run works in the job's folder; the data file is named from there.
-      {{"w.d/job.v2.pcr", "w.d/s.d/d.1"}, "", "w.d/job.v2", "job.v2", "s.d/d", ".1", 6, false,
-       {file_list({"s.d/d.1"}, "job.v2")}, ""},
+      // A job in another folder: the code and the data file as typed, from the folder the
+      // program was started in.
+      {{"w.d/job.v2.pcr", "w.d/s.d/d.1"}, "", "w.d/job.v2", "w.d/job.v2", "w.d/s.d/d", ".1", 6, false,
+       {file_list({"w.d/s.d/d.1"}, "w.d/job.v2")}, ""},
       {{"run", "pat", "my log"}, "", "run", "run", "pat", "", 34, false,
        {"    Korvalin log-output in file: my log.log\n"}, "my log.log"},
   };

@@ -1212,8 +1212,9 @@ std::vector<Surrounding_Row> surrounding_rows() {
        {1, 0, {Foreign_Lock}, {"Normal end"}, {".pbso4.lock", "pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"}}},
   }});
   // A refinement whose cycles end in error: every output goes beside the job and the older
-  // ones are put back, the .rpa and .sym among them; started from the folder above, the
-  // folder typed in is left as it was, a user's file of an output's name there included.
+  // ones are put back, the .rpa and .sym among them; started from the folder above on the job
+  // and its data file named with their folder, the folder typed in is left as it was, a
+  // user's file of an output's name there included.
   rows.push_back({"a refinement that ends in error", {
       {"in the job's folder", failing_refinement, {},
        {1, 0, {"The refinement ended in error"}, {"Normal end"}, Kept_After_Failure}, names_every_older_output},
@@ -1224,7 +1225,8 @@ std::vector<Surrounding_Row> surrounding_rows() {
        },
        [](Place& p) {
          const fs::path typed = p.dir.parent_path();
-         return ran_of(fio::start_process({KV2K_PATH, p.dir.filename().string() + "/pbso4"}, in_folder(typed)),
+         const std::string job = p.dir.filename().string() + "/";
+         return ran_of(fio::start_process({KV2K_PATH, job + "pbso4", job + "pbso4n.dat"}, in_folder(typed)),
                        typed / "run.log");
        },
        {1, 0, {"The refinement ended in error"}, {"Normal end"}, Kept_After_Failure},

@@ -1,10 +1,12 @@
-// Every output of a run lands beside its job: kv2k started in the folder above the job
-// ("kv2k sub.d/pbso4", the job's whole path, a data file named from either folder, a
-// sequential series) with the control files of data/job_outputs/cases.tsv, which turn on each
-// output a run can write (every value of Rpa, Prf, Hkl, Fou, Ppl, Ipr, Sym, Mat, Ana, Sho, Ls1
-// and Ioc that writes a file, on one pattern, on two, in a series), writes them all in the
-// job's folder and nothing in the folder the command was typed in, where a user's file of
-// every output's name keeps its bytes.
+// A job in another folder runs in the folder kv2k was started in: kv2k started in the folder
+// above the job ("kv2k sub.d/pbso4", the job's whole path, a data file typed with the job's
+// folder or without, a sequential series) with the control files of data/job_outputs/cases.tsv,
+// which turn on each output a run can write (every value of Rpa, Prf, Hkl, Fou, Ppl, Ipr, Sym,
+// Mat, Ana, Sho, Ls1 and Ioc that writes a file, on one pattern, on two, in a series), reads
+// the data files the control file names from the folder it was started in, writes every output
+// named after the job beside the job, every output named after a data file beside that file,
+// and a file of a fixed name (edma.input) in the folder it was started in; a user's file of the
+// name of every output of the job in the folder the command was typed in keeps its bytes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,30 +102,42 @@ std::string names(const std::set<std::string>& s) {
 struct Form {
   const char* what;
   bool whole_path;  // the job by its whole path, else from the folder typed in
-  enum { Named, From_Job, Typed } data;  // the data file as the control file names it, or given
+  enum { Named, Typed_With_Job, Typed_Here } data;  // the data file as the control file names it, or given
 };
 
 std::vector<std::string> command(const Case& c, const Form& f, const fs::path& typed) {
   const std::string job = (f.whole_path ? typed.string() + "/" : std::string()) + "sub.d/pbso4";
-  const std::string data = f.data == Form::Typed ? "" : "sub.d/";
+  const std::string data = f.data == Form::Typed_With_Job ? "sub.d/" : "";
   if (c.job == "series") return {KV2K_PATH, "seq", job, data + "scan", "1", "2", "yyyyy", "n"};
   if (f.data == Form::Named) return {KV2K_PATH, job};
   return {KV2K_PATH, job, data + "pbso4n.dat"};
 }
 
-TEST(JobInAnotherFolder, EveryOutputLandsBesideTheJob) {
+// Where an output of the case's list is written: named after a data file (its name up to the
+// first "_" or "." is one of the data files'), after the job (it begins with the job's code),
+// or a fixed name.
+enum class Named_After { Data, Job, Fixed };
+Named_After named_after(const std::string& out, const std::vector<std::string>& data) {
+  for (const std::string& d : data) {
+    const std::string stem = d.substr(0, d.find('.'));
+    if (out.starts_with(stem) && out.find_first_of("_.", stem.size()) == stem.size()) return Named_After::Data;
+  }
+  return out.starts_with("pbso4") ? Named_After::Job : Named_After::Fixed;
+}
+
+TEST(JobInAnotherFolder, OutputsLandWhereTheirNamesPoint) {
   const fs::path example = fs::path(KV_SOURCE_DIR) / "examples/pbso4";
   const Form forms[] = {{"the job's path", false, Form::Named},
-                        {"the data file in the folder typed in", false, Form::Typed},
+                        {"the data file typed with the job's folder", false, Form::Typed_With_Job},
                         {"the job's whole path", true, Form::Named},
-                        {"the data file from the job's folder", false, Form::From_Job}};
+                        {"the data file typed without a folder", false, Form::Typed_Here}};
   std::size_t turn = 0;
   for (const Case& c : cases()) {
     // Each case by the job's path and by one other form, in turn: two patterns read the files
     // their control file names, and a series is named by its data code.
     std::vector<const Form*> other;
     for (const Form& f : forms)
-      if (&f != &forms[0] && !(c.job == "two" && f.data != Form::Named) && !(c.job == "series" && f.data == Form::From_Job))
+      if (&f != &forms[0] && !(c.job == "two" && f.data != Form::Named) && !(c.job == "series" && f.data == Form::Typed_Here))
         other.push_back(&f);
     for (const Form* form : {&forms[0], other[turn++ % other.size()]}) {
       const Form& f = *form;
@@ -132,19 +146,28 @@ TEST(JobInAnotherFolder, EveryOutputLandsBesideTheJob) {
       const fs::path typed = fs::path(top.dir()) / "start", job = typed / "sub.d";
       fs::create_directories(job);
       kv_test::write_text(job / "pbso4.pcr", control_file(c));
-      // The data files, beside the job or in the folder typed in.
-      const fs::path data_folder = f.data == Form::Typed ? typed : job;
-      std::set<std::string> inputs{"pbso4.pcr"};
+      // The data files: beside the job when typed with its folder, else in the folder typed in.
+      const fs::path data_folder = f.data == Form::Typed_With_Job ? job : typed;
       const std::vector<std::string> data = c.job == "series" ? std::vector<std::string>{"scan1.dat", "scan2.dat"}
                                             : c.job == "two"  ? std::vector<std::string>{"pbso4n.dat", "pbso4x.dat"}
                                                               : std::vector<std::string>{"pbso4n.dat"};
+      std::map<fs::path, std::set<std::string>> expected{{job, {"pbso4.pcr"}}, {typed, {}}};
       for (std::size_t i = 0; i < data.size(); ++i) {
         fs::copy_file(example / (c.job == "two" && i == 1 ? "pbso4x.dat" : "pbso4n.dat"), data_folder / data[i]);
-        if (data_folder == job) inputs.insert(data[i]);
+        expected[data_folder].insert(data[i]);
       }
-      // A user's file of every output's name in the folder typed in.
-      for (const std::string& out : c.outputs) kv_test::write_text(typed / out, "a user's " + out + "\n");
+      // A user's file of the name of every output of the job in the folder typed in.
+      for (const std::string& out : c.outputs)
+        if (named_after(out, data) == Named_After::Job) {
+          kv_test::write_text(typed / out, "a user's " + out + "\n");
+          expected[typed].insert(out);
+        }
       const std::map<std::string, std::string> before = contents(typed);
+      for (const std::string& out : c.outputs) {
+        const Named_After a = named_after(out, data);
+        expected[a == Named_After::Job ? job : a == Named_After::Data ? data_folder : typed].insert(out);
+      }
+      expected[typed].insert("sub.d");
 
       fio::ProcessOptions o;
       o.working_directory = typed.string();
@@ -154,19 +177,54 @@ TEST(JobInAnotherFolder, EveryOutputLandsBesideTheJob) {
       const std::string log = kv_test::read_text(fs::path(top.dir()) / "run.log");
       ASSERT_TRUE(run.finished && run.exit_code == 0) << log;
 
-      const std::map<std::string, std::string> after = contents(typed);
-      for (const auto& [name, bytes] : after) {
-        if (!before.count(name)) ADD_FAILURE() << name << " was written in the folder typed in";
-        else if (before.at(name) != bytes) ADD_FAILURE() << "the user's " << name << " was replaced";
+      for (const auto& [name, bytes] : contents(typed))
+        if (before.count(name) && named_after(name, data) == Named_After::Job && before.at(name) != bytes)
+          ADD_FAILURE() << "the user's " << name << " was replaced";
+      for (const auto& [folder, want] : expected) {
+        std::set<std::string> found;
+        for (const auto& [name, bytes] : contents(folder)) found.insert(name);
+        EXPECT_EQ(found, want) << folder.filename() << " holds" << names(found) << "; not" << names(want);
       }
-      std::set<std::string> left, missing;
-      for (const auto& [name, bytes] : contents(job))
-        if (!inputs.count(name) && !c.outputs.count(name)) left.insert(name);
-      for (const std::string& out : c.outputs)
-        if (!fs::exists(job / out)) missing.insert(out);
-      EXPECT_TRUE(left.empty()) << "written in the job's folder, not in the case's list:" << names(left);
-      EXPECT_TRUE(missing.empty()) << "not written in the job's folder:" << names(missing);
     }
+  }
+}
+
+// A code typed at the prompt is run as typed too, and so is another problem of the session:
+// "sub.d/pbso4" writes its outputs beside the job and reads the data file its control file
+// names from the folder the program was started in, and the next job, "pbso4", is the one of
+// that folder. A log named on the command line is written where its name points.
+TEST(JobInAnotherFolder, PromptedJobsAndTheLogRunWhereTheProgramStarted) {
+  const fs::path example = fs::path(KV_SOURCE_DIR) / "examples/pbso4";
+  const struct Run {
+    const char* what;
+    std::vector<std::string> args;
+    const char* answers;
+    std::vector<std::string> written;  // beside the folder typed in, "sub.d/" for the job's
+  } runs[] = {
+      {"two jobs typed at the prompt", {KV2K_PATH}, "sub.d/pbso4\na\npbso4\n\n",
+       {"sub.d/pbso4.out", "sub.d/pbso4.sum", "sub.d/pbso4.prf", "pbso4.out", "pbso4.sum", "pbso4.prf"}},
+      {"a log named on the command line", {KV2K_PATH, "sub.d/pbso4", "pbso4n.dat", "sub.d/run"}, "",
+       {"sub.d/pbso4.out", "sub.d/pbso4.sum", "sub.d/pbso4.prf", "sub.d/run.log"}},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.what);
+    kv_test::Temp_Dir top;
+    const fs::path typed = fs::path(top.dir()) / "start";
+    fs::create_directories(typed / "sub.d");
+    fs::copy_file(example / "pbso4.pcr", typed / "sub.d/pbso4.pcr");
+    fs::copy_file(example / "pbso4.pcr", typed / "pbso4.pcr");
+    fs::copy_file(example / "pbso4n.dat", typed / "pbso4n.dat");
+    kv_test::write_text(fs::path(top.dir()) / "answers.txt", r.answers);
+    fio::ProcessOptions o;
+    o.working_directory = typed.string();
+    o.stdin_path = (fs::path(top.dir()) / "answers.txt").string();
+    o.stdout_path = (fs::path(top.dir()) / "run.log").string();
+    o.stderr_to_stdout = true;
+    const fio::ProcessResult run = fio::start_process(r.args, o);
+    const std::string log = kv_test::read_text(fs::path(top.dir()) / "run.log");
+    ASSERT_TRUE(run.finished && run.exit_code == 0) << log;
+    for (const std::string& name : r.written) EXPECT_TRUE(fs::is_regular_file(typed / name)) << name << "\n" << log;
+    EXPECT_FALSE(fs::exists(typed / "sub.d/pbso4n.dat"));
   }
 }
 

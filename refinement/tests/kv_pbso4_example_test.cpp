@@ -2,7 +2,7 @@
 // run converges before NCY, fits as well as the reference refinement of the same data and model
 // (examples/pbso4/reference.tsv) and lands on its structure; the control file it writes
 // refines again to the same values within two cycles; a calculation is rewritten unchanged;
-// started from the folder above the job, the run works in the job's folder; another user runs
+// started from the folder above the job, the run works in the folder it was started in; another user runs
 // it below a folder that user cannot search; a dated scan's control file runs again.
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -192,12 +192,12 @@ TEST_F(Pbso4Example, CalculationRewritesTheControlFileUnchanged) {
   EXPECT_EQ(read("calc2", "pbso4.pcr"), once);
 }
 
-// kv2k started from a folder above the job (`kv2k sub/pbso4`) works in the job's folder: it
-// reads the data file the control file names there and writes every output there, and a data
-// file or log given on the command line is taken from the folder the command was typed in. The
-// last rows lie in a folder of 300 characters and more whose names hold dots, accents and a
-// blank.
-TEST(Pbso4FromAbove, TheRunWorksInTheJobsFolder) {
+// kv2k started from a folder above the job (`kv2k sub/pbso4`) works in the folder it was
+// started in: it writes the outputs named after the job beside the job, and reads the data
+// file the control file names, or one given on the command line, where its name points from
+// that folder. The last rows lie in a folder of 300 characters and more whose names hold dots,
+// accents and a blank.
+TEST(Pbso4FromAbove, TheRunWorksInTheFolderItWasStartedIn) {
   const fs::path example = fs::path(KV_SOURCE_DIR) / "examples/pbso4";
   const struct Row {
     const char* what;
@@ -206,12 +206,13 @@ TEST(Pbso4FromAbove, TheRunWorksInTheJobsFolder) {
     bool data_beside_job;               // else pbso4n.dat lies in the folder typed in only
     std::string message;                // a line of the run's messages ("" for none)
   } rows[] = {
-      {"the data file the control file names", "sub", {"sub/pbso4"}, true, ""},
-      {"the data file given from the job's folder", "sub", {"sub/pbso4", "sub/pbso4n.dat"}, true, ""},
-      {"the data file given in the folder typed in", "sub", {"sub/pbso4", "pbso4n.dat"}, false,
-       " => Reading intensity file of pattern  1  {typed}/pbso4n.dat"},
-      {"a bare data name that stands only beside the job", "sub", {"sub/pbso4", "pbso4n"}, true, ""},
-      {"a deep folder of dotted and accented names", "Données.v2/lot é.1", {"Données.v2/lot é.1/pbso4.pcr"}, true, ""},
+      {"the data file the control file names", "sub", {"sub/pbso4"}, false,
+       " => Reading intensity file of pattern  1  pbso4n.dat"},
+      {"the data file given with the job's folder", "sub", {"sub/pbso4", "sub/pbso4n.dat"}, true,
+       " => Reading intensity file of pattern  1  sub/pbso4n.dat"},
+      {"the data file given in the folder typed in", "sub", {"sub/pbso4", "pbso4n.dat"}, false, ""},
+      {"a bare data name given with the job's folder", "sub", {"sub/pbso4", "sub/pbso4n"}, true, ""},
+      {"a deep folder of dotted and accented names", "Données.v2/lot é.1", {"Données.v2/lot é.1/pbso4.pcr"}, false, ""},
       {"a deep folder, the data file given", "Données.v2/lot é.1",
        {"Données.v2/lot é.1/pbso4", "Données.v2/lot é.1/pbso4n.dat", "messages"}, true, ""},
   };
@@ -366,14 +367,15 @@ std::string example_as_xrdml() {
 
 // A dated scan named on the command line (scan.2023.xrdml) is refined and written into the
 // control file, and that control file runs again as it was written, reading the scan as an
-// .xrdml file: in the job's folder and in a dotted folder below the one typed in.
+// .xrdml file: in the folder typed in and in a dotted folder below it, whose name the control
+// file then holds as it was typed.
 TEST(Pbso4DatedScan, TheControlFileWrittenRunsAgain) {
   const std::string pcr = example_with("   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1",
                                        "   0   0   1   0   0   0   3  13   0   0   0  !-> Patt#: 1");
   const struct Row {
     const char* what;
     std::string folder;  // of the job, below the folder typed in
-  } rows[] = {{"in the job's folder", ""}, {"in a dotted folder below", "lot.2023"}};
+  } rows[] = {{"in the folder typed in", ""}, {"in a dotted folder below", "lot.2023"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     kv_test::Temp_Dir top;
@@ -386,7 +388,7 @@ TEST(Pbso4DatedScan, TheControlFileWrittenRunsAgain) {
     const std::string scan = r.folder.empty() ? "scan.2023.xrdml" : r.folder + "/scan.2023.xrdml";
     ASSERT_EQ(kv_test::run_in_folder(typed, {KV2K_PATH, code, scan}), 0) << kv_test::read_text(typed / "run.log");
     const std::string written = kv_test::read_text(job / "pbso4.pcr");
-    EXPECT_NE(written.find("\nscan.2023.xrdml\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\n" + scan + "\n"), std::string::npos) << written;
     EXPECT_EQ(kv_test::run_in_folder(typed, {KV2K_PATH, code}), 0) << kv_test::read_text(typed / "run.log");
     EXPECT_NE(kv_test::read_text(job / "pbso4.out").find("      Extension:  .xrdml\n"), std::string::npos);
   }
