@@ -53,7 +53,6 @@ constexpr float empty_r_factor = 30.0f;   // R of a place not yet filled
 constexpr float listed_r_limit = 29.0f;   // places above it are not listed
 constexpr int32_t progress_every = 100;   // SHORT-OUTPUT progress line
 constexpr int32_t solution_line_at = 99;  // SHORT-OUTPUT grid solution line
-constexpr double max_parents = 8.0e6;     // index box of a search (about 200 MB of tables)
 
 template <class... A>
 void put(std::ostream& os, std::string_view fmt, const A&... a) {
@@ -324,7 +323,9 @@ class JobReader {
     return true;
   }
 
-  // The best-solution list and the grid within their limits; each refusal gives the size.
+  // The best-solution list and the grid within their limits; each refusal gives the size. The
+  // grid's trial vectors are counted in a 64-bit integer: a grid of more (which no run would
+  // see the end of) would overflow the count.
   bool check_sizes() {
     if (job_.nsol > max_solutions)
       return file_fault(" => NSOL " + std::to_string(job_.nsol) + " asks for more best solutions than a search keeps (at most " +
@@ -334,9 +335,9 @@ class JobReader {
     double points = 1.0;
     for (std::size_t i = 0; i < 3; ++i)
       points *= job_.kmax[i] - job_.kmin[i] < 1.0e-6f ? 1.0 : double(job_.ndiv[i]) + 1.0;
-    if (points > max_grid_points)
+    if (!(points < max_grid_points))
       return file_fault(" => The k grid of " + fio::trim(fio::adjustl(fio::line("(g12.4)", points))) +
-                            " trial vectors is more than a search can run (at most " +
+                            " trial vectors is more than a search can count (below " +
                             fio::trim(fio::adjustl(fio::line("(g12.4)", max_grid_points))) + ")",
                         job_.kdiv_line);
     return true;
@@ -373,8 +374,10 @@ class JobReader {
     return check_reach();
   }
 
-  // A cell whose metric is no cell, or peaks that would need more parent reflections than a
-  // search can hold, are refused rather than searched.
+  // A cell whose metric is no cell is refused, and so are peaks whose index box (the three
+  // limits the parent list is generated within, each axis its own) holds more triples than the
+  // search can count: the parents and their satellites (two per parent with a harmonic
+  // order) are numbered in 32-bit integers.
   bool check_reach() {
     const auto& c = job_.cell;
     const float ca = std::cos(c[3] * rad_per_degree), cb = std::cos(c[4] * rad_per_degree),
@@ -382,11 +385,9 @@ class JobReader {
     const float g = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
     if (!(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f && g > 0.0f) || !std::isfinite(g))
       return fault(" => The cell parameters describe no cell:" + fio::line("(6f10.4)", c));
-    float s = 0.0f;
-    for (const Satellite_Peak& p : job_.peaks) s = std::max(s, p.dstar);
-    // Each index limit is at most s / a* + 2 <= s a + 2, so this box bounds the parent list.
-    const double reach = double(s) * double(std::max({c[0], c[1], c[2]})) + 2.0;
-    if (std::pow(2.0 * reach + 1.0, 3.0) > double(max_parents))
+    double box = 1.0;
+    for (const double r : index_reach(ReciprocalMetric(c), job_.peaks)) box *= 2.0 * r + 1.0;
+    if (!(box <= double(max_parent_box)))
       return file_fault(" => The largest peak d* reaches more parent reflections than a search can hold", job_.list_line);
     return true;
   }
@@ -578,24 +579,29 @@ inline bool allowed(int32_t lattice, int32_t h, int32_t k, int32_t l) {
 
 // The reach of the largest d* along each axis, rounded up, plus one: a satellite H - k at
 // d* <= s may have a parent H beyond s itself (the satellite (0,0,2) - k of k = (0.31,0,0.17)
-// lies below |(0,0,2)|), and a component of k adds at most one to an index.
-IndexLimits index_limits(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks) {
+// lies below |(0,0,2)|), and a component of k adds at most one to an index. In double
+// precision, so that a reach no index can hold is seen before it is taken as one.
+std::array<double, 3> index_reach(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks) {
   float s = 0.0f;
   for (const Satellite_Peak& p : peaks) s = std::max(s, p.dstar);
-  auto reach = [](float x, float y) { return int32_t(std::ceil(std::max(x, y))) + 1; };
-  IndexLimits lim;
-  lim.h = reach(m.sin_ga * s / m.astar, m.sin_be * s / m.astar);
-  lim.k = reach(m.sin_al * s / m.bstar, m.sin_ga * s / m.bstar);
-  lim.l = reach(m.sin_al * s / m.cstar, m.sin_be * s / m.cstar);
-  return lim;
+  auto reach = [s](float sin1, float sin2, float star) {
+    return std::ceil(std::max(double(sin1 * s / star), double(sin2 * s / star))) + 1.0;
+  };
+  return {reach(m.sin_ga, m.sin_be, m.astar), reach(m.sin_al, m.sin_ga, m.bstar), reach(m.sin_al, m.sin_be, m.cstar)};
 }
 
-std::vector<Vec3i> parent_list(const IndexLimits& lim, int32_t lattice) {
+IndexLimits index_limits(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks) {
+  const std::array<double, 3> r = index_reach(m, peaks);
+  return {int32_t(r[0]), int32_t(r[1]), int32_t(r[2])};
+}
+
+std::vector<Vec3i> parent_list(const IndexLimits& lim, int32_t lattice, const ReciprocalMetric* metric, float reach) {
   std::vector<Vec3i> parents;
   for (int32_t h = -lim.h; h <= lim.h; ++h)
     for (int32_t k = -lim.k; k <= lim.k; ++k)
       for (int32_t l = -lim.l; l <= lim.l; ++l)
-        if (allowed(lattice, h, k, l)) parents.push_back({h, k, l});
+        if (allowed(lattice, h, k, l) && (metric == nullptr || metric->dstar(float(h), float(k), float(l)) <= reach))
+          parents.push_back({h, k, l});
   return parents;
 }
 
@@ -645,7 +651,7 @@ class Search {
 
   void set_up() {
     const IndexLimits lim = index_limits(metric_, job_.peaks);
-    parents_ = within_reach(parent_list(lim, job_.lattice));
+    parents_ = parent_list(lim, job_.lattice, &metric_, parent_reach());
     put_line(run_.kup, "");
     put(run_.kup, "(a,3i3)", " => Calculated H,K,L(MAX) =", lim.h, lim.k, lim.l);
     put(run_.kup, "(a,i8)", " => Total number of generated parent reflections: ", np());
@@ -668,12 +674,13 @@ class Search {
     }
   }
 
-  // The parents that can give a satellite within some peak's window for some trial vector:
-  // |H - n k| >= |H| - |n k|, so a parent longer than the largest peak's window end plus the
-  // longest trial vector (a corner of the grid's box times the harmonic order, or a special
-  // vector) never matches and would only cost time. The margin covers the rounding of the
-  // single-precision lengths; the order of the parents kept is unchanged.
-  std::vector<Vec3i> within_reach(std::vector<Vec3i> all) const {
+  // The longest parent that can give a satellite within some peak's window for some trial
+  // vector: |H - n k| >= |H| - |n k|, so a parent longer than the largest peak's window end
+  // plus the longest trial vector (a corner of the grid's box times the harmonic order, or a
+  // special vector) never matches and would only cost time and memory; such parents are left
+  // out as the list is generated, in its order. The margin covers the rounding of the
+  // single-precision lengths.
+  float parent_reach() const {
     float window_end = 0.0f;
     for (const Satellite_Peak& p : job_.peaks) window_end = std::max(window_end, p.dstar + p.dstar_tol);
     float longest_k = 0.0f;
@@ -686,11 +693,7 @@ class Search {
                     z = (corner & 4) ? job_.kmax[2] : job_.kmin[2];
         longest_k = std::max(longest_k, order * metric_.dstar(x, y, z));
       }
-    const float reach = window_end + longest_k + 1.0e-3f;
-    std::vector<Vec3i> kept;
-    for (const Vec3i& h : all)
-      if (metric_.dstar(float(h[0]), float(h[1]), float(h[2])) <= reach) kept.push_back(h);
-    return kept;
+    return window_end + longest_k + 1.0e-3f;
   }
 
   // d*(H_j - f k) of every parent into sat_[offset ...].
@@ -796,7 +799,7 @@ class Search {
     put_line(run_.kup, "");
   }
 
-  float grid_coordinate(std::size_t axis, int32_t i) const {
+  float grid_coordinate(std::size_t axis, int64_t i) const {
     if (steps_[axis] == 0) return job_.kmin[axis];
     return job_.kmin[axis] + float(i) * (job_.kmax[axis] - job_.kmin[axis]) / float(job_.ndiv[axis]);
   }
@@ -871,10 +874,11 @@ class Search {
     const std::size_t nsat = parents_.size() * (harmonic ? 2 : 1);
     screen_peak_ = lowest_window_peak();
     int64_t point = 0;
-    for (int32_t i = 0; i <= steps_[0]; ++i)
-      for (int32_t j = 0; j <= steps_[1]; ++j) {
+    // 64-bit indices: an axis of INT32_MAX steps ends its loop.
+    for (int64_t i = 0; i <= steps_[0]; ++i)
+      for (int64_t j = 0; j <= steps_[1]; ++j) {
         screen_line(grid_coordinate(0, i), grid_coordinate(1, j));
-        for (int32_t l = 0; l <= steps_[2]; ++l) {
+        for (int64_t l = 0; l <= steps_[2]; ++l) {
           ++point;
           const Vec3f k{grid_coordinate(0, i), grid_coordinate(1, j), grid_coordinate(2, l)};
           if (!screen_passes(k)) continue;

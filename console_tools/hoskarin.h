@@ -39,11 +39,14 @@ enum class OutputLevel { none, brief, full };  // NO-OUTPUT, SHORT-OUTPUT, LONG-
 inline constexpr int32_t line_width = 132;  // job lines are read as 132 characters
 
 // The sizes a search may ask for, each refused with its size beyond its limit: the
-// best-solution list has room for max_solutions places, and a grid of more than
-// max_grid_points trial vectors (about 125 times the default 201 x 201 x 201) would run for
-// hours.
+// best-solution list has room for max_solutions places; the trial vectors of the grid are
+// counted in a 64-bit integer, so a grid must have fewer than max_grid_points (2^63); the
+// parent list is generated within an index box of (2 hmax + 1)(2 kmax + 1)(2 lmax + 1)
+// triples, and its parents and their satellites (two per parent with a harmonic order) are
+// numbered in 32-bit integers, so the box may hold at most max_parent_box triples.
 inline constexpr int32_t max_solutions = 6000;
-inline constexpr double max_grid_points = 1.0e9;
+inline constexpr double max_grid_points = 9223372036854775808.0;
+inline constexpr int64_t max_parent_box = (int64_t(1) << 30) - 1;
 
 struct Satellite_Peak {
   float position = 0.0f;   // 2theta (degrees) or TOF (microseconds)
@@ -155,9 +158,13 @@ struct IndexLimits {
   int32_t h = 0, k = 0, l = 0;
 };
 // Index limits of the parents: every satellite H - k up to the largest peak d* has its parent
-// H within them (the reach of the largest d* rounded up, plus one for k).
+// H within them (the reach of the largest d* rounded up, plus one for k); index_reach gives
+// them in double precision, before they are known to fit an index.
+std::array<double, 3> index_reach(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks);
 IndexLimits index_limits(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks);
-// The parents within the limits that the lattice centring allows, in generation order.
-std::vector<Vec3i> parent_list(const IndexLimits& lim, int32_t lattice);
+// The parents within the limits that the lattice centring allows, in generation order; with a
+// metric, only those of d* up to reach.
+std::vector<Vec3i> parent_list(const IndexLimits& lim, int32_t lattice, const ReciprocalMetric* metric = nullptr,
+                               float reach = 0.0f);
 
 }  // namespace hoskarin

@@ -1,7 +1,7 @@
 // The program's own executable on damaged copies of the shipped monoclinic job: numbers that
 // are not finite in the cell, the k range, the instrument and the peak list, huge ones that
-// the search takes or whose parent reflections it cannot hold, and the file cut short or
-// empty. Each run ends in time; a refusal names the job file and its line, and a normal end
+// the search takes (one long cell edge among them) or whose parent reflections it cannot
+// number, and the file cut short or empty. Each run ends in time; a refusal names the job file and its line, and a normal end
 // lists only finite numbers.
 #include <gtest/gtest.h>
 
@@ -34,7 +34,10 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"peak 1e30", "mono.cfl", replacing("9.8650", "1e30"), "", {}, {}, true},
           {"K_RANGE 1e30", "mono.cfl", replacing(k_div, "K_RANGE -1e30 1e30 0 1 0 1\n" + k_div), "", {}, {}, true},
           {"tolerance 1e30", "mono.cfl", replacing("1.5406 0.05", "1.5406 1e30"), "", {}, {}, true},
-          {"a cell edge of 20000", "mono.cfl", replacing("5.3 7.1", "20000 7.1"),
+          // One long edge widens the index box along its own axis only: it is searched.
+          {"a cell edge of 800", "mono.cfl", replacing("5.3 7.1", "800 7.1"), "", {}, {}, true,
+           " => Total number of generated parent reflections:     3567"},
+          {"three cell edges of 20000", "mono.cfl", replacing("5.3 7.1 8.2", "20000 20000 20000"),
            " => The largest peak d* reaches more parent reflections than a search can hold"},
           {"cut short", "mono.cfl", cut_short, ""},
           {"empty", "mono.cfl", emptied, ""},

@@ -296,6 +296,14 @@ TEST(HoskarinReader, KeywordsDefaultsAndCase) {
     EXPECT_NE(r.listing.find(" => TOF tolerance (micro-seconds):     20.0000\n"), std::string::npos);
     EXPECT_NE(r.listing.find("     TOF = dtt1 * d,  dtt1=    6500.000\n"), std::string::npos);
   }
+  // Sizes a search can hold and count are read, however long they take: a grid of 8e9 trial
+  // vectors, an axis of INT32_MAX steps, one cell edge of 800 or 20000 angstrom (its index box
+  // grows along that axis only).
+  for (const std::string& size : {std::string("K_DIV 2000 2000 2000\n"), std::string("K_RANGE 0 1 0 0 0 0\nK_DIV 2147483647 0 0\n"),
+                                  std::string("CELL 800 6 7 90 90 90\n"), std::string("CELL 5 20000 7 90 90 90\n")}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(read_job(cell_line + size + "CWTOL 1.5406\n2THETA_LIST 1\n10.9\n").status, 0);
+  }
   EXPECT_EQ(read_job(cell_line + "NSOL many\n" + peaks).job.nsol, 10);
   EXPECT_EQ(read_job(cell_line + "NSOL 6000\n" + peaks).job.nsol, 6000);
   EXPECT_EQ(read_job(cell_line + "NO-OUTPUT\n" + peaks).job.output, OutputLevel::none);
@@ -363,10 +371,13 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
       {cell_line + "NSOL 100000000\n" + peaks,
        {" => NSOL 100000000 asks for more best solutions than a search keeps (at most 6000)",
         " => Please check your input file at line:      2 !"}},
-      {cell_line + "K_DIV 99999 99999 99999\n" + peaks,
-       {" => The k grid of 0.1000E+16 trial vectors is more than a search can run (at most 0.1000E+10)",
+      {cell_line + "K_DIV 2147483647 2147483647 2147483647\n" + peaks,
+       {" => The k grid of 0.9904E+28 trial vectors is more than a search can count (below 0.9223E+19)",
         " => Please check your input file at line:      2 !"}},
+      // An index box of 5003^3 triples; its parents could not be numbered.
       {cell_line + "TOFTOL 6000 5\nD*_LIST 1\n500\n",
+       {" => The largest peak d* reaches more parent reflections than a search can hold"}},
+      {"CELL 20000 20000 20000 90 90 90\n" + cw + "D*_LIST 1\n0.3\n",
        {" => The largest peak d* reaches more parent reflections than a search can hold"}},
   };
   for (const Case& c : cases) {
@@ -462,6 +473,9 @@ TEST(HoskarinSearch, ParentsAndIndexLimits) {
   EXPECT_EQ(i.size(), 13u);
   EXPECT_NE(std::find(i.begin(), i.end(), Vec3i{0, 0, 0}), i.end());
   EXPECT_EQ(parent_list({1, 1, 1}, lattice_r).size(), 9u);
+  // With a metric only the parents up to the reach are kept, in generation order.
+  const auto near = parent_list({1, 1, 1}, lattice_p, &cubic, 0.21f);
+  EXPECT_EQ(near, (std::vector<Vec3i>{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}}));
   EXPECT_FLOAT_EQ(cubic.dstar(1, 0, 0), 0.2f);
 }
 
