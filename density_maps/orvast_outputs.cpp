@@ -317,7 +317,7 @@ void Write_Fourier_Bin(Orvast_State& s) {
   if (st.ok()) return;
   // A file that could be created but not written (a full disk) is no failure of the opening.
   fail(s, (opened ? "Writing the Binary File: " : "Opening the Binary File: ") + name);
-  notice(s, st.message);
+  error_info(s, st.message);
 }
 
 }  // namespace orvast

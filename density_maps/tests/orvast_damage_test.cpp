@@ -77,10 +77,14 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"listing a folder", "rutile.inp", unchanged,
            " => Message Error: Opening the Output File\n => File: rutile.fout: Is a directory",
            folder_in_place_of("rutile.fout")},
+          // The binary map's failure gives its reason on the console too, as the peaks file's.
           {"binary map a link to a full device", "rutile.inp", unchanged,
-           " => Message Error: Writing the Binary File: rutile.bin",
-           device_in_place_of("rutile.bin", "/dev/full"), {}, false, "No space left on device", nullptr,
-           "Opening the Binary File"},
+           " => Message Error: Writing the Binary File: rutile.bin\n"
+           " => Cannot write file 'rutile.bin': No space left on device\n",
+           device_in_place_of("rutile.bin", "/dev/full"), {}, false, {}, nullptr, "Opening the Binary File"},
+          {"binary map a folder", "rutile.inp", unchanged,
+           " => Message Error: Opening the Binary File: rutile.bin\n => Cannot open file 'rutile.bin': Is a directory\n",
+           folder_in_place_of("rutile.bin")},
           // The peaks file says its cause as the other files do; the exports of the map that
           // was computed are still written.
           {"peaks a folder", "rutile.inp", unchanged,
