@@ -12,6 +12,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_scattering_tables.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/line_reader.h"
 
 namespace orvast {
@@ -24,13 +25,25 @@ constexpr std::size_t label_width = 4;
 constexpr float tiny_occupancy = 1.0e-7f;
 // An instruction line is read as this many characters; the rest of a longer line is cut.
 constexpr std::size_t instruction_width = 80;
-// Any finite value of an instruction is taken, but for the number of peaks, whose table (five
-// reals a peak) of more would run out of memory (a scan of 1e9 peaks did), and F000 and its
-// scale, which enter every density as the structure factors do (densities beyond single
-// precision make the peak search overflow the integers of its grid positions).
+// Any finite value of an instruction is taken, but for F000 and its scale, which enter every
+// density as the structure factors do (densities beyond single precision make the peak search
+// overflow the integers of its grid positions), and the number of peaks, below.
 constexpr float any_value = std::numeric_limits<float>::infinity();
-constexpr float max_peaks = 1.0e7f;
 constexpr float max_f000 = 1.0e12f;
+// The number of peaks is the 32-bit integer of its number's whole part (the digits before its
+// point or exponent: "2e7" asks for 2), which wraps beyond this ("-4000000000" would ask for
+// 294967296 peaks).
+constexpr double max_peaks = double(std::numeric_limits<int32_t>::max());
+
+// The whole part of a number as written (its sign and the digits before its point or
+// exponent), as a real that does not wrap.
+double whole_part(std::string_view word) {
+  const bool negative = !word.empty() && word.front() == '-';
+  double whole = 0.0;
+  for (std::size_t i = negative ? 1 : 0; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+    whole = whole * 10.0 + double(word[i] - '0');
+  return negative ? -whole : whole;
+}
 
 std::string without_leading_blanks(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
@@ -356,9 +369,12 @@ class InstructionReader {
   }
 
   void scan(const Line& line) {
-    const Numbers n = sane_of(rest_low(line), "the number of peaks", max_peaks, line);
+    const std::string rest = rest_low(line);
+    const Numbers n = sane_of(rest, "the number of peaks", any_value, line);
     if (s_.err != 0) return;
     if (n.n != 1) return error("You need indicate the number of peaks to found...", line);
+    const std::string why = murv::number_fault("the number of peaks", whole_part(split_word(rest).word), max_peaks);
+    if (!why.empty()) return fail(s_, s_.control.name + ", line " + std::to_string(line.number) + ": " + why);
     ins_.Npeaks = n.iv[0];
     ins_.given.scan = true;
   }

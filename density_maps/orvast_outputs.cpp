@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -120,6 +121,16 @@ void unit_cell_atoms(const Orvast_State& s, std::ostream& os) {
   put_line(os, " ");
 }
 
+// The most peaks the search can find on the grid: each is a strict maximum among its 18 face
+// and edge neighbours, so that two never lie in one 2 x 2 x 2 block of grid points unless on
+// its body diagonal. The table is made no larger than that, however many peaks are asked
+// for (a scan of 2e9 peaks on a small map would take 40 GB for nothing).
+int32_t peaks_a_map_can_hold(const fio::Array<float, 3>& rho) {
+  int64_t blocks = 2;
+  for (int axis = 1; axis <= 3; ++axis) blocks *= (int64_t(std::max(rho.extent(axis), 1)) + 1) / 2;
+  return int32_t(std::min<int64_t>(blocks, std::numeric_limits<int32_t>::max()));
+}
+
 fourier::Fourier_Bin_Header bin_header(const Orvast_State& s) {
   const Fourier_Instructions& ins = s.ins;
   const Rho_Grid& g = s.grid;
@@ -203,12 +214,12 @@ void Write_Fourier_Peaks(Orvast_State& s) {
   s.Peaks.deallocate();
   s.peaks_found = 0;
   if (ins.Npeaks <= 0) return fail(s, "Number of peaks to found is zero");
+  int32_t found = std::min(ins.Npeaks, peaks_a_map_can_hold(s.grid.Rho));
   try {
-    s.Peaks.allocate({fio::Bounds{1, peak_rows}, fio::Bounds{1, ins.Npeaks}});
+    s.Peaks.allocate({fio::Bounds{1, peak_rows}, fio::Bounds{1, found}});
   } catch (const std::exception&) {
     return fail(s, "Allocating memory for PEAKS");
   }
-  int32_t found = ins.Npeaks;
   const murv::Space_Group group = is_patterson(ins.Synthesis_Type) ? patterson_group(ins.SpG) : ins.SpG;
   murv::Search_Rho_Peaks(s.grid.Rho, group, ins.Cell, found, s.Peaks, true);
   for (int32_t p = 1; p <= found; ++p) {

@@ -34,8 +34,20 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "rutile.fou, line 4: a value of the reflection" + not_finite},
           {"cell NaN", "rutile.inp", replacing("2.9587", "NaN"), "rutile.inp, line 2: a cell parameter" + not_finite},
           {"scan Inf", "rutile.inp", replacing("scan  10", "scan  Inf"), "rutile.inp, line 7: the number of peaks" + not_finite},
-          {"scan 1e9", "rutile.inp", replacing("scan  10", "scan  1e9"),
-           "rutile.inp, line 7: the number of peaks (1e+09) is beyond +-1e+07"},
+          // The number of peaks is the 32-bit integer of its whole part: one that would wrap
+          // ("-4000000000" to 294967296) is refused; any other is searched for, the table no
+          // larger than the map's peaks can fill.
+          {"scan 4000000000", "rutile.inp", replacing("scan  10", "scan  4000000000"),
+           "rutile.inp, line 7: the number of peaks (4e+09) is beyond +-2.147484e+09"},
+          {"scan -4000000000", "rutile.inp", replacing("scan  10", "scan  -4000000000"),
+           "rutile.inp, line 7: the number of peaks (-4e+09) is beyond +-2.147484e+09"},
+          {"scan 2000000000", "rutile.inp", replacing("scan  10", "scan  2000000000"), "", {}, {}, true, {}, nullptr,
+           {}, nullptr,
+           [](const ScratchDir& d) {
+             return d.read("rutile.pks").starts_with("       Number of Peaks =    15\n")
+                        ? std::string()
+                        : "rutile.pks does not hold the 15 peaks of the map:\n" + d.read("rutile.pks");
+           }},
           {"a cell edge of 20000", "rutile.inp", replacing("scan  10", "scan  10\ngrid 16 16 16\ncell 20000 4.5937 2.9587 90 90 90"),
            "", {}, {}, true},
           {"an atom at x 1e9", "rutile.inp", replacing("scan  10", "scan  10\natom Ti1 1e9 0 0"),
