@@ -291,7 +291,7 @@ Terminal find_terminal(const std::string& configured) {
   // A prefix the user set is the terminal, as it stands; only a blank one stands for xterm.
   std::vector<std::string> words = split_command(configured);
   if (words.empty()) words = {"xterm", "-e"};
-  if (find_program(words.front()).empty()) t.looked_for.push_back(words.front());
+  if (find_program(words.front()).empty()) t.looked_for = words.front();
   else t.prefix = std::move(words);
   return t;
 }
@@ -314,12 +314,14 @@ std::string terminal_geometry(int32_t screen_width, int32_t screen_height) {
 }
 
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program) {
-  std::string names;
-  for (std::size_t i = 0; i < terminal.looked_for.size(); ++i)
-    names += (i == 0 ? "" : i + 1 == terminal.looked_for.size() ? " and " : ", ") + terminal.looked_for[i];
-  return "No terminal program was found to run " + program + " in: looked for " + names +
-         " beside this program and on PATH. Install xterm (scripts/install-deps does) or set the "
-         "prefix of console programs in the settings.";
+  const std::string& name = terminal.looked_for;
+  // A name with a '/' is taken as it stands; a bare one is looked for as find_program does.
+  std::string text = "No terminal program was found to run " + program + " in: looked for " + name +
+                     (name.find('/') == std::string::npos ? " beside this program and on PATH." : ".");
+  if (name == "xterm")
+    return text + " Install xterm (scripts/install-deps does) or set the prefix of console programs in the settings.";
+  return text + " The prefix of console programs in the settings names it: install " + name +
+         " or set the prefix to a terminal that is there.";
 }
 
 std::vector<std::string> terminal_prefix() {

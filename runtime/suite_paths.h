@@ -25,10 +25,10 @@ namespace fio::os {
 // The terminal a console program is started in, by one rule for every program: the words of the
 // user's configured prefix, else (a blank setting configures none) "xterm -e", its program looked
 // for as find_program does; a configured prefix is never traded for xterm. When its program is
-// not there the prefix is empty and looked_for names the terminal program looked for.
+// not there the prefix is empty and looked_for is the terminal program looked for.
 struct Terminal {
   std::vector<std::string> prefix;
-  std::vector<std::string> looked_for;
+  std::string looked_for;
   bool found() const { return !prefix.empty(); }
 };
 Terminal find_terminal(const std::string& configured = "");
@@ -41,7 +41,10 @@ std::vector<std::string> terminal_command(const Terminal& terminal, std::vector<
 // frame and title bar included, in the middle of a screen of this size and wholly on it: 80
 // columns and 24 rows of its default font, fewer on a screen too small for them.
 std::string terminal_geometry(int32_t screen_width, int32_t screen_height);
-// The text of the box a program shows when no terminal is there to start `program` in.
+// The text of the box a program shows when no terminal is there to start `program` in: the
+// terminal program looked for and what helps, installing xterm only when xterm was looked for
+// (a configured prefix is never traded for it: its own program is to be installed, or the
+// prefix changed).
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program);
 // What run_command returns for a start in a terminal (in_terminal) when find_terminal finds
 // none: nothing was started.

@@ -58,10 +58,11 @@ expect_status 0
 
 # A console program (Programs > Hoskarin) runs behind the prefix of the settings as it stands,
 # behind "xterm -e" only when the settings give none; when that terminal is not there the box
-# names it and nothing starts, though another terminal (xterm, x-terminal-emulator) is on PATH.
-# Stand-in terminals note how they were started. Each case: the prefix setting (- for no
-# settings file), the terminals on PATH, the terminal started (- for none) or the box's list of
-# what was looked for.
+# names it and nothing starts, though another terminal (xterm, x-terminal-emulator) is on PATH;
+# it says to install xterm only when xterm was looked for, since installing it would not help a
+# prefix that names another terminal. Stand-in terminals note how they were started. Each case:
+# the prefix setting (- for no settings file), the terminals on PATH, the terminal started (-
+# for none) or the box's text from what was looked for.
 mkdir -p "$work/.kvh"
 stand_in() {
   printf '#!/bin/sh\nprintf "%%s\\n" "${0##*/}" "$@" >"%s/started.part" && /bin/mv "%s/started.part" "%s/started"\n' \
@@ -82,7 +83,7 @@ while IFS='|' read -r prefix terminals started looked; do
   run_case "prefix \"$prefix\", terminals $terminals" "$steps"
   expect_status 0
   if [ "$started" = - ]; then
-    expect_log "box Error Message | No terminal program was found to run hoskarin in: looked for $looked beside this program and on PATH. Install xterm (scripts/install-deps does) or set the prefix of console programs in the settings."
+    expect_log "box Error Message | No terminal program was found to run hoskarin in: looked for $looked"
     [ -e "$work/started" ] && fail "a terminal was started: $(tr '\n' ' ' <"$work/started")"
   else
     for _ in $(seq 1200); do [ -e "$work/started" ] && break; sleep 0.1; done
@@ -90,8 +91,8 @@ while IFS='|' read -r prefix terminals started looked; do
       fail "not \"$started\" was started: $(tr '\n' ' ' <"$work/started" 2>/dev/null)"
   fi
 done <<'CASES'
--|x-terminal-emulator|-|xterm
-nosuchterm -e|xterm x-terminal-emulator|-|nosuchterm
+-|x-terminal-emulator|-|xterm beside this program and on PATH. Install xterm (scripts/install-deps does) or set the prefix of console programs in the settings.
+nosuchterm -e|xterm x-terminal-emulator|-|nosuchterm beside this program and on PATH. The prefix of console programs in the settings names it: install nosuchterm or set the prefix to a terminal that is there.
 myterm -e|myterm xterm x-terminal-emulator|myterm -e hoskarin|
 -|xterm x-terminal-emulator|xterm -e hoskarin|
 CASES
