@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -69,6 +72,76 @@ std::string program_path(const std::string& name) {
 }
 
 namespace {
+
+// The programs started without waiting. Each gets a thread of its own that waits for its end,
+// so that a program the starter never waits for is reaped as it ends instead of staying a
+// zombie until the starter ends; wait_process and poll_process take such a program's status
+// from here. Never destroyed: a thread may record an end while the program itself ends.
+struct Reaper {
+  struct Child {
+    bool ended = false;
+    int wstatus = 0;
+    int error = 0;  // waitpid's errno when it could not wait
+  };
+  std::mutex lock;
+  std::condition_variable ended;
+  std::map<pid_t, Child> children;
+};
+Reaper& reaper() {
+  static Reaper* const r = new Reaper;
+  return *r;
+}
+
+void reap(pid_t pid) {
+  int wstatus = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &wstatus, 0);
+  } while (got < 0 && errno == EINTR);
+  const int error = got < 0 ? errno : 0;
+  Reaper& rp = reaper();
+  {
+    const std::lock_guard<std::mutex> hold(rp.lock);
+    Reaper::Child& c = rp.children[pid];
+    c.ended = true;
+    c.wstatus = wstatus;
+    c.error = error;
+  }
+  rp.ended.notify_all();
+}
+
+// Starts the thread that reaps the program. It takes no signal: those go to the program's
+// other threads, as before it was started. When no thread can be made the program is left to
+// a later wait, as a start without this would.
+void watch(pid_t pid) {
+  Reaper& rp = reaper();
+  {
+    const std::lock_guard<std::mutex> hold(rp.lock);
+    rp.children[pid] = Reaper::Child{};  // a number used before by a program that ended
+  }
+  sigset_t all, kept;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &kept);
+  bool started = true;
+  try {
+    std::thread(reap, pid).detach();
+  } catch (const std::exception&) {
+    started = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+  if (!started) {
+    const std::lock_guard<std::mutex> hold(rp.lock);
+    rp.children.erase(pid);
+  }
+}
+
+// A start that is waited for at once is waited for here: no end of an earlier program of the
+// same number stands for it.
+void forget(pid_t pid) {
+  Reaper& rp = reaper();
+  const std::lock_guard<std::mutex> hold(rp.lock);
+  rp.children.erase(pid);
+}
 
 // A bare name found beside the running program, else the name itself (then PATH decides).
 std::string resolve_program(const std::string& name) {
@@ -162,7 +235,12 @@ ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& 
     return r;
   }
   r.pid = pid;
-  return o.wait ? wait_process(pid) : r;
+  if (!o.wait) {
+    watch(pid);
+    return r;
+  }
+  forget(pid);
+  return wait_process(pid);
 }
 
 void decode(int wstatus, ProcessResult& r) {
@@ -171,8 +249,33 @@ void decode(int wstatus, ProcessResult& r) {
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
 }
 
+// The end of a program a reaper watches, waited for (block) or looked at: false when none
+// watches it, else r holds its end once it has ended (which is then taken from the reaper).
+bool watched_end(pid_t pid, bool block, ProcessResult& r) {
+  Reaper& rp = reaper();
+  std::unique_lock<std::mutex> hold(rp.lock);
+  auto it = rp.children.find(pid);
+  if (it == rp.children.end()) return false;
+  if (block) {
+    rp.ended.wait(hold, [&] {
+      it = rp.children.find(pid);
+      return it == rp.children.end() || it->second.ended;
+    });
+    if (it == rp.children.end()) return false;  // another wait took it
+  }
+  if (!it->second.ended) return true;
+  if (it->second.error != 0)
+    r.status = Status::error(it->second.error, std::string("Cannot wait for program: ") + std::strerror(it->second.error));
+  else
+    decode(it->second.wstatus, r);
+  r.finished = true;
+  rp.children.erase(it);
+  return true;
+}
+
 // One waitpid (blocking or not); true when the program has ended or cannot be waited for.
 bool wait_once(pid_t pid, bool block, ProcessResult& r) {
+  if (watched_end(pid, block, r)) return r.finished;
   int wstatus = 0;
   pid_t got;
   do {

@@ -38,6 +38,8 @@ struct ProcessResult {
 // Runs argv[0] with the arguments argv[1..]. A bare name (no '/') is looked up first in
 // the folder of the running program, then on PATH. The program holds the standard
 // descriptors 0, 1 and 2 only: no other open file of the caller reaches it.
+// Started without waiting, it is reaped as it ends by a thread of its own (no zombie stays
+// while the caller runs); wait_process and poll_process still give its end.
 ProcessResult start_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // Waits for a program started without waiting. pump, when given, is called about every

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "runtime/clock.h"
 #include "runtime/process.h"
@@ -108,6 +110,43 @@ TEST(Process, WithoutWaitingThenWaitAndPump) {
   EXPECT_TRUE(done.finished);
   EXPECT_EQ(done.exit_code, 3);
   EXPECT_TRUE(poll_process(done.pid).status.code != 0);  // already reaped
+}
+
+namespace {
+// The processes /proc shows as zombie children of this one (state Z, parent this process).
+std::vector<pid_t> zombie_children() {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream in(e.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    // "pid (command) state ppid ...": the command may hold blanks and parentheses.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && state == 'Z' && parent == ::getpid()) out.push_back(std::stoi(line));
+  }
+  return out;
+}
+}  // namespace
+
+TEST(Process, AProgramNotWaitedForLeavesNoZombie) {
+  // Started without waiting and never waited for: once it has ended, no zombie of it (or of any
+  // other start) stays behind while this program goes on.
+  ProcessOptions o;
+  o.wait = false;
+  const ProcessResult r = start_process({"true"}, o);
+  ASSERT_TRUE(r.status.ok()) << r.status.message;
+  const std::filesystem::path entry = "/proc/" + std::to_string(r.pid);
+  // Its entry goes once it is reaped; a zombie keeps it. A guard of a minute, not a timing.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::filesystem::exists(entry) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_FALSE(std::filesystem::exists(entry)) << "the program " << r.pid << " was not reaped";
+  EXPECT_EQ(zombie_children(), std::vector<pid_t>{});
 }
 
 TEST(Process, StartFailuresNameTheProgram) {
