@@ -9,7 +9,6 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
-#include "runtime/job_folder.h"
 
 namespace pilvore {
 
@@ -50,15 +49,12 @@ std::string job_code(std::string_view arg) {
   stop_run(run, {cause.empty() ? " => File: " + name + " not found!" : " => " + cause});
 }
 
-// The job file; once it is open the run works in its folder (`pilvore sub/p21c` reads the
-// reflection file its line 2 names and writes the outputs of its line 3 in sub/), where a job
-// file named by a relative path is named without its folder.
-void open_job(Run& run, std::string_view arg, fio::LineReader& file, fio::JobFolder& folder) {
+// The job file, named as typed: the run stays in the folder it was started in, where the
+// reflection file of line 2 is read and the outputs of line 3 are written (`pilvore sub/p21c`
+// with INPFIL p21c.hkl reads p21c.hkl beside the command, not sub/p21c.hkl).
+void open_job(Run& run, std::string_view arg, fio::LineReader& file) {
   run.job_file = job_code(arg) + ".red";
   if (!file.open(run.job_file)) stop_not_opened(run, run.job_file);
-  // A full path holds in the job's folder too and is named whole in the messages.
-  const std::string from_job = folder.enter(run.job_file);
-  if (run.job_file.front() != '/') run.job_file = from_job;
   std::string title;
   if (!file.next(title))
     stop_run(run, {" => The job file " + run.job_file + " is empty: line 1 holds the title, line 2 the reflection "
@@ -126,11 +122,11 @@ void end_of_run(Run& run) {
   run.in.next(discard);
 }
 
-void reduce(Run& run, std::span<const std::string> args, Outputs& outputs, fio::JobFolder& folder) {
+void reduce(Run& run, std::span<const std::string> args, Outputs& outputs) {
   run.interactive = args.empty() || fio::len_trim(args[0]) == 0;
   fio::LineReader job_file;
   if (run.interactive) run.job.title = " Data reduction on the file: ";
-  else open_job(run, args[0], job_file, folder);
+  else open_job(run, args[0], job_file);
   for (std::string_view l : banner_lines) fio::write(run.con, "(a)", l);
   if (run.interactive) read_job_dialogue(run);
   else read_job_file(run, job_file);
@@ -157,11 +153,9 @@ int32_t Data_Reduction_Main(std::span<const std::string> args, std::ostream& con
   murv::reset_all();
   fio::LineReader input = fio::LineReader::streaming(in);
   Run run(con, input);
-  // Left after the outputs are gone: they are committed or dropped in the job's folder.
-  fio::JobFolder folder;
   Outputs outputs;
   try {
-    reduce(run, args, outputs, folder);
+    reduce(run, args, outputs);
   } catch (const fio::ProgramStop& stop) {
     // The listing keeps what was written, the stop's message at its end; the intensity and
     // rejection files are dropped, so earlier ones stay as they were.

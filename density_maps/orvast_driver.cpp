@@ -24,7 +24,6 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
-#include "runtime/job_folder.h"
 
 namespace orvast {
 
@@ -122,22 +121,6 @@ void refuse_replaced_inputs(Orvast_State& s) {
   s.listing.discard();
   s.listing_open = false;
   fail(s, st.message);
-}
-
-// The run works in the control file's folder, where it finds the files the control file
-// names (`file fou rutile.fou` beside rutile.inp) and writes every output, and names them
-// from there: the control file, its code and the files named after it without the folder, a
-// listing named on the command line in another folder by its full path. The binary map then
-// keeps the short names of a deep folder's job.
-void enter_job_folder(Orvast_State& s, fio::JobFolder& folder) {
-  Fourier_Instructions& ins = s.ins;
-  // A control file that cannot be read is reported by the name typed.
-  if (!fio::is_text_source(ins.Input_File.trim())) return;
-  folder.enter(ins.Input_File.trim());
-  if (!folder.entered()) return;
-  for (fio::PathText* name : {&ins.Input_File, &ins.Output_File, &ins.Peaks_File, &ins.Bin_File, &ins.Hkl_File})
-    *name = folder.from_job(name->trim());
-  s.code = folder.from_job(s.code.trim());
 }
 
 void run_steps(Orvast_State& s) {
@@ -414,9 +397,6 @@ void Close_Fourier_Units(Orvast_State& s) {
 }
 
 int32_t Fourier_Console_Main(std::span<const std::string> args, std::ostream& con, std::istream& in) {
-  // The job's folder, entered after the command line and left after the record is gone, its
-  // files closed or dropped there whatever ends the run.
-  fio::JobFolder folder;
   // The run's record, made here and handed to every step; it is large (a space group, the
   // atom list, the grid), so it lives on the heap.
   const auto record = std::make_unique<Orvast_State>();
@@ -426,7 +406,6 @@ int32_t Fourier_Console_Main(std::span<const std::string> args, std::ostream& co
   s.con = &con;
   s.in = &in;
   Read_Fourier_Command_Line(s, args);
-  if (s.err == 0) enter_job_folder(s, folder);
   s.cpu_start = float(fio::processor_seconds());
   if (s.err == 0) run_steps(s);
   const int32_t step_err = s.err;

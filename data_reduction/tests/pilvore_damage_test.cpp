@@ -5,10 +5,14 @@
 // file is read by the refinement program).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "murvlib/tests/damage_support.h"
+#include "murvlib/tests/long_job_folder.h"
 #include "murvlib/tests/scratch_support.h"
+#include "runtime/process.h"
 
 namespace {
 
@@ -101,6 +105,60 @@ TEST(PilvoreDeepFolder, TheJobNamedByItsFullPathRuns) {
   run_in_deep_folder({PILVORE_PATH, {}, {{"p21c.red", job}, {"p21c.hkl", slurp(folder + "p21c.hkl")}},
                       {"p21c.out", "p21c.int"}, "\n"},
                      {"{folder}/p21c"});
+}
+
+// A job typed with a folder (`pilvore sub/p21c`) is read from there, and the run stays in the
+// folder it was started in: the reflection file of line 2 is read and the outputs of line 3
+// are written from there, wherever the job file lies.
+TEST(PilvoreElsewhere, TheJobsFilesAreNamedFromTheStartFolder) {
+  const std::string folder = KV_SOURCE_DIR + std::string("/examples/p21c/");
+  const std::string job = slurp(folder + "p21c.red"), hkl = slurp(folder + "p21c.hkl");
+  struct Case {
+    std::string name;
+    std::string job;                 // sub/p21c.red
+    std::string reflections;         // where the reflection file stands
+    int32_t status;
+    std::vector<std::string> files;  // every file left, from the start folder
+    std::string console;
+  };
+  const std::string in_sub = replaced(replaced(job, "INPFIL p21c.hkl", "INPFIL sub/p21c.hkl"), "OUTFIL p21c", "OUTFIL sub/p21c");
+  const std::vector<Case> cases{
+      {"the job's names from the start folder", job, "p21c.hkl", 0,
+       {"sub/p21c.red", "p21c.hkl", "p21c.out", "p21c.int", "p21c.rej"}, "           Output  file: p21c.out\n"},
+      {"the job's names pointing into its folder", in_sub, "sub/p21c.hkl", 0,
+       {"sub/p21c.red", "sub/p21c.hkl", "sub/p21c.out", "sub/p21c.int", "sub/p21c.rej"},
+       "           Output  file: sub/p21c.out\n"},
+      {"a reflection file only beside the job", job, "sub/p21c.hkl", 1, {"sub/p21c.red", "sub/p21c.hkl"},
+       " => File: p21c.hkl not found!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchDir scratch("pilvore_elsewhere");
+    scratch.file("sub/", "");
+    scratch.file("sub/p21c.red", c.job);
+    scratch.file(c.reflections, hkl);
+    const std::string enter = scratch.file("enter.txt", "\n");
+    fio::ProcessOptions o;
+    o.working_directory = scratch.dir().string();
+    o.stdout_path = scratch.path("console.txt");
+    o.stderr_to_stdout = true;
+    o.stdin_path = enter;
+    const fio::ProcessResult r = fio::start_process({PILVORE_PATH, "sub/p21c"}, o);
+    const std::string console = scratch.read("console.txt");
+    ASSERT_TRUE(r.status.ok() && r.finished);
+    EXPECT_EQ(r.exit_code, c.status) << console;
+    EXPECT_NE(console.find(c.console), std::string::npos) << console;
+    if (c.status == 0) {
+      const std::string out = scratch.read(c.files[2]);
+      EXPECT_NE(out.find(" Control file: sub/p21c.red\n"), std::string::npos) << out;
+    }
+    std::vector<std::string> left = files_under(scratch.dir());
+    std::vector<std::string> expected = c.files;
+    expected.insert(expected.end(), {"console.txt", "enter.txt"});
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected) << console;
+  }
 }
 #endif
 

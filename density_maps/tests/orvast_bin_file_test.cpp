@@ -43,8 +43,9 @@ float f32(const std::string& r, std::size_t off) {
 }
 
 TEST(FourierBin, RecordsOfASmallRun) {
-  // The run works in its folder by short names: the header's fields of 150 characters hold
-  // them whole wherever the folder is (a longer name is refused, orvast_paths_test).
+  // The run names its files as they are given, here short names in the folder it works in:
+  // the header's fields of 150 characters hold them whole (a longer name is refused,
+  // orvast_paths_test).
   Scratch dir(true);
   const std::string fou = "orvast_small.fou", inp = "s.inp", bin = "out.bin";
   dir.file(fou, slurp(data_path(fou)));

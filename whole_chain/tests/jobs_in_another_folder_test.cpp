@@ -1,10 +1,14 @@
 // Every console program given its shipped example by a path from the folder above the job, as
 // a user types "orvast release.v2/Données/rutile": the job lies in a folder of more than 300
-// characters whose names hold a dot and a letter outside ASCII. Each run ends normally, finds
-// the files its job names beside the job, writes every output there, and nothing in the folder
-// it was started from nor on the way down to the job.
+// characters whose names hold a dot and a letter outside ASCII. Each run ends normally and
+// writes the outputs named after the job's path beside the job; orvast and pilvore, which
+// work in the folder they were started in, read the files their job names from there (the
+// example's reflection file stands there), and pilvore writes the outputs its job names
+// there too. Nothing else is written in the folder the run was started from nor on the way
+// down to the job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +27,8 @@ struct JobRun {
   const char* example;            // its folder in examples/
   std::vector<std::string> args;  // "{job}" stands for the job's folder from the start folder
   std::vector<std::string> outputs;
+  std::vector<std::string> at_start = {};       // the example's files that stand in the start folder
+  std::vector<std::string> start_outputs = {};  // the outputs written in the start folder
 };
 
 const std::vector<JobRun>& job_runs() {
@@ -31,11 +37,12 @@ const std::vector<JobRun>& job_runs() {
       {"hoskarin", HOSKARIN_PATH, "hoskarin", {"{job}/mono"}, {"mono.kup"}},
       {"quendale", QUENDALE_PATH, "rutile", {"{job}/rutile"}, {"rutile.bvs", "rutile_sum.bvs"}},
       {"hadrixon", HADRIXON_PATH, "water", {"{job}/water"}, {"water.tpcr"}},
-      // The control file names its reflection file rutile.fou, which stands beside it.
+      // The control file names its reflection file rutile.fou, read from the start folder.
       {"orvast", ORVAST_PATH, "rutile", {"{job}/rutile"},
-       {"rutile.fout", "rutile.pks", "rutile.bin", "rutile.vts", "rutile.pdb"}},
-      // The job file names its reflection file p21c.hkl and its output code p21c.
-      {"pilvore", PILVORE_PATH, "p21c", {"{job}/p21c"}, {"p21c.out", "p21c.int", "p21c.rej"}},
+       {"rutile.fout", "rutile.pks", "rutile.bin", "rutile.vts", "rutile.pdb"}, {"rutile.fou"}},
+      // The job file names its reflection file p21c.hkl and its output code p21c, both from
+      // the start folder.
+      {"pilvore", PILVORE_PATH, "p21c", {"{job}/p21c"}, {}, {"p21c.hkl"}, {"p21c.out", "p21c.int", "p21c.rej"}},
       {"vandrosk", VANDROSK_PATH, "mnf2", {"{job}/mnf2"}, {"mnf2.bsr", "mnf2.kv"}},
   };
   return runs;
@@ -50,8 +57,11 @@ TEST(JobsInAnotherFolder, EveryConsoleProgramRunsItsJobBesideIt) {
     const fs::path job = start / fs::path(job_from_start);
     fs::create_directories(job);
     ASSERT_GT(job.string().size(), 300u);
-    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "examples" / r.example))
-      fs::copy_file(e.path(), job / e.path().filename());
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "examples" / r.example)) {
+      const std::string name = e.path().filename().string();
+      const bool at_start = std::find(r.at_start.begin(), r.at_start.end(), name) != r.at_start.end();
+      fs::copy_file(e.path(), (at_start ? start : job) / name);
+    }
     std::vector<std::string> argv{r.path};
     for (std::string a : r.args) argv.push_back(a.replace(a.find("{job}"), 5, job_from_start));
     fio::ProcessOptions o;
@@ -67,7 +77,14 @@ TEST(JobsInAnotherFolder, EveryConsoleProgramRunsItsJobBesideIt) {
       std::error_code ec;
       EXPECT_GT(fs::file_size(job / name, ec), 0u) << name << " was not written beside the job";
     }
-    const std::vector<fs::path> outside = murv_test::written_outside(scratch, job, {"console.txt", "enter.txt"});
+    std::vector<std::string> kept{"console.txt", "enter.txt"};
+    kept.insert(kept.end(), r.at_start.begin(), r.at_start.end());
+    for (const std::string& name : r.start_outputs) {
+      std::error_code ec;
+      EXPECT_GT(fs::file_size(start / name, ec), 0u) << name << " was not written in the start folder";
+      kept.push_back(name);
+    }
+    const std::vector<fs::path> outside = murv_test::written_outside(scratch, job, kept);
     EXPECT_TRUE(outside.empty()) << "written outside the job's folder: " << outside.front().filename().string() << "\n"
                                  << console;
   }
