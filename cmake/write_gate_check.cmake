@@ -88,7 +88,7 @@ set(allowed
     "runtime/process.cpp|add_redirections|its one caller, spawn, asks the gate for the output file first"
     "runtime/program_entry.cpp|open_closed_standard_descriptors|the null device, given for a standard stream the program was started without"
     "kit/tools/kresc.cpp|main|the resource compiler, run by the build: it writes the source it generates"
-    "kit/core/script.cpp|KitLog::add|the kit's log copied for a test into the file KIT_LOG names, a line at a time"
+    "kit/core/script.cpp|open_log_file|the kit's log copied for a test into the file KIT_LOG names, a line at a time"
     "kit/qt/player.cpp|Backend::play_step|the script player's screenshots and screen reports, in the folder KIT_SHOT_DIR names")
 
 include("${CMAKE_CURRENT_LIST_DIR}/code_text.cmake")

@@ -1,8 +1,11 @@
 // Script parser and the kit log.
 #include "kit/core/script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 
 #include "kit/core/dialog_model.h"
 
@@ -97,11 +100,38 @@ Script parse_script(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The log's file, opened to append: the runs of a chain (a program and those it starts) add
+// to one log, each line with one write.
+int open_log_file(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+KitLog::~KitLog() {
+  if (mirror_fd_ >= 0) ::close(mirror_fd_);
+}
+
+void KitLog::mirror_to(const std::string& path) {
+  if (mirror_fd_ >= 0) ::close(mirror_fd_);
+  mirror_ = path;
+  mirror_fd_ = path.empty() ? -1 : open_log_file(path);
+}
+
 void KitLog::add(const std::string& kind, const std::string& text) {
   lines_.push_back(kind + " " + text);
-  if (!mirror_.empty()) {
-    std::ofstream out(mirror_, std::ios::app | std::ios::binary);
-    out << lines_.back() << '\n';
+  if (mirror_.empty()) return;
+  // A file that could not be opened when the log began is tried again at each line.
+  if (mirror_fd_ < 0) mirror_fd_ = open_log_file(mirror_);
+  if (mirror_fd_ < 0) return;
+  const std::string line = lines_.back() + '\n';
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(mirror_fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
   }
 }
 

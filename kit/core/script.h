@@ -38,10 +38,17 @@ Script parse_script(std::string_view text);
 // "box Information Message | text", "file Open | *.pcr | 1", "command kedlo x.pcr").
 class KitLog {
  public:
+  KitLog() = default;
+  KitLog(const KitLog&) = delete;
+  KitLog& operator=(const KitLog&) = delete;
+  ~KitLog();
+
   void add(const std::string& kind, const std::string& text);
   // Every line added from now on is also appended to the file at `path` as it comes, so a
-  // run of the executable leaves what it showed for a test to read, even when it aborts.
-  void mirror_to(const std::string& path) { mirror_ = path; }
+  // run of the executable leaves what it showed for a test to read, even when it aborts. The
+  // file is opened here and kept open, so that what a program shows while it holds every
+  // descriptor it may have (a write that fails for want of one) still reaches the log.
+  void mirror_to(const std::string& path);
   const std::vector<std::string>& lines() const { return lines_; }
   // Only the lines that begin with `kind` and a blank, without that prefix.
   std::vector<std::string> of(const std::string& kind) const;
@@ -50,6 +57,7 @@ class KitLog {
  private:
   std::vector<std::string> lines_;
   std::string mirror_;
+  int mirror_fd_ = -1;  // the open file of mirror_, or -1
 };
 
 }  // namespace kit
