@@ -24,17 +24,20 @@ void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\
   throw Finder_Stop{message};
 }
 
-// The job file being read: each refusal names it, with the line it is about.
+// The job file being read.
 struct JobFile {
   fio::LineReader& in;
   Finder_Io& io;
 
   std::string name() const { return in.name().empty() ? std::string("the job file") : in.name(); }
-  // The refusal's words, then the file and the line last read (or where the file ended).
-  [[noreturn]] void refuse(const std::string& words, bool ended = false) const {
+  // A line the job file's grammar cannot use (missing, unreadable, too many positions): its
+  // message alone, which names the item; the job file is the run's one input.
+  [[noreturn]] void refuse(const std::string& words) const { stop(io, words); }
+  // A value the grammar takes but the searches cannot use: the words, then the job file and
+  // the line last read.
+  [[noreturn]] void refuse_at_line(const std::string& words) const {
     const std::size_t n = in.line_number();
-    if (n == 0) stop(io, words + " (" + name() + ")");
-    stop(io, words + " (" + name() + (ended ? " ends at line " : ", line ") + std::to_string(n) + ")");
+    stop(io, words + " (" + name() + (n == 0 ? std::string() : ", line " + std::to_string(n)) + ")");
   }
   // Any finite value of a job is taken (the tolerance, cell lengths and angles, the wavelength,
   // the positions and the deltas of the trial cells, the limits of the k box and R_admis); a
@@ -47,7 +50,7 @@ struct JobFile {
   // The next data line, or the refusal's end of the run when the file has none.
   std::string data_line(const char* message) const {
     std::string line;
-    if (!lomerine_get_texte(in, line)) refuse(message, true);
+    if (!lomerine_get_texte(in, line)) refuse(message);
     return line;
   }
 };
@@ -89,13 +92,13 @@ void derive_line(Job& j, std::size_t n) {
 // 180 degrees 2theta, within 2/lambda as a d*; and its share of the expected R-factor must
 // stay finite (a position of 1e-40 would give "Inf" in a run that ends as if all went well).
 void check_position(const JobFile& f, Job& j, std::size_t n, float& share) {
-  if (!(j.obs[n] > 0)) f.refuse(" => The observed positions must be positive!");
-  if (j.IDAT == 1 && j.obs[n] >= 180) f.refuse(" => A 2theta position must be below 180 degrees!");
+  if (!(j.obs[n] > 0)) f.refuse_at_line(" => The observed positions must be positive!");
+  if (j.IDAT == 1 && j.obs[n] >= 180) f.refuse_at_line(" => A 2theta position must be below 180 degrees!");
   derive_line(j, n);
-  if (!std::isfinite(j.two_theta[n])) f.refuse(" => A d* position must be at most 2/Lambda!");
+  if (!std::isfinite(j.two_theta[n])) f.refuse_at_line(" => A d* position must be at most 2/Lambda!");
   share += j.tol[n] / j.dstar[n];
   if (!(j.dstar[n] > 0) || !std::isfinite(100.0f * share))
-    f.refuse(" => The observed position is too small: the expected R-factor would be infinite!");
+    f.refuse_at_line(" => The observed position is too small: the expected R-factor would be infinite!");
 }
 
 // Whether the three angles make a cell: each between 0 and 180 degrees and together leaving it a
@@ -112,16 +115,16 @@ bool cell_has_volume(const std::array<float, 6>& cell) {
 void read_counts_cell_positions(const JobFile& f, Job& j) {
   read_data_line(f, " => Error reading NOBS, Nsol, Idat, Ind & Kvt", j.NOBS, j.TOL, j.NSOL, j.IDAT, j.IND, j.KVT);
   if (j.NOBS > max_obs) f.refuse(fio::line("(a,i2)", " => Too many lines!, the maximum is: ", max_obs));
-  if (j.NOBS < 1) f.refuse(" => The number of observed lines must be at least 1!");
-  if (j.IDAT != 1 && j.IDAT != 2) f.refuse(" => Idat must be 1 (2theta) or 2 (1/d)!");
+  if (j.NOBS < 1) f.refuse_at_line(" => The number of observed lines must be at least 1!");
+  if (j.IDAT != 1 && j.IDAT != 2) f.refuse_at_line(" => Idat must be 1 (2theta) or 2 (1/d)!");
   f.sane({j.TOL}, "the tolerance");
   read_data_line(f, " => Error reading cell parameters & Wavelength", j.cell[0], j.cell[1], j.cell[2], j.cell[3],
                  j.cell[4], j.cell[5], j.lambda);
   f.sane({j.cell[0], j.cell[1], j.cell[2], j.cell[3], j.cell[4], j.cell[5]}, "a cell parameter");
   f.sane({j.lambda}, "the wavelength");
-  if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse(" => Cell lengths must be positive!");
-  if (!cell_has_volume(j.cell)) f.refuse(" => The cell angles give the cell no volume!");
-  if (j.IDAT == 1 && j.lambda <= 0) f.refuse(" => The wavelength must be positive with 2theta positions!");
+  if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse_at_line(" => Cell lengths must be positive!");
+  if (!cell_has_volume(j.cell)) f.refuse_at_line(" => The cell angles give the cell no volume!");
+  if (j.IDAT == 1 && j.lambda <= 0) f.refuse_at_line(" => The wavelength must be positive with 2theta positions!");
   const char* positions = " => Error reading list of input data (2theta/ d*)";
   float share = 0;  // the positions' sum of tolerance / d* so far
   for (int32_t i = 0; i < j.NOBS; ++i) {
@@ -168,7 +171,8 @@ void read_kvector_lines(const JobFile& f, Job& j) {
     const std::array<std::pair<float, int32_t>, 3> axes{
         {{j.Kx_max - j.Kx_min, j.N_div_a}, {j.Ky_max - j.Ky_min, j.N_div_b}, {j.Kz_max - j.Kz_min, j.N_div_c}}};
     for (const auto& [range, div] : axes)
-      if (range >= 0.000001f && div <= 0) f.refuse(" => The number of divisions of a k-vector range must be positive!");
+      if (range >= 0.000001f && div <= 0)
+        f.refuse_at_line(" => The number of divisions of a k-vector range must be positive!");
   }
   const char* rmax = " => Error reading R-max to output solutions";
   read_strict(f.data_line(rmax), f, rmax, j.R_admis);
@@ -302,7 +306,7 @@ void input_data(fio::LineReader& in, Finder_Io& io) {
   j = Job{};
   const JobFile f{in, io};
   std::string title;
-  if (!in.next(title)) f.refuse(" => Error reading the title: the job file is empty");
+  if (!in.next(title)) f.refuse_at_line(" => Error reading the title: the job file is empty");
   if (!title.empty() && title.back() == '\r') title.pop_back();
   j.title = title;
   read_counts_cell_positions(f, j);

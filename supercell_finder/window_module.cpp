@@ -172,7 +172,7 @@ int lomerine_main(const std::string& arguments) {
   fio::LineReader in;
   if (input.empty() || !in.open(input)) {
     // Missing, unreadable or not chosen: the one message.
-    mess(io, " => Warning! ... File not found!" + (input.empty() ? std::string() : " (" + input + ")"));
+    mess(io, " => Warning! ... File not found!");
     wait_for_user();  // the window stays readable until the user confirms
     return 1;
   }
@@ -201,7 +201,7 @@ int lomerine_main(const std::string& arguments) {
     } else if (kvt == 1) {
       kvec_grid_search(io);
     } else {
-      mess(io, " => Invalid KV parameter! (" + input + ")");
+      mess(io, " => Invalid KV parameter!");
     }
   } catch (const Finder_Stop& stop) {
     // A search that ended early keeps its listing; a job that could not be read leaves an

@@ -106,7 +106,7 @@ TEST(LomerineReader, GrammarAndDerivedValues) {
   std::string forty = "T\n 40 0.001 5 2 3 0\n 4 4 4 90 90 90 1.5\n";
   for (int i = 0; i < 40; ++i) forty += " 0." + std::to_string(10 + i) + "\n";
   EXPECT_EQ(read_job(forty + " 1 1 2\n", r), "");
-  EXPECT_EQ(read_job("T\n 41 0.001 5 2 3 0\n", r), " => Too many lines!, the maximum is: 40 (job.sat, line 2)");
+  EXPECT_EQ(read_job("T\n 41 0.001 5 2 3 0\n", r), " => Too many lines!, the maximum is: 40");
   // k search with ICOND 0: R_admis right after the conditions, the box 0..1.
   ASSERT_EQ(read_job(cubic_k(), r), "");
   EXPECT_FLOAT_EQ(j.R_admis, 5.0f);
@@ -120,33 +120,33 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
     std::string text;
     std::string message;
   };
-  // The words first, then the job file and the line the refusal is about (where the file
-  // ended when a line is missing); a value that is not finite names its line the other way
-  // round.
+  // A line missing or unreadable: its message alone. A value the searches cannot use: the
+  // words, then the job file and the line; a value that is not finite names its line the other
+  // way round.
   const Case cases[] = {
       {"", " => Error reading the title: the job file is empty (job.sat)"},
-      {"T\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt (job.sat ends at line 1)"},
-      {"T\n 1 0.1 5 2 3 0\n", " => Error reading cell parameters & Wavelength (job.sat ends at line 2)"},
+      {"T\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt"},
+      {"T\n 1 0.1 5 2 3 0\n", " => Error reading cell parameters & Wavelength"},
       {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n",
-       " => Error reading list of input data (2theta/ d*) (job.sat ends at line 4)"},
-      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n", " => IaMax, IbMax & IcMax (job.sat ends at line 4)"},
+       " => Error reading list of input data (2theta/ d*)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n", " => IaMax, IbMax & IcMax"},
       // A number that cannot be read ends the run as a missing line does (a missing number
       // stays zero).
-      {"T\n 1 0.1 five 2 3 0\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt (job.sat, line 2)"},
-      {"T\n 1 0.1 5 2 3 0\n 4 4 x 90 90 90 1.5\n", " => Error reading cell parameters & Wavelength (job.sat, line 3)"},
+      {"T\n 1 0.1 five 2 3 0\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 x 90 90 90 1.5\n", " => Error reading cell parameters & Wavelength"},
       {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n xxxx\n",
-       " => Error reading list of input data (2theta/ d*) (job.sat, line 5)"},
-      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n 2 two 2\n", " => IaMax, IbMax & IcMax (job.sat, line 5)"},
-      {head, " => Error reading lattice and harmonic index (job.sat ends at line 4)"},
-      {head + " x 0\n", " => Error reading lattice and harmonic index (job.sat, line 5)"},
-      {head + " 1 0\n", " => Error reading conditions on k-vector search (job.sat ends at line 5)"},
-      {head + " 1 0\n 0 0 0 0 0 0 0 1\n", " => Error reading k-vector ranges (job.sat ends at line 6)"},
+       " => Error reading list of input data (2theta/ d*)"},
+      {"T\n 1 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n 2 two 2\n", " => IaMax, IbMax & IcMax"},
+      {head, " => Error reading lattice and harmonic index"},
+      {head + " x 0\n", " => Error reading lattice and harmonic index"},
+      {head + " 1 0\n", " => Error reading conditions on k-vector search"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 1\n", " => Error reading k-vector ranges"},
       {head + " 1 0\n 0 0 0 0 0 0 0 1\n 0 1 0 1 0 1\n",
-       " => Error reading number of divisions of k-vector ranges (job.sat ends at line 7)"},
+       " => Error reading number of divisions of k-vector ranges"},
       {head + " 1 0\n 0 0 0 0 0 0 0 1\n 0 1 0 1 0 1\n 10 10 0\n",
        " => The number of divisions of a k-vector range must be positive! (job.sat, line 8)"},
-      {head + " 1 0\n 0 0 0 0 0 0 0 0\n", " => Error reading R-max to output solutions (job.sat ends at line 6)"},
-      {head + " 1 0\n 0 0 0 0 0 0 0 0\n ten\n", " => Error reading R-max to output solutions (job.sat, line 7)"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 0\n", " => Error reading R-max to output solutions"},
+      {head + " 1 0\n 0 0 0 0 0 0 0 0\n ten\n", " => Error reading R-max to output solutions"},
       {"T\n 1 0.1 5 3 3 0\n 4 4 4 90 90 90 1.5\n", " => Idat must be 1 (2theta) or 2 (1/d)! (job.sat, line 2)"},
       {"T\n 0 0.1 5 2 3 0\n", " => The number of observed lines must be at least 1! (job.sat, line 2)"},
       {"T\n! a comment\n 1 0.1 5 2 3 0\n 0 4 4 90 90 90 1.5\n", " => Cell lengths must be positive! (job.sat, line 4)"},
@@ -163,7 +163,7 @@ TEST(LomerineReader, EachUnusableLineStopsWithItsMessage) {
       // wrong items); a position must be one a reflection can have, and its share of the
       // expected R-factor finite.
       {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n \t\n 0.3\n 1 1 2\n",
-       " => Error reading list of input data (2theta/ d*) (job.sat, line 5)"},
+       " => Error reading list of input data (2theta/ d*)"},
       {"T\n 2 0.1 5 2 3 0\n 4 4 4 90 90 90 1.5\n 0.2\n -0\n", " => The observed positions must be positive! (job.sat, line 5)"},
       {"T\n 1 0.1 5 1 3 0\n 4 4 4 90 90 90 1.5\n 180\n",
        " => A 2theta position must be below 180 degrees! (job.sat, line 4)"},

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The finder's own executable on damaged copies of a supercell job: numbers that are not
 # finite, that no reflection can have or that cannot be read, and the file cut short or
-# empty. Each run ends in time (the helper's limit); each refusal is shown in the window naming
-# the .sat file and its line, the run ends with status 1 and no listing is written. A cell edge
-# of 20000 is searched with to a normal end. Then a good job whose
-# listing cannot be created or put in place: the window says so with the system's reason, never
-# "Results stored", the run ends with status 1 and nothing repeats why on standard error, and
-# no temporary file is left.
+# empty. Each run ends in time (the helper's limit); each refusal is shown in the window (a
+# line the job file's grammar cannot use by its own message alone, a value no search can use
+# naming the .sat file and its line), the run ends with status 1 and no listing is written. A
+# cell edge of 20000 is searched with to a normal end, a search kind other than 0 and 1 runs
+# none and ends normally. Then a good job whose listing cannot be created or put in place (a
+# folder of its name, a full device, an immutable older file, no file descriptor left): the
+# window says so with the system's reason, never "Results stored", the run ends with status 1
+# and nothing repeats why on standard error, and no temporary file is left.
 #   lomerine_damage.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
@@ -38,20 +40,26 @@ damage "cell angle Inf" '3s/ 90.00000 / Inf /' " => bad.sat, line 3: a cell para
 damage "position NaN" '5s/0.12578616/NaN/' " => bad.sat, line 5: the observed position is not a finite number"
 damage "position 1e40" '5s/0.12578616/1e40/' " => bad.sat, line 5: the observed position is not a finite number"
 damage "wavelength 1e30" '3s/1.54060/1e30/' " => A d* position must be at most 2/Lambda! (bad.sat, line 4)"
-damage "cut short" '6,$d' " => Error reading list of input data (2theta/ d*) (bad.sat ends at line 5)"
+damage "cut short" '6,$d' " => Error reading list of input data (2theta/ d*)"
 damage "no observed line" '2s/^    6/    0/' " => The number of observed lines must be at least 1! (bad.sat, line 2)"
 damage "empty" 'd' " => Error reading the title: the job file is empty (bad.sat)"
-damage "counts unreadable" '2s/^    6/  six/' " => Error reading NOBS, Nsol, Idat, Ind & Kvt (bad.sat, line 2)"
-damage "cell unreadable" '3s/ 90.00000 / ninety /' " => Error reading cell parameters & Wavelength (bad.sat, line 3)"
-damage "position unreadable" '6s/.*/xxxx/' " => Error reading list of input data (2theta/ d*) (bad.sat, line 6)"
-damage "maximum cell unreadable" '10s/ 2 / two /' " => IaMax, IbMax & IcMax (bad.sat, line 10)"
+damage "counts unreadable" '2s/^    6/  six/' " => Error reading NOBS, Nsol, Idat, Ind & Kvt"
+damage "cell unreadable" '3s/ 90.00000 / ninety /' " => Error reading cell parameters & Wavelength"
+damage "position unreadable" '6s/.*/xxxx/' " => Error reading list of input data (2theta/ d*)"
+damage "maximum cell unreadable" '10s/ 2 / two /' " => IaMax, IbMax & IcMax"
+damage "too many lines" '2s/^    6/   41/' " => Too many lines!, the maximum is: 40"
+damage "k search without its conditions" '2s/0$/1/;10s/.*/ 1 0/' " => Error reading conditions on k-vector search"
+sed -e '2s/0$/2/' "$job" >kv2.sat
+run_case "search kind 2" $'windows\nanswer ""' kv2
+expect_status 0
+expect_log "shows Lomerine |  => Invalid KV parameter!"
 # A blank line among the positions holds no position (read as 0 it gave "Inf" and shifted the
 # lines after it onto the wrong items); a position of 0, -0 or one too small for a finite
 # R-factor is refused by its line.
 damage "one blank line before line 6" '5a\
-' " => Error reading list of input data (2theta/ d*) (bad.sat, line 6)"
+' " => Error reading list of input data (2theta/ d*)"
 damage "five blank lines before line 6" '5s/$/\n\n\n\n\n/' \
-  " => Error reading list of input data (2theta/ d*) (bad.sat, line 6)"
+  " => Error reading list of input data (2theta/ d*)"
 damage "position 0" '7s/.*/0/' " => The observed positions must be positive! (bad.sat, line 7)"
 damage "position -0" '7s/.*/-0/' " => The observed positions must be positive! (bad.sat, line 7)"
 damage "position 1e-320" '7s/.*/1e-320/' " => The observed positions must be positive! (bad.sat, line 7)"
@@ -88,6 +96,39 @@ if chattr +i bad.sup 2>/dev/null; then
   [ "$(cat bad.sup)" = "older listing" ] || fail "the older listing was changed"
 fi
 
+# A listing whose temporary finds no free file descriptor says so with the system's reason, as
+# the other failed writes do. The limit on open files rises from 4 until the run ends normally:
+# at one limit the job file takes the last descriptor and the listing's temporary finds none.
+# The sanitizer build's checker of virtual calls tests an object through a pipe of its own,
+# which such a limit refuses, and stops the program there instead: the limits are run in the
+# builds without it.
+if grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
+  echo "the limits on open files are passed over in the sanitizer build"
+else
+  cp "$job" few.sat
+  program="$exe" exe=bash refused="" ended=""
+  for limit in $(seq 4 32); do
+    rm -f few.sup
+    run_case "open files limited to $limit" $'windows\nanswer ""' \
+      -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" few
+    if [ "$status" -eq 0 ]; then
+      expect_log "shows Lomerine |  ==> Results stored in the few.sup file"
+      ended=$limit
+      break
+    fi
+    grep -Fq "cannot be written!" "$work/log.txt" || continue
+    expect_status 1
+    expect_log "shows Lomerine |  => Warning! ... The file few.sup cannot be written!"
+    expect_log "shows Lomerine |  => Cannot open file 'few.sup': Too many open files"
+    expect_no_log "Results stored"
+    [ -z "$(find . -name '.few.sup*')" ] || fail "a temporary file was left: $(find . -name '.few.sup*')"
+    refused=$limit
+  done
+  exe="$program"
+  [ -n "$ended" ] || fail "no limit up to 32 open files let the run end normally"
+  [ -n "$refused" ] || fail "no limit said that the listing few.sup could not be written, nor why"
+fi
+
 # A job file that is a device would be read without end: refused by its kind, before any read.
 ln -s /dev/zero zero.sat
 run_case "a link to /dev/zero" $'windows\nanswer ""' zero
@@ -99,9 +140,9 @@ expect_log "shows Lomerine |  => Warning! ... The file zero.sat is a device, not
 ln -s loop.sat loop.sat
 run_case "a loop of symbolic links" $'windows\nanswer ""' loop
 expect_status 1
-expect_log "shows Lomerine |  => Warning! ... File not found! (loop.sat)"
+expect_log "shows Lomerine |  => Warning! ... File not found!"
 expect_no_log "cannot be opened"
 [ -f loop.sup ] && fail "a listing was written for a job that cannot be read"
 ls ./*.tmp >/dev/null 2>&1 && fail "a temporary file was left"
 finish_work
-echo "lomerine refused each damaged job naming its file, and failed on each listing it could not write"
+echo "lomerine refused each damaged job with its message, and failed on each listing it could not write, saying why"

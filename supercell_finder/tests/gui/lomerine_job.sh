@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The finder run as a user runs it, through its executable on a real display: a job named
 # with its extension, the window's close box as the last confirmation (the plotting
-# programs' directory file is still rewritten), a missing job named in the window, and a
+# programs' directory file is still rewritten), a missing job said in the window, and a
 # script that ends while the window waits, or a headless run that no one can answer. The
 # window must lie wholly on the screen.
 #   lomerine_job.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
@@ -32,10 +32,10 @@ expect_log "window close Lomerine"
 [ "$(cat plots/tavimore.dir)" = "/data/jobs/" ] || fail "tavimore.dir holds \"$(cat plots/tavimore.dir)\""
 unset Tavimore
 
-# A missing job: the window names the file; closing it ends the program.
+# A missing job: the window says so; closing it ends the program.
 run_case "missing job" $'windows\nclose' nosuch
 expect_status 1
-expect_log "shows Lomerine |  => Warning! ... File not found! (nosuch.sat)"
+expect_log "shows Lomerine |  => Warning! ... File not found!"
 [ -f nosuch.sup ] && fail "a listing was written for a missing job"
 
 # A script that ends while the window waits for its confirmation ends the run with the
@@ -47,12 +47,13 @@ grep -Fq 'test script exhausted while the text window "Lomerine" waits for an an
 grep -Fq "terminate called" "$work/out.txt" && fail "the run aborted"
 
 # Headless with no one to answer, a missing job ends the run at the window's confirmation,
-# the error output naming the file, instead of waiting for ever.
+# the error output giving the window's last line, instead of waiting for ever.
 QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" \
   timeout 60 "$exe" nosuch >"$work/out.txt" 2>&1 </dev/null
 status=$?
 case_name="headless missing job"
 expect_status 1
-grep -Fq "File not found! (nosuch.sat)" "$work/out.txt" || fail "the error output does not name nosuch.sat"
+grep -Fxq 'Lomerine: no one can answer the text window here:  => Warning! ... File not found!' "$work/out.txt" ||
+  fail "the error output does not give the window's last line"
 finish_work
 echo "lomerine ran its jobs as a user does"
