@@ -56,44 +56,29 @@ std::string output_in_job_folder(std::string_view name, bool windows) {
   return std::string(name.substr(job_folder_length(name, windows)));
 }
 
-JobFolder::~JobFolder() { leave(); }
-
 std::string JobFolder::enter(const std::string& job, const std::string& typed) {
   const bool windows = on_windows();
   const std::size_t length = job_folder_length(job, windows);
   if (entered() || length == 0) return job;
-  std::string here = os::current_directory();
-  if (here.empty()) return job;
-  if (here.back() != os::separator()) here += os::separator();
-  std::string from = typed.empty() ? here : typed;
+  std::string from = typed;
+  if (from.empty()) from = os::current_directory();
+  if (from.empty()) return job;
   if (separators(windows).find(from.back()) == std::string_view::npos) from += os::separator();
   const std::string folder = job.substr(0, length);
   if (!os::change_directory(full_path(folder, windows) ? folder : from + folder)) return job;
-  start_ = here;
   typed_ = from;
   folder_ = folder;
   return job.substr(length);
 }
 
-std::string JobFolder::from_job(const std::string& name, std::string_view implied_extension) const {
+std::string JobFolder::from_job(const std::string& name) const {
   if (!entered()) return name;
-  return name_from_job_folder(name, folder_, typed_, on_windows(), implied_extension);
+  return name_from_job_folder(name, folder_, typed_, on_windows());
 }
 
 std::string JobFolder::path() const {
   if (!entered()) return {};
   return full_path(folder_, on_windows()) ? folder_ : typed_ + folder_;
-}
-
-void JobFolder::leave() {
-  if (entered()) os::change_directory(start_);
-  stay();
-}
-
-void JobFolder::stay() {
-  start_.clear();
-  typed_.clear();
-  folder_.clear();
 }
 
 }  // namespace fio

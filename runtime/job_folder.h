@@ -1,9 +1,8 @@
-// The rule of a job in another folder, one for every program that runs one ("kv2k sub/pbso4",
-// "orvast sub/rutile", a series of kv2k or wkv2k): the run enters the job's folder, where it
-// finds the files the job names and writes every output, names the job and the files of its
-// command line from there, and goes back to the folder it started in once the run is over, so
-// that a test can run a program again and again in one process; a windowed program whose
-// working folder follows its job stays there instead (JobFolder::stay).
+// The names of a job typed with a path ("sub/pbso4"): the length of its folder part and the dot
+// of the file's own name, which every program uses, and the rule of a program that works in
+// its job's folder (wkv2k): it enters the job's folder and stays there, names the job and the
+// names typed with it from there, and writes an output named after a data file there under
+// that file's own name.
 #pragma once
 
 #include <cstddef>
@@ -40,34 +39,20 @@ std::string output_in_job_folder(std::string_view name, bool windows);
 
 class JobFolder {
  public:
-  JobFolder() = default;
-  JobFolder(const JobFolder&) = delete;
-  JobFolder& operator=(const JobFolder&) = delete;
-  // Back in the start folder. Made before the run's files and gone after them, the record
-  // closes or drops every file of the run in the job's folder, whatever ends the run.
-  ~JobFolder();
-
-  // Enters the folder of the job's path (up to its last separator) and gives the job's name
-  // from there. The path is typed in the folder `typed` (its separator at its end or not;
-  // blank: the current folder), where the names of from_job are typed too. A path without a
-  // folder, or with one that cannot be entered, is given back as it is, and the run stays where
-  // it is (its open then names the file it cannot find); so is any path once a folder is
-  // entered, until leave().
-  std::string enter(const std::string& job, const std::string& typed = {});
+  // Enters the folder of the job's path (up to its last separator) for good: the program works
+  // there from now on. Gives the job's name from there. The path is typed in the folder `typed`
+  // (its separator at its end or not; blank: the current folder), where the names of from_job
+  // are typed too. A path without a folder, or with one that cannot be entered, is given back
+  // as it is, and the program stays where it is; so is any path once a folder is entered.
+  std::string enter(const std::string& job, const std::string& typed);
   // A name typed where the job's path was, as named from the job's folder
-  // (name_from_job_folder, `implied_extension` as there): unchanged before a folder was
-  // entered.
-  std::string from_job(const std::string& name, std::string_view implied_extension = {}) const;
+  // (name_from_job_folder): unchanged before a folder was entered.
+  std::string from_job(const std::string& name) const;
   // The job's folder entered, as a full path with its separator at the end; blank before.
   std::string path() const;
-  bool entered() const { return !start_.empty(); }
-  // Back in the start folder now (nothing when none was entered): the next job enters its own.
-  void leave();
-  // The job's folder is the program's working folder from now on: nothing goes back.
-  void stay();
+  bool entered() const { return !folder_.empty(); }
 
  private:
-  std::string start_;   // the start folder, with its separator at the end
   std::string typed_;   // the folder the job's path was typed in, with its separator at the end
   std::string folder_;  // the job's folder as typed, with its separator at the end
 };

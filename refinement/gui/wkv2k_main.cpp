@@ -408,9 +408,8 @@ void enter_series_folder() {
   if (!folder.entered()) return;
   f.Working_Dir = folder.path();
   f.Seq_Stem = folder.from_job(f.Seq_Stem.trim());
-  f.File_Code(0) = code;
   // The working directory follows the job, as the file chooser's does: the series stays there.
-  folder.stay();
+  f.File_Code(0) = code;
 }
 
 }  // namespace detail

@@ -1,6 +1,6 @@
-// The rule of a job in another folder, which every program that runs one follows: a name typed
-// in the start folder as named from the job's folder, the name of an output there, and the
-// record that enters the folder and goes back.
+// The rule of a job in another folder for a program that works in its job's folder: a name
+// typed in the start folder as named from the job's folder, the name of an output there, and
+// the record that enters the folder and stays there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,57 +84,27 @@ TEST(FileNameDot, OnlyTheFilesOwnNameCounts) {
   for (const Case& c : cases) EXPECT_EQ(fio::name_dot(c.path, c.windows, c.last), c.dot) << c.path;
 }
 
-// The record of a console program: in the job's folder for its run, names from there by the
-// same rule, and back in the start folder at its end.
-TEST_F(JobFolderRule, TheRecordEntersTheFolderAndGoesBack) {
-  fs::current_path(top + "start");
+// The record enters the job's folder of a path typed in another folder than the current one
+// and stays there, naming the job and the names typed with it from there; a second job, or a
+// folder that cannot be entered, leaves the path as it is.
+TEST_F(JobFolderRule, TheRecordEntersTheFolderAndStays) {
   {
     fio::JobFolder folder;
     EXPECT_EQ(folder.from_job("sub/d.dat"), "sub/d.dat");  // nothing entered yet
-    EXPECT_EQ(folder.enter("sub/rutile"), "rutile");
-    ASSERT_TRUE(folder.entered());
-    EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
-    EXPECT_EQ(folder.from_job("sub/d.dat"), "d.dat");
-    EXPECT_EQ(folder.from_job("d.dat"), "d.dat");
-    EXPECT_EQ(folder.from_job("both.dat"), top + "start/both.dat");
-    EXPECT_EQ(folder.from_job("listing"), top + "start/listing");
-  }
-  EXPECT_EQ(fs::current_path(), fs::path(top + "start"));
-  fio::JobFolder stays;
-  EXPECT_EQ(stays.enter("nosuch/rutile"), "nosuch/rutile");
-  EXPECT_FALSE(stays.entered());
-  fs::current_path(top);
-}
-
-// One record for the jobs of a session: the next job leaves the folder of the one before, a
-// path typed in another folder than the current one is entered and named from there (a data
-// name without its extension too), and a program whose working folder follows its job stays
-// in the job's folder.
-TEST_F(JobFolderRule, TheNextJobLeavesTheFolderOfTheOneBefore) {
-  fs::current_path(top + "start");
-  {
-    fio::JobFolder folder;
-    EXPECT_EQ(folder.enter("sub/rutile"), "rutile");
-    EXPECT_EQ(folder.enter("deeper/again"), "deeper/again");  // entered already
-    folder.leave();
-    EXPECT_EQ(fs::current_path(), fs::path(top + "start"));
-    EXPECT_EQ(folder.enter("sub/deeper/again"), "again");
-    EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub/deeper"));
-    EXPECT_EQ(folder.path(), top + "start/sub/deeper/");
-  }
-  EXPECT_EQ(fs::current_path(), fs::path(top + "start"));
-  fs::current_path(top);
-  {
-    fio::JobFolder folder;
     EXPECT_EQ(folder.enter("sub/rutile", top + "start"), "rutile");
+    ASSERT_TRUE(folder.entered());
     EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
     EXPECT_EQ(folder.path(), top + "start/sub/");
     EXPECT_EQ(folder.from_job("sub/d.dat"), "d.dat");
-    EXPECT_EQ(folder.from_job("d", ".dat"), "d");
+    EXPECT_EQ(folder.from_job("d.dat"), "d.dat");
     EXPECT_EQ(folder.from_job("both"), top + "start/both");
-    folder.stay();
-    EXPECT_FALSE(folder.entered());
+    EXPECT_EQ(folder.from_job("listing"), top + "start/listing");
+    EXPECT_EQ(folder.enter("deeper/again", ""), "deeper/again");  // entered already
   }
+  EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
+  fio::JobFolder none;
+  EXPECT_EQ(none.enter("nosuch/rutile", ""), "nosuch/rutile");
+  EXPECT_FALSE(none.entered());
   EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
   fs::current_path(top);
 }
