@@ -31,6 +31,12 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"x NaN", "rutile.cfl", replacing("0.3048 0.3048", "NaN 0.3048"), "rutile.cfl, line 4: the x of atom O1" + not_finite},
           {"cell NaN", "rutile.cfl", replacing("CELL 4.5937", "CELL NaN"), "rutile.cfl, line 1: a cell parameter" + not_finite},
           {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"), "rutile.cfl, line 5: a DMAX value" + not_finite},
+          // A space-group number with a fraction names the group of its integer value, as its
+          // symbol does; one outside 1 to 230 is refused.
+          {"the space group 136.5", "rutile.cfl", replacing("P 42/m n m", "136.5"), "", {}, {}, true,
+           " =>  Number of Space group: 136"},
+          {"the space group 231", "rutile.cfl", replacing("P 42/m n m", "231"),
+           " => Space group not built: Number of Space Group out of limits"},
           {"cut short", "rutile.cfl", cut_short, ""},
           {"empty", "rutile.cfl", emptied, ""},
           {"BVPAR of an ion not in the list", "rutile.cfl", replacing("DISTANCE", "DISTANCE\nBVPAR Zr O 1.9"),

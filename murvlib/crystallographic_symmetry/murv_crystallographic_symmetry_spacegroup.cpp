@@ -3,6 +3,7 @@
 // complete operator list), completion of the operator list, operator texts and the special
 // positions from the Wyckoff table. The tables live in murv_symmetry_tables.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "murvlib/murv_crystallographic_symmetry_texts.h"
 #include "murvlib/murv_crystallographic_symmetry_input.h"
 #include "murvlib/crystallographic_symmetry/murv_crystallographic_symmetry_detail.h"
+#include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_symmetry_tables.h"
 
 namespace murv {
@@ -289,6 +291,25 @@ bool read_group_number(std::string_view ws, int32_t& k) {
   return fio::read_list(ws, k).ok();
 }
 
+// A text in the form of a number, given without a mode, read as one number: its integer value
+// k, the number cut toward zero (136.5 gives 136, -3.7 gives -3, 0.5 gives 0). A number
+// written with an exponent counts by its value (1e2 is 100, not the 1 before its exponent);
+// one far beyond the table's numbers gives 0, out of their limits as it is. False with the
+// message set when the field holds no number or more than one.
+bool read_number_field(std::string_view ws, int32_t& k) {
+  if (!reads_as_one_number(ws)) return read_group_number(ws, k);
+  std::array<float, 1> vet{};
+  std::array<int32_t, 1> ivet{};
+  int32_t iv = 0;
+  GETNUM(ws, vet, ivet, iv);
+  // The integer value read wraps beyond nine digits (4294967432 would give 136): the range is
+  // judged by the real value.
+  const double value = std::trunc(double(vet[0]));
+  if (std::fabs(value) > 1000.0) k = 0;
+  else k = fio::upper(ws).find('E') == std::string::npos ? ivet[0] : int32_t(value);
+  return true;
+}
+
 std::string reason_of(std::string_view message, std::string_view text);
 void refuse_as(std::string_view form, std::string_view text, std::string_view why);
 
@@ -345,7 +366,7 @@ bool choose_mode_and_row(BuilderWork& work, std::string_view text, std::optional
   const Symbol_Form form = spacegroup_symbol_form(ws);
   if (form == Symbol_Form::number) {
     int32_t k = 0;
-    if (!read_group_number(ws, k)) return false;
+    if (!read_number_field(ws, k)) return false;
     if (k < 1 || k > 230) {
       symmetry_error.set(" Number of Space Group out of limits");
       return false;

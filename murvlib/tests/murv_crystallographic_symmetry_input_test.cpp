@@ -129,8 +129,20 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       {"C 4 2 2", nullptr, 0, "unknown"},
       {"F 4 2 2", nullptr, 0, "unknown"},
       {"P 21/c:1", "HMS", -1, " The setting :1 of P 21/c:1 is not in the table of settings"},
-      {"1e2", nullptr, -1, " The space-group number must be a whole number: 1E2"},
-      {"14.5", nullptr, -1, " The space-group number must be a whole number: 14.5"},
+      // A number without a mode gives the group of its integer value (cut toward zero); an
+      // exponent counts by its value; outside 1..230 the number is out of limits.
+      {"136.5", nullptr, 136, "P 42/m n m"},
+      {"230.9", nullptr, 230, "I a -3 d"},
+      {"1.9", nullptr, 1, "P 1"},
+      {"1e2", nullptr, 100, "P 4 b m"},
+      {"1.36E+2", nullptr, 136, "P 42/m n m"},
+      {"0", nullptr, -1, " Number of Space Group out of limits"},
+      {"0.5", nullptr, -1, " Number of Space Group out of limits"},
+      {"231", nullptr, -1, " Number of Space Group out of limits"},
+      {"-14", nullptr, -1, " Number of Space Group out of limits"},
+      {"-14.5", nullptr, -1, " Number of Space Group out of limits"},
+      {"1e9", nullptr, -1, " Number of Space Group out of limits"},
+      {"4294967432", nullptr, -1, " Number of Space Group out of limits"},
       {"1e2", "ITC", -1, " The space-group number must be a whole number: 1E2"},
       // Refusals name the form the text was read in and why.
       {"P21/c garbage", nullptr, -1, " Read as a Hermann-Mauguin symbol, P21/c garbage is refused: the symbol: G is not allowed"},
