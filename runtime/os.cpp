@@ -235,28 +235,6 @@ bool delete_file(const std::string& path) {
   return fs::remove(path, ec) && !ec;
 }
 
-int32_t file_attributes(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec || !fs::exists(st)) return -1;
-  int32_t out = 0;
-  constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  if ((st.permissions() & writable) == fs::perms::none) out |= file_attribute::read_only;
-  const std::string name = fs::path(path).filename().string();
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..") out |= file_attribute::hidden;
-  if (fs::is_directory(st)) out |= file_attribute::directory;
-  return out;
-}
-
-bool set_file_attributes(const std::string& path, int32_t attributes) {
-  if (file_attributes(path) < 0) return false;
-  std::error_code ec;
-  constexpr fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  if (attributes & file_attribute::read_only) fs::permissions(path, writable, fs::perm_options::remove, ec);
-  else fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-  return !ec;
-}
-
 bool copy_file(const std::string& from, const std::string& to) {
   // The copy is written into the file that stands at `to`, through every name it has.
   if (!pass_write_gate(to, {from}, true).ok()) return false;

@@ -34,15 +34,6 @@ int64_t file_size(const std::string& path);          // -1 when absent
 // Names (not paths) of the files in `dir` that match `pattern` (* and ? wildcards), sorted.
 std::vector<std::string> list_files(const std::string& dir, const std::string& pattern);
 bool delete_file(const std::string& path);
-// File attributes as bits: read-only (nobody may write it), hidden (a name beginning with a
-// dot, on this system: read only), directory. -1 when the file does not exist.
-namespace file_attribute {
-inline constexpr int32_t read_only = 1, hidden = 2, directory = 16;
-}
-int32_t file_attributes(const std::string& path);
-// Sets or clears read-only (clearing gives the owner the right to write); the other bits are
-// ignored. False when the file does not exist or its rights cannot be changed.
-bool set_file_attributes(const std::string& path, int32_t attributes);
 
 // Size and last-modification time of a file, the time in local time (the zone and summer
 // time of the machine), as the programs compare them field by field.

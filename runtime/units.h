@@ -94,7 +94,6 @@ class Unit {
   const std::string& name() const { return name_; }
   OpenMode mode() const { return mode_; }
   Form form() const { return form_; }
-  bool is_console() const { return kind_ != Kind::File; }
   bool writable() const;
 
   // Formatted input: the file's records (for unit 5 the standard input).

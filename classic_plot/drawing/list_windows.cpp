@@ -218,10 +218,7 @@ void display_file_infos() {
   it::bring_to_front(w);
 }
 
-std::string bragg_hkl_path() {
-  fio::Status failure;
-  return scratch_file(bragg_hkl_file, failure);
-}
+std::string bragg_hkl_path(fio::Status& failure) { return scratch_file(bragg_hkl_file, failure); }
 
 void liste_hkl() {
   Tavimore_params& p = P();
@@ -237,7 +234,7 @@ void liste_hkl() {
   // working directory is replaced or removed, and it goes at the program's end or when a signal
   // ends it.
   fio::Status failure;
-  const std::string path = scratch_file(bragg_hkl_file, failure);
+  const std::string path = bragg_hkl_path(failure);
   if (path.empty()) {
     return message(std::string("! The file ") + bragg_hkl_file + " cannot be written ! (" + failure.message + ")");
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/front_items/drawing.h"
+#include "runtime/status.h"
 
 namespace tvm {
 
@@ -26,8 +27,9 @@ inline constexpr float removed_point = -2.0e20f, removed_below = -1.9e20f;
 // --- information and list windows ---------------------------------------------------------
 void display_file_infos();
 void liste_hkl();
-// Where liste_hkl writes bragg.hkl.
-std::string bragg_hkl_path();
+// Where liste_hkl writes bragg.hkl; empty, with the reason in failure, when its folder cannot
+// be made.
+std::string bragg_hkl_path(fio::Status& failure);
 void display_liste_reflexions();
 // One line appended to the reflection information window (made when closed), and to the
 // window of fitted peaks.

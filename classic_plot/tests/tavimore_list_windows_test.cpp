@@ -206,7 +206,8 @@ TEST_F(ReflectionLists, BraggHklMatchesGfortranAndFollowsTheZoom) {
   dir.file("bragg.hkl", "the user's list\n");
   tvm::liste_hkl();
   EXPECT_EQ(dir.read("bragg.hkl"), "the user's list\n");
-  const std::string bragg = tvm::bragg_hkl_path();
+  fio::Status failure;
+  const std::string bragg = tvm::bragg_hkl_path(failure);
   EXPECT_EQ(std::filesystem::path(bragg).filename(), "bragg.hkl");
   EXPECT_NE(std::filesystem::path(bragg).parent_path(), std::filesystem::current_path());
   EXPECT_EQ(lines_of(murv_test::slurp(bragg)), golden("bragg_hkl"));
@@ -274,7 +275,8 @@ TEST_F(ReflectionLists, RefusalsAndUnwritableFilesOpenNoWindow) {
     *c.flag = false;
   }
   EXPECT_EQ(p.reflexions_list_window, 0);
-  const std::string bragg = tvm::bragg_hkl_path();
+  fio::Status failure;
+  const std::string bragg = tvm::bragg_hkl_path(failure);
   std::filesystem::remove(bragg);
   std::filesystem::create_directory(bragg);
   dir.file("reflections_positions.lst/", "");

@@ -236,28 +236,4 @@ TEST(KitOs, FileInfoGivesSizeAndLocalTime) {
   fs::remove_all(dir);
 }
 
-// A copied numor made writable again: read-only set and cleared through the attributes.
-TEST(KitOs, FileAttributesReadOnlyBothWays) {
-  namespace fs = std::filesystem;
-  namespace fa = kit::os::file_attribute;
-  const fs::path dir = fs::temp_directory_path() / ("kit_file_attr_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string f = (dir / "0512.dat").string();
-  std::ofstream(f) << "counts\n";
-  fs::permissions(f, fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
-  EXPECT_EQ(kit::os::file_attributes(f), fa::read_only);
-  EXPECT_TRUE(kit::os::set_file_attributes(f, 0));
-  EXPECT_EQ(kit::os::file_attributes(f), 0);
-  EXPECT_TRUE(std::ofstream(f, std::ios::app).good());
-  EXPECT_TRUE(kit::os::set_file_attributes(f, fa::read_only));
-  EXPECT_EQ(kit::os::file_attributes(f) & fa::read_only, fa::read_only);
-  EXPECT_EQ(kit::os::file_attributes(dir.string()), fa::directory);
-  std::ofstream((dir / ".hidden").string()) << "x";
-  EXPECT_EQ(kit::os::file_attributes((dir / ".hidden").string()) & fa::hidden, fa::hidden);
-  EXPECT_EQ(kit::os::file_attributes((dir / "none.dat").string()), -1);
-  EXPECT_FALSE(kit::os::set_file_attributes((dir / "none.dat").string(), 0));
-  kit::os::set_file_attributes(f, 0);
-  fs::remove_all(dir);
-}
-
 }  // namespace
