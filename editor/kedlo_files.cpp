@@ -3,11 +3,11 @@
 // control-file model.
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "editor/kedlo_dialogs.h"
 #include "editor/kedlo_keep_lines.h"
 #include "editor/kedlo_state.h"
+#include "kit/core/scratch_folder.h"
 #include "kit/front_res/front_res.h"
 #include "kit/qt/backend.h"
 #include "murvlib/murv_messages.h"
@@ -400,19 +400,14 @@ void show_unsaved_view(const std::string& file) {
 void Show_Unsaved_PCR() {
   // A folder of the editor's own: no user's Unsaved.pcr is ever written over. It goes with all
   // it holds when the view is closed, and when a signal ends the editor meanwhile.
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path temp = fs::temp_directory_path(ec);
-  if (ec) {
-    murv::Show_Error_Box("The unsaved job cannot be shown: the temporary folder cannot be used (" + ec.message() + ")");
-    return;
-  }
   fio::TemporaryPath folder;
-  if (const fio::Status st = folder.make_folder((temp / ("kedlo-" + std::to_string(::getpid()))).string()); !st.ok()) {
-    murv::Show_Error_Box("The unsaved job cannot be shown: " + st.message);
-    return;
-  }
-  const std::string file = (fs::path(folder.path()) / "Unsaved.pcr").string();
+  const auto unmade = [](const kit::ScratchFailure& f) {
+    murv::Show_Error_Box(f.no_temporary_folder ? "The unsaved job cannot be shown: the temporary folder cannot be used (" +
+                                                     f.status.message + ")"
+                                               : "The unsaved job cannot be shown: " + f.status.message);
+  };
+  if (!kit::make_scratch_folder(folder, "kedlo", unmade)) return;
+  const std::string file = (std::filesystem::path(folder.path()) / "Unsaved.pcr").string();
   if (const std::string error = write_sequence(file); !error.empty()) {
     murv::Show_Error_Box(error);
     return;

@@ -1,8 +1,6 @@
 // The operating-system services and small helpers.
 #include "classic_plot/utilities/os_services.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "classic_plot/utilities/output_files.h"
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/core/os.h"
+#include "kit/core/scratch_folder.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/clock.h"
@@ -28,19 +27,12 @@ std::string scratch_file(const std::string& name, fio::Status& failure) {
   // One folder for the run, made when it is first asked for; a static TemporaryPath goes at
   // the program's end.
   static fio::TemporaryPath folder;
-  if (folder.path().empty()) {
-    std::error_code ec;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    if (ec) {
-      failure = fio::Status::error(ec.value(), "the temporary folder cannot be used: " + ec.message());
-      return {};
-    }
-    const fio::Status st = folder.make_folder((temp / ("tavimore-" + std::to_string(::getpid()))).string());
-    if (!st.ok()) {
-      failure = st;
-      return {};
-    }
-  }
+  const auto unmade = [&](const kit::ScratchFailure& f) {
+    failure = f.no_temporary_folder
+                  ? fio::Status::error(f.status.code, "the temporary folder cannot be used: " + f.status.message)
+                  : f.status;
+  };
+  if (folder.path().empty() && !kit::make_scratch_folder(folder, "tavimore", unmade)) return {};
   return (std::filesystem::path(folder.path()) / name).string();
 }
 

@@ -151,13 +151,11 @@ void Numor_Range_Dialog(std::string& instrument, std::string& directory, int32_t
 // Copies a ".Z" numor into the numor module's temporary directory and runs Compress_Prog on
 // the copy there (an argument vector, no shell); full_path and numor_name then name the
 // uncompressed file. False, with a box, when the numor cannot be read that way (no temporary
-// directory, or no file left by the program); made holds the folder of the copy and of what
-// the program leaves beside it, for its removal with all it holds (as it is made: a signal
-// that ends the program meanwhile removes it too).
-struct Numor_Temporaries {
-  fio::TemporaryPath folder;  // a folder of the program's own in the temporary directory
-};
-bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Temporaries& made);
+// directory, or no file left by the program); made is then the folder of the program's own
+// in the temporary directory that holds the copy and what the program leaves beside it, for
+// its removal with all it holds (as it is made: a signal that ends the program meanwhile
+// removes it too).
+bool Uncompress_Numor(std::string& full_path, std::string& numor_name, fio::TemporaryPath& made);
 // The numor commands: a range of dialog 182, or files chosen by name, become the profiles
 // (the loaded ones are dropped once the choice is made), one per numor.
 void Load_Powder_Numors();

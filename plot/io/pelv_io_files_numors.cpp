@@ -3,8 +3,6 @@
 // instrument comes from the directory path or from dialog 180. A ".Z" numor is copied into
 // the temporary directory and uncompressed there with the user's compression program. The
 // header viewer writes the headers of chosen numors into a file and shows it.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "kit/core/os.h"
+#include "kit/core/scratch_folder.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "murvlib/murv_messages.h"
@@ -122,11 +121,6 @@ std::string selection_instrument(const Numor_Selection& sel) {
   return name;
 }
 
-// A compressed numor being read: what to delete afterwards.
-using Uncompressed = Numor_Temporaries;
-
-void remove_uncompressed(Uncompressed& u) { u.folder.remove(); }
-
 // Whether a numor is compressed: ".Z" in the file's own name, not in a folder's.
 bool compressed_numor(std::string_view path) {
   return path.substr(name_start(path)).find(".Z") != std::string_view::npos;
@@ -137,10 +131,10 @@ bool compressed_numor(std::string_view path) {
 bool read_numor(std::string full_path, std::string numor_name, const std::string& instrument, murv::Powder_Numor& num,
                 std::optional<bool> header_only = std::nullopt) {
   const bool compressed = compressed_numor(full_path);
-  Uncompressed u;
+  fio::TemporaryPath u;  // the folder of an uncompressed copy
   if (compressed && !Uncompress_Numor(full_path, numor_name, u)) return false;
   murv::Read_Powder_Numor(full_path, instrument, num, header_only);
-  if (compressed) remove_uncompressed(u);
+  if (compressed) u.remove();
   return true;
 }
 
@@ -348,26 +342,23 @@ void Numor_Range_Dialog(std::string& instrument, std::string& directory, int32_t
   res::unload_dialog();
 }
 
-bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Temporaries& made) {
+bool Uncompress_Numor(std::string& full_path, std::string& numor_name, fio::TemporaryPath& made) {
   const std::string temp = murv::numor_data_state.Temp_Dir.trim();
-  if (temp.empty()) {
-    murv::Show_Info_Box("No temporary directory was found in your system");
-    return false;
-  }
   const std::string name = fio::trim(numor_name);
   // The copy and what the program makes of it go in a folder of the program's own there, so that
-  // a file of the numor's name in the temporary directory is neither replaced nor removed.
+  // a file of the numor's name in the temporary directory is neither replaced nor removed; its
+  // serial keeps it apart from the folder of headerinfo.tmp, which the same run may hold.
   static int32_t serial = 0;
-  const std::string own = temp + "tavimore-2006-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-  if (const fio::Status st = made.folder.make_folder(own); !st.ok()) {
-    murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp + ": " + st.message);
-    return false;
-  }
-  const std::string folder = own + sep();
+  const auto unmade = [&](const kit::ScratchFailure& f) {
+    if (f.no_temporary_folder) murv::Show_Info_Box("No temporary directory was found in your system");
+    else murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp + ": " + f.status.message);
+  };
+  if (!kit::make_scratch_folder(made, "tavimore-2006", unmade, temp, "-" + std::to_string(++serial))) return false;
+  const std::string folder = made.path() + sep();
   const std::string copied = folder + name;
   if (!kit::os::copy_file(full_path, copied)) {
     murv::Show_Error_Box("Unable to copy " + fio::trim(full_path) + " into " + temp);
-    made.folder.remove();
+    made.remove();
     return false;
   }
   const std::size_t z = name.rfind(".Z");
@@ -389,7 +380,7 @@ bool Uncompress_Numor(std::string& full_path, std::string& numor_name, Numor_Tem
   full_path = folder + numor_name;
   if (!kit::os::file_exists(full_path)) {
     murv::Show_Error_Box("The command \"" + command + "\" left no file " + full_path);
-    made.folder.remove();
+    made.remove();
     return false;
   }
   return true;
@@ -453,13 +444,13 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
     std::string path = fio::trim(directory) + sep() + name;
     std::string numor_name = name.substr(0, std::min<std::size_t>(60, name.size()));
     const bool compressed = compressed_numor(path);
-    Uncompressed u;
+    fio::TemporaryPath u;  // the folder of an uncompressed copy
     if (compressed) {
       if (!Uncompress_Numor(path, numor_name, u)) continue;
     }
     if (!powder && !sxtal) {
       murv::Show_Info_Box("Impossible to read Numor of Instrument " + inst);
-      if (compressed) remove_uncompressed(u);
+      if (compressed) u.remove();
       break;
     }
     if (powder) {
@@ -469,7 +460,7 @@ bool Write_Numor_Headers(const std::string& file, const std::string& directory, 
       murv::Read_SXTAL_Numor(path, instrument, snum, true);
       if (!murv::numor_error.failed) murv::Write_SXTAL_Numor_Header(snum, out);
     }
-    if (compressed) remove_uncompressed(u);
+    if (compressed) u.remove();
     if (murv::numor_error.failed) {
       murv::Show_Error_Box(murv::numor_error.text());
       // No viewer: the file stays as written for the user to look at.
@@ -495,19 +486,14 @@ void View_Numor_Header() {
   // folder, never a headerinfo.tmp of the data folder (a user's, which it would replace and then
   // remove): the folder goes with all it holds once the viewer is closed, and when a signal ends
   // the program meanwhile.
-  std::error_code ec;
-  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (ec) {
-    murv::Show_Error_Box("Unable to create the file headerinfo.tmp: the temporary folder cannot be used (" +
-                         ec.message() + ")");
-    return;
-  }
   fio::TemporaryPath folder;
-  if (const fio::Status st = folder.make_folder((temp / ("tavimore-2006-" + std::to_string(::getpid()))).string());
-      !st.ok()) {
-    murv::Show_Error_Box("Unable to create the file headerinfo.tmp: " + st.message);
-    return;
-  }
+  const auto unmade = [](const kit::ScratchFailure& f) {
+    murv::Show_Error_Box(f.no_temporary_folder
+                             ? "Unable to create the file headerinfo.tmp: the temporary folder cannot be used (" +
+                                   f.status.message + ")"
+                             : "Unable to create the file headerinfo.tmp: " + f.status.message);
+  };
+  if (!kit::make_scratch_folder(folder, "tavimore-2006", unmade)) return;
   const std::string file = (std::filesystem::path(folder.path()) / "headerinfo.tmp").string();
   if (!Write_Numor_Headers(file, sel.directory, sel.names, instrument)) return;
   const int32_t child = res::open_child_window("Internal Viewer Window", 0);

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
+#include <vector>
 
 #include "kit/core/dialog_model.h"
 #include "kit/core/messages.h"
 #include "kit/core/os.h"
 #include "runtime/suite_paths.h"
 #include "kit/core/resources.h"
+#include "kit/core/scratch_folder.h"
 #include "kit/core/script.h"
 #include "runtime/errors.h"
 #include "runtime/process.h"
@@ -234,6 +239,50 @@ TEST(KitOs, FileInfoGivesSizeAndLocalTime) {
   EXPECT_EQ(kit::os::file_info((dir / "none.pcr").string()).size, -1);
   EXPECT_FALSE(kit::os::file_info(dir.string()).exists);  // a directory is no file
   fs::remove_all(dir);
+}
+
+// A program's scratch folder: "<program>-<pid><tail>" in the system's temporary folder or in
+// the one given, gone with its remove; else the box is told why, once: no temporary folder
+// (the system's reason, or none for a blank one given), or the folder's own failure.
+TEST(KitScratchFolder, MadeWhereAskedOrTheBoxSaysWhy) {
+  namespace fs = std::filesystem;
+  const fs::path here = fs::current_path();
+  const std::string pid = std::to_string(::getpid());
+  const char* kept = std::getenv("TMPDIR");
+  const std::string kept_tmpdir = kept ? kept : "";
+  fs::create_directory(here / "tmp");
+  std::ofstream((here / ("viewer-" + pid + "-2")).string()) << "a file of that name\n";
+  std::vector<kit::ScratchFailure> told;
+  const auto box = [&](const kit::ScratchFailure& f) { told.push_back(f); };
+
+  setenv("TMPDIR", (here / "tmp").c_str(), 1);
+  fio::TemporaryPath folder;
+  ASSERT_TRUE(kit::make_scratch_folder(folder, "viewer", box));
+  EXPECT_EQ(folder.path(), (here / "tmp" / ("viewer-" + pid)).string());
+  EXPECT_TRUE(fs::is_directory(folder.path()));
+  folder.remove();
+  EXPECT_FALSE(fs::exists(here / "tmp" / ("viewer-" + pid)));
+  fio::TemporaryPath given;
+  ASSERT_TRUE(kit::make_scratch_folder(given, "viewer", box, here.string() + "/", "-1"));
+  EXPECT_EQ(given.path(), here.string() + "/viewer-" + pid + "-1");
+  EXPECT_TRUE(told.empty());
+
+  setenv("TMPDIR", (here / "none").c_str(), 1);
+  fio::TemporaryPath unmade;
+  EXPECT_FALSE(kit::make_scratch_folder(unmade, "viewer", box));
+  EXPECT_FALSE(kit::make_scratch_folder(unmade, "viewer", box, std::string()));
+  EXPECT_FALSE(kit::make_scratch_folder(unmade, "viewer", box, here.string() + "/", "-2"));
+  if (kept) setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_TRUE(told[0].no_temporary_folder);
+  EXPECT_FALSE(told[0].status.ok());
+  EXPECT_FALSE(told[0].status.message.empty());
+  EXPECT_TRUE(told[1].no_temporary_folder);
+  EXPECT_TRUE(told[1].status.ok());
+  EXPECT_FALSE(told[2].no_temporary_folder);
+  EXPECT_NE(told[2].status.message.find("viewer-" + pid + "-2"), std::string::npos) << told[2].status.message;
+  EXPECT_TRUE(unmade.path().empty());
 }
 
 }  // namespace
