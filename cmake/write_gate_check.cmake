@@ -8,8 +8,9 @@
 #     stream the file or its own header declares (a reference, a pointer or a smart pointer
 #     to one included, one kept after an = that makes it: auto f =
 #     std::make_unique<std::ofstream>(), or one declared auto and bound to such a stream or to
-#     what a function the file or its header declares of that type gives: auto& f = given,
-#     auto f = make_stream(), auto f = std::move(kept)) given a name by open(), through . or ->;
+#     what a function gives that the file or its header declares with such a type, not auto:
+#     auto& f = given, auto* f = &given, auto f = make_stream(), auto f = std::move(kept))
+#     given a name by open(), through . or ->;
 #   - a file buffer (std::filebuf, its wide and basic_ forms) the file or its own header
 #     declares, or a stream's own (rdbuf()), opened with a mode that writes (out, app, trunc);
 #   - fopen or freopen with a mode that writes ("w", "a", "r+" and the like);
@@ -66,12 +67,13 @@
 # variable; a stream, a file buffer, a Qt file, a writer or a QSettings declared in another
 # file than the one that uses it and its own header (a function of another file that gives
 # one included), named through a type alias or a template's parameter, or declared auto and
-# bound otherwise than above (to an element of a container: auto& f = streams[k]); a
-# namespace alias declared elsewhere; a function or a parameter of the gate's name in a file
-# that calls the gate bare (it is taken for the gate); a write through a descriptor or a
-# FILE* (write, fwrite, ftruncate), which is judged where it was opened; a device a Qt writer
-# opens itself, but a Qt file of the function; a copy into a folder, which is judged by the
-# folder's name.
+# bound otherwise than above (to an element of a container, auto& f = streams[k], or to what
+# a function declared auto gives); a namespace alias declared elsewhere; a function or a
+# parameter of the gate's name in a file that calls the gate bare (it is taken for the gate);
+# a write through a descriptor or a FILE* (write, fwrite, ftruncate), which is judged where it
+# was opened; a device a Qt writer opens itself, but a Qt file of the function; a copy into a
+# folder, which is judged by the folder's name; a write added to a function that the
+# allow-list names, since an entry lets every write of its function pass.
 # Tests (folders named tests), the benchmarks, the tests' main and header in cmake/, build
 # trees (the folders that hold a CMakeCache.txt) and .git are not read.
 #   cmake -DROOT=<dir> -P write_gate_check.cmake

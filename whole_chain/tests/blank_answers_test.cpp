@@ -1,7 +1,8 @@
 // Every console program started with no job on its command line, as a user starts it from a
 // terminal, given a blank answer to its first question (and then the end of its input). Each
 // ends with status 1, writes no file, and says why among its console's lines where it has a
-// message for it (quendale's blank code ends it without one); nothing follows on standard error.
+// message for it (quendale's blank code ends it without one, its console ending with its
+// prompt); nothing follows on standard error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,8 @@ namespace fs = std::filesystem;
 struct BlankAnswer {
   const char* program;
   const char* path;
-  const char* reason;  // the console's line that says why the run stopped; empty: none
+  const char* reason;  // the console's line that says why the run stopped
+  bool last = false;   // the console ends with it: quendale's prompt, after which it says nothing
 };
 
 const std::vector<BlankAnswer>& blank_answers() {
@@ -26,7 +28,8 @@ const std::vector<BlankAnswer>& blank_answers() {
       {"kv2k", KV2K_PATH, " =>   No input file has been provided!\n"},
       // A blank name stands for the default job file, which the empty folder lacks.
       {"hoskarin", HOSKARIN_PATH, " => Warning! ... File not found! (hoskarin.cfl)\n"},
-      {"quendale", QUENDALE_PATH, ""},
+      // A blank code ends the run at once: nothing follows the prompt.
+      {"quendale", QUENDALE_PATH, "\n => Code of the file xx.cfl(cif) (give xx): \n", true},
       {"hadrixon", HADRIXON_PATH, " => No molecule is loaded!... program interrupted!\n"},
       {"orvast", ORVAST_PATH, "       Orvast Program finished in Error\n"},
       // A blank reflection-file name goes on to the next question, which finds the input's end.
@@ -52,7 +55,8 @@ TEST(BlankAnswers, EveryConsoleProgramEndsInErrorWithItsOwnLines) {
     ASSERT_TRUE(ran.finished) << ran.status.message;
     EXPECT_EQ(ran.signal, 0) << console;
     EXPECT_EQ(ran.exit_code, 1) << console;
-    EXPECT_NE(console.find(c.reason), std::string::npos) << "no \"" << c.reason << "\" in\n" << console;
+    if (c.last) EXPECT_TRUE(console.ends_with(c.reason)) << "not ending with \"" << c.reason << "\":\n" << console;
+    else EXPECT_NE(console.find(c.reason), std::string::npos) << "no \"" << c.reason << "\" in\n" << console;
     EXPECT_EQ(scratch.read("errors.txt"), "");
     EXPECT_TRUE(fs::is_empty(job)) << "the run wrote " << fs::directory_iterator(job)->path().filename().string();
   }
