@@ -82,17 +82,19 @@ struct Reaper {
     bool ended = false;
     int wstatus = 0;
     int error = 0;  // waitpid's errno when it could not wait
+    uint64_t start = 0;  // which start of this process number the reaper waits for
   };
   std::mutex lock;
   std::condition_variable ended;
   std::map<pid_t, Child> children;
+  uint64_t starts = 0;
 };
 Reaper& reaper() {
   static Reaper* const r = new Reaper;
   return *r;
 }
 
-void reap(pid_t pid) {
+void reap(pid_t pid, uint64_t start) {
   int wstatus = 0;
   pid_t got;
   do {
@@ -102,10 +104,12 @@ void reap(pid_t pid) {
   Reaper& rp = reaper();
   {
     const std::lock_guard<std::mutex> hold(rp.lock);
-    Reaper::Child& c = rp.children[pid];
-    c.ended = true;
-    c.wstatus = wstatus;
-    c.error = error;
+    // Once reaped, the number may go to a program started since: its entry is not this one's.
+    const auto it = rp.children.find(pid);
+    if (it == rp.children.end() || it->second.start != start) return;
+    it->second.ended = true;
+    it->second.wstatus = wstatus;
+    it->second.error = error;
   }
   rp.ended.notify_all();
 }
@@ -115,16 +119,18 @@ void reap(pid_t pid) {
 // a later wait, as a start without this would.
 void watch(pid_t pid) {
   Reaper& rp = reaper();
+  uint64_t start = 0;
   {
     const std::lock_guard<std::mutex> hold(rp.lock);
-    rp.children[pid] = Reaper::Child{};  // a number used before by a program that ended
+    start = ++rp.starts;
+    rp.children[pid] = Reaper::Child{false, 0, 0, start};  // over an end of an earlier program of this number
   }
   sigset_t all, kept;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &kept);
   bool started = true;
   try {
-    std::thread(reap, pid).detach();
+    std::thread(reap, pid, start).detach();
   } catch (const std::exception&) {
     started = false;
   }
