@@ -264,8 +264,15 @@ std::vector<std::string> split_command(const std::string& line) {
   return out;
 }
 
+Terminal find_terminal() {
+  Terminal t = find_terminal(std::string());
+  t.from_setting = false;
+  return t;
+}
+
 Terminal find_terminal(const std::string& configured) {
   Terminal t;
+  t.from_setting = true;
   // A prefix the user set is the terminal, as it stands; only a blank one stands for xterm.
   std::vector<std::string> words = split_command(configured);
   if (words.empty()) words = {"xterm", "-e"};
@@ -297,7 +304,8 @@ std::string terminal_missing_message(const Terminal& terminal, const std::string
   std::string text = "No terminal program was found to run " + program + " in: looked for " + name +
                      (name.find('/') == std::string::npos ? " beside this program and on PATH." : ".");
   if (name == "xterm")
-    return text + " Install xterm (scripts/install-deps does) or set the prefix of console programs in the settings.";
+    return text + " Install xterm (scripts/install-deps does)" +
+           (terminal.from_setting ? " or set the prefix of console programs in the settings." : ".");
   return text + " The prefix of console programs in the settings names it: install " + name +
          " or set the prefix to a terminal that is there.";
 }

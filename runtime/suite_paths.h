@@ -25,13 +25,16 @@ namespace fio::os {
 // The terminal a console program is started in, by one rule for every program: the words of the
 // user's configured prefix, else (a blank setting configures none) "xterm -e", its program looked
 // for as find_program does; a configured prefix is never traded for xterm. When its program is
-// not there the prefix is empty and looked_for is the terminal program looked for.
+// not there the prefix is empty and looked_for is the terminal program looked for. A program
+// that keeps no prefix setting asks without one: its terminal is always xterm.
 struct Terminal {
   std::vector<std::string> prefix;
   std::string looked_for;
+  bool from_setting = false;  // the program has a prefix setting, blank or not
   bool found() const { return !prefix.empty(); }
 };
-Terminal find_terminal(const std::string& configured = "");
+Terminal find_terminal();
+Terminal find_terminal(const std::string& configured);
 // The words that start argv in the terminal: its prefix, then the program as find_program finds
 // it (beside the running program, then on PATH; the name as given when neither has it, so that
 // the terminal says what is missing), then the arguments. The terminal looks up no name itself:
@@ -44,7 +47,7 @@ std::string terminal_geometry(int32_t screen_width, int32_t screen_height);
 // The text of the box a program shows when no terminal is there to start `program` in: the
 // terminal program looked for and what helps, installing xterm only when xterm was looked for
 // (a configured prefix is never traded for it: its own program is to be installed, or the
-// prefix changed).
+// prefix changed), and setting the prefix only in a program that has that setting.
 std::string terminal_missing_message(const Terminal& terminal, const std::string& program);
 // What run_command returns for a start in a terminal (in_terminal) when find_terminal finds
 // none: nothing was started.

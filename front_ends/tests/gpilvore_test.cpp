@@ -529,7 +529,8 @@ TEST_F(Gpilvore, RunViewersAndPrint) {
 }
 
 // pilvore of the build tree on a job written by the front end: code.out shown in the editor.
-// Without a terminal on PATH nothing starts and the box names the terminals looked for; the
+// Without a terminal on PATH nothing starts and the box names the terminal looked for and only
+// the help there is (the front end keeps no prefix setting, so none is offered); the
 // terminal is then a stand-in named xterm that runs the command it is given (the real xterm
 // runs in windowed_programs_start_in_xterm_xcb).
 TEST_F(Gpilvore, RealRunOfPilvore) {
@@ -540,10 +541,9 @@ TEST_F(Gpilvore, RealRunOfPilvore) {
   setenv("PATH", KV_PILVORE_DIR, 1);
   run({red}, "menu 40008\nanswer 1\nmenu 40007\n");
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].rfind("Error Message | No terminal program was found to run pilvore in: looked for xterm beside "
-                             "this program and on PATH.", 0),
-            0u)
-      << boxes()[0];
+  EXPECT_EQ(boxes()[0],
+            "Error Message | No terminal program was found to run pilvore in: looked for xterm beside this program and "
+            "on PATH. Install xterm (scripts/install-deps does).");
   EXPECT_FALSE(fs::exists(scratch_->dir() / "g.out"));
   restart();
   const fs::path bin = scratch_->dir() / "bin";
