@@ -215,7 +215,8 @@ using ProcessRunner =
 // directory with empty standard input, and waits. Nothing at all when the error or cancel
 // mark is set. A program that does not start or ends with a non-zero status shows "Error
 // executing Fourier Calculations: " with the reason (orvast's last " => Message Error: " line on
-// its console with the " => " lines after it, else why it did not start or how it ended) and
+// its console with the " => " lines after it, or its line of a lack of memory, else why it did
+// not start or how it ended) and
 // sets the error mark; success sets the run-done mark and enables Plot. orvast's console text
 // (output and error) is caught in a temporary file for that line and then passed on to the
 // standard output. The modified mark stays: the run does not save the job.

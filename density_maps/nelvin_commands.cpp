@@ -12,6 +12,7 @@
 #include "density_maps/nelvin_text.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/files.h"
+#include "runtime/program_main.h"  // out_of_memory_message
 #include "runtime/run_outputs.h"
 
 namespace nelvin {
@@ -56,10 +57,12 @@ std::string take_console_text(fio::TemporaryPath& capture) {
 }
 
 // Why the run failed: orvast's last error on its console (" => Message Error: <text>") with the
-// " => " lines that follow it (the file and the system's reason), one a line; else what the
-// start or the end of the program says.
+// " => " lines that follow it (the file and the system's reason), one a line, or its line of a
+// lack of memory, the only one it writes then; else what the start or the end of the program
+// says.
 std::string run_failure_reason(const fio::ProcessResult& result, const std::string& console) {
   constexpr std::string_view error = " => Message Error: ", more = " => ";
+  constexpr std::string_view no_memory = fio::out_of_memory_message;
   std::string reason;
   bool in_error = false;
   std::string_view rest = console;
@@ -68,7 +71,10 @@ std::string run_failure_reason(const fio::ProcessResult& result, const std::stri
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with(error)) {
+    if (line == no_memory) {
+      reason = fio::trim(line.substr(more.size()));
+      in_error = false;
+    } else if (line.starts_with(error)) {
       reason = fio::trim(line.substr(error.size()));
       in_error = true;
     } else if (in_error && line.starts_with(more)) {

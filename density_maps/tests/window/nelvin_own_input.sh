@@ -7,7 +7,8 @@
 # Each write is refused in the error box naming both files, the program goes on to its Exit
 # (status 0) and every input keeps its bytes. A picture under a name of its own, and the control
 # file saved over a hard link of the reflection file, are written as files of their own. A run
-# that orvast refuses (its listing over the reflection file) shows orvast's reason in the box.
+# that orvast refuses (its listing over the reflection file) or ends for a lack of memory shows
+# orvast's reason in the box.
 #   nelvin_own_input.sh PATH_TO_NELVIN SMALL_INP SMALL_FOU
 exe="$1"
 inp="$2"
@@ -77,5 +78,16 @@ expect_status 0
 expect_log "box Error Message | Error executing Fourier Calculations: Cannot open file 'small.fout': it would replace the input file 'small.fout' of this run, which is left as it was"
 cmp -s "$fou" run.1/small.fout || fail "the reflection file was changed"
 [ ! -e run.1/small.bin ] || fail "a map was written by the refused run"
+# orvast's run ended by a lack of memory, whose line is all orvast says: the box says it too.
+# orvast is a stand-in beside a copy of nelvin that says orvast's line and ends as orvast does.
+mkdir -p bin run.2
+cp "$exe" bin/nelvin
+cp "$inp" "$fou" run.2/
+memory=' => Not enough memory for this job: the run stops here (files being written are left as they were)'
+printf '#!/bin/sh\necho "%s"\nexit 1\n' "$memory" >bin/orvast
+chmod +x bin/orvast
+exe="$work/bin/nelvin" run_case "orvast out of memory" $'answer 1\nmenu 40024' "$work/run.2/small.inp"
+expect_status 0
+expect_log "box Error Message | Error executing Fourier Calculations: ${memory# => }"
 finish_work
-echo "nelvin refused each write over a file its job reads, and said why orvast refused its run"
+echo "nelvin refused each write over a file its job reads, and said why orvast refused or ended its run"
