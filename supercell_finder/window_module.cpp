@@ -185,6 +185,10 @@ int lomerine_main(const std::string& arguments) {
   }
   fio::AtomicFile sup(output);
   if (!sup.is_open()) {
+    // The job will not be read: its descriptor is given back first. Where the listing found
+    // none (the limit of open files reached), the window needs one to be painted on a display
+    // (the shared memory of its picture comes as a descriptor) and would wait for it for ever.
+    in = fio::LineReader();
     listing_not_written(io, output, sup.status());
     wait_for_user();
     return 1;

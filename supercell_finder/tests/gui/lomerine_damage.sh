@@ -97,36 +97,31 @@ if chattr +i bad.sup 2>/dev/null; then
 fi
 
 # A listing whose temporary finds no free file descriptor says so with the system's reason, as
-# the other failed writes do. The limit on open files rises from 4 until the run ends normally:
-# at one limit the job file takes the last descriptor and the listing's temporary finds none.
-# The sanitizer build's checker of virtual calls tests an object through a pipe of its own,
-# which such a limit refuses, and stops the program there instead: the limits are run in the
-# builds without it.
+# the other failed writes do. The limit on open files falls from 24 until a run fails: the
+# first to fail is the one whose job file took the last descriptor, so that the listing's
+# temporary found none. The sanitizer build's checker of virtual calls tests an object through
+# a pipe of its own, which such a limit refuses, and stops the program there instead: the
+# limits are run in the builds without it.
 if grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
   echo "the limits on open files are passed over in the sanitizer build"
 else
   cp "$job" few.sat
-  program="$exe" exe=bash refused="" ended=""
-  for limit in $(seq 4 32); do
+  program="$exe" exe=bash refused=""
+  for limit in $(seq 24 -1 4); do
     rm -f few.sup
     run_case "open files limited to $limit" $'windows\nanswer ""' \
       -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" few
-    if [ "$status" -eq 0 ]; then
-      expect_log "shows Lomerine |  ==> Results stored in the few.sup file"
-      ended=$limit
-      break
-    fi
-    grep -Fq "cannot be written!" "$work/log.txt" || continue
+    [ "$status" -eq 0 ] && continue
     expect_status 1
     expect_log "shows Lomerine |  => Warning! ... The file few.sup cannot be written!"
     expect_log "shows Lomerine |  => Cannot open file 'few.sup': Too many open files"
     expect_no_log "Results stored"
     [ -z "$(find . -name '.few.sup*')" ] || fail "a temporary file was left: $(find . -name '.few.sup*')"
     refused=$limit
+    break
   done
   exe="$program"
-  [ -n "$ended" ] || fail "no limit up to 32 open files let the run end normally"
-  [ -n "$refused" ] || fail "no limit said that the listing few.sup could not be written, nor why"
+  [ -n "$refused" ] || fail "no limit down to 4 open files failed the run"
 fi
 
 # A job file that is a device would be read without end: refused by its kind, before any read.

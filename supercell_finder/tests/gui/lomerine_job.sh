@@ -2,8 +2,8 @@
 # The finder run as a user runs it, through its executable on a real display: a job named
 # with its extension, the window's close box as the last confirmation (the plotting
 # programs' directory file is still rewritten), a missing job said in the window, and a
-# script that ends while the window waits, or a headless run that no one can answer. The
-# window must lie wholly on the screen.
+# script that ends while the window waits, or a headless run that no one can answer, and a
+# listing that finds no file descriptor left. The window must lie wholly on the screen.
 #   lomerine_job.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
@@ -55,5 +55,28 @@ case_name="headless missing job"
 expect_status 1
 grep -Fxq 'Lomerine: no one can answer the text window here:  => Warning! ... File not found!' "$work/out.txt" ||
   fail "the error output does not give the window's last line"
+
+# Under the limit on open files at which the listing's temporary finds no descriptor, the
+# window still shows why on the display: the job file's descriptor is given back first, since
+# the window's picture needs one to be painted (its shared memory comes as a descriptor) and
+# waited for it for ever. The limit falls from 24 until a run fails; as in lomerine_damage.sh,
+# the limits are passed over in the sanitizer build, whose checker of virtual calls needs
+# descriptors of its own.
+if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
+  cp "$job" few.sat
+  program="$exe" exe=bash refused=""
+  for limit in $(seq 24 -1 4); do
+    run_case "open files limited to $limit" $'windows\nanswer ""' \
+      -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" few
+    [ "$status" -eq 0 ] && continue
+    expect_status 1  # not the 124 of a run that waited until its time was up
+    expect_log "shows Lomerine |  => Warning! ... The file few.sup cannot be written!"
+    expect_log "shows Lomerine |  => Cannot open file 'few.sup': Too many open files"
+    refused=$limit
+    break
+  done
+  exe="$program"
+  [ -n "$refused" ] || fail "no limit down to 4 open files failed the run"
+fi
 finish_work
 echo "lomerine ran its jobs as a user does"
