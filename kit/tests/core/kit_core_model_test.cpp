@@ -2,12 +2,16 @@
 // the command call: what every windowed program relies on, without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -125,6 +129,31 @@ TEST(KitScript, StepsAndFaults) {
   } catch (const fio::ProgramStop& e) {
     EXPECT_STREQ(e.what(), "script line 1: type needs argument 4");
   }
+}
+
+// The log's file stays open: what a program shows once it holds every descriptor its limit
+// gives (a write that failed for want of one) still reaches the file a test reads.
+TEST(KitLog, LinesReachItsFileWithNoDescriptorLeft) {
+  const std::string path = "log.txt";
+  kit::KitLog log;
+  log.mirror_to(path);
+  log.add("window", "open");
+  // A limit a little above what is open now, so that filling it takes few descriptors.
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  rlimit low = was;
+  low.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> held;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+  const int full = errno;
+  log.add("text", " => Cannot open file 'x.sup': Too many open files");
+  for (int fd : held) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &was);
+  ASSERT_EQ(full, EMFILE);
+  std::ifstream in(path);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "window open\ntext  => Cannot open file 'x.sup': Too many open files\n");
 }
 
 TEST(KitOs, CommandsStartFromAnArgumentVectorAndAFailedStartIsError13) {
