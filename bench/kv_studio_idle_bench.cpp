@@ -1,7 +1,7 @@
 // The viewer's continuous reading while nothing happens: two seconds of the event loop on
 // the rock-salt scene with the toggle on (offscreen, so the redraws go to the GL recorder),
-// and the processor time they cost. Each pass waits up to 0.2 s for an event before it
-// reads the file again and redraws, where a loop without the wait would spin at full speed.
+// and the processor time they cost. No pass waits for an event: each reads the file again
+// and redraws at once, so the loop takes the whole of a processor core (about 2 s of it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -47,7 +47,7 @@ namespace {
 
 // The kit's file-dialog flags as the program passes them.
 inline constexpr int32_t open_flags = 138, save_flags = 43;
-inline constexpr int32_t idle_wait_ms = 200;  // between the passes of continuous reading
+inline constexpr int32_t timed_wait_ms = 200;  // between the passes of a loop with a time limit
 
 // Without leading and trailing blanks.
 std::string trim(const std::string& s) { return fio::trim(fio::adjustl(s)); }
@@ -472,11 +472,16 @@ bool Viewer_Event(const Message& m) {
 void Viewer_Event_Loop(double max_seconds) {
   const auto start = std::chrono::steady_clock::now();
   while (viewer.running) {
+    // Without GL the scene is drawn into the kit's recorder, which nothing reads in the
+    // program: it keeps one pass, so that passes without pause do not heap up its text.
+    if (!viewer.gl) kit::gl::gl_recorder().clear();
     Message m;
     if (viewer.continuous) {
-      if (!res::wait_message_for(idle_wait_ms, m)) m = Message{};
+      // Continuous reading never waits: with nothing waiting the pass reads the file again
+      // and redraws at once.
+      if (!res::peek_message(m)) m = Message{};
     } else if (max_seconds > 0) {
-      if (!res::wait_message_for(idle_wait_ms, m)) m.kind = MsgKind::TimerExpired;
+      if (!res::wait_message_for(timed_wait_ms, m)) m.kind = MsgKind::TimerExpired;
     } else {
       m = res::wait_message();
     }

@@ -109,6 +109,7 @@ int32_t last_error() { return state.last_error; }
 Message wait_message() { return be().wait(); }
 bool poll_message(Message& m) { return be().peek(m); }
 bool wait_message_for(int32_t ms, Message& m) { return be().wait_for(ms, m); }
+bool peek_message(Message& m) { return be().peek_pass(m); }
 void enable_messages(MsgKind kind, bool on) { be().queue().enable(kind, on); }
 
 void open_main_window(const std::string& title, int32_t menu, int32_t width, int32_t height, int32_t content_dialog,

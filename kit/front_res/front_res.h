@@ -39,6 +39,10 @@ int32_t last_error();
 Message wait_message();
 bool poll_message(Message& m);
 bool wait_message_for(int32_t ms, Message& m);
+// The peek of a loop that never waits: the message waiting, or at once none (false). Under a
+// script, the user's next step comes after one peek that found nothing (a "wait" step is one
+// more such peek), and a peek after the script has run out fails as a wait does.
+bool peek_message(Message& m);
 void enable_messages(MsgKind kind, bool on);
 // A timed wait of `hundredths` of a second while the windows keep painting (user input waits
 // in the platform's queue); instant under a script. Logged "pause <hundredths>".

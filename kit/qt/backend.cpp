@@ -444,6 +444,27 @@ bool Backend::peek(Message& m) {
   return true;
 }
 
+bool Backend::peek_pass(Message& m) {
+  end_called_off();
+  if (peek(m)) {
+    passed_before_step_ = false;
+    return true;
+  }
+  if (!scripted_) return false;
+  if (!passed_before_step_) {
+    passed_before_step_ = true;
+    return false;
+  }
+  if (script_.done()) usage_error("test script exhausted while the program polls for a message");
+  if (script_.steps[script_.next].verb == "wait") {
+    ++script_.next;  // one more pass that finds nothing; the next step follows it
+    return false;
+  }
+  passed_before_step_ = false;
+  play_step();
+  return peek(m);
+}
+
 bool Backend::wait_for(int32_t ms, Message& m) {
   end_called_off();
   QElapsedTimer t;

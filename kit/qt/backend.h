@@ -78,6 +78,12 @@ class Backend {
   Message wait();
   bool peek(Message& m);
   bool wait_for(int32_t ms, Message& m);
+  // The peek of a loop that never waits (a viewer's continuous reading): the message waiting,
+  // or at once none. Under a script the user's steps come between such passes: a peek that
+  // finds nothing returns none, the next one plays the script's next step and takes what it
+  // posted (a "wait" step is one more pass that finds nothing); a script that has run out
+  // fails as a wait does, so that a scripted loop can never spin.
+  bool peek_pass(Message& m);
   void pump();
   // Paints and other window-system events only; user input waits in Qt's queue.
   void pump_output();
@@ -272,6 +278,7 @@ class Backend {
   KitLog log_;
   Script script_;
   bool scripted_ = false;
+  bool passed_before_step_ = false;  // peek_pass found nothing since the last step it played
   const m3d::OutlineFont* font_override_ = nullptr;
   std::unique_ptr<Impl> impl_;
 };

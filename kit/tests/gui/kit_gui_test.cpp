@@ -418,6 +418,25 @@ TEST_F(KitGui, ScriptsNeverHang) {
   }
 }
 
+// A loop that never waits (a viewer's continuous reading) peeks: under a script each step
+// comes after a peek that found nothing, a "wait" step is one more such peek, and a peek after
+// the last step has found nothing fails rather than spin.
+TEST_F(KitGui, PeeksOfALoopThatNeverWaitsFindNothingBetweenSteps) {
+  res::load_dialog(501);
+  res::enable_messages(MsgKind::FieldChanged, true);
+  res::show_dialog();
+  res::play_script("click 1\nwait\ncheck 14\n");
+  std::string passes;
+  kit::Message m;
+  try {
+    for (int i = 0; i < 20; ++i) passes += res::peek_message(m) ? m.describe() + " " : std::string("- ");
+    FAIL() << passes;
+  } catch (const fio::ProgramStop& e) {
+    EXPECT_STREQ(e.what(), "test script exhausted while the program polls for a message");
+  }
+  EXPECT_EQ(passes, "expose 501 - field 11->1 button 1 - - field 14->14 - ");
+}
+
 TEST_F(KitGui, CommandsAreLoggedAndAFailedStartIsError13) {
   res::run_command("/nonexistent/kedlo si.pcr", true);
   EXPECT_EQ(res::last_error(), res::command_failed);

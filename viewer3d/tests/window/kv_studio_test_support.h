@@ -68,10 +68,11 @@ class Viewer : public ::testing::Test {
   bool act(const std::string& script) {
     res::play_script(script);
     while (!res::script_finished()) {
-      // As the loop waits: a "wait" step is an idle pass of continuous reading.
+      // As the loop takes its messages: continuous reading peeks, and each step comes after a
+      // pass that found nothing (a "wait" step is one more such pass).
       kit::Message m;
       if (kvs::viewer.continuous) {
-        if (!res::wait_message_for(200, m)) m = kit::Message{};
+        if (!res::peek_message(m)) m = kit::Message{};
       } else {
         m = res::wait_message();
       }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Continuous reading through the executable, on the rock-salt scene: with the toggle on the
+# loop never waits, so between any two of the user's actions it reads the scene file again
+# (and redraws): an atom deleted in memory is back from the file before the next action, Save
+# as writes both atoms. With the toggle off the loop waits for the next event: the deletion
+# stays and Save as writes one atom. Exit ends the program from continuous reading too. The
+# user's steps come from a kit script (KIT_SCRIPT); the platform is the caller's (offscreen,
+# or xcb on Xvfb, where each pass draws through GL).
+#   kv_studio_continuous_job.sh PATH_TO_KV_STUDIO SCENE_FILE
+set -u
+exe="$1"
+scene="$2"
+work=$(mktemp -d)
+cp "$scene" "$work/nacl.kvs"
+cd "$work" || exit 1
+cat >job.txt <<STEPS
+check 1208
+menu 40015
+click 1071
+toolbar 40120
+answer 1 "$work/reading.kvs"
+click 2
+check 1208
+menu 40015
+click 1071
+toolbar 40120
+answer 1 "$work/waiting.kvs"
+click 2
+check 1208
+menu 40007
+STEPS
+# The platform's libraries keep caches until the process ends: not leaks of the program (in a
+# sanitizer build).
+printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n' >lsan.supp
+KIT_SCRIPT=job.txt LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" timeout 120 "$exe" "$work/nacl.kvs" >out.txt 2>&1
+status=$?
+fail() {
+  echo "kv_studio continuous job: $1" >&2
+  cat "$work/out.txt" >&2
+  cd / && rm -rf "$work"
+  exit 1
+}
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+atoms() { grep -c "^ATOM " "$1"; }
+[ "$(atoms reading.kvs)" -eq 2 ] || fail "continuous reading did not read the file again between two actions: $(atoms reading.kvs) atoms saved"
+[ "$(atoms waiting.kvs)" -eq 1 ] || fail "without continuous reading the deleted atom came back: $(atoms waiting.kvs) atoms saved"
+cmp -s nacl.kvs "$scene" || fail "the scene file read was changed"
+cd / && rm -rf "$work"
+echo "kv_studio read continuously between two actions, waited without, and ended"
