@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runtime/os.h"
-
 namespace fio {
 
 namespace {
@@ -21,8 +19,6 @@ bool stands(const std::string& p, std::string_view implied_extension) {
   if (std::filesystem::is_regular_file(p, ec)) return true;
   return !implied_extension.empty() && std::filesystem::is_regular_file(p + std::string(implied_extension), ec);
 }
-
-bool on_windows() { return os::separator() == '\\'; }
 
 }  // namespace
 
@@ -50,35 +46,6 @@ std::string name_from_job_folder(std::string_view name, std::string_view job_fol
   const std::string folder = full_path(job_folder, windows) ? std::string(job_folder) : typed + std::string(job_folder);
   if (!stands(path, implied_extension) && stands(folder + std::string(name), implied_extension)) return std::string(name);
   return path;
-}
-
-std::string output_in_job_folder(std::string_view name, bool windows) {
-  return std::string(name.substr(job_folder_length(name, windows)));
-}
-
-std::string JobFolder::enter(const std::string& job, const std::string& typed) {
-  const bool windows = on_windows();
-  const std::size_t length = job_folder_length(job, windows);
-  if (entered() || length == 0) return job;
-  std::string from = typed;
-  if (from.empty()) from = os::current_directory();
-  if (from.empty()) return job;
-  if (separators(windows).find(from.back()) == std::string_view::npos) from += os::separator();
-  const std::string folder = job.substr(0, length);
-  if (!os::change_directory(full_path(folder, windows) ? folder : from + folder)) return job;
-  typed_ = from;
-  folder_ = folder;
-  return job.substr(length);
-}
-
-std::string JobFolder::from_job(const std::string& name) const {
-  if (!entered()) return name;
-  return name_from_job_folder(name, folder_, typed_, on_windows());
-}
-
-std::string JobFolder::path() const {
-  if (!entered()) return {};
-  return full_path(folder_, on_windows()) ? folder_ : typed_ + folder_;
 }
 
 }  // namespace fio

@@ -1,8 +1,6 @@
 // The names of a job typed with a path ("sub/pbso4"): the length of its folder part and the dot
-// of the file's own name, which every program uses, and the rule of a program that works in
-// its job's folder (wkv2k): it enters the job's folder and stays there, names the job and the
-// names typed with it from there, and writes an output named after a data file there under
-// that file's own name.
+// of the file's own name, which every program uses, and how a program that enters its job's
+// folder (wkv2k at a normal start) names a file typed with the job from there.
 #pragma once
 
 #include <cstddef>
@@ -31,30 +29,5 @@ std::size_t name_dot(std::string_view path, bool windows, bool last = true);
 // No other spelling is undone: "a/../b" may not be "b" where "a" is a link.
 std::string name_from_job_folder(std::string_view name, std::string_view job_folder, std::string_view typed_folder,
                                  bool windows, std::string_view implied_extension = {});
-
-// The name under which a run writes an output that is named after `name` (the job's code, a
-// data file's name, a series' file): the file's own name, without any folder, so that the
-// output lands in the job's folder, where the run works, whatever folder `name` points into.
-std::string output_in_job_folder(std::string_view name, bool windows);
-
-class JobFolder {
- public:
-  // Enters the folder of the job's path (up to its last separator) for good: the program works
-  // there from now on. Gives the job's name from there. The path is typed in the folder `typed`
-  // (its separator at its end or not; blank: the current folder), where the names of from_job
-  // are typed too. A path without a folder, or with one that cannot be entered, is given back
-  // as it is, and the program stays where it is; so is any path once a folder is entered.
-  std::string enter(const std::string& job, const std::string& typed);
-  // A name typed where the job's path was, as named from the job's folder
-  // (name_from_job_folder): unchanged before a folder was entered.
-  std::string from_job(const std::string& name) const;
-  // The job's folder entered, as a full path with its separator at the end; blank before.
-  std::string path() const;
-  bool entered() const { return !folder_.empty(); }
-
- private:
-  std::string typed_;   // the folder the job's path was typed in, with its separator at the end
-  std::string folder_;  // the job's folder as typed, with its separator at the end
-};
 
 }  // namespace fio

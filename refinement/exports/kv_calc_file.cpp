@@ -65,8 +65,8 @@ void Write_Calc_File(std::ostream& out, int32_t p, float v) {
 }
 
 void Write_Calc_File(int32_t p, float v) {
-  // Named after the data file, in the job's folder like every output.
-  fio::Unit* u = plot_detail::open_replace(output_in_job_folder(front().File_Code(p).trimmed()) + ".calc");
+  // Named after the data file, beside it.
+  fio::Unit* u = plot_detail::open_replace(std::string(front().File_Code(p).trimmed()) + ".calc");
   if (u == nullptr) return;
   Write_Calc_File(u->out(), p, v);
   plot_detail::close(u);

@@ -15,11 +15,5 @@ bool find_job_data_file(const std::string& code);
 bool ask_data_file();
 // The working directory as a prefix of names: blank, or a directory ending with its separator.
 std::string working_prefix();
-// The sequential series works in its job's folder, as a run of one job does: the working
-// directory becomes the folder of the job's code, and the code and the series' data code,
-// typed from the folder the series was started in, are named from there, so that every
-// output of the series, its log and the files it keeps, lands in the job's folder. A code
-// without a folder, or a folder that cannot be entered, leaves all as it is.
-void enter_series_folder();
 
 }  // namespace wkv2k::detail

@@ -400,18 +400,6 @@ bool ask_data_file() {
 
 std::string working_prefix() { return with_separator(kv::front().Working_Dir.trim()); }
 
-void enter_series_folder() {
-  kv::Front_State& f = kv::front();
-  // A blank working directory is the current one, named whole so that the directory file keeps a full path.
-  fio::JobFolder folder;
-  const std::string code = folder.enter(f.File_Code(0).trim(), f.Working_Dir.trim());
-  if (!folder.entered()) return;
-  f.Working_Dir = folder.path();
-  f.Seq_Stem = folder.from_job(f.Seq_Stem.trim());
-  // The working directory follows the job, as the file chooser's does: the series stays there.
-  f.File_Code(0) = code;
-}
-
 }  // namespace detail
 
 bool handle_message(const kit::Message& m) {
@@ -513,8 +501,6 @@ void read_start_settings(std::span<const std::string> args) {
   for (int32_t i = 1; i <= kv::NPATT; ++i) f.Data_File_Ext(i) = "";
   s.Shorten = Default_Shorten;
   set_system_codes();
-  // The run works in its job's folder, which it enters: its outputs stay together there.
-  f.Outputs_In_Job_Folder = true;
   // The folder and the name every program of the suite finds the directory file by.
   f.Settings_Dir = with_separator(fio::os::directory_file_folder());
   f.Dir_File_Name = adjusted_left(fio::os::directory_file());

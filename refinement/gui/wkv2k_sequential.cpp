@@ -236,7 +236,6 @@ void Sequential_Mode_Gui(std::string_view command) {
     for (int32_t k = Keep_Prf; k <= Keep_Calc; ++k) f.Seq_Keep(k) = o.keep[k - 1];
   }
   if (f.File_Code(0).blank()) return;
-  detail::enter_series_folder();
   const std::string code = f.File_Code(0).trim();
   // Every run rewrites the control file: the starting one is kept, written whole.
   if (fio::file_exists(code + ".pcr")) {

@@ -149,10 +149,4 @@ void Set_Random_Seed(std::span<const int32_t> seed);
 // Blanks the whole text; the second argument changes nothing.
 void Blank_String(fio::CharSpan text, std::optional<int32_t> unused = std::nullopt);
 
-// The name under which the run writes an output named after `name` (a data file's code, a
-// series' file): `name` itself, so that the output lies beside the data file, unless the front
-// end works in its job's folder (Outputs_In_Job_Folder), where the output takes the file's own
-// name, beside every other output of the run, whatever folder the data file lies in.
-std::string output_in_job_folder(std::string_view name);
-
 }  // namespace kv

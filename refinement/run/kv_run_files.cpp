@@ -139,9 +139,10 @@ Plan make_plan(int32_t nopf, int32_t n, int32_t ph, const NameParts& p) {
     case 6: pl = reflection_file_plan(n, p); break;
     case 11: pl = profile_file_plan(ph, p); break;
     case 12: pl = {12, Access::Existing_Old, {p.code + p.S + ".bac", p.dcode + ".bac"}, Failure::Background}; break;
-    // The background or difference file the run writes (Ppl 2 to 4): beside the job, like every output.
+    // The background or difference file the run writes (Ppl 2 to 4): beside the job, else beside
+    // the data file.
     case -12:
-      pl = {12, Access::Any, {p.code + p.S + ".bac", output_in_job_folder(p.dcode) + ".bac"}, Failure::Background_Create};
+      pl = {12, Access::Any, {p.code + p.S + ".bac", p.dcode + ".bac"}, Failure::Background_Create};
       break;
     case 13: pl = {13, Access::Old, {std::string(run().Irf_File_Name(n).trimmed())}, Failure::Resolution}; break;
     default: pl = simple_plan(nopf, n, p); break;
@@ -223,7 +224,7 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
       fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac", Short_Message);
       break;
     case Failure::Background_Create:
-      fail(" => Error opening a BAC-file: " + output_in_job_folder(p.dcode) + ".bac", Short_Message);
+      fail(" => Error opening a BAC-file: " + p.dcode + ".bac", Short_Message);
       break;
     case Failure::Resolution:
       fail("Error opening Instrumental Resolution File: " + std::string(run().Irf_File_Name(n).trimmed()),

@@ -138,11 +138,10 @@ bool writes_phase_contributions(int32_t p, int32_t k) { return pat(p).Ipr > 1 &&
 
 bool writes_tof_irf_bank(int32_t p) { return pat(p).Res == 0 && pat(p).Uni == 1; }
 
-// The powder CIF of a pattern is named after its data file, and written in the job's folder
-// like every output, wherever the data file lies.
+// The powder CIF of a pattern is named after its data file, and written beside it.
 std::vector<Cif_Output> cif_outputs() {
   const std::string code(front().Job_Code());
-  const auto profile = [](int32_t p) { return output_in_job_folder(data_code(p)) + "_prof.cif"; };
+  const auto profile = [](int32_t p) { return data_code(p) + "_prof.cif"; };
   const bool crystal = runc().Cry != 0;
   std::vector<Cif_Output> out;
   if (crystal || dims().npatt == 1) {

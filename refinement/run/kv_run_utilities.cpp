@@ -3,7 +3,6 @@
 #include "murvlib/murv_random_deviates.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
-#include "runtime/job_folder.h"
 
 namespace kv {
 
@@ -36,10 +35,5 @@ void Set_Random_Seed(std::span<const int32_t> seed) {
 }
 
 void Blank_String(fio::CharSpan text, std::optional<int32_t>) { text.fill(' '); }
-
-std::string output_in_job_folder(std::string_view name) {
-  if (!front().Outputs_In_Job_Folder) return std::string(name);
-  return fio::output_in_job_folder(name, front().OS_Short == "WIN");
-}
 
 }  // namespace kv

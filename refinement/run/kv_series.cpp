@@ -76,9 +76,8 @@ std::string series_file_name(int32_t n) {
   return f.Seq_Stem.trim() + series_number(n, f.Seq_Width);
 }
 
-void keep_series_outputs(const std::string& code, const std::string& data_name, SeriesFront& series_front) {
+void keep_series_outputs(const std::string& code, const std::string& name, SeriesFront& series_front) {
   const Front_State& f = front();
-  const std::string name = output_in_job_folder(data_name);
   remove_output(code + ".out", series_front);
   remove_output(code + ".sum", series_front);
   if (f.Seq_Keep(Keep_Prf)) keep_copy(code + ".prf", name + ".prf", series_front);

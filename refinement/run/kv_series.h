@@ -47,9 +47,8 @@ void run_series(SeriesFront& front);
 std::string series_file_name(int32_t n);
 
 // After the run of the job `code` on data file `name`: the listing and the summary removed,
-// the outputs that Seq_Keep asks for copied, each written whole, under the data file's own name
-// in the job's folder, wherever the data file lies (phases by their decimal numbers: phase 10
-// keeps job10.hkl as data1_10.hkl).
+// the outputs that Seq_Keep asks for copied, each written whole, under the data file's name,
+// beside it (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl).
 void keep_series_outputs(const std::string& code, const std::string& name, SeriesFront& front);
 
 }  // namespace kv

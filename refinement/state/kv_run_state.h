@@ -65,10 +65,6 @@ struct Front_State {
   // directory file are kept whole.
   fio::PathText Settings_Dir;     // ends with the separator
   fio::PathText Working_Dir;
-  // The front end works in its job's folder (wkv2k): an output named after a data file takes
-  // that file's own name there, wherever the data file lies. Otherwise (kv2k, which works in
-  // the folder it was started in) such an output goes where the data file's name points.
-  bool Outputs_In_Job_Folder = false;
   fio::PathText Dir_File_Name, Dim_File_Name;
 
   // The units of the run, numbered by the opener's kinds; the sequential log outlives runs.

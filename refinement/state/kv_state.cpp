@@ -60,7 +60,6 @@ void Front_State::reset() {
   OS_Short = "LIN";
   Path_Sep = "/";
   Settings_Dir = Working_Dir = Dir_File_Name = Dim_File_Name = "";
-  Outputs_In_Job_Folder = false;
   Units.reset();
   Sink.reset();
 }

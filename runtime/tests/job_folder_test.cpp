@@ -1,13 +1,11 @@
-// The rule of a job in another folder for a program that works in its job's folder: a name
-// typed in the start folder as named from the job's folder, the name of an output there, and
-// the record that enters the folder and stays there.
+// The names of a job typed with a path: the length of its folder part, the dot of the file's
+// own name, and a name typed in the start folder as named from the job's folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "runtime/job_folder.h"
-#include "runtime/os.h"
 
 namespace {
 
@@ -58,15 +56,11 @@ TEST_F(JobFolderRule, NamesATypedFileFromTheJobsFolder) {
         << r.what;
 }
 
-TEST_F(JobFolderRule, AnOutputTakesItsPlaceInTheJobsFolder) {
+TEST(JobFolderLength, UpToTheLastSeparator) {
   EXPECT_EQ(fio::job_folder_length("sub.d/pbso4", false), 6u);
   EXPECT_EQ(fio::job_folder_length("pbso4", false), 0u);
   EXPECT_EQ(fio::job_folder_length("a\\b/c\\pbso4", true), 6u);
   EXPECT_EQ(fio::job_folder_length("a\\b\\pbso4", false), 0u);
-  EXPECT_EQ(fio::output_in_job_folder("pbso4n", false), "pbso4n");
-  EXPECT_EQ(fio::output_in_job_folder("/data/lot.2023/pbso4n", false), "pbso4n");
-  EXPECT_EQ(fio::output_in_job_folder("../data/scan.2023", false), "scan.2023");
-  EXPECT_EQ(fio::output_in_job_folder("C:\\data\\pbso4n", true), "pbso4n");
 }
 
 // The dot that ends a file's name is one of the file's own name, never a folder's.
@@ -82,31 +76,6 @@ TEST(FileNameDot, OnlyTheFilesOwnNameCounts) {
                         {"run.v2/sample", false, false, none}, {"C:\\set.prf\\noext", true, true, none},
                         {"C:\\set.prf\\noext", false, true, 6}, {"", false, true, none}};
   for (const Case& c : cases) EXPECT_EQ(fio::name_dot(c.path, c.windows, c.last), c.dot) << c.path;
-}
-
-// The record enters the job's folder of a path typed in another folder than the current one
-// and stays there, naming the job and the names typed with it from there; a second job, or a
-// folder that cannot be entered, leaves the path as it is.
-TEST_F(JobFolderRule, TheRecordEntersTheFolderAndStays) {
-  {
-    fio::JobFolder folder;
-    EXPECT_EQ(folder.from_job("sub/d.dat"), "sub/d.dat");  // nothing entered yet
-    EXPECT_EQ(folder.enter("sub/rutile", top + "start"), "rutile");
-    ASSERT_TRUE(folder.entered());
-    EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
-    EXPECT_EQ(folder.path(), top + "start/sub/");
-    EXPECT_EQ(folder.from_job("sub/d.dat"), "d.dat");
-    EXPECT_EQ(folder.from_job("d.dat"), "d.dat");
-    EXPECT_EQ(folder.from_job("both"), top + "start/both");
-    EXPECT_EQ(folder.from_job("listing"), top + "start/listing");
-    EXPECT_EQ(folder.enter("deeper/again", ""), "deeper/again");  // entered already
-  }
-  EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
-  fio::JobFolder none;
-  EXPECT_EQ(none.enter("nosuch/rutile", ""), "nosuch/rutile");
-  EXPECT_FALSE(none.entered());
-  EXPECT_EQ(fs::current_path(), fs::path(top + "start/sub"));
-  fs::current_path(top);
 }
 
 }  // namespace

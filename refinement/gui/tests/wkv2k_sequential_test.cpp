@@ -141,10 +141,11 @@ TEST_F(GuiParts, LoadOfADataFileElsewhere) {
 void series_stand_ins(float chi2 = 1.5f) {
   wkv2k_test::stand_ins().on_read = [] { kv::runc().Nph = 2; };
   wkv2k_test::stand_ins().on_cycles = [chi2] { kv::cycle().Chi2_Global = chi2; };
+  // The outputs named after the job, where its code points.
   kv::stages().End_Of_Run_Output = [](int32_t) {
-    for (const char* n : {"job.prf", "job1.hkl", "job2.hkl", "job1.mic", "job_strain_1.str", "job_size_2.siz",
-                          "job_1.dis"})
-      std::ofstream(n) << n << " of " << kv::front().File_Code(1).trim() << '\n';
+    const std::string code = kv::front().File_Code(0).trim();
+    for (const char* tail : {".prf", "1.hkl", "2.hkl", "1.mic", "_strain_1.str", "_size_2.siz", "_1.dis"})
+      std::ofstream(code + tail) << code + tail << " of " << kv::front().File_Code(1).trim() << '\n';
   };
 }
 
@@ -233,33 +234,43 @@ TEST_F(GuiParts, SeriesKeepsTheOutputsAskedFor) {
   EXPECT_TRUE(has("job_init_save.pcr"));  // the dialog form saves the starting file too
 }
 
-// A series of a job in another folder works in the job's folder, from its dialog as from the
-// command line (a folder's dot is no extension): it finds its data there, and writes its log
-// and the files it keeps there, the working directory named whole.
-TEST_F(GuiParts, SeriesOfAJobInAnotherFolderWorksThere) {
+// A series of a job in another folder changes no folder, from its dialog as from the command
+// line (a folder's dot is no extension): it takes the job's code and the data code as typed,
+// writes its log and the starting control file's copy beside the job and keeps each output
+// beside its data file, in the job's folder or in the folder typed in; the working directory
+// stays as it was.
+TEST_F(GuiParts, SeriesOfAJobInAnotherFolderChangesNoFolder) {
   const struct Row {
     const char* what;
     const char* command;  // "" for the dialog
-  } rows[] = {{"the dialog", ""}, {"the command line", "sub.d/job sub.d/data 1 2 y"}};
+    const char* data;     // the series' data code, as typed
+  } rows[] = {{"the dialog", "", "sub.d/data"},
+              {"the command line", "sub.d/job sub.d/data 1 2 y", "sub.d/data"},
+              {"the data in the folder typed in", "sub.d/job data 1 2 y", "data"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     fresh();
     series_stand_ins();
     const fs::path start = fs::current_path();
+    kv::front().Working_Dir = start.string() + "/";
     fs::create_directory("sub.d");
     write("sub.d/job.pcr", Job_0);
-    for (const char* d : {"sub.d/data1.dat", "sub.d/data2.dat"}) write(d, "x\n");
+    const std::string data = r.data;
+    for (const std::string& d : {data + "1.dat", data + "2.dat"}) write(d, "x\n");
     if (!*r.command)
       res::play_script("type 1007 \"sub.d/job\"\ntype 1009 \"sub.d/data\"\ntype 1011 \"dat\"\nspin 1014 1\n"
                        "spin 1015 2\ncheck 1017\nclick 1\n");
     wkv2k::Sequential_Mode_Gui(r.command);
-    EXPECT_EQ(data_of_runs(runs()), (std::vector<std::string>{"data1.dat", "data2.dat"}));
-    EXPECT_EQ(fs::current_path(), start / "sub.d");
-    EXPECT_EQ(kv::front().Working_Dir.trim(), (start / "sub.d").string() + "/");
-    for (const char* f : {"job.log", "data1.prf", "data2.prf", "job_init_save.pcr"})
-      EXPECT_TRUE(fs::exists(start / "sub.d" / f)) << f;
+    EXPECT_EQ(data_of_runs(runs()), (std::vector<std::string>{data + "1.dat", data + "2.dat"}));
+    for (const wkv2k_test::RunSeen& run : runs()) EXPECT_EQ(run.job, "sub.d/job");
+    EXPECT_EQ(fs::current_path(), start);
+    EXPECT_EQ(kv::front().Working_Dir.trim(), start.string() + "/");
+    for (const std::string& f : {std::string("sub.d/job.log"), std::string("sub.d/job_init_save.pcr"), data + "1.prf", data + "2.prf"})
+      EXPECT_TRUE(fs::exists(start / f)) << f;
+    EXPECT_EQ(read(data + "2.prf"), "sub.d/job.prf of " + data + "2\n");
     for (const fs::directory_entry& e : fs::directory_iterator(start))
-      if (e.path().filename() != "sub.d") ADD_FAILURE() << e.path() << " was written in the folder typed in";
+      if (e.path().filename() != "sub.d" && !e.path().filename().string().starts_with("data"))
+        ADD_FAILURE() << e.path() << " was written in the folder typed in";
   }
 }
 
