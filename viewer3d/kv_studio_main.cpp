@@ -160,7 +160,7 @@ void export_bitmap() {
     // the write gate refuses it, in the error box, before the picture is made.
     if (fio::pass_write_gate(trim(name)).ok())
       if (const fio::Status st = Export_Scene_Bitmap(trim(name)); !st.ok())
-        res::message_box(0, 5, 1, "The picture could not be written to " + trim(name) + ": " + fio::failure_reason(st),
+        res::message_box(0, 1, 1, "The picture could not be written to " + trim(name) + ": " + fio::failure_reason(st),
                          "Export bitmap");
   }
   Select_Drawing_Field();

@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
@@ -650,12 +652,21 @@ int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_butt
     case box::yes_no_cancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     default: break;
   }
-  QMessageBox::Icon qicon = icon == box::icon_question ? QMessageBox::Question
-                            : icon == box::icon_exclamation || icon == box::icon_stop ? QMessageBox::Warning
-                            : icon == box::icon_none ? QMessageBox::NoIcon
-                                                     : QMessageBox::Information;
+  const QMessageBox::Icon qicon = icon == box::icon_stop          ? QMessageBox::Critical
+                                  : icon == box::icon_question    ? QMessageBox::Question
+                                  : icon == box::icon_exclamation ? QMessageBox::Warning
+                                  : icon == box::icon_none        ? QMessageBox::NoIcon
+                                                                  : QMessageBox::Information;
   QWidget* parent = impl_->top_window(0);
   QMessageBox mb(qicon, qs(title), qs(text), set, parent);
+  // The title bar shows the whole title, as a dialog's does (the window manager's bold face,
+  // its buttons): a short text would leave "Stop/Warning Box" cut to "Stop... Box".
+  QFont bold = mb.font();
+  bold.setBold(true);
+  if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
+    grid->addItem(new QSpacerItem(QFontMetrics(bold).horizontalAdvance(mb.windowTitle()) * 11 / 10 + 100, 0,
+                                  QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   (void)default_button;
   impl_->centre_when_shown(&mb, parent);
   int r = mb.exec();  // the kit's own box, modal when a person answers it

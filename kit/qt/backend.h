@@ -23,8 +23,10 @@ namespace kit::qt {
 // Button sets and icons of message boxes, as the programs pass them.
 namespace box {
 inline constexpr int32_t ok_only = 0, ok_cancel = 1, retry_cancel = 2, yes_no = 3, yes_no_cancel = 4;
-inline constexpr int32_t icon_none = 0, icon_info = 1, icon_question = 2, icon_exclamation = 3, icon_asterisk = 4,
-                         icon_stop = 5;
+// The icons by the kit's codes, as the programs and the library's boxes pass them: 1 the stop
+// icon (Qt's critical icon: the Stop/Warning Box), 2 the question mark, 3 the exclamation
+// mark (Qt's warning triangle: the Error Message), 4 the information icon.
+inline constexpr int32_t icon_none = 0, icon_stop = 1, icon_question = 2, icon_exclamation = 3, icon_info = 4;
 // Answers: the button pressed.
 inline constexpr int32_t answer_ok = 1, answer_yes = 1, answer_no = 2, answer_cancel = 3;
 }  // namespace box

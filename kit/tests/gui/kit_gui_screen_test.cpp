@@ -25,12 +25,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
+#include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/editor_close.h"
@@ -353,6 +355,64 @@ TEST_F(KitScreen, EditorQuestionIsCalledOffByEscapeAndItsCloseButton) {
     EXPECT_TRUE(impl.main->isVisible());
   }
   text->document()->setModified(false);
+}
+
+// Each kind of box shows the icon it is given: the Stop/Warning Box (and the question the
+// library asks with the stop icon) Qt's critical icon, the library's Error and Warning
+// Messages the exclamation mark (Qt's warning triangle), its Information Message the
+// information icon, its question the question mark; each wide enough for its whole title.
+// Each box is read once it is up and then closed; the Stop/Warning Box over its window is
+// kept as a picture for a person.
+TEST_F(KitScreen, EachKindOfBoxShowsItsIcon) {
+  res::open_main_window("Owner", 30001, 900, 600);
+  kit::res::WindowMessages library_boxes;
+  const murv::ScopedMessageBinding bound(library_boxes);
+  namespace box = kit::qt::box;
+  struct Case {
+    const char* title;
+    std::function<void()> show;
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {
+      {"Stop/Warning Box",
+       [] { res::message_box(box::ok_only, box::icon_stop, 1, " Singular Matrix!! ", "Stop/Warning Box"); },
+       QMessageBox::Critical},
+      {"Error Message", [] { murv::Show_Error_Box("The data file was not found."); }, QMessageBox::Warning},
+      {"Warning Message", [] { murv::Show_Warning_Box("Dlim not applied"); }, QMessageBox::Warning},
+      {"Information Message", [] { murv::Show_Info_Box("Done"); }, QMessageBox::Information},
+      {"Go on", [] { murv::Show_Question_Box("Go on?", "Go on"); }, QMessageBox::Question},
+      {"Check", [] { murv::Show_Question_Box_Info("Go on anyway?", "Check"); }, QMessageBox::Critical},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool whole_title = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!up) return;
+      look.stop();
+      title = up->windowTitle().toStdString();
+      icon = up->icon();
+      QFont bold = up->font();
+      bold.setBold(true);
+      whole_title = up->width() > QFontMetrics(bold).horizontalAdvance(up->windowTitle()) + 60;
+      if (!pictures_for_a_person.empty() && &c == &cases[0]) {
+        kit::qt::SettleOptions o;
+        o.only = up;
+        kit::qt::settle_windows(o);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(pictures_for_a_person + "/stop_box.png"));
+      }
+      up->done(up->buttons().isEmpty() ? QMessageBox::Ok : up->standardButton(up->buttons().first()));
+    });
+    look.start(20);
+    c.show();
+    look.stop();
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(icon, c.icon);
+    EXPECT_TRUE(whole_title) << "the box is too narrow for its title";
+  }
 }
 
 // A label shows the ground the program gives it, as an edit does; the dialog is wide enough
