@@ -90,20 +90,31 @@ void show_document(const std::string& path) {
 
 // Whether the control file describes a job without one single data file: "NPATT" in one of
 // its first five lines (20 characters each), or a job line after "!Job" of 2 or more.
-bool several_patterns(const std::string& pcr) {
+// What the first five lines of a control file say of its data files: nothing (the data file is
+// asked for), that it names them (an NPATT line, or a Job of 2 or more, either sign), or that
+// it names the file of its one pattern (an NPATT line of one pattern, or one whose number
+// cannot be read), which the console build would take the job's code for if it were given.
+enum class NamedData { None, Named, OnePattern };
+
+NamedData named_data(const std::string& pcr) {
   std::ifstream in(pcr);
   std::string line;
   for (int32_t i = 0; i < 5 && std::getline(in, line); ++i) {
     const std::string head = line.substr(0, std::min<size_t>(20, line.size()));
-    if (head.find("NPATT") != std::string::npos) return true;
+    const size_t npatt = head.find("NPATT");
+    if (npatt != std::string::npos) {
+      int32_t patterns = 0;
+      if (!fio::read_list(head.substr(npatt + 5), patterns).ok()) patterns = 1;
+      return patterns == 1 ? NamedData::OnePattern : NamedData::Named;
+    }
     if (head.find("!Job") != std::string::npos) {
       int32_t job = 0;
       std::string next;
       if (std::getline(in, next) && !fio::read_list(next, job).ok()) job = 0;
-      return job >= 2 || job <= -2;
+      return job >= 2 || job <= -2 ? NamedData::Named : NamedData::None;
     }
   }
-  return false;
+  return NamedData::None;
 }
 
 void start_refinement_program() {
@@ -115,10 +126,11 @@ void start_refinement_program() {
   } else if (!exists(code + ".pcr")) {
     Launch_Program(program);
   } else {
-    bool ask = true, own_data = false;
+    bool ask = true;
     for (const char* e : {".dat", ".uxd", ".udf", ".csv", ".xrdml", ".int"})
-      if (exists(code + e)) ask = false, own_data = true;
-    if (ask && several_patterns(code + ".pcr")) ask = false;
+      if (exists(code + e)) ask = false;
+    const NamedData named = ask ? named_data(code + ".pcr") : NamedData::None;
+    if (named != NamedData::None) ask = false;
     if (ask) {
       std::optional<std::string> chosen;
       if (ui().select_file)
@@ -134,11 +146,12 @@ void start_refinement_program() {
         Launch_Program(program, "\"" + code + "\" \"" + data + "\" lprompt", true);
     } else if (w_build) {
       Launch_Program(program, "\"" + code + "\"");
-    } else if (own_data) {
+    } else if (named != NamedData::OnePattern) {
       Launch_Program(program, "\"" + code + "\" \"" + code + "\" lprompt", true);
     } else {
-      // The control file names its data files: the console build reads them when no data
-      // file is given (a second word would be taken for one, and "lprompt" needs it).
+      // The control file names the data file of its one pattern: the console build reads it
+      // when no data file is given (a second word would be taken for it, and "lprompt" needs
+      // one).
       Launch_Program(program, "\"" + code + "\"", true);
     }
   }
