@@ -276,16 +276,12 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
 
 namespace {
 
-// A number field read as one whole number 1..230 (the mode "ITC" or a text in the form of a
-// number): false with the message set otherwise.
+// A number field read as one whole number (the mode "ITC" or a text in the form of a number):
+// false with the message set when it holds no number or more than one.
 bool read_group_number(std::string_view ws, int32_t& k) {
   if (!reads_as_one_number(ws)) {
     symmetry_error.set(" Read as a space-group number, " + fio::trim(ws) + " is refused: the field holds " +
                        (fio::trim(ws).find(' ') != std::string::npos ? "more than one number" : "no number"));
-    return false;
-  }
-  if (!is_whole_number(ws)) {
-    symmetry_error.set(" The space-group number must be a whole number: " + fio::trim(ws));
     return false;
   }
   return fio::read_list(ws, k).ok();
@@ -350,7 +346,9 @@ bool choose_mode_and_row(BuilderWork& work, std::string_view text, std::optional
     if (work.mode == "HMS") {
       work.row = row_by_typed_hm(ws);
     } else if (work.mode == "ITC") {
-      if (spacegroup_symbol_form(ws) == Symbol_Form::number) {
+      // One number that does not read as an integer (14.5, 1e2) is looked for as a symbol, as
+      // any other text is, and the generators' table then finds none.
+      if (spacegroup_symbol_form(ws) == Symbol_Form::number && (is_whole_number(ws) || !reads_as_one_number(ws))) {
         int32_t k = 0;
         if (!read_group_number(ws, k)) return false;
         work.row = row_by_number(k);

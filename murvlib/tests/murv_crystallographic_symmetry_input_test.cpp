@@ -143,7 +143,9 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       {"-14.5", nullptr, -1, " Number of Space Group out of limits"},
       {"1e9", nullptr, -1, " Number of Space Group out of limits"},
       {"4294967432", nullptr, -1, " Number of Space Group out of limits"},
-      {"1e2", "ITC", -1, " The space-group number must be a whole number: 1E2"},
+      // With the mode ITC a number must read as an integer; else it is sought as a symbol.
+      {"1e2", "ITC", -1, " Problems in SpaceGroup: 1E2 => the HM symbol or the number is incorrect"},
+      {"14.5", "ITC", -1, " Problems in SpaceGroup: 14.5 => the HM symbol or the number is incorrect"},
       // Refusals name the form the text was read in and why.
       {"P21/c garbage", nullptr, -1, " Read as a Hermann-Mauguin symbol, P21/c garbage is refused: the symbol: G is not allowed"},
       {"C -4 2 x", nullptr, -1, " Read as a Hall symbol, C -4 2 x is refused: wrong rotation order 'X'"},
