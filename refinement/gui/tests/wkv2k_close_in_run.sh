@@ -30,7 +30,13 @@ main_window() {
   [ -n "$win" ]
 }
 
-start_case "the window closed during a run" "" pbso4
+# No script: the program takes the close as it takes a user's, whenever the window manager
+# (which a busy machine may run late) sends it, and the log says when it was taken.
+case_name="the window closed during a run"
+rm -f log.txt out.txt
+KIT_LOG="$work/log.txt" LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" \
+  env --default-signal "$exe" pbso4 >"$work/out.txt" 2>&1 &
+pid=$!
 wait_until "the window of the run" main_window
 wait_until "the run's second cycle" cycles_reach 2
 closed_at=$(cycles)
@@ -43,6 +49,16 @@ xdotool key --clearmodifiers alt+F4 || fail "xdotool could not press Alt+F4"
 wait_until "the tenth cycle after the close" cycles_reach $((closed_at + 10))
 grep -q '^box ' log.txt 2>/dev/null && fail "a box during the run: $(grep '^box ' log.txt | tr '\n' ';')"
 echo "KORVALIN FINISH REQUIRED" >korvalin.tmp
+# The run ends at the request, then the close ends the program (a guard of two minutes).
+for _ in $(seq 24000); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.005
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -s KILL "$pid"
+  wait "$pid"
+  fail "the program did not end after the finish request: $(tr '\n' ';' <log.txt 2>/dev/null)"
+fi
 wait "$pid"
 status=$?
 touch log.txt
