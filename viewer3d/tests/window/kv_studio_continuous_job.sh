@@ -8,6 +8,7 @@
 # or xcb on Xvfb, where each pass draws through GL).
 #   kv_studio_continuous_job.sh PATH_TO_KV_STUDIO SCENE_FILE
 set -u
+. "$(dirname "$0")/kv_studio_run.sh"
 exe="$1"
 scene="$2"
 work=$(mktemp -d)
@@ -29,21 +30,13 @@ click 2
 check 1208
 menu 40007
 STEPS
-# The platform's libraries keep caches until the process ends: not leaks of the program (in a
-# sanitizer build).
-printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n' >lsan.supp
-KIT_SCRIPT=job.txt LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" timeout 120 "$exe" "$work/nacl.kvs" >out.txt 2>&1
-status=$?
-fail() {
-  echo "kv_studio continuous job: $1" >&2
-  cat "$work/out.txt" >&2
-  cd / && rm -rf "$work"
-  exit 1
-}
+label="kv_studio continuous job"
+top="$work"
+run_kv_studio "$exe" "$work/nacl.kvs"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 atoms() { grep -c "^ATOM " "$1"; }
 [ "$(atoms reading.kvs)" -eq 2 ] || fail "continuous reading did not read the file again between two actions: $(atoms reading.kvs) atoms saved"
 [ "$(atoms waiting.kvs)" -eq 1 ] || fail "without continuous reading the deleted atom came back: $(atoms waiting.kvs) atoms saved"
 cmp -s nacl.kvs "$scene" || fail "the scene file read was changed"
-cd / && rm -rf "$work"
+cd / && rm -rf "$top"
 echo "kv_studio read continuously between two actions, waited without, and ended"

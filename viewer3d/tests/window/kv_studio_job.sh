@@ -7,6 +7,7 @@
 # 300 characters and more, and the scene is named by its full path.
 #   kv_studio_job.sh PATH_TO_KV_STUDIO SCENE_FILE [COPY_OF_THE_PICTURE]
 set -u
+. "$(dirname "$0")/kv_studio_run.sh"
 exe="$1"
 scene="$2"
 copy="${3:-}"
@@ -27,17 +28,8 @@ toolbar 40120
 answer 1 "$work/turned.kvs"
 menu 40007
 STEPS
-# The platform's libraries keep caches until the process ends: not leaks of the program (in a
-# sanitizer build).
-printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n' >lsan.supp
-KIT_SCRIPT=job.txt LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0" timeout 120 "$exe" "$work/nacl.kvs" >out.txt 2>&1
-status=$?
-fail() {
-  echo "kv_studio job: $1" >&2
-  cat "$work/out.txt" >&2
-  cd / && rm -rf "$top"
-  exit 1
-}
+label="kv_studio job"
+run_kv_studio "$exe" "$work/nacl.kvs"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 # The PNG signature, then the header chunk: 600 x 480 pixels.
 header=$(head -c 24 nacl.png | od -An -tx1 | tr -d ' \n')
