@@ -3,8 +3,10 @@
 // CFL file (structure lines and instruction lines) or a CIF, named by its code; the listing
 // goes to "<code>.bvs", and as the instructions ask the library writes the restraints file
 // "MURV_Restraints.tpcr", the summary "<code>_sum.bvs" and the map "<code>.map". A CIF job
-// also writes its structure as "CFL_file.cfl", to which instructions can be added. Every
-// output goes beside the job file, the two of fixed names too.
+// also writes its structure as "CFL_file.cfl", to which instructions can be added. The
+// outputs named after the code go where the code points ("quendale data/pbso4" writes
+// data/pbso4.bvs); the two of fixed names are written in the folder the program was started
+// in, whatever folder the code names.
 //
 // Usage: quendale code; "code.cfl" or "code.cif" name the file itself. Without an argument
 // the program asks for the code (end of input is a blank answer, which ends the run). Exit
@@ -605,13 +607,6 @@ bool read_structure(Run& r) {
   return false;
 }
 
-// A file the run writes under a fixed name: beside the job file, in the job's folder, however
-// the job was named ("quendale data/pbso4.cif" writes data/CFL_file.cfl).
-std::string beside_job(const Run& r, std::string_view name) {
-  const std::size_t slash = r.job.name.find_last_of('/');
-  return (slash == std::string::npos ? std::string() : r.job.name.substr(0, slash + 1)) + std::string(name);
-}
-
 // The input echo of a CFL job, or the CIF note and the CFL file written from a CIF job.
 bool input_section(Run& r) {
   if (!r.job.from_cif) {
@@ -622,7 +617,9 @@ bool input_section(Run& r) {
   }
   put_line(r.lst(), " => Data obtained from CIF file: " + r.job.code + ".cif");
   put_line(r.lst(), "");
-  const std::string cfl_name = beside_job(r, "CFL_file.cfl");
+  // A fixed name, in the folder the program was started in ("quendale data/pbso4.cif" writes
+  // CFL_file.cfl there, not in data/).
+  const std::string cfl_name = "CFL_file.cfl";
   fio::AtomicFile cfl(cfl_name);
   put_line(cfl.stream(), "Title  CFL-file generated from CIF file: " + r.job.code + ".cif");
   murv::Write_CFL(cfl.stream(), r.cell, r.group, r.atoms);
@@ -759,8 +756,9 @@ std::string size_fault(const Run& r) {
 bool distances(Run& r) {
   const Bond_Valence_Job& s = r.settings;
   std::ostream* lun = s.List_Distances || s.Write_Restraints ? &r.lst() : nullptr;
+  // The restraints go to the service's own fixed name, in the folder the program was started in.
   murv::Distances_Angles_Restraints(s.Dmax, s.Dangl, r.cell, r.group, r.atoms, lun, s.Write_Restraints, nullptr,
-                                    beside_job(r, murv::default_restraints_file));
+                                    murv::default_restraints_file);
   if (!murv::err_geom.failed) return true;
   const std::string m(murv::err_geom.message.view());
   put_line(r.lst(), "");
