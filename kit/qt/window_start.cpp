@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
@@ -150,6 +151,13 @@ void prepare_window_start() {
     return true;
   }();
   (void)installed;
+  // The xcb platform gets the shared memory of each window's picture from the X server as a
+  // file descriptor (MIT-SHM), and the X library, when the process had no descriptor left to
+  // take it (the kernel drops it), waits for it for ever: the window was never painted and
+  // its program hung. Without MIT-SHM the pictures go to the server over the connection and
+  // need no descriptor. Qt reads the variable as it connects, while the application object
+  // is made; a user's own setting stays.
+  ::setenv("QT_XCB_NO_MITSHM", "1", 0);
   memory_was_short = false;
   started = false;
   first_platform_warning.used = 0;

@@ -52,7 +52,9 @@ std::optional<std::string> window_start_refusal(const AddressRoom& room, std::ui
 // when the messages before it told of a failed allocation) and status 1, the temporary files of
 // the writes under way removed and the older outputs a run guard keeps put back. A lack of
 // memory outside a recoverable allocation ends the program with its line from then on too,
-// since Qt cannot pass the exception through its code.
+// since Qt cannot pass the exception through its code. The xcb platform is told not to use
+// the X server's shared memory (QT_XCB_NO_MITSHM, unless the user set it): its pictures come
+// as file descriptors, and a process with none left waited for ever to paint its windows.
 void prepare_window_start();
 
 // What a GL context takes of the address space beyond what is mapped when the first one is

@@ -3,7 +3,8 @@
 # with its extension, the window's close box as the last confirmation (the plotting
 # programs' directory file is still rewritten), a missing job said in the window, and a
 # script that ends while the window waits, or a headless run that no one can answer, and a
-# listing that finds no file descriptor left. The window must lie wholly on the screen.
+# listing or a missing job with few file descriptors left. The window must lie wholly on the
+# screen.
 #   lomerine_job.sh PATH_TO_LOMERINE PATH_TO_DOUBLED_CELL_SAT
 exe="$1"
 job="$2"
@@ -57,11 +58,9 @@ grep -Fxq 'Lomerine: no one can answer the text window here:  => Warning! ... Fi
   fail "the error output does not give the window's last line"
 
 # Under the limit on open files at which the listing's temporary finds no descriptor, the
-# window still shows why on the display: the job file's descriptor is given back first, since
-# the window's picture needs one to be painted (its shared memory comes as a descriptor) and
-# waited for it for ever. The limit falls from 24 until a run fails; as in lomerine_damage.sh,
-# the limits are passed over in the sanitizer build, whose checker of virtual calls needs
-# descriptors of its own.
+# window still shows why on the display and the run ends with status 1. The limit falls from
+# 24 until a run fails; as in lomerine_damage.sh, the limits are passed over in the sanitizer
+# build, whose checker of virtual calls needs descriptors of its own.
 if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
   cp "$job" few.sat
   program="$exe" exe=bash refused=""
@@ -75,8 +74,27 @@ if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
     refused=$limit
     break
   done
-  exe="$program"
   [ -n "$refused" ] || fail "no limit down to 4 open files failed the run"
+
+  # A missing job under every limit down to the first at which the window cannot start: the
+  # window says so and closing it ends the run with status 1; at that first limit the program
+  # ends with the system's reason. None waits until its time is up: the window's picture was
+  # painted through shared memory that comes as a descriptor, and with none left it waited.
+  shown=""
+  for limit in $(seq 24 -1 4); do
+    run_case "missing job, open files limited to $limit" $'windows\nclose' \
+      -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" nosuch
+    [ "$status" -ne 124 ] || fail "the run waited until its time was up"
+    if ! grep -Fq "shows Lomerine" "$work/log.txt"; then
+      grep -Fq "Too many open files" "$work/out.txt" || fail "the run ended with status $status without the reason"
+      break
+    fi
+    expect_status 1
+    expect_log "shows Lomerine |  => Warning! ... File not found!"
+    shown=$limit
+  done
+  [ -n "$shown" ] || fail "no limit down to 4 open files let the window show the missing job"
+  exe="$program"
 fi
 finish_work
 echo "lomerine ran its jobs as a user does"
