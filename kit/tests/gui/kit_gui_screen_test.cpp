@@ -22,12 +22,22 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "kit/front_res/front_res.h"
@@ -234,6 +244,74 @@ TEST_F(KitScreen, FirstShotShowsTheNewWindow) {
   for (int y = f.top() + 30; y < f.bottom(); y += 10)
     for (int x = f.left() + 5; x < f.right(); x += 10, ++all) black += shot.pixelColor(x, y) == Qt::black;
   EXPECT_LT(black, all / 10);
+}
+
+// A window opened while the program holds every descriptor its limit gives is painted all
+// the same: its picture needs no descriptor (the X server's shared memory came as one, and
+// the window waited for it for ever). A window of the same kind opens and closes first, so
+// that the sanitizer build's checker of virtual calls, which needs descriptors for a type it
+// meets the first time, has met them all. A guard ends a run that still waits after two
+// minutes, saying why. The screen is read while the descriptors are held.
+TEST_F(KitScreen, AWindowOpenedWithNoDescriptorLeftIsPainted) {
+  res::open_main_window("Owner of the listings", 30001, 700, 500);
+  // A listing opened, given its title as its text (what the first left on the screen is not
+  // the second's picture) and settled on the screen, which is read then.
+  QImage screen;
+  auto show_listing = [&screen](const std::string& title) {
+    const int32_t h = res::open_child_window(title, 300);
+    res::child_insert_text(h, 0, title + "\n");
+    kit::qt::SettleOptions o;
+    o.only = kit::qt::Backend::instance().impl().children.at(h)->window();
+    o.pictures = true;
+    const bool on_screen = kit::qt::settle_windows(o);
+    screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return std::make_pair(h, on_screen);
+  };
+  res::close_child_window(show_listing("The first listing, of the same kind").first);
+  std::mutex lock;
+  std::condition_variable settled;
+  bool done = false;
+  std::thread guard([&] {
+    std::unique_lock held(lock);
+    if (settled.wait_for(held, std::chrono::minutes(2), [&] { return done; })) return;
+    std::fputs("a window opened with no descriptor left waited for ever to be painted\n", stderr);
+    std::_Exit(1);
+  });
+  // A limit a little above what is open now, so that filling it takes few descriptors.
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  rlimit low = was;
+  low.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fds;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fds.push_back(fd);
+  const int full = errno;
+  const auto [h, on_screen] = show_listing("Shown with no descriptor left");
+  for (int fd : fds) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &was);
+  {
+    std::lock_guard held(lock);
+    done = true;
+  }
+  settled.notify_one();
+  guard.join();
+  ASSERT_EQ(full, EMFILE);
+  EXPECT_TRUE(on_screen);
+  QPlainTextEdit* text = kit::qt::Backend::instance().impl().children.at(h);
+  // The text's ink on the screen is where the window draws it (an unpainted window shows
+  // what lay there before, which may be a ground of the same colour).
+  const QImage own = text->viewport()->grab().toImage().convertToFormat(screen.format());
+  const QPoint at = text->viewport()->mapToGlobal(QPoint(0, 0));
+  const QRgb ground = own.pixel(own.width() - 1, own.height() - 1);
+  int same = 0, ink = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x)
+      if (own.pixel(x, y) != ground) {
+        ++ink;
+        same += screen.pixel(at.x() + x, at.y() + y) == own.pixel(x, y);
+      }
+  EXPECT_GT(ink, 50);
+  EXPECT_GT(same, ink * 9 / 10) << same << " of " << ink << " pixels of ink as the window draws them";
 }
 
 // A box a person answers stands centred over its window; a dialog comes up centred over the
