@@ -185,9 +185,7 @@ int lomerine_main(const std::string& arguments) {
   }
   fio::AtomicFile sup(output);
   if (!sup.is_open()) {
-    // The job will not be read: its descriptor is given back first. Where the listing found
-    // none (the limit of open files reached), the window needs one to be painted on a display
-    // (the shared memory of its picture comes as a descriptor) and would wait for it for ever.
+    // The job will not be read: its descriptor is given back before the failure is shown.
     in = fio::LineReader();
     listing_not_written(io, output, sup.status());
     wait_for_user();
