@@ -158,6 +158,10 @@ void prepare_window_start() {
   // need no descriptor. Qt reads the variable as it connects, while the application object
   // is made; a user's own setting stays.
   ::setenv("QT_XCB_NO_MITSHM", "1", 0);
+  // The GLib event dispatcher aborts the program (a trap) when it finds no descriptor for its
+  // wake-up pipe; Qt's own dispatcher says so instead, a fatal message that ends the program
+  // with its line and status 1. A user's own setting stays.
+  ::setenv("QT_NO_GLIB", "1", 0);
   memory_was_short = false;
   started = false;
   first_platform_warning.used = 0;

@@ -94,6 +94,32 @@ if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
     shown=$limit
   done
   [ -n "$shown" ] || fail "no limit down to 4 open files let the window show the missing job"
+
+  # Started as a user starts it, without a script, under limits too low for the window system:
+  # the program ends with its line and status 1 (the event loop that found no descriptor for
+  # its wake-up pipe aborted it with a trap), up to the first limit at which its window opens.
+  for limit in 4 5 6 7 8; do
+    case_name="no script, open files limited to $limit"
+    rm -f "$work/log.txt"
+    KIT_LOG="$work/log.txt" bash -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" nosuch \
+      >"$work/out.txt" 2>&1 </dev/null &
+    pid=$!
+    for _ in $(seq 24000); do
+      kill -0 "$pid" 2>/dev/null || break
+      grep -q "^window open" "$work/log.txt" 2>/dev/null && break
+      sleep 0.005
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid"
+      wait "$pid" 2>/dev/null
+      grep -q "^window open" "$work/log.txt" || fail "the program neither ended nor opened its window"
+      break
+    fi
+    wait "$pid"
+    status=$?
+    expect_status 1
+    grep -q "^lomerine: " "$work/out.txt" || fail "no line says why the window could not start"
+  done
   exe="$program"
 fi
 finish_work
