@@ -4,8 +4,6 @@
 // texts include an empty one, records longer than the window and many records, so that the
 // window moves, grows and is read again.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/tests/descriptors_held.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
 
@@ -175,20 +174,13 @@ TEST(LineReaderFile, ListReadsAcrossTheWindowAndRefusals) {
 // is checked (the checks themselves may need one).
 TEST(LineReaderFile, NoDescriptorLeftGivesTheSystemsReason) {
   const std::string path = write_temp("descriptors.txt", "one\n");
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<int> taken;
-  for (int fd; (fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
-  const int taking_failed = errno;
+  kv_test::DescriptorsHeld all(256);
   LineReader r;
   const bool opened = r.open(path);
   const int err = errno;
   const std::string reason = fio::unreadable_reason(path), cause = fio::unreadable_cause(path);
-  for (const int fd : taken) ::close(fd);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  all.give_back();
+  const int taking_failed = all.error();
   ASSERT_EQ(taking_failed, EMFILE);
   EXPECT_FALSE(opened);
   EXPECT_EQ(err, EMFILE);

@@ -2,16 +2,12 @@
 // the command call: what every windowed program relies on, without a window.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -26,6 +22,7 @@
 #include "kit/core/script.h"
 #include "runtime/errors.h"
 #include "runtime/process.h"
+#include "runtime/tests/descriptors_held.h"
 
 namespace {
 
@@ -138,18 +135,10 @@ TEST(KitLog, LinesReachItsFileWithNoDescriptorLeft) {
   kit::KitLog log;
   log.mirror_to(path);
   log.add("window", "open");
-  // A limit a little above what is open now, so that filling it takes few descriptors.
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  rlimit low = was;
-  low.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<int> held;
-  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
-  const int full = errno;
+  kv_test::DescriptorsHeld none_left;
   log.add("text", " => Cannot open file 'x.sup': Too many open files");
-  for (int fd : held) ::close(fd);
-  ::setrlimit(RLIMIT_NOFILE, &was);
+  none_left.give_back();
+  const int full = none_left.error();
   ASSERT_EQ(full, EMFILE);
   std::ifstream in(path);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

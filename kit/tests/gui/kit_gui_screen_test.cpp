@@ -22,9 +22,6 @@
 #include <QTreeView>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/tests/descriptors_held.h"
 #include "kit/front_res/front_res.h"
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
@@ -277,18 +275,10 @@ TEST_F(KitScreen, AWindowOpenedWithNoDescriptorLeftIsPainted) {
     std::fputs("a window opened with no descriptor left waited for ever to be painted\n", stderr);
     std::_Exit(1);
   });
-  // A limit a little above what is open now, so that filling it takes few descriptors.
-  rlimit was{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
-  rlimit low = was;
-  low.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<int> fds;
-  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fds.push_back(fd);
-  const int full = errno;
+  kv_test::DescriptorsHeld all;
   const auto [h, on_screen] = show_listing("Shown with no descriptor left");
-  for (int fd : fds) ::close(fd);
-  ::setrlimit(RLIMIT_NOFILE, &was);
+  all.give_back();
+  const int full = all.error();
   {
     std::lock_guard held(lock);
     done = true;
