@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -641,13 +642,17 @@ class Search {
   float best_r_ = empty_r_factor;
   std::vector<float> best_sat_;  // the satellite table of the first place
   std::size_t best_nsat_ = 0;
-  int32_t matched_ = 0, accepted_ = 0, since_progress_ = 0;
+  // Counted in 64 bits: a grid may hold more matching trial vectors than a 32-bit count.
+  int64_t matched_ = 0, accepted_ = 0;
+  int32_t since_progress_ = 0;
   int32_t special_ = 0;  // table index (from 1) of the probable special vector
   float special_r_ = 0.0f;
   std::array<int32_t, 3> steps_{};
   int64_t points_ = 0;
 
   int32_t np() const { return int32_t(parents_.size()); }
+  // A count as its i8 field shows it (one beyond 99,999,999 is all asterisks either way).
+  static int32_t shown_count(int64_t n) { return int32_t(std::min<int64_t>(n, std::numeric_limits<int32_t>::max())); }
 
   void set_up() {
     const IndexLimits lim = index_limits(metric_, job_.peaks);
@@ -763,9 +768,9 @@ class Search {
       if (!Match_Satellites(parents_.size())) continue;
       const float r = Satellite_R_Factor();
       ++matched_;
-      put(run_.con, "(a,i8,a,3f7.4,a,f8.4)", "     Solution:", matched_, " k =(", k, ")  R-F: ", r);
+      put(run_.con, "(a,i8,a,3f7.4,a,f8.4)", "     Solution:", shown_count(matched_), " k =(", k, ")  R-F: ", r);
       if (r > job_.accept_r) continue;
-      put(run_.kup, "(a,i8,a,3f7.4,a,f8.4)", "     Solution: ", matched_, "   k =(", k, ")    R-Factor: ", r);
+      put(run_.kup, "(a,i8,a,3f7.4,a,f8.4)", "     Solution: ", shown_count(matched_), "   k =(", k, ")    R-Factor: ", r);
       ++accepted_;
       if (r <= best_r_) {
         special_ = int32_t(x + 1);
@@ -913,11 +918,11 @@ class Search {
 
   void progress_line(const Vec3f& k, float r, int64_t point) const {
     const float share = float(point) * 100.0f / float(points_);
-    put(run_.con, "(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)", share, "%  S:", matched_, " k =(", k, ")  R-F: ", r,
+    put(run_.con, "(f7.2,a,i8,a,3f7.4,a,f8.4,a,f8.4)", share, "%  S:", shown_count(matched_), " k =(", k, ")  R-F: ", r,
         "   R-best:", best_r_);
   }
   void grid_solution_line(const Vec3f& k, float r) const {
-    put(run_.kup, "(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", matched_, "   k =(", k, ")    R-Factor: ", r);
+    put(run_.kup, "(a,i8,a,3f7.4,a,f8.4)", "  Solution: ", shown_count(matched_), "   k =(", k, ")    R-Factor: ", r);
   }
 
   void final_report() {

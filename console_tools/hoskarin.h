@@ -122,8 +122,8 @@ void write_job_listing(Run& run, const K_Vector_Job& job);
 
 // What a search ends with: its counters and the best-solution list.
 struct Search_Summary {
-  int32_t matched = 0;
-  int32_t accepted = 0;
+  int64_t matched = 0;
+  int64_t accepted = 0;
   std::vector<K_Solution> best;
 };
 // The special vectors, then the grid; writes its lines to the console and the result file.
