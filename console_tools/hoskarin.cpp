@@ -333,10 +333,18 @@ class JobReader {
                             std::to_string(max_solutions) + ")",
                         job_.nsol_line);
     if (job_.commensurate) return true;
+    // The count is judged exactly, in integers: the rounded product of the three axes can fall
+    // below 2^63 when the count itself does not (11357979 x 1003783711 x 809 is 2^63 + 13).
     double points = 1.0;
-    for (std::size_t i = 0; i < 3; ++i)
-      points *= job_.kmax[i] - job_.kmin[i] < 1.0e-6f ? 1.0 : double(job_.ndiv[i]) + 1.0;
-    if (!(points < max_grid_points))
+    int64_t count = 1;
+    bool countable = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const int64_t n = job_.kmax[i] - job_.kmin[i] < 1.0e-6f ? 1 : int64_t(job_.ndiv[i]) + 1;
+      points *= double(n);
+      if (count > std::numeric_limits<int64_t>::max() / n) countable = false;
+      else count *= n;
+    }
+    if (!countable)
       return file_fault(" => The k grid of " + fio::trim(fio::adjustl(fio::line("(g12.4)", points))) +
                             " trial vectors is more than a search can count (below " +
                             fio::trim(fio::adjustl(fio::line("(g12.4)", max_grid_points))) + ")",

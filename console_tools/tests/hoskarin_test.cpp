@@ -374,6 +374,10 @@ TEST(HoskarinErrors, EveryInputErrorStopsWithoutResultFile) {
       {cell_line + "K_DIV 2147483647 2147483647 2147483647\n" + peaks,
        {" => The k grid of 0.9904E+28 trial vectors is more than a search can count (below 0.9223E+19)",
         " => Please check your input file at line:      2 !"}},
+      // 2^63 + 13 trial vectors, whose product in double precision rounds below 2^63.
+      {cell_line + "K_DIV 11357978 1003783710 808\n" + peaks,
+       {" => The k grid of 0.9223E+19 trial vectors is more than a search can count (below 0.9223E+19)",
+        " => Please check your input file at line:      2 !"}},
       // An index box of 5003^3 triples; its parents could not be numbered.
       {cell_line + "TOFTOL 6000 5\nD*_LIST 1\n500\n",
        {" => The largest peak d* reaches more parent reflections than a search can hold"}},
