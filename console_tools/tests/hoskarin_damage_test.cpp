@@ -1,8 +1,8 @@
 // The program's own executable on damaged copies of the shipped monoclinic job: numbers that
 // are not finite in the cell, the k range, the instrument and the peak list, huge ones that
 // the search takes (one long cell edge among them) or whose parent reflections it cannot
-// number, and the file cut short or empty. Each run ends in time; a refusal names the job file and its line, and a normal end
-// lists only finite numbers.
+// number, and the file cut short or empty. Each run ends in time; a refusal names the job file
+// and its line, and a normal end lists only finite numbers.
 #include <gtest/gtest.h>
 
 #include <string>
