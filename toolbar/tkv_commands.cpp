@@ -88,12 +88,11 @@ void show_document(const std::string& path) {
   if (ui().show_document) ui().show_document(path);
 }
 
-// Whether the control file describes a job without one single data file: "NPATT" in one of
-// its first five lines (20 characters each), or a job line after "!Job" of 2 or more.
-// What the first five lines of a control file say of its data files: nothing (the data file is
-// asked for), that it names them (an NPATT line, or a Job of 2 or more, either sign), or that
-// it names the file of its one pattern (an NPATT line of one pattern, or one whose number
-// cannot be read), which the console build would take the job's code for if it were given.
+// What the first five lines of a control file (20 characters each) say of its data files:
+// nothing (the data file is asked for), that it names them (an NPATT line, or a Job of 2 or
+// more, either sign), or that it names the file of its one pattern (an NPATT line of one
+// pattern, or one whose number cannot be read), which the console build would take the job's
+// code for if it were given.
 enum class NamedData { None, Named, OnePattern };
 
 NamedData named_data(const std::string& pcr) {

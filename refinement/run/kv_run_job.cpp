@@ -267,9 +267,10 @@ void Run_One_Job(std::optional<int32_t> windowed) {
     read_and_treat(windowed);
     run_the_work();
     finish_run();
-    // Every file of the run is settled here, in the job's folder, before its older outputs
-    // are kept or put back: one the work left open (the .rpa of cycles that ended in error)
-    // is no longer written later, wherever the program then is.
+    // Every file of the run is settled here, in the folder its relative name points from,
+    // before its older outputs are kept or put back: one the work left open (the .rpa of
+    // cycles that ended in error) is no longer written later, when wkv2k may have gone on to
+    // the folder of another job.
     close_run_units();
   } catch (...) {
     // A stop closes what the listings hold so far; the control file is left as it was, and

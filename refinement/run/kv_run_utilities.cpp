@@ -1,5 +1,4 @@
-// Run utilities: the seed of the uniform generator, the blanking of a text and the name of an
-// output in the job's folder.
+// Run utilities: the seed of the uniform generator and the blanking of a text.
 #include "murvlib/murv_random_deviates.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/clock.h"
