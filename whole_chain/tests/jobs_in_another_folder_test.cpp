@@ -1,10 +1,10 @@
 // Every console program given its shipped example by a path from the folder above the job, as
 // a user types "orvast release.v2/Données/rutile": the job lies in a folder of more than 300
 // characters whose names hold a dot and a letter outside ASCII. Each run ends normally and
-// writes the outputs named after the job's path beside the job; orvast and pilvore, which
-// work in the folder they were started in, read the files their job names from there (the
-// example's reflection file stands there), and pilvore writes the outputs its job names
-// there too. Nothing else is written in the folder the run was started from nor on the way
+// writes the outputs named after the job's path beside the job. kv2k, orvast and pilvore
+// work in the folder they were started in: kv2k is given its data file with the job's
+// folder, orvast and pilvore read the files their job names from there (the example's
+// reflection file stands there), and pilvore writes the outputs its job names there too. Nothing else is written in the folder the run was started from nor on the way
 // down to the job.
 #include <gtest/gtest.h>
 
