@@ -270,8 +270,8 @@ bool watched_end(pid_t pid, bool block, ProcessResult& r) {
     if (it == rp.children.end()) return false;  // another wait took it
   }
   if (!it->second.ended) return true;
-  if (it->second.error != 0)
-    r.status = Status::error(it->second.error, std::string("Cannot wait for program: ") + std::strerror(it->second.error));
+  if (const int error = it->second.error; error != 0)
+    r.status = Status::error(error, std::string("Cannot wait for program: ") + std::strerror(error));
   else
     decode(it->second.wstatus, r);
   r.finished = true;

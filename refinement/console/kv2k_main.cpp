@@ -138,8 +138,9 @@ void job_from_prompt() {
     code.clear();
   }
   if (code.empty()) Stop_Warning_Console("  No input file has been provided! ", 1);
-  if (!starts_sequential(code))
+  if (!starts_sequential(code)) {
     if (std::size_t dot = extension_dot(code, false)) code.resize(dot - 1);
+  }
   f.File_Code(0) = code;
   f.File_Code(1) = "";
   f.Data_File_Ext(1) = "";

@@ -455,7 +455,8 @@ TEST_F(PatternData, FormatDispatchMessages) {
 TEST_F(PatternData, OpenFailureShowsTheOpenersMessage) {
   start_run(1);
   pattern(1, "nofile", "", 0);
-  EXPECT_EQ(read(1), " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=nofile Unit: 4 (No such file or directory)");
+  EXPECT_EQ(read(1), " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=nofile Unit: 4 (No "
+                     "such file or directory)");
 }
 
 // ---- real files of Debian's powder packages ----

@@ -114,7 +114,9 @@ TEST_F(RunFiles, FailuresLeaveTheirMessages) {
       {3, 1, 1, {"abc.sym"}, " => Error opening file: abc.sym Unit: 3 (abc.sym is a folder)"},
       {2, 1, 1, {"abc.out"}, " => Error opening file: abc.out Unit: 7 (abc.out is a folder)"},
       {2, 1, 1, {"abc.sum"}, " => Error opening file: abc.sum Unit: 8 (abc.sum is a folder)"},
-      {5, 1, 1, {}, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=d1 Unit: 4 (No such file or directory)"},
+      {5, 1, 1, {},
+       " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=d1 Unit: 4 (No such file or "
+       "directory)"},
       {6, 1, 2, {}, " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,d1.int Unit:15"},
       {12, 1, 1, {}, " => Error opening a BAC-file: abc.bac   - or - d1.bac"},
       {-12, 1, 1, {"abc.bac", "d1.bac"}, " => Error opening a BAC-file: d1.bac"},

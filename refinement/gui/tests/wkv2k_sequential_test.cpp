@@ -265,7 +265,8 @@ TEST_F(GuiParts, SeriesOfAJobInAnotherFolderChangesNoFolder) {
     for (const wkv2k_test::RunSeen& run : runs()) EXPECT_EQ(run.job, "sub.d/job");
     EXPECT_EQ(fs::current_path(), start);
     EXPECT_EQ(kv::front().Working_Dir.trim(), start.string() + "/");
-    for (const std::string& f : {std::string("sub.d/job.log"), std::string("sub.d/job_init_save.pcr"), data + "1.prf", data + "2.prf"})
+    const std::string written[] = {"sub.d/job.log", "sub.d/job_init_save.pcr", data + "1.prf", data + "2.prf"};
+    for (const std::string& f : written)
       EXPECT_TRUE(fs::exists(start / f)) << f;
     EXPECT_EQ(read(data + "2.prf"), "sub.d/job.prf of " + data + "2\n");
     for (const fs::directory_entry& e : fs::directory_iterator(start))
