@@ -126,11 +126,11 @@ class EditorSink : public kv::Run_Sink {
                                            kv::message_value_text(msg, ival, rval, sel, kv::MessageForm::Window_Area));
   }
   void stop_warning(std::string_view msg) override {
-    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_exclamation, 1, std::string(msg),
-                          "Stop/Warning Box");
+    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_stop, 1, std::string(msg), "Stop/Warning Box");
   }
   void error_box(std::string_view msg, std::string_view title) override {
-    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_stop, 1, std::string(msg), std::string(title));
+    kit::res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_exclamation, 1, std::string(msg),
+                          std::string(title));
   }
   void update_live_plot(int32_t) override {}
   void clear_live_plot() override {}
