@@ -55,6 +55,8 @@ std::optional<std::string> window_start_refusal(const AddressRoom& room, std::ui
 // since Qt cannot pass the exception through its code. The xcb platform is told not to use
 // the X server's shared memory (QT_XCB_NO_MITSHM, unless the user set it): its pictures come
 // as file descriptors, and a process with none left waited for ever to paint its windows.
+// Qt is told to use its own event dispatcher, not GLib's (QT_NO_GLIB, unless the user set it):
+// GLib's aborted the program with a trap when it found no descriptor for its wake-up pipe.
 void prepare_window_start();
 
 // What a GL context takes of the address space beyond what is mapped when the first one is
