@@ -276,15 +276,24 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
 
 namespace {
 
+// The number of a field without the plus sign it may be written with ("+14" is 14): the
+// number reader takes a sign only as a minus.
+std::string_view without_plus(std::string_view ws) {
+  while (!ws.empty() && ws.front() == ' ') ws.remove_prefix(1);
+  if (ws.size() > 1 && ws.front() == '+' && ((ws[1] >= '0' && ws[1] <= '9') || ws[1] == '.'))
+    ws.remove_prefix(1);
+  return ws;
+}
+
 // A number field read as one whole number (the mode "ITC" or a text in the form of a number):
 // false with the message set when it holds no number or more than one.
 bool read_group_number(std::string_view ws, int32_t& k) {
-  if (!reads_as_one_number(ws)) {
+  if (!reads_as_one_number(without_plus(ws))) {
     symmetry_error.set(" Read as a space-group number, " + fio::trim(ws) + " is refused: the field holds " +
                        (fio::trim(ws).find(' ') != std::string::npos ? "more than one number" : "no number"));
     return false;
   }
-  return fio::read_list(ws, k).ok();
+  return fio::read_list(without_plus(ws), k).ok();
 }
 
 // A text in the form of a number, given without a mode, read as one number: its integer value
@@ -292,8 +301,9 @@ bool read_group_number(std::string_view ws, int32_t& k) {
 // written with an exponent counts by its value (1e2 is 100, not the 1 before its exponent);
 // one far beyond the table's numbers gives 0, out of their limits as it is. False with the
 // message set when the field holds no number or more than one.
-bool read_number_field(std::string_view ws, int32_t& k) {
-  if (!reads_as_one_number(ws)) return read_group_number(ws, k);
+bool read_number_field(std::string_view text, int32_t& k) {
+  const std::string_view ws = without_plus(text);
+  if (!reads_as_one_number(ws)) return read_group_number(text, k);
   std::array<float, 1> vet{};
   std::array<int32_t, 1> ivet{};
   int32_t iv = 0;

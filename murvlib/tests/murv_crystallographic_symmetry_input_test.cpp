@@ -136,6 +136,8 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       {"1.9", nullptr, 1, "P 1"},
       {"1e2", nullptr, 100, "P 4 b m"},
       {"1.36E+2", nullptr, 136, "P 42/m n m"},
+      {"+136.5", nullptr, 136, "P 42/m n m"},
+      {"+14", "ITC", 14, "P 1 21/c 1"},
       {"0", nullptr, -1, " Number of Space Group out of limits"},
       {"0.5", nullptr, -1, " Number of Space Group out of limits"},
       {"231", nullptr, -1, " Number of Space Group out of limits"},
