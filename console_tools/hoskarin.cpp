@@ -778,7 +778,8 @@ class Search {
       ++matched_;
       put(run_.con, "(a,i8,a,3f7.4,a,f8.4)", "     Solution:", shown_count(matched_), " k =(", k, ")  R-F: ", r);
       if (r > job_.accept_r) continue;
-      put(run_.kup, "(a,i8,a,3f7.4,a,f8.4)", "     Solution: ", shown_count(matched_), "   k =(", k, ")    R-Factor: ", r);
+      put(run_.kup, "(a,i8,a,3f7.4,a,f8.4)", "     Solution: ", shown_count(matched_), "   k =(", k, ")    R-Factor: ",
+          r);
       ++accepted_;
       if (r <= best_r_) {
         special_ = int32_t(x + 1);

@@ -123,8 +123,9 @@ void unit_cell_atoms(const Orvast_State& s, std::ostream& os) {
 
 // The most peaks the search can find on the grid: each is above nine of its 18 face and edge
 // neighbours and not below the nine opposite them, so that no two are such neighbours and two
-// never lie in one 2 x 2 x 2 block of grid points unless on its body diagonal. The table is made no larger than that, however many peaks are asked
-// for (a scan of 2e9 peaks on a small map would take 40 GB for nothing).
+// never lie in one 2 x 2 x 2 block of grid points unless on its body diagonal. The table is
+// made no larger than that, however many peaks are asked for (a scan of 2e9 peaks on a small
+// map would take 40 GB for nothing).
 int32_t peaks_a_map_can_hold(const fio::Array<float, 3>& rho) {
   int64_t blocks = 2;
   for (int axis = 1; axis <= 3; ++axis) blocks *= (int64_t(std::max(rho.extent(axis), 1)) + 1) / 2;
