@@ -77,7 +77,8 @@ TEST(ConsoleToolsPaths, FullPathInADeepFolder) {
       {QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl"), "$JOB/rutile", {"rutile.bvs", "rutile_sum.bvs"}},
       // The files of fixed names go to the folder it was started in: the CFL file of a CIF
       // job, the restraints.
-      {QUENDALE_PATH, "rutile.cif", fixture("quendale_rutile.cif"), "$JOB/rutile.cif", {"rutile.bvs"}, {"CFL_file.cfl"}},
+      {QUENDALE_PATH, "rutile.cif", fixture("quendale_rutile.cif"), "$JOB/rutile.cif", {"rutile.bvs"},
+       {"CFL_file.cfl"}},
       {QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl") + "RESTRAINTS\n", "$JOB/rutile",
        {"rutile.bvs", "rutile_sum.bvs"}, {"MURV_Restraints.tpcr"}},
       {HADRIXON_PATH, "water.cfl", example("water/water.cfl"), "$JOB/water", {"water.tpcr"}},

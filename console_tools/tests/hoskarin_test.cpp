@@ -299,8 +299,9 @@ TEST(HoskarinReader, KeywordsDefaultsAndCase) {
   // Sizes a search can hold and count are read, however long they take: a grid of 8e9 trial
   // vectors, an axis of INT32_MAX steps, one cell edge of 800 or 20000 angstrom (its index box
   // grows along that axis only).
-  for (const std::string& size : {std::string("K_DIV 2000 2000 2000\n"), std::string("K_RANGE 0 1 0 0 0 0\nK_DIV 2147483647 0 0\n"),
-                                  std::string("CELL 800 6 7 90 90 90\n"), std::string("CELL 5 20000 7 90 90 90\n")}) {
+  for (const std::string& size :
+       {std::string("K_DIV 2000 2000 2000\n"), std::string("K_RANGE 0 1 0 0 0 0\nK_DIV 2147483647 0 0\n"),
+        std::string("CELL 800 6 7 90 90 90\n"), std::string("CELL 5 20000 7 90 90 90\n")}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(read_job(cell_line + size + "CWTOL 1.5406\n2THETA_LIST 1\n10.9\n").status, 0);
   }

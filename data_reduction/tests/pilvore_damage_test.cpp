@@ -121,7 +121,8 @@ TEST(PilvoreElsewhere, TheJobsFilesAreNamedFromTheStartFolder) {
     std::vector<std::string> files;  // every file left, from the start folder
     std::string console;
   };
-  const std::string in_sub = replaced(replaced(job, "INPFIL p21c.hkl", "INPFIL sub/p21c.hkl"), "OUTFIL p21c", "OUTFIL sub/p21c");
+  const std::string in_sub =
+      replaced(replaced(job, "INPFIL p21c.hkl", "INPFIL sub/p21c.hkl"), "OUTFIL p21c", "OUTFIL sub/p21c");
   const std::vector<Case> cases{
       {"the job's names from the start folder", job, "p21c.hkl", 0,
        {"sub/p21c.red", "p21c.hkl", "p21c.out", "p21c.int", "p21c.rej"}, "           Output  file: p21c.out\n"},

@@ -95,7 +95,8 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
            " => Cannot write file 'rutile.bin': No space left on device\n",
            device_in_place_of("rutile.bin", "/dev/full"), {}, false, {}, nullptr, "Opening the Binary File"},
           {"binary map a folder", "rutile.inp", unchanged,
-           " => Message Error: Opening the Binary File: rutile.bin\n => Cannot open file 'rutile.bin': Is a directory\n",
+           " => Message Error: Opening the Binary File: rutile.bin\n"
+           " => Cannot open file 'rutile.bin': Is a directory\n",
            folder_in_place_of("rutile.bin")},
           // The peaks file says its cause as the other files do; the exports of the map that
           // was computed are still written.
