@@ -2,8 +2,9 @@
 // run converges before NCY, fits as well as the reference refinement of the same data and model
 // (examples/pbso4/reference.tsv) and lands on its structure; the control file it writes
 // refines again to the same values within two cycles; a calculation is rewritten unchanged;
-// started from the folder above the job, the run works in the folder it was started in; another user runs
-// it below a folder that user cannot search; a dated scan's control file runs again.
+// started from the folder above the job, the run works in the folder it was started in;
+// another user runs it below a folder that user cannot search; a dated scan's control file
+// runs again.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
