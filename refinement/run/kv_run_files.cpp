@@ -234,12 +234,11 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
 }
 
 // Kind 5: the extension tried is stored before each try, so the data reader finds the one
-// that opened; ".dat" only when no extension was set. When none opens, the name and the
-// reason (Run_File_Name, Run_File_Reason) are those of the first try: the file as it was
-// named, with its extension or, named without one, without.
+// that opened; ".dat" only when no extension was set. When none opens, the reason of the
+// message (Run_File_Reason) is that of the first try: the file with the extension it was
+// named with or, named without one, with ".dat".
 bool try_data_file(const Plan& pl, int32_t n) {
   fio::PathText& ext = front().Data_File_Ext(n);
-  const bool named_with_extension = !ext.blank();
   const std::vector<std::string> exts = data_file_extensions(n);
   unreadable_file_reason().clear();
   std::string first_reason;
@@ -249,7 +248,6 @@ bool try_data_file(const Plan& pl, int32_t n) {
     if (first_reason.empty()) first_reason = dangling_link_reason(pl.names[0] + e, run().Run_File_Reason);
   }
   run().Run_File_Reason = first_reason;
-  run().Run_File_Name = named_with_extension ? pl.names[0] + exts.front() : pl.names[0];
   return false;
 }
 
