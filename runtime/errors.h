@@ -31,7 +31,25 @@ struct ErrorState {
 };
 
 using ModuleError = ErrorState<150>;  // every library module
-using RunError = ErrorState<512>;     // the refinement run's state
+
+// The refinement run's state: a flag and a message that holds the whole text, however long
+// the names of the files it gives are (the run's messages name its files).
+struct RunError {
+  bool failed = false;
+  std::string message;
+  void clear() {
+    failed = false;
+    message.clear();
+  }
+  void set(std::string_view m) {
+    failed = true;
+    message.assign(m);
+  }
+  std::string_view text() const {
+    const std::size_t end = message.find_last_not_of(' ');
+    return end == std::string::npos ? std::string_view() : std::string_view(message).substr(0, end + 1);
+  }
+};
 
 // "Stop the program": thrown by the engine, caught by main, which closes its files and
 // exits with the status.

@@ -19,8 +19,6 @@ namespace kv {
 namespace {
 
 constexpr int32_t Kind_Suffix = 1000;
-constexpr std::size_t Short_Message = 132;  // the line of the kinds' own messages
-constexpr std::size_t Long_Message = 512;   // the line of Open_File_Error
 
 enum class Access {
   Old,           // an existing file, read
@@ -61,7 +59,8 @@ fio::OpenMode open_mode(Access a) {
 }
 
 
-void fail(std::string_view message, std::size_t width) { run().Run_Error.set(message.substr(0, width)); }
+// The message whole, however long the names it gives: no line of a fixed width cuts a name.
+void fail(std::string_view message) { run().Run_Error.set(message); }
 
 bool is_legal_kind(int32_t nopf) {
   if (nopf < -12 || nopf > 26) return false;
@@ -212,23 +211,21 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
       const std::string reason = !unreadable_file_reason().empty() ? unreadable_file_reason() : run().Run_File_Reason;
       const std::string text = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
                                (p.dcode.empty() ? std::string(" ") : p.dcode) + " Unit:" + U2;
-      fail(p.dcode.empty() || reason.empty() ? text : text + " (" + reason + ")", Long_Message);
+      fail(p.dcode.empty() || reason.empty() ? text : text + " (" + reason + ")");
       break;
     }
     case Failure::Reflection_File:
       run().Run_File_Name = p.code + p.ph + ".hkl" + "," + "hkl" + p.ph + ".hkl" + "," + p.dcode + p.S + ".int";
-      fail(" => Error opening a (hkl)-file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2,
-           Short_Message);
+      fail(" => Error opening a (hkl)-file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2);
       break;
     case Failure::Background:
-      fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac", Short_Message);
+      fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac");
       break;
     case Failure::Background_Create:
-      fail(" => Error opening a BAC-file: " + p.dcode + ".bac", Short_Message);
+      fail(" => Error opening a BAC-file: " + p.dcode + ".bac");
       break;
     case Failure::Resolution:
-      fail("Error opening Instrumental Resolution File: " + std::string(run().Irf_File_Name(n).trimmed()),
-           Long_Message);
+      fail("Error opening Instrumental Resolution File: " + std::string(run().Irf_File_Name(n).trimmed()));
       break;
   }
 }
@@ -269,12 +266,12 @@ bool try_listing_pair(const Plan& pl) {
 
 bool numbers_in_range(int32_t nopf, int32_t n, int32_t ph) {
   if (uses_pattern(nopf, n) && (n < 1 || n > NPATT)) {
-    fail(" => Illegal pattern number " + std::to_string(n) + " for nopf:" + std::to_string(nopf), Short_Message);
+    fail(" => Illegal pattern number " + std::to_string(n) + " for nopf:" + std::to_string(nopf));
     return false;
   }
   const int32_t phase = (nopf == 11) ? -ph : ph;
   if (uses_phase(nopf, ph) && (phase < 1 || phase > NPHT)) {
-    fail(" => Illegal phase number " + std::to_string(ph) + " for nopf:" + std::to_string(nopf), Short_Message);
+    fail(" => Illegal phase number " + std::to_string(ph) + " for nopf:" + std::to_string(nopf));
     return false;
   }
   return true;
@@ -321,8 +318,7 @@ void Open_File_Error(int32_t unit) {
   std::string cause = fio::unreadable_cause(name);
   if (cause.empty() && !fio::file_exists(name) && fio::is_text_source(name)) cause = name + " is not a regular file";
   if (cause.empty()) cause = run().Run_File_Reason;
-  fail(" => Error opening file: " + name + " Unit:" + unit_text(unit) + (cause.empty() ? "" : " (" + cause + ")"),
-       Long_Message);
+  fail(" => Error opening file: " + name + " Unit:" + unit_text(unit) + (cause.empty() ? "" : " (" + cause + ")"));
 }
 
 void note_control_file(const std::string& name) {
@@ -350,7 +346,7 @@ void Open_Run_File(int32_t nopf, int32_t n, int32_t ph) {
     return;
   }
   if (!is_legal_kind(nopf)) {
-    fail(" => Illegal option nopf:" + std::to_string(nopf), Short_Message);
+    fail(" => Illegal option nopf:" + std::to_string(nopf));
     return;
   }
   if (!numbers_in_range(nopf, n, ph)) return;

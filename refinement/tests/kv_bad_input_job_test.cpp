@@ -397,13 +397,20 @@ TEST(Bad_Input_Job, ControlFileFormsAreReadAndWrittenInLines) {
 // cannot be read.
 TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
   const std::string opener = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=";
-  const struct Case {
+  struct Case {
     const char* what;
-    const char* typed;
+    std::string typed;
     void (*arrange)(const fs::path& dir);
     std::string message;
-  } cases[] = {
+  };
+  // A name of 450 characters and more, which the command line takes, is given whole in the
+  // message, though the message is longer than 512 characters.
+  std::string deep = "a_folder_of_a_long_name_";
+  while (deep.size() < 450) deep += "/a_folder_of_a_long_name_";
+  const Case cases[] = {
       {"a missing file", "nosuch.dat", nullptr, opener + "nosuch Unit: 4 (No such file or directory)"},
+      {"a missing file of a long name", deep + "/nosuch.dat", nullptr,
+       opener + deep + "/nosuch Unit: 4 (No such file or directory)"},
       {"a missing file typed without an extension", "nosuch", nullptr,
        opener + "nosuch Unit: 4 (No such file or directory)"},
       {"a symbolic link to nothing", "dangling.dat",

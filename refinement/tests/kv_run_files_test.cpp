@@ -235,11 +235,13 @@ TEST_F(RunFiles, NumbersOutsideTheirRangeAreRefused) {
   EXPECT_EQ(open(7, 0, 0, 9), "abc.fou");    // no suffix: the pattern number is not used
 }
 
-TEST_F(RunFiles, OverlongMessagesAreCutToTheirLine) {
+// A message longer than the opener's line keeps the names it gives whole.
+TEST_F(RunFiles, OverlongMessagesKeepTheirNamesWhole) {
   kv::front().File_Code(0) = std::string(200, 'j');
   kv::Open_Run_File(12, 1, 1);
-  EXPECT_EQ(message().size(), 132u);
+  EXPECT_GT(message().size(), 132u);
   EXPECT_EQ(message().substr(0, 30), " => Error opening a BAC-file: ");
+  EXPECT_NE(message().find(std::string(200, 'j') + ".bac"), std::string::npos) << message();
 }
 
 TEST_F(RunFiles, OpenerNeverClearsTheErrorState) {
