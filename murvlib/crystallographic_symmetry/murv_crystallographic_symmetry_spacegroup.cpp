@@ -276,8 +276,8 @@ void get_so_from_fix(int32_t& system_index, int32_t& centre_code, int32_t& latti
 
 namespace {
 
-// The number of a field without the plus sign it may be written with ("+14" is 14): the
-// number reader takes a sign only as a minus.
+// The number of an "ITC" field without the plus sign it may be written with: the field is read
+// in free format, where "+14" is 14, but the number reader takes a sign only as a minus.
 std::string_view without_plus(std::string_view ws) {
   while (!ws.empty() && ws.front() == ' ') ws.remove_prefix(1);
   if (ws.size() > 1 && ws.front() == '+' && ((ws[1] >= '0' && ws[1] <= '9') || ws[1] == '.'))
@@ -300,10 +300,10 @@ bool read_group_number(std::string_view ws, int32_t& k) {
 // k, the number cut toward zero (136.5 gives 136, -3.7 gives -3, 0.5 gives 0). A number
 // written with an exponent counts by its value (1e2 is 100, not the 1 before its exponent);
 // one far beyond the table's numbers gives 0, out of their limits as it is. False with the
-// message set when the field holds no number or more than one.
-bool read_number_field(std::string_view text, int32_t& k) {
-  const std::string_view ws = without_plus(text);
-  if (!reads_as_one_number(ws)) return read_group_number(text, k);
+// message set when the field holds no number or more than one. A leading plus sign makes the
+// text no number (its form is then a symbol's), so none is taken off here.
+bool read_number_field(std::string_view ws, int32_t& k) {
+  if (!reads_as_one_number(ws)) return read_group_number(ws, k);
   std::array<float, 1> vet{};
   std::array<int32_t, 1> ivet{};
   int32_t iv = 0;
@@ -357,8 +357,10 @@ bool choose_mode_and_row(BuilderWork& work, std::string_view text, std::optional
       work.row = row_by_typed_hm(ws);
     } else if (work.mode == "ITC") {
       // One number that does not read as an integer (14.5, 1e2) is looked for as a symbol, as
-      // any other text is, and the generators' table then finds none.
-      if (spacegroup_symbol_form(ws) == Symbol_Form::number && (is_whole_number(ws) || !reads_as_one_number(ws))) {
+      // any other text is, and the generators' table then finds none. Read in free format, a
+      // number may carry a plus sign ("+14" is 14).
+      const std::string_view n = without_plus(ws);
+      if (spacegroup_symbol_form(n) == Symbol_Form::number && (is_whole_number(n) || !reads_as_one_number(n))) {
         int32_t k = 0;
         if (!read_group_number(ws, k)) return false;
         work.row = row_by_number(k);

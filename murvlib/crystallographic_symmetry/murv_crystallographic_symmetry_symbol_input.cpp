@@ -388,7 +388,8 @@ Symbol_Form spacegroup_symbol_form(std::string_view text) {
   if (s.empty()) return Symbol_Form::hermann_mauguin;
   const char c0 = s[0];
   const bool digit_next = s.size() > 1 && (is_dec(s[1]) || s[1] == '.');
-  if (is_dec(c0) || ((c0 == '+' || c0 == '-' || c0 == '.') && digit_next)) return Symbol_Form::number;
+  // A leading plus sign makes the text no number: the number reader takes a sign only as a minus.
+  if (is_dec(c0) || ((c0 == '-' || c0 == '.') && digit_next)) return Symbol_Form::number;
   // Marks only Hall's notation has: the leading centre, the origin shift, axis marks.
   if (c0 == '-' || s.find_first_of("(XYZ'\"*") != std::string::npos) return Symbol_Form::hall;
   // Marks only Hermann-Mauguin symbols have: slashes, setting suffixes, subscript underscores,
