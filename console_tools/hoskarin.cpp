@@ -661,6 +661,12 @@ class Search {
   int32_t np() const { return int32_t(parents_.size()); }
   // A count as its i8 field shows it (one beyond 99,999,999 is all asterisks either way).
   static int32_t shown_count(int64_t n) { return int32_t(std::min<int64_t>(n, std::numeric_limits<int32_t>::max())); }
+  // A count in an integer field w wide, as an I edit writes it (asterisks when it does not
+  // fit): the runtime's edit takes 32 bits, and a grid may hold more points than that.
+  static std::string count_field(int64_t n, std::size_t w) {
+    const std::string digits = std::to_string(n);
+    return digits.size() > w ? std::string(w, '*') : std::string(w - digits.size(), ' ') + digits;
+  }
 
   void set_up() {
     const IndexLimits lim = index_limits(metric_, job_.peaks);
@@ -798,11 +804,10 @@ class Search {
 
   void grid_header() {
     put_line(run_.con, " => End special k-vectors test ... continuing with general k-vectors");
-    // (A grid of more than 2^31 points, which no run could finish, shows the largest count.)
-    const int32_t shown = int32_t(std::min<int64_t>(points_, INT32_MAX));
-    put(run_.con, "(a,i12)", " =>  Total number of points in the grid :", shown);
+    const std::string shown = " =>  Total number of points in the grid :" + count_field(points_, 12);
+    put_line(run_.con, shown);
     put_line(run_.kup, "");
-    put(run_.kup, "(a,i12)", " =>  Total number of points in the grid :", shown);
+    put_line(run_.kup, shown);
     put_line(run_.kup, "");
     constexpr std::array<std::string_view, 3> from = {"I from", "J from", "K from"};
     constexpr std::array<std::string_view, 3> label = {"  for (Kxmin, Kxmax) = (", "  for (Kymin, Kymax) = (",

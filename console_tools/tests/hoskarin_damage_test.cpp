@@ -2,13 +2,19 @@
 // are not finite in the cell, the k range, the instrument and the peak list, huge ones that
 // the search takes (one long cell edge among them) or whose parent reflections it cannot
 // number, and the file cut short or empty. Each run ends in time; a refusal names the job file
-// and its line, and a normal end lists only finite numbers.
+// and its line, and a normal end lists only finite numbers. A grid of more points than 32 bits
+// count is announced with its whole count.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/scratch_support.h"
+#include "runtime/process.h"
 
 namespace {
 
@@ -70,6 +76,49 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
            replace + "mono.kup': it would replace the input file 'mono.cfl' of this run", hard_link_to("mono.kup", "mono.cfl"),
            {}, false, {}, nullptr, {}, nullptr, input_kept_nothing_written("mono.cfl", job, {})},
       });
+}
+
+// The first bytes of a growing file.
+std::string head_of(const std::string& path, std::size_t bytes) {
+  std::ifstream f(path, std::ios::binary);
+  std::string text(bytes, '\0');
+  f.read(text.data(), std::streamsize(bytes));
+  text.resize(std::size_t(f.gcount()));
+  return text;
+}
+
+// K_DIV 2000 2000 1000 is 2001 x 2001 x 1001 = 4,008,005,001 trial vectors, past the 32-bit
+// count, in the header's I12 field. Every point of the wide window matches and is listed, so
+// the console's buffer reaches its file at once and the header is read there while the search
+// goes on; the run is stopped once the header is seen.
+TEST(HoskarinGrid, HeaderGivesTheWholeCountOfALargeGrid) {
+  ScratchDir dir("hoskarin_grid");
+  dir.file("big.cfl", "TITLE  a large grid\nSPGR   P\nCELL   5.3 7.1 8.2 90 104.5 90\nCWTOL  1.5406 5\nLONG-OUTPUT\n"
+                      "K_DIV 2000 2000 1000\n2THETA_LIST 3\n6.6416\n9.8650\n10.9010\n");
+  fio::ProcessOptions o;
+  o.wait = false;
+  o.working_directory = dir.dir().string();
+  o.stdout_path = dir.path("console.txt");
+  o.stderr_to_stdout = true;
+  o.empty_stdin = true;
+  const fio::ProcessResult started = fio::start_process({HOSKARIN_PATH, "big"}, o);
+  ASSERT_TRUE(started.status.ok()) << started.status.message;
+  const std::string label = " =>  Total number of points in the grid :";
+  std::string head;
+  bool ended = false;
+  for (;;) {
+    head = head_of(dir.path("console.txt"), 1 << 16);
+    const std::size_t at = head.find(label);
+    if (at != std::string::npos && head.find('\n', at) != std::string::npos) break;
+    if (ended) break;
+    ended = fio::poll_process(started.pid).finished;  // one more look at what it wrote
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(started.pid, SIGKILL);
+    fio::wait_process(started.pid);
+  }
+  EXPECT_NE(head.find("\n" + label + "  4008005001\n"), std::string::npos) << head.substr(0, 2000);
 }
 #endif
 
