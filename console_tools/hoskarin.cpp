@@ -571,6 +571,14 @@ ReciprocalMetric::ReciprocalMetric(const std::array<float, 6>& cell) {
   astar = b * c * sa / v;
   bstar = a * c * sb / v;
   cstar = a * b * sg / v;
+  // Edges so short that their products underflow (three of 1e-30 A: b c and V are 0, and a*
+  // 0/0) still have reciprocal lengths single precision holds: the same value with the common
+  // edges cancelled, a* = sin(alpha) / (a sqrt(G)). Such a cell's parents lie beyond every
+  // peak (none enters the list), and the search runs to find no solution.
+  const float root_g = std::sqrt(g);
+  if (!std::isfinite(astar)) astar = sa / (a * root_g);
+  if (!std::isfinite(bstar)) bstar = sb / (b * root_g);
+  if (!std::isfinite(cstar)) cstar = sg / (c * root_g);
 }
 
 // Whether (h, k, l) is a lattice vector of the centring.
@@ -604,12 +612,19 @@ IndexLimits index_limits(const ReciprocalMetric& m, std::span<const Satellite_Pe
   return {int32_t(r[0]), int32_t(r[1]), int32_t(r[2])};
 }
 
+// A d* beyond single precision (the edges of a cell of 1e-30 A give a* of 1e30 and a*^2 of no
+// float) lies beyond every window, even a reach that overflowed with it.
+inline bool within_reach(const ReciprocalMetric& m, int32_t h, int32_t k, int32_t l, float reach) {
+  const float d = m.dstar(float(h), float(k), float(l));
+  return std::isfinite(d) && d <= reach;
+}
+
 std::vector<Vec3i> parent_list(const IndexLimits& lim, int32_t lattice, const ReciprocalMetric* metric, float reach) {
   std::vector<Vec3i> parents;
   for (int32_t h = -lim.h; h <= lim.h; ++h)
     for (int32_t k = -lim.k; k <= lim.k; ++k)
       for (int32_t l = -lim.l; l <= lim.l; ++l)
-        if (allowed(lattice, h, k, l) && (metric == nullptr || metric->dstar(float(h), float(k), float(l)) <= reach))
+        if (allowed(lattice, h, k, l) && (metric == nullptr || within_reach(*metric, h, k, l, reach)))
           parents.push_back({h, k, l});
   return parents;
 }

@@ -163,7 +163,7 @@ struct IndexLimits {
 std::array<double, 3> index_reach(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks);
 IndexLimits index_limits(const ReciprocalMetric& m, std::span<const Satellite_Peak> peaks);
 // The parents within the limits that the lattice centring allows, in generation order; with a
-// metric, only those of d* up to reach.
+// metric, only those of a finite d* up to reach.
 std::vector<Vec3i> parent_list(const IndexLimits& lim, int32_t lattice, const ReciprocalMetric* metric = nullptr,
                                float reach = 0.0f);
 

@@ -45,6 +45,10 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
            " => Total number of generated parent reflections:     3567"},
           {"three cell edges of 20000", "mono.cfl", replacing("5.3 7.1 8.2", "20000 20000 20000"),
            " => The largest peak d* reaches more parent reflections than a search can hold"},
+          // Edges so short that single precision cannot form the volume: the parents lie beyond
+          // every peak, and the search runs to find none.
+          {"three cell edges of 1e-30", "mono.cfl", replacing("5.3 7.1 8.2", "1e-30 1e-30 1e-30"), "", {}, {}, true,
+           " => Total number of generated parent reflections:        0"},
           {"cut short", "mono.cfl", cut_short, ""},
           {"empty", "mono.cfl", emptied, ""},
           {"a folder where the result goes", "mono.cfl", [](const std::string& t) { return t; },
