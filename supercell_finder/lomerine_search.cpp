@@ -19,21 +19,10 @@ namespace {
 
 constexpr float deg = 3.14159265f / 180.0f;
 
-// The figure of merit 1/q. A perfect match (q = 0) has no finite figure: it is given as the
-// largest float, so that its field fills with asterisks instead of reading "Infinity".
-float figure_of_merit(float q) { return q > 0 ? 1.0f / q : std::numeric_limits<float>::max(); }
-
-// The F.O.M. of a solution of R-factor R and score q in a field w wide with d decimals. A cell
-// that indexes every line exactly (an R that the listing writes as 0.0000) has no meaningful
-// F.O.M.: 100/(R x NRef) only grows with the rounding of R. The field then says "perfect".
-// Another one too large for the field is written in E form in the same width rather than as
-// asterisks.
-std::string fom_field(float R, float q, int w, int d) {
-  if (!(q > 0) || R < 0.00005f) return std::string(std::size_t(std::max(0, w - 7)), ' ') + "perfect";
-  const std::string f = fio::edit_f(figure_of_merit(q), w, d);
-  if (f.find('*') == std::string::npos) return f;
-  return fio::edit_e(figure_of_merit(q), w, std::max(1, std::min(d, w - 7)));
-}
+// The figure of merit 1/q in a field w wide with d decimals, as the runtime's F edit writes
+// it: a perfect match (q = 0) has an infinite figure ("Infinity", or "Inf" in a field narrower
+// than 8), and a figure too wide for its field fills it with asterisks.
+std::string fom_field(float q, int w, int d) { return fio::edit_f(1.0f / q, w, d); }
 
 void listing(Finder_Io& io, const std::string& line) { *io.listing << line << '\n'; }
 void both(Finder_Io& io, const std::string& line) {
@@ -127,7 +116,7 @@ void solution_table(Finder_Io& io, const Job& j, const std::vector<Solution>& st
   for (int32_t k = 1; k <= n; ++k) {
     const Solution& s = store[static_cast<std::size_t>(index[static_cast<std::size_t>(k)] - 1)];
     std::string row = fio::line("(i4,a,3i5,a,f8.4,5x,i10)", k, " (", s.ia, s.ib, s.ic, " )    ", s.R, s.ngen) +
-                      fom_field(s.R, s.q, 14, 3);
+                      fom_field(s.q, 14, 3);
     if (basic) row += fio::line("(6f10.4)", s.basic[0], s.basic[1], s.basic[2], s.basic[3], s.basic[4], s.basic[5]);
     listing(io, row);
   }
@@ -280,7 +269,7 @@ void superlattice(Finder_Io& io) {
             best_q = s.q;
             remember(by_q, n, j, c);
             both(io, fio::line("(a,i5,a,3i3,a)", " => SOLUTION No:", n, " (", ia, ib, ic, " )  F.O.M.:") +
-                         fom_field(s.R, s.q, 14, 4));
+                         fom_field(s.q, 14, 4));
           }
         }
       }
@@ -295,7 +284,7 @@ void superlattice(Finder_Io& io) {
     listing(io, r_line);
     listing(io, fio::line("(a,6f10.4)", " => The basic cell is:", r.basic[0], r.basic[1], r.basic[2], r.basic[3],
                           r.basic[4], r.basic[5]));
-    listing(io, cell_line(r) + "   (F.O.M. = " + fom_field(r.R, r.q, 8, 1) + " )");
+    listing(io, cell_line(r) + "   (F.O.M. = " + fom_field(r.q, 8, 1) + " )");
     best_rows(io, j, by_R);
     mess(io, "");
     mess(io, r_line);
@@ -303,7 +292,7 @@ void superlattice(Finder_Io& io) {
 
     const Solution& f = store[static_cast<std::size_t>(by_q.n - 1)];
     listing(io, "");
-    const std::string f_line = " => Best solution for  F.O.M = " + fom_field(f.R, best_q, 8, 1);
+    const std::string f_line = " => Best solution for  F.O.M = " + fom_field(best_q, 8, 1);
     listing(io, f_line);
     listing(io, fio::line("(a,6f10.4)", " => The basic cell is:", f.basic[0], f.basic[1], f.basic[2], f.basic[3],
                           f.basic[4], f.basic[5]));

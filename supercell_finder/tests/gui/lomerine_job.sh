@@ -14,16 +14,41 @@ cp "$job" doubled_cell.sat
 mkdir plots
 printf '/data/jobs\n' >plots/tavimore.dir
 
-# The name with its extension is the file itself; a perfect match has no finite F.O.M., and
-# the listing says so in words where a number would not fit.
+# The name with its extension is the file itself. The figure of merit is 1/q in the fields of
+# its lines, as the runtime's F edit writes it, in the window and the listing alike: the
+# doubled cell's lines are indexed all but exactly, and its figure, too wide for the 8 columns
+# of the best solution's line, fills them with asterisks.
+# expect_fom JOB SOLUTION BEST ROW: the solution's and the best solution's lines in the window
+# and the listing, the table's row in the listing, and no word for the figure.
+expect_fom() {
+  [ -f "$1.sup" ] || fail "no listing $1.sup"
+  for line in " => SOLUTION No:    1 $2" " => Best solution for  F.O.M = $3"; do
+    expect_log "shows Lomerine | $line"
+    grep -Fxq -- "$line" "$1.sup" || fail "$1.sup has no line \"$line\""
+  done
+  grep -Fxq -- "$4" "$1.sup" || fail "$1.sup has no row \"$4\""
+  grep -Fq perfect "$1.sup" "$work/log.txt" && fail "the figure of merit is written as a word"
+  return 0
+}
 run_case "job named with its extension" $'windows\nanswer ""' doubled_cell.sat
 expect_status 0
-[ -f doubled_cell.sup ] || fail "no listing doubled_cell.sup"
-grep -Fxq " => Best solution for  F.O.M =  perfect" doubled_cell.sup || fail "the listing does not call the match perfect"
-scores=$(grep -E 'F\.O\.M|^ *[0-9]+ \(' doubled_cell.sup)
-grep -Fq "***" <<<"$scores" && fail "a score is written as asterisks: $(grep -F '***' <<<"$scores" | head -3)"
+expect_fom doubled_cell "(  2  1  3 )  F.O.M.: 20260456.0000" "********" \
+  "   1 (    2    1    3 )      0.0000             14  20260456.000"
 expect_log "shows Lomerine |  ==> Results stored in the doubled_cell.sup file"
 expect_windows_on_screen
+
+# A line indexed exactly (q = 0) has an infinite figure; a line off by 0.0002 a finite one.
+printf '%s\n' "Cubic 4 A, one line" "    1   0.001  10   2   3   0" "   4.0 4.0 4.0 90 90 90 1.5406" "  0.12500" \
+  "   2   2   2" >exact.sat
+sed 's/0\.12500/0.12520/' exact.sat >close.sat
+run_case "figure of merit of an exact indexing" $'windows\nanswer ""' exact
+expect_status 0
+expect_fom exact "(  1  1  2 )  F.O.M.:      Infinity" "Infinity" \
+  "   1 (    1    1    2 )      0.0000              1      Infinity"
+run_case "figure of merit of a close indexing" $'windows\nanswer ""' close
+expect_status 0
+expect_fom close "(  1  1  2 )  F.O.M.:    62598.9414" " 62598.9" \
+  "   1 (    1    1    2 )      0.0016              1     62598.941"
 
 # The close box after the run confirms it: a normal end, the directory file rewritten.
 export Tavimore="$work/plots"
