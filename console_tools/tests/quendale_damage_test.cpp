@@ -39,7 +39,8 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
            " => Space group not built: Number of Space Group out of limits"},
           // A leading plus sign makes the field no number: it is refused as a symbol.
           {"the space group +14", "rutile.cfl", replacing("P 42/m n m", "+14"),
-           " => Space group not built: Read as a Hermann-Mauguin symbol, +14 is refused: wrong space-group symbol: + 1 4"},
+           " => Space group not built: Read as a Hermann-Mauguin symbol, +14 is refused: "
+           "wrong space-group symbol: + 1 4"},
           {"cut short", "rutile.cfl", cut_short, ""},
           {"empty", "rutile.cfl", emptied, ""},
           {"BVPAR of an ion not in the list", "rutile.cfl", replacing("DISTANCE", "DISTANCE\nBVPAR Zr O 1.9"),

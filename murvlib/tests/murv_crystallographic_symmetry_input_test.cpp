@@ -139,7 +139,8 @@ TEST(SpaceGroupInput, SymbolsUsersType) {
       // A leading plus sign makes the text no number: it is sought as a symbol and refused as
       // one. Read in free format by the mode ITC, "+14" is 14.
       {"+14", nullptr, -1, " Read as a Hermann-Mauguin symbol, +14 is refused: wrong space-group symbol: + 1 4"},
-      {"+136.5", nullptr, -1, " Read as a Hermann-Mauguin symbol, +136.5 is refused: wrong space-group symbol: + 1 3 6 . 5"},
+      {"+136.5", nullptr, -1,
+       " Read as a Hermann-Mauguin symbol, +136.5 is refused: wrong space-group symbol: + 1 3 6 . 5"},
       {"+14", "ITC", 14, "P 1 21/c 1"},
       {"0", nullptr, -1, " Number of Space Group out of limits"},
       {"0.5", nullptr, -1, " Number of Space Group out of limits"},
