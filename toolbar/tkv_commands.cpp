@@ -88,32 +88,23 @@ void show_document(const std::string& path) {
   if (ui().show_document) ui().show_document(path);
 }
 
-// What the first five lines of a control file (20 characters each) say of its data files:
-// nothing (the data file is asked for), that it names them (an NPATT line, or a Job of 2 or
-// more, either sign), or that it names the file of its one pattern (an NPATT line of one
-// pattern, or one whose number cannot be read), which the console build would take the job's
-// code for if it were given.
-enum class NamedData { None, Named, OnePattern };
-
-NamedData named_data(const std::string& pcr) {
+// True when the first five lines of a control file (20 characters each) show a job that
+// names its data files itself: a line with "NPATT" (the multi-pattern layout, whatever the
+// number of patterns), or a Job of 2 or more, either sign, on the line after "!Job".
+bool names_its_data(const std::string& pcr) {
   std::ifstream in(pcr);
   std::string line;
   for (int32_t i = 0; i < 5 && std::getline(in, line); ++i) {
     const std::string head = line.substr(0, std::min<size_t>(20, line.size()));
-    const size_t npatt = head.find("NPATT");
-    if (npatt != std::string::npos) {
-      int32_t patterns = 0;
-      if (!fio::read_list(head.substr(npatt + 5), patterns).ok()) patterns = 1;
-      return patterns == 1 ? NamedData::OnePattern : NamedData::Named;
-    }
+    if (head.find("NPATT") != std::string::npos) return true;
     if (head.find("!Job") != std::string::npos) {
       int32_t job = 0;
       std::string next;
       if (std::getline(in, next) && !fio::read_list(next, job).ok()) job = 0;
-      return job >= 2 || job <= -2 ? NamedData::Named : NamedData::None;
+      return job >= 2 || job <= -2;
     }
   }
-  return NamedData::None;
+  return false;
 }
 
 void start_refinement_program() {
@@ -128,8 +119,7 @@ void start_refinement_program() {
     bool ask = true;
     for (const char* e : {".dat", ".uxd", ".udf", ".csv", ".xrdml", ".int"})
       if (exists(code + e)) ask = false;
-    const NamedData named = ask ? named_data(code + ".pcr") : NamedData::None;
-    if (named != NamedData::None) ask = false;
+    if (ask && names_its_data(code + ".pcr")) ask = false;
     if (ask) {
       std::optional<std::string> chosen;
       if (ui().select_file)
@@ -145,13 +135,11 @@ void start_refinement_program() {
         Launch_Program(program, "\"" + code + "\" \"" + data + "\" lprompt", true);
     } else if (w_build) {
       Launch_Program(program, "\"" + code + "\"");
-    } else if (named != NamedData::OnePattern) {
-      Launch_Program(program, "\"" + code + "\" \"" + code + "\" lprompt", true);
     } else {
-      // The control file names the data file of its one pattern: the console build reads it
-      // when no data file is given (a second word would be taken for it, and "lprompt" needs
-      // one).
-      Launch_Program(program, "\"" + code + "\"", true);
+      // The console build: the code twice and "lprompt", so that its window waits for Enter
+      // at the end. The second word sets the first pattern's data file to the job's own name,
+      // which a control file that names its data files replaces with its own.
+      Launch_Program(program, "\"" + code + "\" \"" + code + "\" lprompt", true);
     }
   }
   Update_File_Type_Menu();

@@ -84,7 +84,6 @@ void store_job(const JobWords& w) {
   f.File_Code(0) = w.code;
   f.File_Code(1) = name;
   f.Data_File_Ext(1) = ext;
-  f.Data_File_Given = !w.data.empty();
 }
 
 // The log file of a named third argument: the file lines on standard output, then the log
@@ -144,7 +143,6 @@ void job_from_prompt() {
   f.File_Code(0) = code;
   f.File_Code(1) = "";
   f.Data_File_Ext(1) = "";
-  f.Data_File_Given = false;
 }
 
 // After a run: the data files and the control file it used.

@@ -174,19 +174,12 @@ bool read_multi_job_lines() {
   return true;
 }
 
-// The data file the command line gave (kv2k job data) against the one the control file names
-// for pattern 1, when the two differ: with one pattern the command line's is read, with more
-// the control file's are. True when the command line's stays.
-bool command_line_data_file(const std::string& named, std::string_view named_ext) {
-  const Front_State& f = front();
-  const bool same = named == f.File_Code(1).trimmed() &&
-                    (named_ext.empty() || f.Data_File_Ext(1).blank() || named_ext == f.Data_File_Ext(1).trimmed());
-  return !same && dims().npatt == 1;
-}
-
 // A data-file line, read whole, split where the extension of the file's own name starts (a
 // folder's name may hold dots; pcr::data_extension_dot); without a dot ".dat" when that file
-// exists, else ".int" when that one does, else no extension.
+// exists, else ".int" when that one does, else no extension. The line gives the pattern its
+// file, pattern 1 included: a data file named on the command line (kv2k job data) set only the
+// first slot before the control file was read, and the line replaces it. A sequential run
+// ignores the line, and each pattern takes the series' current file of slot 1.
 bool read_data_file_name(int32_t p) {
   std::string name_line;
   if (!pcr_name_line(name_line, PcrSkip::Bang, true)) {
@@ -207,7 +200,6 @@ bool read_data_file_name(int32_t p) {
   if (!pcr_name_fits(name, std::remove_cvref_t<decltype(f.File_Code(p))>::width,
                      "The name of the data file of pattern" + pcr::i3(p)))
     return false;
-  if (p == 1 && f.Data_File_Given && command_line_data_file(name, ext)) return true;
   if (dot == std::string_view::npos && pcr::file_exists(name + ".dat")) ext = ".dat";
   else if (dot == std::string_view::npos && pcr::file_exists(name + ".int")) ext = ".int";
   f.File_Code(p) = name;

@@ -51,7 +51,6 @@ struct Front_State {
   // one it opened, held whole. Other name data_ext.
   Vec<fio::PathText, NPATT> Data_File_Ext;
   int32_t Sequential_Flag = 0;  // 0 normal, 1 sequential (Sequential_Mode, seq_mode)
-  bool Data_File_Given = false;   // the command line named pattern 1's data file (kv2k job data)
   int32_t Numfile = 0;          // files done in sequential mode (seq_count)
   bool Calc_File_Switch = false;  // CALC file per pattern in sequential mode (save_calc)
   Vec<bool, 5> Seq_Keep;          // keep PRF, HKL, MIC/STR/SIZ, DIS, CALC

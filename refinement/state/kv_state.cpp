@@ -49,7 +49,6 @@ void Front_State::reset() {
   File_Code.fill(fio::FStr<512>());
   Data_File_Ext.fill(fio::PathText());
   Sequential_Flag = 0;
-  Data_File_Given = false;
   Numfile = 0;
   Calc_File_Switch = false;
   Seq_Keep.fill(false);

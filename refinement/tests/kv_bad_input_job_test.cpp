@@ -394,7 +394,8 @@ TEST(Bad_Input_Job, ControlFileFormsAreReadAndWrittenInLines) {
 // A data file of the command line that cannot be opened is named by its code, the name
 // without its extension, in the opener's message, followed by the system's reason or what
 // stands under the name (a folder, a link to nothing): a missing file is told from one that
-// cannot be read.
+// cannot be read. The control file is in the classic layout, which reads the command line's
+// data file (the multi-pattern layout's data-file lines name their own).
 TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
   const std::string opener = " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=";
   struct Case {
@@ -422,7 +423,7 @@ TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     kv_test::Temp_Dir dir;
-    dir.file("pbso4.pcr", example("pbso4.pcr"));
+    dir.file("pbso4.pcr", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/setup_pbso4.pcr"));
     if (c.arrange) c.arrange(dir.dir());
     fio::ProcessOptions o;
     o.stdout_path = "run.log";

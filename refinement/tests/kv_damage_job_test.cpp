@@ -384,9 +384,13 @@ std::string with_word(const std::string& text, std::size_t line, std::size_t wor
   return text.substr(0, at) + l + text.substr(end);
 }
 
-// The job of format f: the example's control file with the format's Ins and one cycle.
+// The job of format f: the example's control file with the format's data file, its Ins and
+// one cycle.
 std::string format_job(const FormatFile& f) {
   std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr");
+  const std::size_t data_line = pcr.find("\npbso4n.dat\n");
+  EXPECT_NE(data_line, std::string::npos);
+  pcr.replace(data_line + 1, 10, f.name);
   const std::string ins_line = "   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1";
   const std::size_t at = pcr.find(ins_line);
   EXPECT_NE(at, std::string::npos);
@@ -998,6 +1002,17 @@ void set_flag(Place& p, const std::string& heading, std::size_t column, const st
   p.older["pbso4.pcr"] = pcr;
 }
 
+// The job folder's control file with the data file of its pattern renamed; the file is then
+// the one the run must leave.
+void name_data_file(Place& p, const std::string& name) {
+  std::string pcr = read_if(p.dir / "pbso4.pcr");
+  const std::size_t at = pcr.find("\npbso4n.dat\n");
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) pcr.replace(at + 1, 10, name);
+  kv_test::write_text(p.dir / "pbso4.pcr", pcr);
+  p.older["pbso4.pcr"] = pcr;
+}
+
 // No output of a run replaces one of its inputs, by name or as another name of the same file:
 // the run is refused naming both, the input is left as it was and so are the older outputs.
 // An output that the control file's flags ask for is refused once that file is read, before a
@@ -1015,6 +1030,7 @@ Surrounding_Row replaced_input_rows() {
   const auto data_as = [data](const char* name, std::function<void(Place&)> flags = {}) {
     return [data, name, flags](Place& p) {
       kv_test::write_text(p.dir / name, data);
+      name_data_file(p, name);
       if (flags) flags(p);
     };
   };
@@ -1213,14 +1229,15 @@ std::vector<Surrounding_Row> surrounding_rows() {
   }});
   // A refinement whose cycles end in error: every output goes beside the job and the older
   // ones are put back, the .rpa and .sym among them; started from the folder above on the job
-  // and its data file named with their folder, the folder typed in is left as it was, a
-  // user's file of an output's name there included.
+  // and its data file named with their folder (in the control file too), the folder typed in
+  // is left as it was, a user's file of an output's name there included.
   rows.push_back({"a refinement that ends in error", {
       {"in the job's folder", failing_refinement, {},
        {1, 0, {"The refinement ended in error"}, {"Normal end"}, Kept_After_Failure}, names_every_older_output},
       {"from the folder above, beside a user's .rpa",
        [](Place& p) {
          failing_refinement(p);
+         name_data_file(p, p.dir.filename().string() + "/pbso4n.dat");
          kv_test::write_text(p.dir.parent_path() / "pbso4.rpa", "a user's own file\n");
        },
        [](Place& p) {

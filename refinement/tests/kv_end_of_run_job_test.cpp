@@ -204,7 +204,10 @@ TEST(End_Of_Run_Job, ChargeFlippingFilesOfTheLastPatternRemain) {
 TEST(End_Of_Run_Job, AnOutputOverTheDataFileAfterTheCyclesFailsTheRun) {
   kv_test::Temp_Dir dir;
   const std::string data = murv_test::slurp(murv_test::data_path("whole_jobs/magnetic/mag.dat"));
-  dir.file("mag.pcr", murv_test::slurp(murv_test::data_path("whole_jobs/magnetic/mag.pcr")));
+  // The control file names the data file mag2.kvs, the scene file of the second phase.
+  std::string pcr = murv_test::slurp(murv_test::data_path("whole_jobs/magnetic/mag.pcr"));
+  pcr.replace(pcr.find("\nmag.dat\n"), 9, "\nmag2.kvs\n");
+  dir.file("mag.pcr", pcr);
   dir.file("mag2.kvs", data);
   fio::ProcessOptions o;
   o.stdout_path = "run.log";

@@ -133,11 +133,14 @@ TEST(JobInAnotherFolder, OutputsLandWhereTheirNamesPoint) {
                         {"the data file typed without a folder", false, Form::Typed_Here}};
   std::size_t turn = 0;
   for (const Case& c : cases()) {
-    // Each case by the job's path and by one other form, in turn: two patterns read the files
-    // their control file names, and a series is named by its data code.
+    // Each case by the job's path and by one other form, in turn. A job of one pattern or two
+    // reads the files its control file names, from the folder typed in, whatever data file
+    // the command line gives (so typed with the job's folder it would be sought there in
+    // vain), and a series is named by its data code.
     std::vector<const Form*> other;
     for (const Form& f : forms)
-      if (&f != &forms[0] && !(c.job == "two" && f.data != Form::Named) && !(c.job == "series" && f.data == Form::Typed_Here))
+      if (&f != &forms[0] && !(c.job == "two" && f.data != Form::Named) &&
+          !(c.job == "one" && f.data == Form::Typed_With_Job) && !(c.job == "series" && f.data == Form::Typed_Here))
         other.push_back(&f);
     for (const Form* form : {&forms[0], other[turn++ % other.size()]}) {
       const Form& f = *form;

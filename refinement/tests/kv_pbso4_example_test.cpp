@@ -200,22 +200,28 @@ TEST_F(Pbso4Example, CalculationRewritesTheControlFileUnchanged) {
 // accents and a blank.
 TEST(Pbso4FromAbove, TheRunWorksInTheFolderItWasStartedIn) {
   const fs::path example = fs::path(KV_SOURCE_DIR) / "examples/pbso4";
+  // The example's control file names its data file; the classic layout names none and reads
+  // the one the command line gives.
+  const fs::path classic = fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/setup_pbso4.pcr";
   const struct Row {
     const char* what;
     std::string job_folder;             // below the folder the command is typed in
     std::vector<std::string> args;      // after the program's name
     bool data_beside_job;               // else pbso4n.dat lies in the folder typed in only
     std::string message;                // a line of the run's messages ("" for none)
+    bool classic_layout = false;        // the control file in the classic layout
   } rows[] = {
       {"the data file the control file names", "sub", {"sub/pbso4"}, false,
        " => Reading intensity file of pattern  1  pbso4n.dat"},
+      {"the data file the control file names, another given with the job's folder", "sub",
+       {"sub/pbso4", "sub/pbso4n.dat"}, false, " => Reading intensity file of pattern  1  pbso4n.dat"},
       {"the data file given with the job's folder", "sub", {"sub/pbso4", "sub/pbso4n.dat"}, true,
-       " => Reading intensity file of pattern  1  sub/pbso4n.dat"},
+       " => Reading intensity file of pattern  1  sub/pbso4n.dat", true},
       {"the data file given in the folder typed in", "sub", {"sub/pbso4", "pbso4n.dat"}, false, ""},
-      {"a bare data name given with the job's folder", "sub", {"sub/pbso4", "sub/pbso4n"}, true, ""},
+      {"a bare data name given with the job's folder", "sub", {"sub/pbso4", "sub/pbso4n"}, true, "", true},
       {"a deep folder of dotted and accented names", "Données.v2/lot é.1", {"Données.v2/lot é.1/pbso4.pcr"}, false, ""},
       {"a deep folder, the data file given", "Données.v2/lot é.1",
-       {"Données.v2/lot é.1/pbso4", "Données.v2/lot é.1/pbso4n.dat", "messages"}, true, ""},
+       {"Données.v2/lot é.1/pbso4", "Données.v2/lot é.1/pbso4n.dat", "messages"}, true, "", true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -224,7 +230,8 @@ TEST(Pbso4FromAbove, TheRunWorksInTheFolderItWasStartedIn) {
     const fs::path typed = deep ? murv_test::deep_folder(top) : fs::path(top.dir());
     const fs::path job = typed / r.job_folder;
     fs::create_directories(job);
-    fs::copy_file(example / "pbso4.pcr", job / "pbso4.pcr");
+    const fs::path control = r.classic_layout ? classic : example / "pbso4.pcr";
+    fs::copy_file(control, job / "pbso4.pcr");
     fs::copy_file(example / "pbso4n.dat", (r.data_beside_job ? job : typed) / "pbso4n.dat");
     std::vector<std::string> argv{KV2K_PATH};
     argv.insert(argv.end(), r.args.begin(), r.args.end());
@@ -238,7 +245,7 @@ TEST(Pbso4FromAbove, TheRunWorksInTheFolderItWasStartedIn) {
     ASSERT_TRUE(run.finished && run.exit_code == 0) << log;
     EXPECT_LT(converged_at(log), 20) << log;
     for (const char* out : {"pbso4.out", "pbso4.sum", "pbso4.prf"}) EXPECT_TRUE(fs::exists(job / out)) << out;
-    EXPECT_NE(kv_test::read_text(job / "pbso4.pcr"), kv_test::read_text(example / "pbso4.pcr"));  // the refined model
+    EXPECT_NE(kv_test::read_text(job / "pbso4.pcr"), kv_test::read_text(control));  // the refined model
     std::string message = r.message;
     if (const std::size_t at = message.find("{typed}"); at != std::string::npos) message.replace(at, 7, typed.string());
     if (!message.empty()) {
@@ -366,13 +373,16 @@ std::string example_as_xrdml() {
          "</xrdMeasurements>\n";
 }
 
-// A dated scan named on the command line (scan.2023.xrdml) is refined and written into the
-// control file, and that control file runs again as it was written, reading the scan as an
-// .xrdml file: in the folder typed in and in a dotted folder below it, whose name the control
-// file then holds as it was typed.
+// A dated scan named on the command line (scan.2023.xrdml) for a control file in the classic
+// layout, which names no data file, is refined and written into the control file, and that
+// control file runs again as it was written, reading the scan as an .xrdml file: in the folder
+// typed in and in a dotted folder below it, whose name the control file then holds as it was
+// typed.
 TEST(Pbso4DatedScan, TheControlFileWrittenRunsAgain) {
-  const std::string pcr = example_with("   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1",
-                                       "   0   0   1   0   0   0   3  13   0   0   0  !-> Patt#: 1");
+  std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/setup_pbso4.pcr");
+  const std::string options = "\n   0   0   1   0   1   0   0   0   0   1   0   1   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(options), std::string::npos);
+  pcr.replace(pcr.find(options), options.size(), "\n   0   0   1   0   1   0   0   0   0   1  13   1   1   0   0   0   0\n");
   const struct Row {
     const char* what;
     std::string folder;  // of the job, below the folder typed in

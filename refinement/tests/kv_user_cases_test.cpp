@@ -1,8 +1,8 @@
 // Small jobs, files and symbols written as a new user writes them, each with the message or
 // value kv2k and the library give: an X,Y,sigma data file, a code beyond the parameter limit,
-// the data file of the command line, a singular pivot, a magnetic operator phase that is no
-// number, SHELX atoms a hair off a special position, glides that no group has, and peak
-// windows kept from the first cycle that the peaks have outgrown.
+// the data file of the command line against the control file's, a singular pivot, a magnetic
+// operator phase that is no number, SHELX atoms a hair off a special position, glides that no
+// group has, and peak windows kept from the first cycle that the peaks have outgrown.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,6 +71,7 @@ JobRun run_kv2k(const std::string& pcr, const std::vector<std::pair<std::string,
   fio::ProcessOptions o;
   o.stdout_path = "run.log";
   o.stderr_to_stdout = true;
+  o.empty_stdin = true;  // the wait for Enter after lprompt ends at once
   const fio::ProcessResult r = fio::start_process(argv, o);
   JobRun j;
   j.status = r.finished ? r.exit_code : -1;
@@ -131,16 +132,26 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
         " =>     The maximum number of parameters is:  500\n",
         "status 1"},
        {"Reading intensity file"}},
-      // One pattern: the command line's data file is read in place of the control file's; with
-      // two, the control file's files are. Either way without a note of it.
-      {"the data file of the command line is read for one pattern",
+      // The data-file lines of the multi-pattern layout give every pattern its file, the first
+      // one included, whatever the command line named; the classic layout, which has none,
+      // reads the command line's file.
+      {"the control file's data file is read for its one pattern, not the command line's",
        [&](UserCases&) {
-         const JobRun r = run_kv2k(control_file({{"pbso4n.dat\n", "missing.dat\n"}}), {{"other.dat", data}},
+         const JobRun r = run_kv2k(example("pbso4.pcr"), {{"pbso4n.dat", data}, {"other.dat", xy_sigma_file()}},
                                     {"pbso4", "other.dat"});
          return r.console + "status " + std::to_string(r.status);
        },
-       {" => Reading intensity file of pattern  1  other.dat", "status 0"},
-       {"data file of the command line", "Data file of the command line"}},
+       {" => Reading intensity file of pattern  1  pbso4n.dat", "            - pbso4n.dat\n", "status 0"},
+       {"other.dat", "data file of the command line", "Data file of the command line"}},
+      {"the toolbar's start of the example, kv2k pbso4 pbso4 lprompt, reads pbso4n.dat",
+       [&](UserCases&) {
+         const JobRun r =
+             run_kv2k(example("pbso4.pcr"), {{"pbso4n.dat", data}}, {"pbso4", "pbso4", "lprompt"});
+         return r.console + "status " + std::to_string(r.status);
+       },
+       {" => Reading intensity file of pattern  1  pbso4n.dat", "  ==> Please press <Enter> to finish ...  ",
+        "status 0"},
+       {"Error opening file"}},
       {"the control file's data files are read for two patterns",
        [&](UserCases&) {
          const JobRun r = run_kv2k(murv_test::slurp((fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/store_two_patterns.pcr").string()),
@@ -150,6 +161,14 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
        },
        {" => Reading intensity file of pattern  1  one.dat\n => Reading intensity file of pattern  2  two.dat"},
        {"other.dat", "data file of the command line"}},
+      {"the classic layout reads the data file of the command line",
+       [&](UserCases&) {
+         const std::string pcr = murv_test::data_path("pcr/setup_pbso4.pcr");
+         const JobRun r = run_kv2k(murv_test::slurp(pcr), {{"other.dat", data}}, {"pbso4", "other.dat"});
+         return r.console + "status " + std::to_string(r.status);
+       },
+       {" => Reading intensity file of pattern  1  other.dat", "status 0"},
+       {}},
       {"peaks that outgrow the windows of the first cycle (Ias 0) are refined without a note",
        [&](UserCases&) {
          const std::string pcr = control_file({{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0"},

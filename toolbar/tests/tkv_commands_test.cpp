@@ -162,9 +162,9 @@ TEST_F(Commands, RefinementProgramRules) {
       {"Wkv2k", {{"nacl.pcr", "x\n"}, {"nacl.xrdml", "x\n"}}, {"Wkv2k", "nacl"}},
       {"kv2k", {{"nacl.dat", "x\n"}}, {"kv2k"}},  // no control file: windowed, bare
       {"wkv2k", {{"nacl.pcr", "COMM x\n! NPATT 2\n"}}, {"wkv2k", "nacl"}},
-      // The job names the data file of its one pattern: the code alone, never taken for that
-      // file as well; with several patterns, or none observed, the second word stands unused.
-      {"kv2k", {{"nacl.pcr", "COMM x\nNPATT      1       1\n"}}, {"xterm", "-e", "kv2k", "nacl"}},
+      // A job that names its data files, of one pattern or several: the code twice and
+      // lprompt, whose second word the control file's data-file lines replace.
+      {"kv2k", {{"nacl.pcr", "COMM x\nNPATT      1       1\n"}}, {"xterm", "-e", "kv2k", "nacl", "nacl", "lprompt"}},
       {"kv2k", {{"nacl.pcr", "COMM x\n! NPATT 2\n"}}, {"xterm", "-e", "kv2k", "nacl", "nacl", "lprompt"}},
       {"kv2k", {{"nacl.pcr", "a\nb\n!Job Npr\n-2 0 1\n"}}, {"xterm", "-e", "kv2k", "nacl", "nacl", "lprompt"}},
       {"wkv2k", {{"nacl.pcr", "a\nb\n!Job Npr\n-2 0 1\n"}}, {"wkv2k", "nacl"}},

@@ -2,10 +2,10 @@
 // a user types "orvast release.v2/Données/rutile": the job lies in a folder of more than 300
 // characters whose names hold a dot and a letter outside ASCII. Each run ends normally and
 // writes the outputs named after the job's path beside the job. kv2k, orvast and pilvore
-// work in the folder they were started in: kv2k is given its data file with the job's
-// folder, orvast and pilvore read the files their job names from there (the example's
-// reflection file stands there), and pilvore writes the outputs its job names there too. Nothing else is written in the folder the run was started from nor on the way
-// down to the job.
+// work in the folder they were started in: they read the files their job names from there
+// (the example's data or reflection file stands there), and pilvore writes the outputs its
+// job names there too. Nothing else is written in the folder the run was started from nor on
+// the way down to the job.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +33,10 @@ struct JobRun {
 
 const std::vector<JobRun>& job_runs() {
   static const std::vector<JobRun> runs = {
-      {"kv2k", KV2K_PATH, "pbso4", {"{job}/pbso4", "{job}/pbso4n.dat"}, {"pbso4.out", "pbso4.sum", "pbso4.prf"}},
+      // The control file names the data file of its one pattern, pbso4n.dat, read from the start
+      // folder whatever data file the command line gives.
+      {"kv2k", KV2K_PATH, "pbso4", {"{job}/pbso4", "{job}/pbso4n.dat"}, {"pbso4.out", "pbso4.sum", "pbso4.prf"},
+       {"pbso4n.dat"}},
       {"hoskarin", HOSKARIN_PATH, "hoskarin", {"{job}/mono"}, {"mono.kup"}},
       {"quendale", QUENDALE_PATH, "rutile", {"{job}/rutile"}, {"rutile.bvs", "rutile_sum.bvs"}},
       {"hadrixon", HADRIXON_PATH, "water", {"{job}/water"}, {"water.tpcr"}},

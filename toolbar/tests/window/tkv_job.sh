@@ -2,10 +2,13 @@
 # The toolbar run as a user runs it, through its executable on a real display: its window
 # wholly on the screen with its title bar, File > Exit ending it without a question, the
 # window's close asking whether to quit (No keeps the toolbar, Yes ends it), its dialogs
-# centred on the screen, its editor opened empty when no file is chosen, and its console
-# programs started in the terminal of the settings, else in xterm.
-#   tkv_job.sh PATH_TO_TKV
+# centred on the screen, its editor opened empty when no file is chosen, its console
+# programs started in the terminal of the settings, else in xterm, and its Korvalin button
+# running the console build on the PbSO4 example to its end.
+#   tkv_job.sh PATH_TO_TKV PATH_TO_KV2K
 exe="$1"
+kv2k="$2"
+example="$(cd "$(dirname "$0")/../../../examples/pbso4" && pwd)"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
 start_deep_work  # a job folder of 300 characters and more
 export HOME="$work"
@@ -96,5 +99,35 @@ nosuchterm -e|xterm x-terminal-emulator|-|nosuchterm beside this program and on 
 myterm -e|myterm xterm x-terminal-emulator|myterm -e hoskarin|
 -|xterm x-terminal-emulator|xterm -e hoskarin|
 CASES
+
+# The Korvalin button with the console build on the PbSO4 example, whose control file names the
+# data file of its one pattern (NPATT 1, pbso4n.dat) and which has no pbso4.dat: the toolbar
+# starts "kv2k pbso4 pbso4 lprompt" behind the prefix of the settings, in the job's folder, and
+# the run reads pbso4n.dat, refines to its end and asks for Enter. The stand-in terminal runs
+# the command with an empty input and keeps what it wrote.
+rm -rf "$work/terminals" "$work/pbso4" && mkdir "$work/terminals" "$work/pbso4"
+cp "$example/pbso4.pcr" "$example/pbso4n.dat" "$work/pbso4/" || fail "the example cannot be copied"
+ln -s "$kv2k" "$work/terminals/kv2k"
+cat >"$work/terminals/runterm" <<STAND_IN
+#!/bin/sh
+shift
+printf '%s\n' "\$@" >"$work/run.args"
+"\$@" </dev/null >"$work/run.part" 2>&1
+/bin/mv "$work/run.part" "$work/run.txt"
+STAND_IN
+chmod +x "$work/terminals/runterm"
+printf '  Korvalin = kv2k\n  Prefix = runterm -e\n' >"$work/.kvh/tkv.set"
+run_case "the Korvalin button on the example" $'menu 40104\nmenu 40009' "$work/pbso4/pbso4.pcr"
+expect_status 0
+for _ in $(seq 1200); do [ -e "$work/run.txt" ] && break; sleep 0.1; done
+[ -e "$work/run.txt" ] || fail "the toolbar ran no kv2k behind the prefix"
+[ "$(tr '\n' ' ' <"$work/run.args")" = "$work/terminals/kv2k pbso4 pbso4 lprompt " ] ||
+  fail "not kv2k pbso4 pbso4 lprompt was started: $(tr '\n' ' ' <"$work/run.args")"
+for line in " => Reading intensity file of pattern  1  pbso4n.dat" " =>             - pbso4n.dat" \
+  "  ==> Please press <Enter> to finish ...   =>  END"; do
+  grep -Fxq -- "$line" "$work/run.txt" || fail "the run wrote no line \"$line\": $(cat "$work/run.txt")"
+done
+grep -q "Rp" "$work/pbso4/pbso4.sum" 2>/dev/null || fail "the run wrote no summary: $(cat "$work/run.txt")"
 finish_work
-echo "tkv stood on the screen, ended by Exit without a question, asked at its close, centred its dialogs, opened its editor empty and chose its terminal"
+echo "tkv stood on the screen, ended by Exit without a question, asked at its close, centred its dialogs," \
+  "opened its editor empty, chose its terminal and ran kv2k on the example"
