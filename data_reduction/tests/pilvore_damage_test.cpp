@@ -11,6 +11,7 @@
 
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/long_job_folder.h"
+#include "murvlib/tests/open_files_limit.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
 
@@ -25,6 +26,8 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string not_finite = " is not a finite number";
   const std::string job = slurp(folder + "p21c.red"), hkl = slurp(folder + "p21c.hkl");
   const std::string replace = " => Cannot open file '";
+  // The limit on open files that leaves the run three descriptors beside those it starts with.
+  const std::string three_free = murv_test::open_files_beyond_held(3);
   const auto reflections_as = [hkl](const std::string& name) {
     return [hkl, name](const ScratchDir& d) { d.file(name, hkl); };
   };
@@ -74,7 +77,8 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
            {}, nullptr, {}, nullptr, still_holds("p21c.out", "older\n")},
           {"intensity file beyond a limit of open files", "p21c.red", unchanged,
            " => The output file p21c.int cannot be created: Cannot open file 'p21c.int': Too many open files",
-           older_file("p21c.out", "older\n"), {}, false, {}, nullptr, {}, "ulimit -n 6", still_holds("p21c.out", "older\n")},
+           older_file("p21c.out", "older\n"), {}, false, {}, nullptr, {}, three_free.c_str(),
+           still_holds("p21c.out", "older\n")},
           {"cell left out", "p21c.red", replacing("CELL   7.3 9.1 10.4 90 104.5 90\n", ""), " => UNIT CELL not GIVEN!",
            [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), older_file("p21c.int", "older\n")(d); }, {},
            false, {}, nullptr, {}, nullptr,
