@@ -4,8 +4,9 @@
 // writes the outputs named after the job's path beside the job. kv2k, orvast and pilvore
 // work in the folder they were started in: kv2k is given its data file with the job's
 // folder, orvast and pilvore read the files their job names from there (the example's
-// reflection file stands there), and pilvore writes the outputs its job names there too. Nothing else is written in the folder the run was started from nor on the way
-// down to the job.
+// reflection file stands there), and pilvore writes the outputs its job names there too.
+// Nothing else is written in the folder the run was started from nor on the way down to the
+// job.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ const std::vector<JobRun>& job_runs() {
   return runs;
 }
 
-TEST(JobsInAnotherFolder, EveryConsoleProgramRunsItsJobBesideIt) {
+TEST(JobsInAnotherFolder, EveryConsoleProgramRunsAJobTypedWithItsFolder) {
   const std::string job_from_start = "release.v2/Données";
   for (const JobRun& r : job_runs()) {
     SCOPED_TRACE(r.program);
@@ -85,7 +86,8 @@ TEST(JobsInAnotherFolder, EveryConsoleProgramRunsItsJobBesideIt) {
       kept.push_back(name);
     }
     const std::vector<fs::path> outside = murv_test::written_outside(scratch, job, kept);
-    EXPECT_TRUE(outside.empty()) << "written outside the job's folder: " << outside.front().filename().string() << "\n"
+    EXPECT_TRUE(outside.empty()) << "written neither beside the job nor as an output named from the start folder: "
+                                 << outside.front().filename().string() << "\n"
                                  << console;
   }
 }
