@@ -1,6 +1,7 @@
 // The names of a job typed with a path ("sub/pbso4"): the length of its folder part and the dot
-// of the file's own name, which every program uses, and how a program that enters its job's
-// folder (wkv2k at a normal start) names a file typed with the job from there.
+// of the file's own name, which the windowed programs that take a job with its folder use
+// (wkv2k, tavimore, tavimore-2006 and nelvin), and how a program that enters its job's folder
+// (wkv2k at a normal start) names a file typed with the job from there.
 #pragma once
 
 #include <cstddef>

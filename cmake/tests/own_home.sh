@@ -40,7 +40,8 @@ for v in HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_RU
   case "$d" in "$1"/*) echo "$v ($d) is in the home of the user"; exit 1 ;; esac
   echo "written" >"$d/settings"
 done
-[ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] || { echo "the runtime folder has mode $(stat -c %a "$XDG_RUNTIME_DIR")"; exit 1; }
+[ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] ||
+  { echo "the runtime folder has mode $(stat -c %a "$XDG_RUNTIME_DIR")"; exit 1; }
 exit 3'
 out=$("$source/scripts/with-own-home" bash -c "$look" look "$HOME" 2>&1)
 status=$?

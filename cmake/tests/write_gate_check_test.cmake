@@ -462,12 +462,14 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
               "qt_file_pointer: a Qt file opened to write" "qt_save_file: a Qt file opened to write"
               "qt_picture: a Qt picture saved to a name" "qt_pixmap_pointer: a Qt picture saved to a name"
               "qt_page: a Qt page written to a name" "qt_page_on_file: a Qt page written to a name"
-              "qt_image_writer: ${qt_writer}" "qt_text_writer: ${qt_writer}" "qt_svg: ${qt_writer}" "qt_printer: ${qt_writer}"
+              "qt_image_writer: ${qt_writer}" "qt_text_writer: ${qt_writer}" "qt_svg: ${qt_writer}"
+              "qt_printer: ${qt_writer}"
               "qt_image_writer_auto: ${qt_writer}" "qt_image_writer_named_later: ${qt_writer}"
               "qt_settings: ${settings}" "qt_settings_made: ${settings}"
               "copied: ${copy}" "copied_tree: ${copy}" "copied_alias: ${copy}" "copied_alias_of_alias: ${copy}"
               "qt_copied: ${copy}"
-              "qt_member_copy: ${copy}" "qt_pointer_copy: ${copy}" "qt_made_copy: ${copy}" "renamed: ${rename}" "renamed_alias: ${rename}"
+              "qt_member_copy: ${copy}" "qt_pointer_copy: ${copy}" "qt_made_copy: ${copy}" "renamed: ${rename}"
+              "renamed_alias: ${rename}"
               "qt_renamed: ${rename}" "renamed_at: ${rename}" "cut: ${cut}" "cut_alias: ${cut}" "qt_cut: ${cut}"
               "qt_member_cut: ${cut}" "gate_after: ${made}" "gate_of_another: ${made}" "gate_dropped: ${made}"
               "gate_bare: ${rename}" "gate_cast_away: ${made}" "gate_kept_unread: ${made}"
@@ -480,7 +482,8 @@ foreach(named "stream_made: ${made}" "stream_braced: ${made}" "stream_temporary:
   endif()
 endforeach()
 foreach(named "journal.cpp: Journal::start: a file stream opened on a name"
-              "lone.cpp: lone_stream: a file stream opened on a name" "used.cpp: copied_used: ${copy}" "bare.cpp: copied_bare: ${copy}"
+              "lone.cpp: lone_stream: a file stream opened on a name" "used.cpp: copied_used: ${copy}"
+              "bare.cpp: copied_bare: ${copy}"
               "bare.cpp: cut_bare: ${cut}" "extern_c.cpp: in_extern_block: ${made}"
               "recorder.cpp: Recorder::Recorder: ${made}: : out_(path, std::ios::app)"
               "recorder.cpp: Recorder::Recorder: ${made}: : n_{n}, wide_{path}"
@@ -498,7 +501,8 @@ string(FIND "${said}" "${gone}" gone_at REVERSE)
 if(stale_at LESS 0 OR gone_at LESS stale_at)
   message(SEND_ERROR "the check did not name the allow-list entry of no write \"${gone}\":\n${said}")
 endif()
-foreach(left "passes.cpp" "words.cpp" "in_fio.cpp" "still_the_gate" "in_test" "in_build" "writes_test" "generated.cpp" "asks_elsewhere" "keeps_a_picture"
+foreach(left "passes.cpp" "words.cpp" "in_fio.cpp" "still_the_gate" "in_test" "in_build" "writes_test" "generated.cpp"
+             "asks_elsewhere" "keeps_a_picture"
              "Recorder: a Qt file opened to write" ": out_{}" "${allowed}")
   string(FIND "${said}" "${left}" at)
   if(at GREATER_EQUAL 0)

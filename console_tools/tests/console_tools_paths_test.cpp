@@ -93,7 +93,8 @@ TEST(ConsoleToolsPaths, FullPathInADeepFolder) {
 TEST(ConsoleToolsPaths, ShortNameInADeepFolder) {
   // cd <deep folder>; program job
   run_deep({HOSKARIN_PATH, "mag.sat", example("hoskarin/mono.cfl"), "mag.sat", {"mag.kup"}}, true);
-  run_deep({QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl"), "rutile", {"rutile.bvs", "rutile_sum.bvs"}}, true);
+  run_deep({QUENDALE_PATH, "rutile.cfl", example("rutile/rutile.cfl"), "rutile", {"rutile.bvs", "rutile_sum.bvs"}},
+           true);
   run_deep({HADRIXON_PATH, "water.cfl", example("water/water.cfl"), "water", {"water.tpcr"}}, true);
 }
 

@@ -207,7 +207,8 @@ Printed printed_form(const std::string& out, const std::string& description) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& l = lines[i];
     if (l.find("=>") != std::string::npos && i > 3) break;
-    if (l.size() < 87 || l.substr(0, 28) != std::string(28, ' ') || l[28] == ' ' || l.starts_with("                            Atom"))
+    if (l.size() < 87 || l.substr(0, 28) != std::string(28, ' ') || l[28] == ' ' ||
+        l.starts_with("                            Atom"))
       continue;
     p.c.push_back({std::stof(l.substr(40, 12)), std::stof(l.substr(52, 12)), std::stof(l.substr(64, 12))});
     p.conn.push_back({std::stoi(l.substr(76, 4)), std::stoi(l.substr(80, 4)), std::stoi(l.substr(84, 4))});
@@ -301,7 +302,8 @@ TEST(HadrixonFrame, FormsRoundTripToThePositions) {
   for (const auto& [ij, d] : r.dist) {
     const Vec3d& a = p[std::size_t(ij.first - 1)];
     const Vec3d& b = p[std::size_t(ij.second - 1)];
-    EXPECT_NEAR(std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2])), d,
+    EXPECT_NEAR(std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                          (a[2] - b[2]) * (a[2] - b[2])), d,
                 1e-4)
         << ij.first << "-" << ij.second;
   }
@@ -324,7 +326,8 @@ std::vector<RigidAtom> rigid_section(const std::string& out, const std::string& 
     RigidAtom a;
     a.label = fio::trim(l[i].substr(0, 4));
     a.x = {std::stof(l[i].substr(11, 9)), std::stof(l[i].substr(20, 9)), std::stof(l[i].substr(29, 9))};
-    a.internal = {std::stof(l[i + 2].substr(2, 9)), std::stof(l[i + 2].substr(11, 9)), std::stof(l[i + 2].substr(20, 9))};
+    a.internal = {std::stof(l[i + 2].substr(2, 9)), std::stof(l[i + 2].substr(11, 9)),
+                  std::stof(l[i + 2].substr(20, 9))};
     if (!atoms.empty() && title.find("Z-matrix") != std::string::npos)
       a.conn = {std::stoi(l[i].substr(64, 4)), std::stoi(l[i].substr(68, 4)), std::stoi(l[i].substr(72, 4))};
     atoms.push_back(a);
@@ -398,7 +401,8 @@ TEST(HadrixonRigidBodies, EveryLineCarriesItsOwnAtom) {
   }
   auto from_first = [&](std::size_t k) { return Vec3d{q[k][0] - q[0][0], q[k][1] - q[0][1], q[k][2] - q[0][2]}; };
   const Vec3d u = from_first(1), v = from_first(2), t = from_first(3);
-  const double volume = u[0] * (v[1] * t[2] - v[2] * t[1]) + u[1] * (v[2] * t[0] - v[0] * t[2]) + u[2] * (v[0] * t[1] - v[1] * t[0]);
+  const double volume = u[0] * (v[1] * t[2] - v[2] * t[1]) + u[1] * (v[2] * t[0] - v[0] * t[2]) +
+      u[2] * (v[0] * t[1] - v[1] * t[0]);
   EXPECT_NEAR(volume, hand, 2e-3) << "a mirror image gives " << -hand;
 }
 

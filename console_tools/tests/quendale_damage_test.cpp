@@ -28,9 +28,12 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
            true},
           {"x 1e9", "rutile.cfl", replacing("0.3048 0.3048", "1e9 0.3048"),
            "rutile.cfl, line 4: the x of atom O1 (1e+09) is beyond +-1e+08"},
-          {"x NaN", "rutile.cfl", replacing("0.3048 0.3048", "NaN 0.3048"), "rutile.cfl, line 4: the x of atom O1" + not_finite},
-          {"cell NaN", "rutile.cfl", replacing("CELL 4.5937", "CELL NaN"), "rutile.cfl, line 1: a cell parameter" + not_finite},
-          {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"), "rutile.cfl, line 5: a DMAX value" + not_finite},
+          {"x NaN", "rutile.cfl", replacing("0.3048 0.3048", "NaN 0.3048"),
+           "rutile.cfl, line 4: the x of atom O1" + not_finite},
+          {"cell NaN", "rutile.cfl", replacing("CELL 4.5937", "CELL NaN"),
+           "rutile.cfl, line 1: a cell parameter" + not_finite},
+          {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"),
+           "rutile.cfl, line 5: a DMAX value" + not_finite},
           // A space-group number with a fraction names the group of its integer value, as its
           // symbol does; one outside 1 to 230 is refused.
           {"the space group 136.5", "rutile.cfl", replacing("P 42/m n m", "136.5"), "", {}, {}, true,
@@ -62,7 +65,8 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
           // A run that fails after reading the structure replaces the listing with its own, which
           // ends with the message; the summary of a step not reached stays as it was.
           {"a failed run's listing", "rutile.cfl", replacing("DISTANCE", "DISTANCE\nBVPAR Zr O 1.9"), "Setting Table",
-           [](const ScratchDir& d) { older_file("rutile.bvs", "older\n")(d), older_file("rutile_sum.bvs", "older\n")(d); },
+           [](const ScratchDir& d) { older_file("rutile.bvs", "older\n")(d),
+                                    older_file("rutile_sum.bvs", "older\n")(d); },
            {}, false, {}, nullptr, {}, nullptr,
            [](const ScratchDir& d) {
              if (d.read("rutile.bvs").find("Setting Table: The given Cation") == std::string::npos)

@@ -160,7 +160,8 @@ TEST(QuendaleInstructions, RulesOfTheLines) {
       {"no lines", "", 3.2f, 0.0f, 20.0f, false, false, false, false, g32, "", 4.0f, 0},
       {"DMAX one value", "DMAX 2.8", 3.2f, 0.0f, 20.0f, false, false, false, false, g32, "", 4.0f, 1},
       {"DMAX two values", "DMAX 2.8 0.0", 2.8f, 0.0f, 20.0f, false, false, false, false, g32, "", 4.0f, 0},
-      {"DMAX lower case, indented", "    dmax 2.8, 2.1", 2.8f, 2.1f, 20.0f, false, false, false, false, g32, "", 4.0f, 0},
+      {"DMAX lower case, indented", "    dmax 2.8, 2.1", 2.8f, 2.1f, 20.0f, false, false, false, false, g32, "", 4.0f,
+       0},
       {"two DMAX lines", "DMAX 2.5 1.0\nDMAX 2.9 2.0", 2.9f, 2.0f, 20.0f, false, false, false, false, g32, "", 4.0f, 0},
       {"TOL 0", "TOL 0", 3.2f, 0.0f, 20.0f, false, false, false, false, g32, "", 4.0f, 0},
       {"TOL -5", "TOL -5", 3.2f, 0.0f, 20.0f, false, false, false, false, g32, "", 4.0f, 0},
@@ -244,7 +245,8 @@ TEST(QuendaleRun, RutileSumsRestraintsAndMapAgreeWithNumpy) {
   // Summary rows: label, coordination, distance, distortion, valence, sum(sigma).
   std::map<std::string, float> sums;
   for (const std::string& l : lines_of(w.read("rutile_sum.bvs")))
-    if (l.size() > 70 && l.starts_with("    ") && l[4] != ' ') sums[fio::trim(l.substr(4, 4))] = std::stof(l.substr(59, 12));
+    if (l.size() > 70 && l.starts_with("    ") && l[4] != ' ') sums[fio::trim(l.substr(4, 4))] = std::stof(
+        l.substr(59, 12));
   ASSERT_EQ(sums.size(), 2u);
   for (const auto& [label, v] : expected().bvs) EXPECT_NEAR(sums.at(label), v, 1.5e-3) << label;
 
@@ -287,7 +289,8 @@ TEST(QuendaleRun, CifJobListsDistancesAndWritesItsCflFile) {
                                             "Information on Space Group", " => Normal End of: PROGRAM QUENDALE "}));
   const std::string bvs = w.read("rutile.bvs");
   EXPECT_TRUE(in_order(bvs, {" => Data obtained from CIF file: rutile.cif", "Metric information:",
-                                      "Atoms information:", "Distances less than", "BONDS DISTRIBUTIONS (UP TO  3.200 )",
+                                      "Atoms information:", "Distances less than",
+                                      "BONDS DISTRIBUTIONS (UP TO  3.200 )",
                                       " => Bond-Valence calculations imposible: ionic charges must be provided!",
                                       " => Normal End of: PROGRAM QUENDALE "}));
   EXPECT_TRUE(same_distributions(listed_distributions(bvs), expected().pairs.at("3.200")));
@@ -385,11 +388,14 @@ TEST(QuendaleFailures, Table) {
        {"\n    Species on list:  The Atom Ti1       has not charge\n" + failed + "\n\n"},
        {"BONDS DISTRIBUTIONS", "\n    Species on list:  The Atom Ti1       has not charge\n" + failed},
        {"job_sum.bvs"}},
-      {"cation missing from the table", {{"job.cfl", cell + "ATOM Ti1 Ti 0 0 0 0.5 0.125 0 1\nATOM O1 O 0.3048 0.3048 0 0.5 0.25 0 -2\n"}},
+      {"cation missing from the table",
+       {{"job.cfl", cell + "ATOM Ti1 Ti 0 0 0 0.5 0.125 0 1\nATOM O1 O 0.3048 0.3048 0 0.5 0.25 0 -2\n"}},
        {"job"}, "", 1, {"\n    Setting Table:  Cation not found on the internal list: TI+1\n" + failed},
        {"BONDS DISTRIBUTIONS", "    Setting Table:  Cation not found on the internal list: TI+1\n" + failed},
        {"job_sum.bvs"}},
-      {"BVPAR without B0", {{"job.cfl", cell + "ATOM Ti1 Ti 0 0 0 0.5 0.125 0 1\nATOM O1 O 0.3048 0.3048 0 0.5 0.25 0 -2\nBVPAR TI+1 O-2 1.90\n"}},
+      {"BVPAR without B0", {{"job.cfl",
+                             cell + "ATOM Ti1 Ti 0 0 0 0.5 0.125 0 1\nATOM O1 O 0.3048 0.3048 0 0.5 0.25 0 -2\nBVPAR "
+                                    "TI+1 O-2 1.90\n"}},
        {"job"}, "", 0, {normal}, {"TI+1 with type  2: O-2  d0= 1.900    B0= 0.370", normal}, {}},
       {"probe not in the structure", {{"job.cfl", rutile_variant(true, "MAP 4 4 4 LI+1 3.0\n")}}, {"job"}, "", 1,
        {"\nThe point atom LI+1 is not in the Species Table\n", normal},

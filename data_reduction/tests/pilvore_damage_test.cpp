@@ -11,6 +11,7 @@
 
 #include "murvlib/tests/damage_support.h"
 #include "murvlib/tests/long_job_folder.h"
+#include "murvlib/tests/open_files_limit.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
 
@@ -25,6 +26,8 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string not_finite = " is not a finite number";
   const std::string job = slurp(folder + "p21c.red"), hkl = slurp(folder + "p21c.hkl");
   const std::string replace = " => Cannot open file '";
+  // The limit on open files that leaves the run three descriptors beside those it starts with.
+  const std::string three_free = murv_test::open_files_beyond_held(3);
   const auto reflections_as = [hkl](const std::string& name) {
     return [hkl, name](const ScratchDir& d) { d.file(name, hkl); };
   };
@@ -32,21 +35,28 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
       {PILVORE_PATH, {"p21c"}, {{"p21c.red", job}, {"p21c.hkl", hkl}},
        {"p21c.out", "p21c.int", "p21c.rej"}, "\n"},
       {
-          {"WAVE NaN", "p21c.red", replacing("WAVE   0.71", "WAVE   NaN"), "p21c.red, line 5: the value of WAVE" + not_finite},
-          {"WAVE 1e40", "p21c.red", replacing("WAVE   0.71", "WAVE   1e40"), "p21c.red, line 5: the value of WAVE" + not_finite},
+          {"WAVE NaN", "p21c.red", replacing("WAVE   0.71", "WAVE   NaN"),
+           "p21c.red, line 5: the value of WAVE" + not_finite},
+          {"WAVE 1e40", "p21c.red", replacing("WAVE   0.71", "WAVE   1e40"),
+           "p21c.red, line 5: the value of WAVE" + not_finite},
           {"WAVE 1e9", "p21c.red", replacing("WAVE   0.71", "WAVE   1e9"), "", {}, {}, true},
           {"a cell edge of 20000", "p21c.red", replacing("CELL   7.3", "CELL   20000"), "", {}, {}, true},
           {"cell angle Inf", "p21c.red", replacing("104.5", "Inf"), "p21c.red, line 4: a cell parameter" + not_finite},
-          {"intensity NaN", "p21c.hkl", replacing(refl, "  -2   1   5     NaN   10.68"), "p21c.hkl, line 1: the intensity" + not_finite},
-          {"intensity 1e40", "p21c.hkl", replacing(refl, "  -2   1   5  1.0e40   10.68"), "p21c.hkl, line 1: the intensity" + not_finite},
-          {"sigma Inf", "p21c.hkl", replacing(refl, "  -2   1   5  312.14     Inf"), "p21c.hkl, line 1: the sigma" + not_finite},
-          {"binary file name", "p21c.red", replacing("INPFIL p21c.hkl", std::string("INPFIL \x01\x7f\xff\xfe\x00z", 13)),
+          {"intensity NaN", "p21c.hkl", replacing(refl, "  -2   1   5     NaN   10.68"),
+           "p21c.hkl, line 1: the intensity" + not_finite},
+          {"intensity 1e40", "p21c.hkl", replacing(refl, "  -2   1   5  1.0e40   10.68"),
+           "p21c.hkl, line 1: the intensity" + not_finite},
+          {"sigma Inf", "p21c.hkl", replacing(refl, "  -2   1   5  312.14     Inf"),
+           "p21c.hkl, line 1: the sigma" + not_finite},
+          {"binary file name", "p21c.red",
+           replacing("INPFIL p21c.hkl", std::string("INPFIL \x01\x7f\xff\xfe\x00z", 13)),
            "p21c.red, line 2: the reflection file is not a file name"},
           {"job cut short", "p21c.red", cut_short, ""},
           {"job empty", "p21c.red", emptied, ""},
           {"reflections cut short", "p21c.hkl", cut_short, ""},
           {"reflections empty", "p21c.hkl", emptied, ""},
-          {"reflections with a byte-order mark", "p21c.hkl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, "",
+          {"reflections with a byte-order mark", "p21c.hkl", [](const std::string& t) { return "\xEF\xBB\xBF" + t; },
+           "",
            {}, {}, true},
           // Too few reflections: the console names the file, and bytes that are no text are not
           // echoed to the terminal.
@@ -70,11 +80,13 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
           // with the message, and keeps the earlier intensity file.
           {"intensity file a folder", "p21c.red", unchanged,
            " => The output file p21c.int cannot be created: Cannot open file 'p21c.int': Is a directory",
-           [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), folder_in_place_of("p21c.int")(d); }, {}, false,
+           [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), folder_in_place_of("p21c.int")(d); }, {},
+           false,
            {}, nullptr, {}, nullptr, still_holds("p21c.out", "older\n")},
           {"intensity file beyond a limit of open files", "p21c.red", unchanged,
            " => The output file p21c.int cannot be created: Cannot open file 'p21c.int': Too many open files",
-           older_file("p21c.out", "older\n"), {}, false, {}, nullptr, {}, "ulimit -n 6", still_holds("p21c.out", "older\n")},
+           older_file("p21c.out", "older\n"), {}, false, {}, nullptr, {}, three_free.c_str(),
+           still_holds("p21c.out", "older\n")},
           {"cell left out", "p21c.red", replacing("CELL   7.3 9.1 10.4 90 104.5 90\n", ""), " => UNIT CELL not GIVEN!",
            [](const ScratchDir& d) { older_file("p21c.out", "older\n")(d), older_file("p21c.int", "older\n")(d); }, {},
            false, {}, nullptr, {}, nullptr,
@@ -86,13 +98,17 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
           // An output that is one of the run's inputs (by name, another spelling of the path or
           // a hard link) is refused before any output is made, naming both.
           {"reflections named as the intensity file", "p21c.red", replacing("INPFIL p21c.hkl", "INPFIL p21c.int"),
-           replace + "p21c.int': it would replace the input file 'p21c.int' of this run", reflections_as("p21c.int"), {},
+           replace + "p21c.int': it would replace the input file 'p21c.int' of this run", reflections_as("p21c.int"),
+           {},
            false, {}, nullptr, {}, nullptr, input_kept_nothing_written("p21c.int", hkl, {"p21c.out", "p21c.rej"})},
-          {"reflections named as the rejection file after ./", "p21c.red", replacing("INPFIL p21c.hkl", "INPFIL ./p21c.rej"),
-           replace + "p21c.rej': it would replace the input file './p21c.rej' of this run", reflections_as("p21c.rej"), {},
+          {"reflections named as the rejection file after ./", "p21c.red",
+           replacing("INPFIL p21c.hkl", "INPFIL ./p21c.rej"),
+           replace + "p21c.rej': it would replace the input file './p21c.rej' of this run", reflections_as("p21c.rej"),
+           {},
            false, {}, nullptr, {}, nullptr, input_kept_nothing_written("p21c.rej", hkl, {"p21c.out", "p21c.int"})},
           {"listing a hard link to the job file", "p21c.red", unchanged,
-           replace + "p21c.out': it would replace the input file 'p21c.red' of this run", hard_link_to("p21c.out", "p21c.red"),
+           replace + "p21c.out': it would replace the input file 'p21c.red' of this run",
+           hard_link_to("p21c.out", "p21c.red"),
            {}, false, {}, nullptr, {}, nullptr, input_kept_nothing_written("p21c.red", job, {"p21c.int", "p21c.rej"})},
       });
 }

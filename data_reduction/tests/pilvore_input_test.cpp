@@ -74,7 +74,8 @@ TEST(JobFile, NamesDefaultsAndKeywords) {
 
 // The nine values of TRANS follow the keyword's letters, whatever they are.
 TEST(JobFile, TransformationLines) {
-  for (const char* line : {"TRANSF 0 1 0 1 0 0 0 0 -1", "TRANS 0 1 0 1 0 0 0 0 -1", "Transformation 0,1,0,1,0,0,0,0,-1"}) {
+  for (const char* line : {"TRANSF 0 1 0 1 0 0 0 0 -1", "TRANS 0 1 0 1 0 0 0 0 -1",
+                           "Transformation 0,1,0,1,0,0,0,0,-1"}) {
     const JobRead j = read_job_text(std::string(line) + "\n");
     ASSERT_TRUE(j.job.trans_given) << line;
     EXPECT_EQ(row(j.job.trans, 1), (Vec3f{0, 1, 0})) << line;
@@ -88,7 +89,8 @@ TEST(JobFile, TransformationLines) {
 
 // The wavelength of the job reaches a twin law with a UB matrix wherever its line stands.
 TEST(JobFile, WavelengthOfTheTwinLaw) {
-  const std::string block = "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_ubm 0.1 0 0 0 0.1 0 0 0 0.1\nTWIN_end\n";
+  const std::string block =
+      "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_ubm 0.1 0 0 0 0.1 0 0 0 0.1\nTWIN_end\n";
   EXPECT_FLOAT_EQ(read_job_text("WAVE 0.84\n" + block).twin.wavelength, 0.84f);
   EXPECT_FLOAT_EQ(read_job_text(block + "WAVE 0.84\n").twin.wavelength, 0.84f);
   EXPECT_FLOAT_EQ(read_job_text(block).twin.wavelength, 0.0f);
@@ -139,7 +141,8 @@ std::string times3(const std::string& rec) { return rec + "\n" + rec + "\n" + re
 
 // 2 asin(lambda sin(theta)/lambda) of h in an orthogonal cell, in double precision.
 double two_theta(const Vec3f& h, const Vec3f& abc, double lambda) {
-  const double s = 0.5 * std::sqrt(std::pow(h[0] / abc[0], 2) + std::pow(h[1] / abc[1], 2) + std::pow(h[2] / abc[2], 2));
+  const double s = 0.5 * std::sqrt(
+      std::pow(h[0] / abc[0], 2) + std::pow(h[1] / abc[1], 2) + std::pow(h[2] / abc[2], 2));
   return 2.0 * std::asin(lambda * s) * 180.0 / M_PI;
 }
 
@@ -217,30 +220,38 @@ INSTANTIATE_TEST_SUITE_P(
         // The second line of each reflection is skipped; "  -1000" in F7.3 is -1; a blank
         // field is zero; "        12" in F10.2 is 0.12.
         LayoutCase{"Kind2", 2,
-                   times3(std::string("   123") + "  1.000" + "  -1000" + "       " + "    250.50" + "        12" + "   10.00" + "    20.5" + "        " + "\nsecond line, not read"),
+                   times3(std::string("   123") + "  1.000" + "  -1000" + "       " + "    250.50" + "        12" +
+                          "   10.00" + "    20.5" + "        " + "\nsecond line, not read"),
                    cell_wave, refl(123, {1, -1, 0}, 250.5f, 0.12f, 0, 10.0f, 20.5f, 0.0f), true},
         // The file's own format, the key as read (no wavelength in the job).
         LayoutCase{"Kind3", 3,
                    "title of the file\n(3i4,2F14.4,i5,4f8.2)\n  0.71000   0   0\n" +
-                       times3(std::string("   1   2   3") + "      105.0000" + "       10.0000" + "    1" + "   20.00" + "    1.00" + "    2.00" + "    3.00"),
+                       times3(std::string("   1   2   3") + "      105.0000" + "       10.0000" + "    1" +
+                              "   20.00" + "    1.00" + "    2.00" + "    3.00"),
                    "", refl(0, {1, 2, 3}, 105.0f, 10.0f, 20.0f, 1.0f, 2.0f, 3.0f)},
         // Blanks inside an integer field are ignored: " 1 2" in I4 is 12.
-        LayoutCase{"Kind4", 4, times3(std::string("    17") + "   1" + " 1 2" + "  -3" + "      1000" + "       1.5" + "   30.25" + "    15.1" + "        " + "   -45.0"), "",
+        LayoutCase{"Kind4", 4, times3(std::string("    17") + "   1" + " 1 2" + "  -3" + "      1000" + "       1.5" +
+                                      "   30.25" + "    15.1" + "        " + "   -45.0"), "",
                    refl(17, {1, 12, -3}, 10.0f, 1.5f, 30.25f, 15.1f, 0.0f, -45.0f)},
-        LayoutCase{"Kind5", 5, times3(std::string("    42") + "  1.00" + "   200" + "  0.00" + "   523.7" + "  12" + "   40.00" + "   20.00" + "   30.00" + "   40.00"), "",
+        LayoutCase{"Kind5", 5, times3(std::string("    42") + "  1.00" + "   200" + "  0.00" + "   523.7" + "  12" +
+                                      "   40.00" + "   20.00" + "   30.00" + "   40.00"), "",
                    refl(42, {1, 2, 0}, 523.7f, 12.0f, 40.0f, 20.0f, 30.0f, 40.0f)},
-        LayoutCase{"Kind6", 6, times3(std::string("  42") + "  1.00" + "  2.00" + " -1.00" + "    523.70" + "     12.00" + "   40.00" + "   20.00" + "   30.00" + "   40.00"), "",
+        LayoutCase{"Kind6", 6, times3(std::string("  42") + "  1.00" + "  2.00" + " -1.00" + "    523.70" +
+                                      "     12.00" + "   40.00" + "   20.00" + "   30.00" + "   40.00"), "",
                    refl(42, {1, 2, -1}, 523.7f, 12.0f, 40.0f, 20.0f, 30.0f, 40.0f)},
         // Columns omega, gamma, nu go to a4, a2, a3.
-        LayoutCase{"Kind8", 8, times3(std::string("    1234") + "   1.000" + "   2.000" + "   3.000" + "  10.000" + "  20.000" + "   5.000" + "      1.25" + "      0.03"),
+        LayoutCase{"Kind8", 8, times3(std::string("    1234") + "   1.000" + "   2.000" + "   3.000" + "  10.000" +
+                                      "  20.000" + "   5.000" + "      1.25" + "      0.03"),
                    cell_wave, refl(1234, {1, 2, 3}, 1.25f, 0.03f, 0, 20.0f, 5.0f, 10.0f), true},
         LayoutCase{"Kind9", 9,
-                   times3(std::string("    42") + "    1.0000" + "    2.0000" + "   -1.0000" + "    523.70" + "     12.00" + "   40.00" + "   20.00" + "   30.00" + "   40.00"), "",
+                   times3(std::string("    42") + "    1.0000" + "    2.0000" + "   -1.0000" + "    523.70" +
+                          "     12.00" + "   40.00" + "   20.00" + "   30.00" + "   40.00"), "",
                    refl(42, {1, 2, -1}, 523.7f, 12.0f, 40.0f, 20.0f, 30.0f, 40.0f)},
         // Kind 7: the file's format (nested counts, any case), the key sin(theta)/lambda.
         LayoutCase{"Kind7", 7,
                    "header line\n(3I4,2(F10.2),i4,2(2f8.4))\n  1.0000\n" +
-                       times3(std::string("   1   2   3") + "    150.00" + "      3.50" + "   1" + "  0.9000" + " 45.0000" + "  0.8000" + "  1.2000"),
+                       times3(std::string("   1   2   3") + "    150.00" + "      3.50" + "   1" + "  0.9000" +
+                              " 45.0000" + "  0.8000" + "  1.2000"),
                    "CELL 5 6 7 90 90 90\n", laue({1, 2, 3}, 150.0f, 3.5f, 1, 0.9f, 45.0f, 0.8f, 1.2f, s123)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -302,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, IndexRules,
     ::testing::Values(
         RuleCase{"NonIntegerRemoved", 1, "1.02 2.0 3.0 100 5\n" + three, "",
-                 {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {}, " => Removed reflection (non-integer):    1.020   2.000   3.000\n"},
+                 {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {},
+                 " => Removed reflection (non-integer):    1.020   2.000   3.000\n"},
         RuleCase{"WiderToleranceRounds", 1, "1.02 2.0 3.0 100 5\n" + three, "EPSIL 0.05\n",
                  {{1, 2, 3}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {}, ""},
         RuleCase{"SatelliteKeptReal", 1, "0.5 0 0 100 5\n" + three, "KVEC 0.5 0 0\n",
@@ -320,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "     0   2   0   0     10.00      1.00   10.00    0.00    0.00    0.00\n",
                  "", {{1, 0, 0}}, {}, ""},
         // Floors: kinds 0, 1, 7 raise I to 1e-4 and a sigma below 1e-5 to sqrt(I).
-        RuleCase{"FirstFloors", 0, "   1   0   0  -12.00    0.00\n   2   0   0   10.00    1.00\n   3   0   0   10.00    1.00\n",
+        RuleCase{"FirstFloors",
+                 0, "   1   0   0  -12.00    0.00\n   2   0   0   10.00    1.00\n   3   0   0   10.00    1.00\n",
                  "", {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{1.0e-4f, 0.01f, 0}}, ""},
         RuleCase{"SecondFloors", 5, times3("     1  1.00  0.00  0.00   -12.0  0.   10.00    0.00    0.00    0.00"), "",
                  {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {{0.001f, 0.004f, 0}}, ""},

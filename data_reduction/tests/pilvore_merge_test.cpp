@@ -101,8 +101,10 @@ TEST_P(MergeAgainstCctbx, CountsMeansAbsencesAndIndices) {
 
 INSTANTIATE_TEST_SUITE_P(
     DataSets, MergeAgainstCctbx,
-    ::testing::Values(CctbxCase{"P21c_kind0", "pilvore_p21c_k0.hkl", "pilvore_p21c_merged.tsv", "SPGR P 21/c\nHKL_T 0\n"},
-                      CctbxCase{"P21c_kind1", "pilvore_p21c_k1.hkl", "pilvore_p21c_merged.tsv", "SPGR P 21/c\nHKL_T 1\n"},
+    ::testing::Values(CctbxCase{"P21c_kind0", "pilvore_p21c_k0.hkl", "pilvore_p21c_merged.tsv",
+                                "SPGR P 21/c\nHKL_T 0\n"},
+                      CctbxCase{"P21c_kind1", "pilvore_p21c_k1.hkl", "pilvore_p21c_merged.tsv",
+                                "SPGR P 21/c\nHKL_T 1\n"},
                       CctbxCase{"P21_nfrdl", "pilvore_p21_k1.hkl", "pilvore_p21_merged.tsv",
                                 "SPGR P 21\nHKL_T 1\nNFRDL\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -110,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The intensity file read back as data kind 3 gives the same reflections and averages.
 TEST(IntensityFile, ReadBackAsKind3GivesTheSameSet) {
   Scratch dir;
-  write_job(dir, dir.file("p21c.hkl", slurp(data_path("pilvore_p21c_k1.hkl"))), "CELL 7.3 9.1 10.4 90 104.5 90\nWAVE 0.71\nSPGR P 21/c\n");
+  write_job(dir, dir.file("p21c.hkl", slurp(data_path("pilvore_p21c_k1.hkl"))),
+            "CELL 7.3 9.1 10.4 90 104.5 90\nWAVE 0.71\nSPGR P 21/c\n");
   ASSERT_EQ(run_program({dir.path("job")}).status, 0);
   const std::string first = dir.read("out.int");
   Scratch again;
@@ -164,34 +167,46 @@ INSTANTIATE_TEST_SUITE_P(
         AverageCase{"WeightedMeanAndSpread",
                     kind4(1, 1, 1, 1, 100, 10, 20.0) + kind4(2, -1, -1, -1, 200, 10, 20.0) + far,
                     "",
-                    {"   1   1   1      150.0000       50.0000    1   20.00    1.00    2.00    3.00 <- Dubious reflection",
-                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    3.00                      "}},
+                    {"   1   1   1      150.0000       50.0000    1   20.00    1.00    2.00    3.00 <- Dubious "
+                     "reflection",
+                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    "
+                     "3.00                      "}},
         // With STATISTICS the sigma is sqrt(10^2 + 10^2) / 2.
         AverageCase{"PropagatedSigma",
                     kind4(1, 1, 1, 1, 100, 10, 20.0) + kind4(2, -1, -1, -1, 200, 10, 20.0) + far,
                     "STATISTICS\n",
-                    {"   1   1   1      150.0000        7.0711    1   20.00    1.00    2.00    3.00 <- Dubious reflection",
-                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    3.00                      "}},
+                    {"   1   1   1      150.0000        7.0711    1   20.00    1.00    2.00    3.00 <- Dubious "
+                     "reflection",
+                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    "
+                     "3.00                      "}},
         // Weights 1/sigma^2: 100 (sigma 5) and 130 (sigma 10) give 106; within 25%, not dubious.
         AverageCase{"UnequalWeights",
                     kind4(1, 1, 1, 1, 100, 5, 20.0) + kind4(2, -1, -1, -1, 130, 10, 20.0) + far,
                     "",
-                    {"   1   1   1      106.0000       12.0000    1   20.00    1.00    2.00    3.00                      ",
-                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    3.00                      "}},
+                    {"   1   1   1      106.0000       12.0000    1   20.00    1.00    2.00    "
+                     "3.00                      ",
+                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    "
+                     "3.00                      "}},
         // Keys 0.25 degrees apart: two groups of one, the second written at its own key.
         AverageCase{"KeysBeyondTheWindow",
                     kind4(1, 1, 1, 1, 100, 10, 20.0) + kind4(2, -1, -1, -1, 200, 10, 20.25) + far,
                     "",
-                    {"   1   1   1      100.0000       10.0000    1   20.00    1.00    2.00    3.00                      ",
-                     "   1   1   1      200.0000       10.0000    1   20.25    1.00    2.00    3.00                      ",
-                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    3.00                      "}},
+                    {"   1   1   1      100.0000       10.0000    1   20.00    1.00    2.00    "
+                     "3.00                      ",
+                     "   1   1   1      200.0000       10.0000    1   20.25    1.00    2.00    "
+                     "3.00                      ",
+                     "   3   0   0       50.0000        5.0000    1   40.00    1.00    2.00    "
+                     "3.00                      "}},
         // A scale factor of 2 doubles intensities and sigmas before merging.
         AverageCase{"ScaleFactor",
                     kind4(1, 1, 1, 1, 100, 10, 20.0) + kind4(2, 2, 0, 0, 200, 10, 30.0) + far,
                     "SCALE 2\n",
-                    {"   1   1   1      200.0000       20.0000    1   20.00    1.00    2.00    3.00                      ",
-                     "   2   0   0      400.0000       20.0000    1   30.00    1.00    2.00    3.00                      ",
-                     "   3   0   0      100.0000       10.0000    1   40.00    1.00    2.00    3.00                      "}}),
+                    {"   1   1   1      200.0000       20.0000    1   20.00    1.00    2.00    "
+                     "3.00                      ",
+                     "   2   0   0      400.0000       20.0000    1   30.00    1.00    2.00    "
+                     "3.00                      ",
+                     "   3   0   0      100.0000       10.0000    1   40.00    1.00    2.00    "
+                     "3.00                      "}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole plain intensity file, byte for byte: title at its 132 columns, the record format,
@@ -208,8 +223,10 @@ TEST(IntensityFile, PlainFormByteForByte) {
             title + "\n"
                     "(3i4,2F14.4,i5,4f8.2)\n"
                     "  1.50000   0   0\n"
-                    "   1   1   0      105.0000       10.0000    1   20.00    1.00    2.00    3.00                      \n"
-                    "   2   0   0       40.0000        4.0000    1   25.00    1.00    2.00    3.00                      \n");
+                    "   1   1   0      105.0000       10.0000    1   20.00    1.00    2.00    "
+                    "3.00                      \n"
+                    "   2   0   0       40.0000        4.0000    1   25.00    1.00    2.00    "
+                    "3.00                      \n");
 }
 
 }  // namespace

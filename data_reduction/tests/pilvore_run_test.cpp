@@ -118,15 +118,19 @@ TEST(IntensityForms, LaueWavelengths) {
   Scratch dir;
   const std::string head = "SXD data\n(3i4,2f10.2,i4,4f8.4)\n  0.0  1.0\n";
   const std::string refl = dir.file("r.hkl", head + kind7(1, 0, 0, 100, 1.0) + kind7(-1, 0, 0, 110, 1.2) +
-                                                 kind7(-1, 0, 0, 130, 1.05) + kind7(2, 0, 0, 50, 1.0) + "   0   0   0\n");
+                                                 kind7(-1, 0, 0, 130, 1.05) + kind7(2, 0, 0, 50, 1.0) +
+                                                     "   0   0   0\n");
   write_job(dir, refl, "CELL 5 6 7 90 90 90\nSPGR P -1\nHKL_T 7\n");
   const Outcome o = run_program({dir.path("job")});
   ASSERT_EQ(o.status, 0) << o.console;
   const std::string sound(22, ' ');
   EXPECT_EQ(dir.read("out.int"), head +
-                                     "   1   0   0    115.00     15.00   5  1.0000 60.0000  0.5000  0.2500" + sound + "\n" +
-                                     "  -1   0   0    110.00      2.00   5  1.2000 60.0000  0.5000  0.2500" + sound + "\n" +
-                                     "   2   0   0     50.00      2.00   5  1.0000 60.0000  0.5000  0.2500" + sound + "\n");
+                                     "   1   0   0    115.00     15.00   5  1.0000 60.0000  0.5000  0.2500" + sound +
+                                     "\n" +
+                                     "  -1   0   0    110.00      2.00   5  1.2000 60.0000  0.5000  0.2500" + sound +
+                                     "\n" +
+                                     "   2   0   0     50.00      2.00   5  1.0000 60.0000  0.5000  0.2500" + sound +
+                                     "\n");
   EXPECT_NE(dir.read("out.out").find(" Format of the reflections file => (3i4,2f10.2,i4,4f8.4)"), std::string::npos);
 }
 
@@ -190,9 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"UnreadablePropagationVector", three1, "KVEC 0.5 x 0\n", "",
                  {" => Error reading the propagation vector", " => in the file: @job.red", check4}},
         StopCase{"UnreadableValue", three1, "CELL 5 6\n", "",
-                 {" => Error reading the value of the keyword CELL in the job file", " => in the file: @job.red", check4}},
+                 {" => Error reading the value of the keyword CELL in the job file", " => in the file: @job.red",
+                  check4}},
         StopCase{"BadCell", three1, "CELL 5 6 7 150 150 150\n", "",
-                 {" => Unit cell not accepted: The provided angles cannot set a unit cell!", " => in the file: @job.red", check4}},
+                 {" => Unit cell not accepted: The provided angles cannot set a unit cell!",
+                  " => in the file: @job.red", check4}},
         StopCase{"TwinLawRefused", three1, "TWIN\nTWIN_typ 9\nTWIN_end\n", "",
                  {" => Message Error:  => Error: illegal type of twin-law, TWIN_typ=9 (1 to 4 allowed)",
                   " => in the file: @job.red", " => Please check your input file at line:      5 !",
@@ -203,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "the output code (both from column 7), then the keyword lines"}},
         StopCase{"UnknownDataKind", three1, "HKL_T 42\n", "",
                  {" => HKL_T 42 is no data kind: 0 SHELX-like hkl file (3I4,2F8.2), 1 free format h k l I sigma, 2 "
-                  "COLL5 two lines a reflection, 3 this program's intensity file, 4 COLL5 integer indices, 5 COLL5 real "
+                  "COLL5 two lines a reflection, 3 this program's intensity file, 4 COLL5 integer indices, 5 COLL5 "
+                  "real "
                   "indices, 6 COLL5 6T2, 7 time-of-flight Laue, 8 flipping ratios, 9 COLL5 wide",
                   " => in the file: @job.red", check4}},
         StopCase{"InteractiveUnknownKind", three4, "-", "@r.dat\n@out\n\n\n42\n",
@@ -225,14 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         StopCase{"NoSpaceGroup", three4, "HKL_T 4\n", "", {" => No space-group symbol given"}, true},
         StopCase{"Kind7VectorOutsideTable",
-                 "h\n(3i4,i4,2f10.2,i4,4f8.4)\n 1.0\n1\n1 0.5 0 0\n   1   0   0   2     10.00      1.00   5  1.0000 60.0000  0.5000  0.2500\n",
+                 "h\n(3i4,i4,2f10.2,i4,4f8.4)\n 1.0\n1\n1 0.5 0 0\n   1   0   0   2     10.00      1.00   5  1.0000 "
+                 "60.0000  0.5000  0.2500\n",
                  "CELL 5 6 7 90 90 90\nKVEC 0.5 0 0\nHKL_T 7\n", "",
                  {" => Propagation vector number 2 is not in the file's table of 1", " => in the file: @r.dat",
                   " => Please check your input file at line:      6 !"},
                  true},
         StopCase{"Kind3BadFormat", "title\n(3i4,2F14.4,i5,4q8.2)\n 1.0\n", "HKL_T 3\n", "",
                  {" => in the file: @r.dat", " => Please check your input file at line:      2 !"}, true},
-        StopCase{"EndOfInputInTheDialogue", three4, "-", "@r.dat\n@out\nn\n", {" => Do you want to change the indexation?:",
+        StopCase{"EndOfInputInTheDialogue", three4, "-", "@r.dat\n@out\nn\n",
+                 {" => Do you want to change the indexation?:",
                  " => End of the console input: the dialogue cannot go on"}},
         StopCase{"EndOfInputAtTheSpaceGroup", three4, "-", "@r.dat\n@out\nn\nn\n4\n",
                  {" => End of the console input: the dialogue cannot go on"},

@@ -54,7 +54,8 @@ TEST(TwinLaw, ListingOfTypeOne) {
   EXPECT_EQ(b.console, "");
   const std::string pad = std::string(19, ' ');
   const auto text = [](const std::string& t) { return "         " + t + std::string(70 - 9 - t.size(), ' '); };
-  EXPECT_EQ(b.listing, std::string("\n    INFORMATION GIVEN IN THE TWIN-LAW COMMANDS\n    ------------------------------------------\n\n") +
+  EXPECT_EQ(b.listing, std::string(
+      "\n    INFORMATION GIVEN IN THE TWIN-LAW COMMANDS\n    ------------------------------------------\n\n") +
                            " => Name of the twin-law:  Halves along a\n"
                            " => Type of the twin-law:  TWIN_typ=1 \n" +
                            text("The domains contributing to an observation have indices") + "\n" +
@@ -86,7 +87,8 @@ TEST(TwinLaw, ListingOfTypeOne) {
 
 TEST(TwinLaw, FinalMatricesByType) {
   // Type 2: domain n times the inverse of domain 1, so domain 1 is the identity.
-  const Block t2 = twin_block("TWIN_typ 2\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_mat 0 2 0 1 0 0 0 0 1\nTWIN_mat 2 0 0 0 -1 0 0 0 1\n");
+  const Block t2 =
+      twin_block("TWIN_typ 2\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_mat 0 2 0 1 0 0 0 0 1\nTWIN_mat 2 0 0 0 -1 0 0 0 1\n");
   ASSERT_TRUE(t2.law.read_ok);
   EXPECT_EQ(t2.law.n_domains, 3);
   EXPECT_TRUE(near(t2.law.direct_matrix[0], identity));
@@ -94,7 +96,8 @@ TEST(TwinLaw, FinalMatricesByType) {
   EXPECT_TRUE(near(t2.law.direct_matrix[1], rows({{{0, 2, 0}, {0.5f, 0, 0}, {0, 0, 1}}})));
   // Type 3: a domain whose rows are those of domain 1, at any lengths, is the identity.
   const murv::Crystal_Cell mono = cell_of({5, 6, 7}, {90, 100, 90});
-  const Block t3 = twin_block("TWIN_typ 3\nTWIN_mat 1 0 0 0 1 0 -0.17 0 0.98\nTWIN_mat 3 0 0 0 2 0 -0.34 0 1.96\n", &mono);
+  const Block t3 = twin_block("TWIN_typ 3\nTWIN_mat 1 0 0 0 1 0 -0.17 0 0.98\nTWIN_mat 3 0 0 0 2 0 -0.34 0 1.96\n",
+                              &mono);
   EXPECT_TRUE(near(t3.law.direct_matrix[0], identity));
   EXPECT_TRUE(near(t3.law.direct_matrix[1], identity));
   // Type 4: D(n) = B^-1 R(n)^T B; a quarter turn about c of a tetragonal cell permutes h, k.
@@ -122,8 +125,10 @@ TEST(TwinLaw, FinalMatricesByType) {
 // Types 3 and 4 need the cell: without it the error, no final matrices.
 TEST(TwinLaw, CellMissingForTypesThreeAndFour) {
   for (int type : {3, 4}) {
-    const Block b = twin_block("TWIN_typ " + std::to_string(type) + "\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_rot 0 0 1 90\n");
-    EXPECT_EQ(b.console, " => Message Error:  => Error: fow TWIN_typ=" + std::to_string(type) + ", cell must be given!\n");
+    const Block b = twin_block("TWIN_typ " + std::to_string(type) +
+                               "\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_rot 0 0 1 90\n");
+    EXPECT_EQ(b.console, " => Message Error:  => Error: fow TWIN_typ=" + std::to_string(type) +
+              ", cell must be given!\n");
     EXPECT_EQ(b.listing.find("Final direct"), std::string::npos);
   }
 }
@@ -136,7 +141,8 @@ TEST(TwinLaw, UbMatrixAndTransformation) {
   const Block both = twin_block("TWIN_ubm 0 0.2 0 0.1 0 0 0 0 0.25\nTWIN_trf 1 0 0 0 0 1 0 1 0\nTWIN_typ 1\n");
   // UB on the left: the columns of UB are permuted.
   EXPECT_TRUE(near(both.law.ub_matrix, rows({{{0, 0, 0.2f}, {0.1f, 0, 0}, {0, 0.25f, 0}}})));
-  EXPECT_NE(both.listing.find(" => Transformed UB-Matrix:   \n" + std::string(19, ' ') + "   0.00000   0.00000   0.20000\n"),
+  EXPECT_NE(both.listing.find(" => Transformed UB-Matrix:   \n" + std::string(19, ' ') +
+                              "   0.00000   0.00000   0.20000\n"),
             std::string::npos)
       << both.listing;
 }
@@ -160,7 +166,8 @@ TEST(TwinLaw, RefusedLines) {
   };
   std::string many = "TWIN_typ 1\n";
   for (int i = 0; i < 25; ++i) many += "TWIN_mat 1 0 0 0 1 0 0 0 1\n";
-  for (const Case& c : {Case{"TWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0\n", "Error reading the TWIN law file, item: TWIN_mat", 2},
+  for (const Case& c : {Case{"TWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0\n",
+                             "Error reading the TWIN law file, item: TWIN_mat", 2},
                         Case{"TWIN_typ x\n", "Error reading the TWIN law file, item: TWIN_typ", 1},
                         Case{"TWIN_typ 1\nTWIN_rot 0 0 1\n", "Error reading the TWIN law file, item: TWIN_rot", 2},
                         Case{"TWIN_ubm 1 2\n", "Error reading the TWIN law file, item: TWIN_ubm", 1},
@@ -262,7 +269,8 @@ TEST(TwinDomains, Contributions) {
 // A kind-9 record (i6,3f10.4,2f10.2,4f8.2): real indices, I, sigma, key and three angles.
 std::string kind9(int numor, Vec3f h, double i, double s, double key) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%6d%10.4f%10.4f%10.4f%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f\n", numor, double(h[0]), double(h[1]), double(h[2]), i,
+  std::snprintf(buf, sizeof buf, "%6d%10.4f%10.4f%10.4f%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f\n", numor, double(h[0]),
+                double(h[1]), double(h[2]), i,
                 s, key, 1.0, 2.0, 3.0);
   return buf;
 }
@@ -274,7 +282,8 @@ std::vector<std::string> int_file(const Scratch& dir) { return lines_of(dir.read
 // point and its arm.
 TEST(SatelliteFile, StarOfFourArms) {
   Scratch dir;
-  const std::string refl = dir.file("k.col", kind9(1, {1.1f, 0.2f, 0}, 100, 10, 10) + kind9(2, {0.9f, -0.2f, 0}, 70, 7, 10.2) +
+  const std::string refl = dir.file(
+      "k.col", kind9(1, {1.1f, 0.2f, 0}, 100, 10, 10) + kind9(2, {0.9f, -0.2f, 0}, 70, 7, 10.2) +
                                                  kind9(3, {2, 0, 0}, 50, 5, 30));
   write_job(dir, refl, "SPGR P 4/m\nKVEC 0.1 0.2 0\nHKL_T 9\n");
   const Outcome o = run_program({dir.path("job")});
@@ -285,9 +294,12 @@ TEST(SatelliteFile, StarOfFourArms) {
                                       "     4  ! Number of Propagation vectors (star_k)",
                                       "   1    0.1000    0.2000    0.0000", "   2    0.2000   -0.1000    0.0000",
                                       "   3   -0.1000   -0.2000    0.0000", "   4   -0.2000    0.1000    0.0000",
-                                      "   1   0   0    1      100.0000       10.0000    1   10.00    1.00    2.00    3.00" + sound,
-                                      "   1   0   0    3       70.0000        7.0000    1   10.20    1.00    2.00    3.00" + sound,
-                                      "   2   0   0    0       50.0000        5.0000    1   30.00    1.00    2.00    3.00" + sound}));
+                                      "   1   0   0    1      100.0000       10.0000    1   10.00    1.00    2.00    "
+                                      "3.00" + sound,
+                                      "   1   0   0    3       70.0000        7.0000    1   10.20    1.00    2.00    "
+                                      "3.00" + sound,
+                                      "   2   0   0    0       50.0000        5.0000    1   30.00    1.00    2.00    "
+                                      "3.00" + sound}));
   EXPECT_NE(dir.read("out.out").find(" => hkl indices will be treated as real numbers \n"), std::string::npos);
 }
 
@@ -303,7 +315,8 @@ TEST(SatelliteFile, DomainAveraging) {
   const std::vector<std::string> l = int_file(dir);
   EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.end()),
             (std::vector<std::string>{
-                "     2  ! Number of Propagation vectors (Domain averaged: only k,-k)", "   1    0.1000    0.2000    0.0000",
+                "     2  ! Number of Propagation vectors (Domain averaged: only k,-k)",
+                "   1    0.1000    0.2000    0.0000",
                 "   2   -0.1000   -0.2000   -0.0000",  // -k as written: its zero keeps the sign
                 "   1   0   0    1      220.0000       20.0000    1   10.00    1.00    2.00    3.00         9.09    2" + sound,
                 "   1   0   0    0      100.0000       10.0000    1   10.10    1.00    2.00    3.00         0.00    1" + sound}));
@@ -330,11 +343,14 @@ TEST(TwinFile, DomainLines) {
   const std::vector<std::string> l = int_file(dir);
   EXPECT_EQ(std::vector<std::string>(l.begin() + 1, l.end()),
             (std::vector<std::string>{"(3i4,2F14.4,i5,4f8.2)", "  0.00000   0   1",
-                                      "   1   0   0      100.0000       10.0000    2   10.00    1.00    2.00    3.00" + sound,
+                                      "   1   0   0      100.0000       10.0000    2   10.00    1.00    2.00    3.00" +
+                                      sound,
                                       "   2   0   0       -1.0000        0.0000    2",
-                                      "   1   0   0      200.0000       10.0000    1   20.00    1.00    2.00    3.00" + sound,
+                                      "   1   0   0      200.0000       10.0000    1   20.00    1.00    2.00    3.00" +
+                                      sound,
                                       "   0   1   0       -1.0000        0.0000    2",
-                                      "   0   1   0       50.0000       10.0000    1   30.00    1.00    2.00    3.00" + sound}));
+                                      "   0   1   0       50.0000       10.0000    1   30.00    1.00    2.00    3.00" +
+                                      sound}));
   EXPECT_NE(o.console.find("\n\n => Indices have been transformed according to TWIN commands \n"), std::string::npos);
   EXPECT_NE(o.console.find(" => Number of domain rejected reflections    :      0\n"
                            " => Average intensity of domain rejected ref.:      0.00\n"),
@@ -357,7 +373,8 @@ TEST(TwinFile, ForbiddenInEveryDomain) {
   EXPECT_NE(o.console.find(" => Number of domain rejected reflections    :      1\n"
                            " => Average intensity of domain rejected ref.:    100.00\n"),
             std::string::npos);
-  EXPECT_NE(dir.read("out.out").find("     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES\n"),
+  EXPECT_NE(dir.read("out.out").find(
+      "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES\n"),
             std::string::npos);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "murvlib/tests/damage_support.h"
+#include "murvlib/tests/open_files_limit.h"
 #include "murvlib/tests/scratch_support.h"
 
 namespace {
@@ -22,6 +23,8 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
   const std::string control = slurp(folder + "rutile.inp"), reflections = slurp(folder + "rutile.fou");
   const std::string replace = " => Message Error: Cannot open file '";
   const std::vector<std::string> outputs = {"rutile.fout", "rutile.pks", "rutile.bin", "rutile.vts", "rutile.pdb"};
+  // The limit on open files that leaves the run one descriptor beside those it starts with.
+  const std::string one_free = murv_test::open_files_beyond_held(1);
   run_damage_table(
       {ORVAST_PATH, {"rutile"}, {{"rutile.inp", control}, {"rutile.fou", reflections}},
        {"rutile.fout", "rutile.pks"}, ""},
@@ -84,7 +87,7 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
            link_loop_in_place_of("dens.mem"), {}, false, {}, nullptr, "doesn't exist"},
           {"the second read of the control file refused by a limit of open files", "rutile.inp", unchanged,
            "rutile.inp cannot be opened: Too many open files", {}, {}, false, {},
-           nullptr, {}, "ulimit -n 4"},
+           nullptr, {}, one_free.c_str()},
           // An output that cannot be made or written gives its file and the system's reason.
           {"listing a folder", "rutile.inp", unchanged,
            " => Message Error: Opening the Output File\n => File: rutile.fout: Is a directory",

@@ -61,7 +61,8 @@ TEST_F(SabrotJob, ParameterTableMatchesItsDescriptionRowByRow) {
     EXPECT_EQ(kind, r[1]);
     EXPECT_FLOAT_EQ(c.reset_default, std::stof(r[2]));
     EXPECT_EQ(i + 1, std::stoi(r[3]));
-    const std::string field = c.kind == Param_Kind::Real ? "F8." + std::to_string(c.decimals) : "I" + std::to_string(c.width);
+    const std::string field = c.kind == Param_Kind::Real ? "F8." + std::to_string(c.decimals) : "I" +
+        std::to_string(c.width);
     EXPECT_EQ(field, r[4]);
     EXPECT_EQ(c.page, std::stoi(r[5]));
     EXPECT_EQ(c.field, std::stoi(r[6]));
@@ -169,7 +170,8 @@ TEST_F(SabrotJob, ControlLineRules) {
        "&CONTROL IPOW=1, DSMSK=0.50/"},
       // A value wider than its field is written whole rather than as asterisks.
       {"NSET wider than I4", [](Direct_Methods_Job& j) { j.ival(NSET) = 123456; }, "&CONTROL NSET=123456/"},
-      {"RVMIN wider than F8.1", [](Direct_Methods_Job& j) { j.rval(RVMIN) = 12345678.0f; }, "&CONTROL RVMIN=12345678.0/"},
+      {"RVMIN wider than F8.1", [](Direct_Methods_Job& j) { j.rval(RVMIN) = 12345678.0f; },
+       "&CONTROL RVMIN=12345678.0/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,12 +336,17 @@ TEST_F(SabrotJob, ReaderSectionsContentsAndKnownInformation) {
 
   // Two SYMMETRY sections: the second decides. A CONTENT line right after SYMMETRY is an
   // operator line, and the block ends at the next section word.
-  EXPECT_EQ(read_text("T\nSYMMETRY\nX,Y,Z\nCELL\n 5 5 5 90 90 90\nSYMMETRY\nX,Y,Z\n-X,-Y,Z\nLATTICE\n 1\nCONTENT\n 6 4\n&CONTROL\n"), "");
+  EXPECT_EQ(
+      read_text(
+          "T\nSYMMETRY\nX,Y,Z\nCELL\n 5 5 5 90 90 90\nSYMMETRY\nX,Y,Z\n-X,-Y,Z\nLATTICE\n 1\nCONTENT\n 6 4\n&CONTROL\n"), "");
   EXPECT_EQ(dm_job().space_group.multiplicity, 2);
-  EXPECT_EQ(read_text("T\nSYMMETRY\nCONTENT\n 6 4\nCONTENT\n 6 4\n&CONTROL\n"), "Problems reading Symmetry information");
+  EXPECT_EQ(read_text("T\nSYMMETRY\nCONTENT\n 6 4\nCONTENT\n 6 4\n&CONTROL\n"),
+            "Problems reading Symmetry information");
 
   // Known information with KARLE 1.
-  EXPECT_EQ(read_text(job_with(karle, "MODEL\n 2\n 1 0.1 0.2 0.3 1.0 9\n 2 .5 .5 .5 .5\nFIXED\n 1\n 1 0 2 123.456 180\n")), "");
+  EXPECT_EQ(read_text(job_with(karle,
+                               "MODEL\n 2\n 1 0.1 0.2 0.3 1.0 9\n 2 .5 .5 .5 .5\nFIXED\n 1\n 1 0 2 123.456 180\n")),
+                               "");
   EXPECT_EQ(dm_job().model_count, 2);
   EXPECT_FLOAT_EQ(dm_job().model_atoms[0].z, 0.3f);
   EXPECT_EQ(dm_job().fixed_count, 1);

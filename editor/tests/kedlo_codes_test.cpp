@@ -155,7 +155,8 @@ std::tuple<int32_t, int32_t, int32_t, int32_t> scan_key(Family f, const kv::Para
 }
 
 // For every round-trip file: each list holds the names of the family's refined parameters
-// (every one the names module's full list gives that is refined, and more), in scan order, and every name is located back to a code that carries a number.
+// (every one the names module's full list gives that is refined, and more), in scan order, and every name is located
+// back to a code that carries a number.
 TEST_F(KedloCodeJob, NameListsOfEveryRoundTripFile) {
   const int32_t families[] = {kv::Name_Global, kv::Name_Atom, kv::Name_Phase, kv::Name_Vector};
   const char* keys[] = {"GLB", "xl", "Par", "nvk"};
@@ -241,7 +242,8 @@ TEST_F(KedloCodeJob, GridCodesUnderAScript) {
     bool ticked;
     float before, after;
   };
-  for (const Box& b : {Box{true, 0.0f, 1.0f}, Box{true, -31.5f, -31.5f}, Box{false, 21.0f, 0.0f}, Box{true, 0.0005f, 1.0f}}) {
+  for (const Box& b : {Box{true, 0.0f, 1.0f}, Box{true, -31.5f, -31.5f}, Box{false, 21.0f, 0.0f},
+                       Box{true, 0.0005f, 1.0f}}) {
     res::put_cell_check(G, 5, 1, b.ticked);
     float code = b.before;
     kedlo::Get_Grid_Code(G, 5, 1, code);

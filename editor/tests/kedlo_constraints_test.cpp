@@ -109,7 +109,8 @@ TEST_F(KedloConstraints, NumberSharedByAnAtomAndAGlobalParameter) {
   const std::string lead = "1 0 + " + padded(atom_name(1, 5), 29) + "Factor:1.0000\n";
   EXPECT_EQ(trees.at(285), lead + "1001 1 + " + padded("Zero_pat1", 27) + "Factor:0.5000\n");
   // On the global tab the lead's label carries the factor of the global code met first.
-  EXPECT_EQ(trees.at(279), "1 0 + " + padded(atom_name(1, 5), 29) + "Factor:0.5000\n1001 1 + " + padded("Zero_pat1", 27) +
+  EXPECT_EQ(trees.at(279), "1 0 + " + padded(atom_name(1, 5), 29) + "Factor:0.5000\n1001 1 + " +
+            padded("Zero_pat1", 27) +
                                "Factor:0.5000\n");
   EXPECT_EQ(trees.at(0), "vectors enabled");
   EXPECT_FALSE(kedlo::editor().Edited);  // OK without an edit changes nothing

@@ -385,7 +385,8 @@ Nav nav() {
   Nav n;
   n.counter = res::get_text(1035);
   n.weight = res::get_text(1132);
-  for (int32_t id : {1136, 1137, 1138, 1139, 1140, 1141, 1022, 1133, 1134, 1039, 1129, 1132}) n.states.push_back(on(id));
+  for (int32_t id : {1136, 1137, 1138, 1139, 1140, 1141, 1022, 1133, 1134, 1039, 1129, 1132}) n.states.push_back(
+      on(id));
   return n;
 }
 
@@ -506,7 +507,8 @@ TEST_F(Dialogs, BackgroundKindsBothWays) {
     kv::pat(1).Fourier_Window = 12.5f;
     int32_t shown = 0;
     std::vector<bool> states;
-    play(kedlo::Dialog_Patterns, "click 1133\n" + (c.pick.empty() ? "" : "click " + c.pick + "\n") + "click 1\nclick 1\n",
+    play(kedlo::Dialog_Patterns, "click 1133\n" + (c.pick.empty() ? "" : "click " + c.pick + "\n") +
+         "click 1\nclick 1\n",
          [&](int32_t d, const kit::Message* m) {
            if (d == 118 && !m) {
              shown = res::get_radio(1171);
@@ -557,7 +559,8 @@ TEST_F(Dialogs, ExcludedRegions) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cells are undefined. Please check it!"});
   EXPECT_EQ(kv::pat(1).Nex, 2);
   // Filled: stored with both columns.
-  play(kedlo::Dialog_Patterns, "click 1134\nspin 1181 3\ncell 1182 1,3 \"60\"\ncell 1182 2,3 \"70.5\"\nclick 1\nclick 1\n");
+  play(kedlo::Dialog_Patterns,
+       "click 1134\nspin 1181 3\ncell 1182 1,3 \"60\"\ncell 1182 2,3 \"70.5\"\nclick 1\nclick 1\n");
   EXPECT_EQ(kv::pat(1).Nex, 3);
   EXPECT_FLOAT_EQ(kv::pat(1).Excl_Low(3), 60.0f);
   EXPECT_FLOAT_EQ(kv::pat(1).Excl_High(3), 70.5f);
@@ -709,7 +712,8 @@ TEST_F(Dialogs, ProfileDataPeakShapesAndVariables) {
     int32_t uni;
     std::string min_label, max_label;
     bool psd;
-  } cases[] = {{0, "Theta_min:", "Theta_max:", true}, {1, "TOF_min:", "TOF_max:", false}, {2, "E_min:", "E_max:", false}};
+  } cases[] = {{0, "Theta_min:", "Theta_max:", true}, {1, "TOF_min:", "TOF_max:", false},
+               {2, "E_min:", "E_max:", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uni);
     new_job(1);
@@ -929,7 +933,8 @@ TEST_F(Dialogs, PhasesAddDeleteAndNavigate) {
     std::vector<std::string> left;
     std::string title;  // after the Delete
   } cases[] = {
-      {"phase 2 of 4", 4, "click 1140\nclick 1139\nclick 1\n", {"P1/A1", "P3/A3", "P4/A4"}, "Phase Information: Phase 3"},
+      {"phase 2 of 4", 4, "click 1140\nclick 1139\nclick 1\n", {"P1/A1", "P3/A3", "P4/A4"},
+       "Phase Information: Phase 3"},
       {"the last", 4, "click 1141\nclick 1139\nclick 1\n", {"P1/A1", "P2/A2", "P3/A3"}, "Phase Information: Phase 3"},
       {"the only one", 1, "click 1139\nclick 1\n", {}, "Phase Information: Phase 0"},
   };
@@ -1041,7 +1046,8 @@ TEST_F(Dialogs, ContributionPages) {
   std::vector<std::string> log;
   std::string title, labels;
   std::vector<bool> tabs;
-  play([] { kedlo::Dialog_PhaContribution(1); }, "tab 1170 2\ncheck 1300 0\ntab 1170 1\ncheck 1568 0\nanswer 1\nclick 1\n",
+  play([] { kedlo::Dialog_PhaContribution(1); },
+       "tab 1170 2\ncheck 1300 0\ntab 1170 1\ncheck 1568 0\nanswer 1\nclick 1\n",
        [&](int32_t d, const kit::Message* m) {
          if (d != 168) return;
          if (!m) {
@@ -1090,7 +1096,8 @@ TEST_F(Dialogs, OutputGeneralPage) {
   kv::runc().Pcr_Title = "COMM Two patterns";
   std::vector<bool> rows;
   bool layout_box = true;
-  play(kedlo::Dialog_Output, "click 1514 1,5\nclick 1019\nclick 1020\nclick 1\n", [&](int32_t d, const kit::Message* m) {
+  play(kedlo::Dialog_Output, "click 1514 1,5\nclick 1019\nclick 1020\nclick 1\n",
+       [&](int32_t d, const kit::Message* m) {
     if (d != 326) return;
     if (!m) {
       layout_box = on(1299);
@@ -1141,7 +1148,8 @@ TEST_F(Dialogs, OutputPatternPage) {
   kv::pat(2).Range_Low = 30.0f;
   kv::pat(2).Range_High = 40.0f;
   std::vector<bool> seen;
-  play(kedlo::Dialog_Output, "tab 1550 2\ntab 1552 6\nclick 1525 1,1\nclick 1\n", [&](int32_t d, const kit::Message* m) {
+  play(kedlo::Dialog_Output, "tab 1550 2\ntab 1552 6\nclick 1525 1,1\nclick 1\n",
+       [&](int32_t d, const kit::Message* m) {
     if (d != 326) return;
     if (!m) {
       res::select_dialog(141);
@@ -1250,7 +1258,8 @@ TEST_F(Dialogs, OutputFlagsBothWays) {
     return std::pair<Set, Get>{[field](int32_t v) { kv::ph(1).*field = v; }, [field] { return kv::ph(1).*field; }};
   };
   std::vector<Case> cases;
-  auto add = [&](const char* name, int32_t tab, int32_t sub_tab, int32_t sub_page, int32_t page, int32_t grid, int32_t row,
+  auto add = [&](const char* name, int32_t tab, int32_t sub_tab, int32_t sub_page, int32_t page, int32_t grid,
+                 int32_t row,
                  int32_t value, std::pair<Set, Get> access) {
     cases.push_back({name, tab, sub_tab, sub_page, page, grid, row, value, access.first, access.second});
   };

@@ -37,7 +37,8 @@ question="box $editor | The file pbso4.pcr is read-only. Save the changes into i
 grep -q "^geometry \\*$editor | " log.txt || fail "the window did not keep the change marked after Cancel"
 expect_log "editor saved pbso4.pcr"
 [ "$(log_count "editor saved")" -eq 1 ] || fail "the file was saved although the first question was called off"
-{ printf '! typed at the top\n'; cat "$example/pbso4.pcr"; } | cmp -s - pbso4.pcr || fail "the saved file is not the edited text"
+{ printf '! typed at the top\n'; cat "$example/pbso4.pcr"; } | cmp -s - pbso4.pcr ||
+  fail "the saved file is not the edited text"
 [ "$(stat -c %a pbso4.pcr)" = 444 ] || fail "the save made the file $(stat -c %a pbso4.pcr), not 444"
 
 # A symbolic link into another folder: the file there is written, the link stays a link.

@@ -47,7 +47,8 @@ run_limited() {
 # A box said that the control file could not be saved, and the system's reason REASON.
 said_why() {
   local box
-  box=$(grep -F "box $editor | The file pbso4.pcr could not be saved: " "$work/log.txt") || fail "no message said the save failed"
+  box=$(grep -F "box $editor | The file pbso4.pcr could not be saved: " "$work/log.txt") ||
+    fail "no message said the save failed"
   grep -Fq "$1" <<<"$box" || fail "the message \"$box\" does not give the reason \"$1\""
 }
 
@@ -95,7 +96,8 @@ if [ -n "${KV_OWN_MOUNTS:-}" ]; then
     expect_log "shows *$editor | ! typed at the top"
     cmp -s "$example/pbso4.pcr" pbso4.pcr || fail "the control file was changed"
     if [ "$names" = 1 ]; then
-      [ "$(ls -A | sort | tr '\n' ' ')" = "filler pbso4.pcr pbso4n.dat " ] || fail "left beside the file: $(ls -A | tr '\n' ' ')"
+      [ "$(ls -A | sort | tr '\n' ' ')" = "filler pbso4.pcr pbso4n.dat " ] ||
+        fail "left beside the file: $(ls -A | tr '\n' ' ')"
     else
       cmp -s "$example/pbso4.pcr" store/second.pcr || fail "the file's second name was changed"
       [ "$(ls -A | sort | tr '\n' ' ')" = "filler pbso4.pcr pbso4n.dat store " ] ||

@@ -36,7 +36,8 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::string l; std::getline(in, l);) v.push_back(l);
   return v;
 }
-std::vector<std::string> fixture(const std::string& name) { return lines_of(murv_test::slurp(murv_test::data_path("imports/" + name))); }
+std::vector<std::string> fixture(
+    const std::string& name) { return lines_of(murv_test::slurp(murv_test::data_path("imports/" + name))); }
 
 std::vector<std::vector<std::string>> oracle() {
   std::vector<std::vector<std::string>> rows;
@@ -119,7 +120,8 @@ TEST_F(Imports, CifFilesAgainstTheReferences) {
           EXPECT_EQ(kv::atom(atom).N_t, aniso ? 2 : 0);
           if (aniso) {
             for (int k = 0; k < 6; ++k)
-              EXPECT_NEAR(atom_value(atom, kv::AS_Beta11 + k), std::stof(w[8 + k]), pass == 0 ? 2e-6f : 6e-6f) << "beta " << k;
+              EXPECT_NEAR(atom_value(atom, kv::AS_Beta11 + k), std::stof(w[8 + k]), pass == 0 ? 2e-6f : 6e-6f) <<
+                  "beta " << k;
           }
         }
       }
@@ -195,7 +197,8 @@ TEST_F(Imports, ShelxAtomsAndWavelength) {
     EXPECT_NEAR(atom_value(3, kv::AS_Occ), 1.0f, 1e-6f);
     EXPECT_EQ(kv::atom(4).N_t, 2);
     // The control file keeps five decimals.
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(atom_value(4, kv::AS_Beta11 + k), beta[std::size_t(k)], pass == 0 ? 2e-6f : 6e-6f) << k;
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(
+        atom_value(4, kv::AS_Beta11 + k), beta[std::size_t(k)], pass == 0 ? 2e-6f : 6e-6f) << k;
   }
 }
 

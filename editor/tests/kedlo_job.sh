@@ -30,7 +30,8 @@ cp "$example/pbso4.pcr" "$example/pbso4n.dat" .
 run_case "cancelled dialogs" $'click 1005\nclick 1283\nwindows\nshot kedlo_contribution\nclick 2\nclick 2\nclose 0' pbso4.pcr
 expect_status 0
 expect_windows_on_screen
-grep -q '^geometry Pattern Contribution Information for Phase   1 | ' log.txt || fail "the contribution dialog was not seen"
+grep -q '^geometry Pattern Contribution Information for Phase   1 | ' log.txt ||
+  fail "the contribution dialog was not seen"
 expect_no_log "unsaved changes"
 cmp -s pbso4.pcr "$example/pbso4.pcr" || fail "the control file was written"
 export PATH="$(dirname "$kv2k"):$PATH"
@@ -39,7 +40,8 @@ expect_status 0
 expect_log "command kv2k pbso4 "
 expect_log "box  | Re-load PCR File?"
 [ -f pbso4.prf ] || fail "the refinement program did not run on the job"
-grep -q '^geometry Editor of PCR Files | ' log.txt || fail "the title bar is not \"Editor of PCR Files\": $(grep '^geometry ' log.txt)"
+grep -q '^geometry Editor of PCR Files | ' log.txt ||
+  fail "the title bar is not \"Editor of PCR Files\": $(grep '^geometry ' log.txt)"
 expect_no_log "Editor of PCR Files - "
 expect_log "status Editor of PCR Files | 1 | pbso4"
 run_case "script ends at the question" "menu 40013" pbso4.pcr
@@ -53,7 +55,8 @@ run_case "unsaved view" $'menu 40037\nkeys 1 "typed"\nwindows\nshot kedlo_unsave
 expect_status 0
 expect_log "window open External Kedlo Text Editor"
 expect_log "window close External Kedlo Text Editor"
-grep -q '^geometry External Kedlo Text Editor | ' log.txt || fail "the view is not titled \"External Kedlo Text Editor\": $(grep '^geometry ' log.txt)"
+grep -q '^geometry External Kedlo Text Editor | ' log.txt ||
+  fail "the view is not titled \"External Kedlo Text Editor\": $(grep '^geometry ' log.txt)"
 expect_log "shows External Kedlo Text Editor | $(head -1 pbso4.pcr)"
 grep -q '^shows .*typed' log.txt && fail "the view took the typed text"
 [ "$(grep -c '^box ' log.txt)" -eq 0 ] || fail "boxes came: $(grep '^box ' log.txt)"
@@ -87,7 +90,8 @@ grep -q '^geometry \*External Kedlo Text Editor | ' log.txt || fail "the title d
 expect_log "shows *External Kedlo Text Editor | ! typed at the top"
 grep -q '^menubar "\*External Kedlo Text Editor" ' "${KIT_SHOT_DIR:-$work}/kedlo_text_editor.txt" ||
   fail "the editor window has no menu bar"
-{ printf '! typed at the top\r\n!'; cat original.pcr; } | cmp -s - pbso4.pcr || fail "the saved file is not the edited text"
+{ printf '! typed at the top\r\n!'; cat original.pcr; } | cmp -s - pbso4.pcr ||
+  fail "the saved file is not the edited text"
 # Closing with an unsaved change asks: Cancel keeps the window, Discard leaves the file as it
 # was, Save (in the next opening) writes it.
 cp original.pcr pbso4.pcr
@@ -118,7 +122,8 @@ mkdir -p "$HOME/.kvh"
 { for i in $(seq 11); do echo "  Tools Defined = tool$i Text= Tool $i"; done; echo "  Editor = vi"; } >"$HOME/.kvh/kedlo.set"
 run_case "eleven tools" $'menu 40005'
 expect_status 0
-grep -Fxq "  Editor = " "$HOME/.kvh/kedlo.set" || fail "a key after the eleventh tool was read: $(grep "^  Editor" "$HOME/.kvh/kedlo.set")"
+grep -Fxq "  Editor = " "$HOME/.kvh/kedlo.set" ||
+  fail "a key after the eleventh tool was read: $(grep "^  Editor" "$HOME/.kvh/kedlo.set")"
 [ "$(grep -c '^  Tools Defined = ' "$HOME/.kvh/kedlo.set")" -eq 10 ] || fail "not ten tools were kept"
 finish_work
 echo "kedlo named the missing file, ran the job, stopped at the end of its script and edited its control file"

@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 inline const std::vector<std::string>& round_trip_fixtures() {
   static const std::vector<std::string> v = {"phases_nuclear", "phases_magnetic", "phases_integrated", "tof_energy",
                                              "laue",           "single_search",   "integrated",        "single_profile",
-                                             "anneal_basis",   "single_crystal",  "magnetic_centred",  "profile_models"};
+                                             "anneal_basis",   "single_crystal",  "magnetic_centred",
+                                             "profile_models"};
   return v;
 }
 

@@ -26,7 +26,8 @@ float& xc(int32_t a, int32_t s) { return kv::params().Atom_Codes(a, s); }
 
 std::vector<std::string> labels_of(int32_t phase) {
   std::vector<std::string> l;
-  for (int32_t i = 1; i <= kv::ph(phase).Nat; ++i) l.emplace_back(kv::atom(kedlo::atom_entry(phase, i)).Atom_Label.trimmed());
+  for (int32_t i = 1; i <= kv::ph(phase).Nat; ++i) l.emplace_back(
+      kv::atom(kedlo::atom_entry(phase, i)).Atom_Label.trimmed());
   return l;
 }
 
@@ -485,7 +486,8 @@ TEST_F(KedloRigidPage, BlocksAndFreeAtoms) {
       {{"C1", "C2", "C3", "O", "N0"}, 2, {"C"}, {"O", "N0", "C1", "C2", "C3"}, {103, 104, 100, 101, 102}},
       {{"O1", "Phe1", "Ph1", "Ph2"}, 1, {"O", "Ph"}, {"Phe1", "O1", "Ph1", "Ph2"}, {101, 100, 102, 103}},
       {{"O", "N"}, 2, {}, {"O", "N"}, {100, 101}},
-      {{"C2", "C1", "C1a", "C3"}, 2, {"C"}, {"C2", "C1a", "C1", "C2"}, {100, 102, 101, 103}, true},  // last: its box stays in the log
+      // last: its box stays in the log
+      {{"C2", "C1", "C1a", "C3"}, 2, {"C"}, {"C2", "C1a", "C1", "C2"}, {100, 102, 101, 103}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.labels.front());
@@ -526,7 +528,8 @@ TEST_F(KedloRigidPage, InternalCoordinateLayouts) {
   kedlo::dialog_probe() = [&](int32_t d, const kit::Message* m) {
     if (d != 167 || !m || m->kind != kit::MsgKind::FieldChanged || m->value1 != 1311) return;
     std::vector<std::string> t = {std::to_string(res::grid_column_count(1408))};
-    for (int32_t c = 2; c <= res::grid_column_count(1408); c += c < 8 ? 2 : 1) t.push_back(res::get_grid_column_title(1408, c));
+    for (int32_t c = 2; c <= res::grid_column_count(1408); c += c < 8 ? 2 : 1) t.push_back(
+        res::get_grid_column_title(1408, c));
     t.push_back(res::get_cell_text(1408, res::grid_column_count(1408) == 11 ? 8 : 2, 2));
     seen.push_back(t);
   };

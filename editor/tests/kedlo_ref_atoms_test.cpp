@@ -22,8 +22,8 @@ constexpr int32_t Red = 0x0000FF, Blue = 0xFF0000, Black = 0x000000;
 
 // Phase 2 of rt_phases_nuclear: O1 isotropic (X, Y coded 11, 21, shared with amplitudes of
 // phase 1), Fe1 anisotropic (betas 31, 41, 51; 41 and 51 shared with the phase's scale and a),
-// C2 of kind -2 (anisotropic terms once read), N1 form factor, S1 "SASH" of kind 5 (record 1), S2 "SASH" of kind 4 (record 2,
-// "klj", no coefficients). The phase asks for bond-valence sums.
+// C2 of kind -2 (anisotropic terms once read), N1 form factor, S1 "SASH" of kind 5 (record 1), S2 "SASH" of kind 4
+// (record 2, "klj", no coefficients). The phase asks for bond-valence sums.
 class KedloRefAtoms : public kedlo_test::PageTest {
  protected:
   void SetUp() override {
@@ -313,7 +313,8 @@ TEST_F(KedloRefAtoms, RefineAndFixButtons) {
     const char* button;
     std::vector<bool> boxes;
   };
-  for (const Step& s : {Step{"1509", {true, false, false, false, false}}, Step{"1269", {false, false, false, true, false}},
+  for (const Step& s : {Step{"1509", {true, false, false, false, false}},
+                        Step{"1269", {false, false, false, true, false}},
                         Step{"1510", {false, false, false, false, true}}}) {
     res::play_script(std::string("click 1343\nclick ") + s.button + "\nclick 2\n");
     kedlo::Dialog_RefPhaAtm1(2);

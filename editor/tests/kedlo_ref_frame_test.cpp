@@ -141,14 +141,17 @@ TEST_F(KedloRefFrame, ButtonsOpenThePagesTheModelAsksFor) {
     opened_.clear();
     kv::pat(1).Nba = c.nba;
     run("click 1125\nclick 1127\nclick 1126\nclick 2\n");
-    EXPECT_EQ(opened_, (std::vector<std::string>{c.page, "Dialog_RefPatInstrum 1", "Dialog_RefPatMicroAbs 1"})) << c.nba;
+    EXPECT_EQ(opened_, (std::vector<std::string>{c.page, "Dialog_RefPatInstrum 1", "Dialog_RefPatMicroAbs 1"})) <<
+        c.nba;
   }
   struct JbtCase {
     int32_t jbt;
     const char* page;  // "" when the button opens nothing, "-" when it is disabled
   };
-  for (const JbtCase& c : {JbtCase{0, "Dialog_RefPhaAtm1"}, JbtCase{-1, "Dialog_RefPhaAtm2"}, JbtCase{1, "Dialog_RefPhaAtm2"},
-                            JbtCase{4, "Dialog_RefPhaAtm3"}, JbtCase{-5, "Dialog_RefPhaAtm4"}, JbtCase{6, "Dialog_RefPhaAtmModes"},
+  for (const JbtCase& c : {JbtCase{0, "Dialog_RefPhaAtm1"}, JbtCase{-1, "Dialog_RefPhaAtm2"},
+                           JbtCase{1, "Dialog_RefPhaAtm2"},
+                            JbtCase{4, "Dialog_RefPhaAtm3"}, JbtCase{-5, "Dialog_RefPhaAtm4"},
+                            JbtCase{6, "Dialog_RefPhaAtmModes"},
                             JbtCase{10, "Dialog_RefPhaAtm5"}, JbtCase{-15, "Dialog_RefPhaAtm6"}, JbtCase{7, ""},
                             JbtCase{2, "-"}, JbtCase{-2, "-"}, JbtCase{3, "-"}}) {
     opened_.clear();

@@ -126,7 +126,8 @@ TEST_F(PhasePages, FurtherCountMovesSpecialReflections) {
   kv::php(1, 1).Nsp_Ref = 234;
   run(172, "spin 1274 2\nclick 1\nanswer 1\nclick 2\n", further);
   EXPECT_EQ(boxes(), std::vector<std::string>{
-                         "Error Message | The further parameters and special reflections of the phase would pass slot 800"});
+                         "Error Message | The further parameters and special reflections of the phase would pass slot "
+                         "800"});
   EXPECT_EQ(kv::ph(1).Furth, 0);
   EXPECT_EQ(kv::params().Last_Slot(1), 97);
   EXPECT_TRUE(kedlo::move_special_reflections(1, 1));
@@ -452,7 +453,8 @@ TEST_F(PhasePages, MicrostructureStoresByStep) {
   pv(26) = 26.0f;
   int32_t shown = 0;
   std::string five = "select 1310 3\n";
-  for (int32_t k = 1; k <= 5; ++k) five += "cell 1398 " + std::to_string(2 * k - 1) + ",1 \"0." + std::to_string(k) + "\"\n";
+  for (int32_t k = 1; k <= 5; ++k) five += "cell 1398 " + std::to_string(2 * k - 1) + ",1 \"0." + std::to_string(k) +
+      "\"\n";
   run(198, five + "tab 1208 2\nselect 1393 5\nclick 1\n", micro, [&] {
     res::select_dialog(280);
     if (shown == 0) shown = res::get_option(1393);
@@ -469,7 +471,8 @@ TEST_F(PhasePages, MicrostructureStoresByStep) {
   // twelve pairs "Str1".."Str12"; OK stores them in slots 21-32 with Strain-Model 0.
   kv::ph(1).Str = 0, kv::ph(1).Strain_Model = 9, kv::ph(1).Size_Model = 0;
   std::string twelve = "select 1413 2\n";
-  for (int32_t k = 1; k <= 12; ++k) twelve += "cell 1398 " + std::to_string(2 * k - 1) + ",1 \"" + std::to_string(k) + "\"\n";
+  for (int32_t k = 1; k <= 12; ++k) twelve += "cell 1398 " + std::to_string(2 * k - 1) + ",1 \"" + std::to_string(k) +
+      "\"\n";
   std::string last_head;
   run(198, twelve + "click 1\n", micro, [&] {
     res::select_dialog(244);

@@ -304,7 +304,8 @@ TEST_F(KedloRestraints, LinearRestraints) {
     EXPECT_EQ(res::get_integer(1371), 1);
     EXPECT_EQ(res::get_cell_text(1427, 1, 1), "Sum1");
     EXPECT_EQ(res::get_cell_state(1427, 7, 1), kit::FieldState::Enabled);
-    for (int32_t col = 9; col <= 24; ++col) EXPECT_EQ(res::get_cell_state(1427, col, 1), kit::FieldState::ReadOnly) << col;
+    for (int32_t col = 9; col <= 24; ++col) EXPECT_EQ(res::get_cell_state(1427, col, 1), kit::FieldState::ReadOnly) <<
+        col;
     EXPECT_EQ(res::get_cell_state(1427, 8, 1), kit::FieldState::Enabled);
     EXPECT_EQ(res::get_cell_text(1427, 4, 1), "0.00123");
   });

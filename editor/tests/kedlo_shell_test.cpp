@@ -176,7 +176,8 @@ class Kedlo : public ::testing::Test {
   static std::vector<bool> buttons() {
     res::select_dialog(kedlo::Main_Dialog);
     std::vector<bool> out;
-    for (int32_t id : {1002, 1004, 1005, 1030, 1457, 1006, 1008}) out.push_back(res::get_state(id) == kit::FieldState::Enabled);
+    for (int32_t id : {1002, 1004, 1005, 1030, 1457, 1006, 1008}) out.push_back(
+        res::get_state(id) == kit::FieldState::Enabled);
     return out;
   }
   static std::vector<std::string> status() {
@@ -301,10 +302,12 @@ TEST_F(Kedlo, SettingsWriterLines) {
   editor().User_Tool[1] = {40145, "Plot", "gnuplot"};
   ASSERT_TRUE(kedlo::Write_Editor_Settings());
   EXPECT_EQ(murv_test::slurp(home_ / ".kvh/kedlo.set"),
-            "! External ASCII Editor for Kedlo\n  Editor = gedit\n \n! Executable Korvalin program\n  Korvalin = wkv2k\n\n"
+            "! External ASCII Editor for Kedlo\n  Editor = gedit\n \n! Executable Korvalin program\n  Korvalin = "
+            "wkv2k\n\n"
             "! Browser for Linux version\n  Browser = firefox\n\n! Last Directory Worked\n  LastDirectory = " +
                 fs::current_path().string() +
-                "\n\n! External Programs\n  Tools Defined = xterm -e top Text= Top\n  Tools Defined = gnuplot Text= Plot\n\n");
+                "\n\n! External Programs\n  Tools Defined = xterm -e top Text= Top\n  Tools Defined = gnuplot Text= "
+                "Plot\n\n");
   // Written again and read back, the values are the same.
   kedlo::Read_Editor_Settings();
   EXPECT_EQ(editor().Editor_Path, "gedit");
@@ -346,9 +349,11 @@ TEST_F(Kedlo, SettingsReader) {
   const std::vector<Case> cases = {
       {"no file", nullptr, "", "kv2k", "", 0, "", ""},
       {"no Korvalin key", "  Editor = vi\n", "vi", "", "", 0, "", ""},
-      {"keys in another case are not keys", "  editor = vi\n  KORVALIN = x\n  Korvalin = kv2k -q\n", "", "kv2k -q", "", 0,
+      {"keys in another case are not keys", "  editor = vi\n  KORVALIN = x\n  Korvalin = kv2k -q\n", "", "kv2k -q", "",
+       0,
        "", ""},
-      {"leading blanks before a key or a comment", "      Editor = emacs -nw\n    ! Korvalin = no\n", "emacs -nw", "", "",
+      {"leading blanks before a key or a comment", "      Editor = emacs -nw\n    ! Korvalin = no\n", "emacs -nw", "",
+       "",
        0, "", ""},
       {"a line without '=' is its own value", "LastDirectory\n", "", "", "LastDirectory", 0, "", ""},
       {"a long directory comes back whole", nullptr, "", "", "", 0, "", ""},
@@ -463,7 +468,8 @@ TEST_F(Kedlo, NoWriteOfTheKitReplacesTheJobsControlFile) {
   EXPECT_EQ(run({"pbso4.pcr"}, "menu 40045\nanswer 1\nmenu 40008\nmenu 40005\n"), 0);
   kedlo::editor_dialogs().Dialog_IRF_Editor = nullptr;
   EXPECT_FALSE(written);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cannot open file 'pbso4.pcr': it would replace the input "
+  EXPECT_EQ(
+      boxes(), std::vector<std::string>{"Error Message | Cannot open file 'pbso4.pcr': it would replace the input "
                                               "file 'pbso4.pcr' of this run, which is left as it was"});
   EXPECT_EQ(murv_test::slurp("pbso4.pcr"), example);
 }
@@ -895,7 +901,8 @@ TEST_F(Kedlo, ButtonsPrintAndAbout) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Information Message | Sorry! This option is under construction!"}));
   EXPECT_EQ(res::log().of("print"), (std::vector<std::string>{"job.pcr"}));
   EXPECT_EQ(spooler.jobs().size(), 1u);
-  EXPECT_EQ(res::log().of("file"), (std::vector<std::string>{"Print Korvalin Files | Korvalin Files|*.pcr;*.out| | 4"}));
+  EXPECT_EQ(res::log().of("file"),
+            (std::vector<std::string>{"Print Korvalin Files | Korvalin Files|*.pcr;*.out| | 4"}));
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(KedloSymmetry, TypedOperatorsWithMagneticMatricesReadBack) {
   const char* const rot[] = {"u,v,w", "-u,v,-w", "u,-v,w", "-u,-v,-w"};
   std::string script = "spin 1234 4\n";
   for (int32_t j = 1; j <= 4; ++j)
-    script += "cell 1237 " + std::to_string(j % 2 ? 2 : 5) + "," + std::to_string((j + 1) / 2) + " \"" + ops[j - 1] + "\"\n";
+    script += "cell 1237 " + std::to_string(j % 2 ? 2 : 5) + "," + std::to_string((j + 1) / 2) + " \"" + ops[j - 1] +
+        "\"\n";
   script += "tab 1216 2\nspin 1240 2\n";
   for (int32_t r = 1; r <= 8; ++r)
     script += "cell 1241 2," + std::to_string(r) + " \"" + rot[(r - 1) % 4] + "\"\ncell 1241 3," + std::to_string(r) +
@@ -189,8 +190,10 @@ TEST_F(KedloSymmetry, BasisFunctionsOfOneComplexRepresentation) {
     EXPECT_EQ(res::get_cell_option(1244, 2, 1), 2);  // "Imaginary"
   });
   ASSERT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
-  const std::vector<std::string> want = {"SYMM x,y,z",   std::string("BASR ") + basis[0], std::string("BASI ") + basis[1],
-                                         "SYMM -x,y,-z", std::string("BASR ") + basis[2], std::string("BASI ") + basis[3]};
+  const std::vector<std::string> want =
+      {"SYMM x,y,z",   std::string("BASR ") + basis[0], std::string("BASI ") + basis[1],
+                                         "SYMM -x,y,-z", std::string("BASR ") + basis[2],
+                                         std::string("BASI ") + basis[3]};
   EXPECT_EQ(lines(2), want);
   EXPECT_EQ(kv::ph(2).MagMat, -1);
   EXPECT_EQ(kv::ph(2).N_Bas, 3);

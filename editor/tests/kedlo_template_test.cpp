@@ -82,8 +82,8 @@ TEST_F(KedloTemplate, OkAtOnceGivesTheBlankJobOfEachRadiation) {
 
 // A resolution file of each kind: its kind in Res, its values read into pattern 1 by the
 // engine's reader, exactly the 22 profile slots that the file supplies cleared (Xr and every
-// other slot keep their values, but the shape a wavelength file gives), and Npr 9 or 10 for the time-of-flight kinds. A first line
-// without the kind leaves the default resolution and reads nothing.
+// other slot keep their values, but the shape a wavelength file gives), and Npr 9 or 10 for the time-of-flight kinds. A
+// first line without the kind leaves the default resolution and reads nothing.
 TEST_F(KedloTemplate, ResolutionFileOfEachKind) {
   struct Case {
     const char* golden;

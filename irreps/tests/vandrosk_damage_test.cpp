@@ -84,7 +84,8 @@ TEST(VandroskDamage, EachDamageIsRefusedWithItsFileAndLine) {
                         nullptr, written_beside("")},
                        // An output that is the job file itself is refused before anything is
                        // written, by its name or as another name of the same file.
-                       {"the job file named as the paste file", "mnf2.cfl", unchanged, replaces + "mnf2.kv' of this run",
+                       {"the job file named as the paste file", "mnf2.cfl", unchanged,
+                        replaces + "mnf2.kv' of this run",
                         [job](const ScratchDir& d) { d.file("mnf2.kv", job); }, {"mnf2.kv"}, false, {}, nullptr, {},
                         nullptr, input_kept_nothing_written("mnf2.kv", job, {"mnf2.bsr"})},
                        {"the paste file a hard link to the job file", "mnf2.cfl", unchanged,

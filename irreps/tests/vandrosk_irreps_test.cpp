@@ -123,13 +123,15 @@ CMatrix matrix(int32_t el, int32_t ir) {
   for (int32_t p = 1; p <= d; ++p)
     for (int32_t q = 1; q <= d; ++q)
       m[std::size_t(p - 1)][std::size_t(q - 1)] = std::polar(double(state().irreps.irrep_modulus(el, ir, p, q)),
-                                                             2 * std::numbers::pi * double(state().irreps.irrep_phase(el, ir, p, q)));
+                                                             2 * std::numbers::pi * double(state().irreps.irrep_phase(
+                                                                 el, ir, p, q)));
   return m;
 }
 
 std::array<int32_t, 3> t24(int32_t el) {
   std::array<int32_t, 3> t{};
-  for (std::size_t c = 0; c < 3; ++c) t[c] = int32_t(std::lround(24.0 * double(state().gk.gk_translation[std::size_t(el - 1)][c])));
+  for (std::size_t c = 0; c < 3; ++c) t[c] = int32_t(
+      std::lround(24.0 * double(state().gk.gk_translation[std::size_t(el - 1)][c])));
   return t;
 }
 
@@ -202,7 +204,8 @@ TEST_P(Irreps, AreSmallIrrepsOfGk) {
             for (int32_t s = 0; s < db; ++s) {
               cplx sum2 = 0;
               for (int32_t g = 1; g <= n; ++g)
-                sum2 += matrix(g, a)[std::size_t(p)][std::size_t(q)] * std::conj(matrix(g, b)[std::size_t(r)][std::size_t(s)]);
+                sum2 += matrix(g, a)[std::size_t(p)][std::size_t(q)] * std::conj(
+                    matrix(g, b)[std::size_t(r)][std::size_t(s)]);
               const double want = (a == b && p == r && q == s) ? double(n) / da : 0.0;
               ASSERT_LT(std::abs(sum2 - want), 1e-4) << a << " " << b << " " << p << q << r << s;
             }

@@ -114,14 +114,18 @@ TEST(Program, EveryStopGivesItsMessageTheFilesAndStatusOne) {
   const std::vector<Stop_Case> cases{
       {"missing file", "", "  => Error opening the input file of code: job\n", false},
       {"no KVEC", "SPGR P 1\n", " => Calculation of IRreps omitted ... no KVEC keyword given! (job.smb)", true},
-      {"KVEC first", "KVEC 0 0 0 GM\nSPGR P 1\n", " => No information on space group is given, please provide SPGR/GEN before KVEC !", true},
+      {"KVEC first", "KVEC 0 0 0 GM\nSPGR P 1\n",
+       " => No information on space group is given, please provide SPGR/GEN before KVEC !", true},
       {"bad group", "SPGR Q 9 9\nKVEC 0 0 0 GM\n", " => Generators of the Space group: Q 9 9 not determined!", true},
       {"KVEC numbers", "SPGR P 1\nKVEC 0.5 x 0 GM\n", " => Please check your input file at line:      2 !", true},
-      {"LITTLE_GROUP count", "SPGR P 1\nLITTLE_GROUP 49 1 1\n", " => Please check your input file at line:      2 !", true},
-      {"LITTLE_GROUP dimension", "SPGR P 1\nLITTLE_GROUP 1 1 7\n", " => Please check your input file at line:      2 !", true},
+      {"LITTLE_GROUP count", "SPGR P 1\nLITTLE_GROUP 49 1 1\n", " => Please check your input file at line:      2 !",
+       true},
+      {"LITTLE_GROUP dimension", "SPGR P 1\nLITTLE_GROUP 1 1 7\n",
+       " => Please check your input file at line:      2 !", true},
       {"LITTLE_GROUP values", "SPGR P 1\nLITTLE_GROUP 1 1 1\nOP       x,y,z\nIR       \n",
        " => Please check your input file at line:      4 !", true},
-      {"SUBL count", "SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 49\n", " => Please check your input file at line:      3 !", true},
+      {"SUBL count", "SPGR P 1\nKVEC 0 0 0 GM\nSUBL Fe 49\n", " => Please check your input file at line:      3 !",
+       true},
       {"SUBL position", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.1 y 0.3\n",
        " => Please check your input file at line:      5 !", true},
       {"SUBL sublattice", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.5 0.2 0.3\n",
@@ -145,10 +149,12 @@ TEST(Program, EveryStopGivesItsMessageTheFilesAndStatusOne) {
     }
   }
   const Run_Result sub = run_job("SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.5 0.2 0.3\n");
-  EXPECT_TRUE(contains(sub.bsr, " Fatal error: analysis for site  1\n => The atom at (  0.5000  0.2000  0.3000) does not "
+  EXPECT_TRUE(
+      contains(sub.bsr, " Fatal error: analysis for site  1\n => The atom at (  0.5000  0.2000  0.3000) does not "
                                 "belong to the same sublattice as that of (  0.1000  0.2000  0.3000)\n"));
   const Run_Result too_many = run_job(many);
-  EXPECT_TRUE(contains(too_many.bsr, " => No. of sites:  251\n \n => Too many sites! Diminish the input number of atoms!\n"
+  EXPECT_TRUE(contains(too_many.bsr,
+                       " => No. of sites:  251\n \n => Too many sites! Diminish the input number of atoms!\n"
                                      " => The number of sites is limited to: 250\n"));
 }
 
@@ -169,7 +175,8 @@ TEST(Input, KeywordValuesAndKvecSnapping) {
   };
   const std::vector<Case> cases{
       {"TITLE  My compound\nSPGR P 1\nKVEC 0.3333 0 0.6667 GM\n", " => Title:My compound\n"},
-      {"SPGR P 1\nKVEC 0.3333 0 0.6667 GM\n", " => Propagation vector:   0.3333  0.0000  0.6667\n => BZ-point labelled as GM\n"},
+      {"SPGR P 1\nKVEC 0.3333 0 0.6667 GM\n",
+       " => Propagation vector:   0.3333  0.0000  0.6667\n => BZ-point labelled as GM\n"},
       {"SPGR P 1\nkvec 0.5 0 0 X\n", " => BZ-point labelled as  X\n"},
       {"GEN x,-y,z\nKVEC 0 0 0 GM\n", " => List of space group generators: x,-y,z\n"},
       {"GEN -x,-y,z;-x,y,-z\nKVEC 0 0 0 GM\n", " => Number of generators of space group:   2\n"},
@@ -190,7 +197,9 @@ TEST(Input, BasirAndSitesInTheCell) {
   const Run_Result polar = run_job("SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe1 Fe 0.1 0.2 0.3\n");
   EXPECT_TRUE(contains(polar.bsr, " => Warning no BASIR keyword given ... default calculation for polar vectors\n"));
   EXPECT_TRUE(contains(polar.bsr, " -> Fe1_2   :  -0.1000 -0.2000 -0.3000  : (-x,-y,-z)     "));
-  EXPECT_TRUE(contains(polar.bsr, "vectors along a,b,c\n       \n       In the present case k = ( 0.00000, 0.00000, 0.00000) is equivalent"));
+  EXPECT_TRUE(contains(polar.bsr,
+                       "vectors along a,b,c\n       \n       In the present case k = ( 0.00000, 0.00000, 0.00000) is "
+                       "equivalent"));
   const Run_Result axial = run_job("SPGR P -1\nKVEC 0 0 0 GM\nbasir axial cel\nATOM Fe1 Fe 0.1 0.2 0.3\n");
   EXPECT_TRUE(contains(axial.bsr, " => Calculation for axial vectors\n"));
   EXPECT_TRUE(contains(axial.bsr, " -> Fe1_2   :   0.9000  0.8000  0.7000  : (-x,-y,-z) + ( 1  , 1  , 1  )"));
@@ -201,10 +210,13 @@ TEST(Input, BasirAndSitesInTheCell) {
 
 TEST(Input, KVectorLineOfTheGeneralBlock) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"0.5 0 0.5", "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = "
+      {"0.5 0 0.5",
+       "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = "
                     "Sk(j)(-1)^{1 L1 + 0 L2 + 1 L3 }\n"},
-      {"0 0 0", "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  \n"},
-      {"0.25 0 0", "       We consider only the propagation vector pair (k,-k) with k = ( 0.25000, 0.00000, 0.00000)\n"},
+      {"0 0 0",
+       "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  \n"},
+      {"0.25 0 0",
+       "       We consider only the propagation vector pair (k,-k) with k = ( 0.25000, 0.00000, 0.00000)\n"},
   };
   for (const auto& [k, want] : cases) {
     const Run_Result r = run_job("SPGR P 1 2/m 1\nKVEC " + k + " GM\nATOM Fe1 Fe 0.1 0.2 0.3\n");
@@ -233,8 +245,10 @@ TEST(Input, LittleGroupBlockIsReadAndListed) {
     ASSERT_TRUE(r.bsr);
     const std::string pad(130, ' ');
     auto full = [&](std::string_view l) { return std::string(l) + pad.substr(l.size()) + "\n"; };
-    const std::string listed = full(heading + " 2 2 1 -1") + full("OP       x,y,z") + full("IR1      1") + full("IR2      1") +
-                               full("IR2      0") + full("OP       -x,-y,-z") + full("IR1      1") + full("IR2      1") +
+    const std::string listed = full(heading + " 2 2 1 -1") + full("OP       x,y,z") + full("IR1      1") +
+        full("IR2      1") +
+                               full("IR2      0") + full("OP       -x,-y,-z") + full("IR1      1") +
+                                   full("IR2      1") +
                                full("IR2      0.5");
     const std::string head = " => The conventional k-vector is: (  0.00000  0.00000  0.00000 )  with label: GM\n  \n";
     if (heading == "LITTLE_GROUP") {
@@ -265,11 +279,13 @@ TEST(Input, AtomSitesSplitAsCctbxOrbits) {
     std::vector<int32_t> sizes(static_cast<std::size_t>(nsub), 0);
     for (int32_t& s : sizes) in >> s;
     SCOPED_TRACE(line);
-    const Run_Result r = run_job("SPGR " + std::to_string(number) + "\nKVEC " + k[0] + " " + k[1] + " " + k[2] + " GM\nATOM Fe1 Fe " +
+    const Run_Result r = run_job("SPGR " + std::to_string(number) + "\nKVEC " + k[0] + " " + k[1] + " " + k[2] +
+                                 " GM\nATOM Fe1 Fe " +
                           x[0] + " " + x[1] + " " + x[2] + "\n");
     ASSERT_EQ(r.rc, 0) << r.console;
     ASSERT_EQ(state().job.n_sites, nsub);
-    for (int32_t s = 0; s < nsub; ++s) EXPECT_EQ(state().job.sites[std::size_t(s)].atom_count, sizes[std::size_t(s)]) << "site " << s + 1;
+    for (int32_t s = 0; s < nsub; ++s) EXPECT_EQ(
+        state().job.sites[std::size_t(s)].atom_count, sizes[std::size_t(s)]) << "site " << s + 1;
     if (nsub > 1) {
       EXPECT_TRUE(contains(r.bsr, "   -> The atom site: Fe1   is split in " + fio::line("(i2)", nsub) + " orbits\n"));
       EXPECT_EQ(state().job.sites[1].name[0].trimmed(), "Fe12_1");
@@ -300,7 +316,8 @@ TEST(Listing, ComplexToModulusPhaseAtMinusOne) {
 
 // The listing of G_k and its irreps, from its header line to the list of phase constants.
 std::string irreps_section(const std::string& bsr) {
-  const std::size_t a = bsr.find(" ---------------------------------------------------------- \n => Number of elements");
+  const std::size_t a = bsr.find(
+      " ---------------------------------------------------------- \n => Number of elements");
   const std::size_t b = bsr.find("\n\n => Alternative evaluation");
   if (a == std::string::npos || b == std::string::npos) return "";
   return bsr.substr(a, b + 1 - a);
@@ -371,7 +388,8 @@ TEST(Program, MissingInputFileNamesTheCode) {
 TEST(Program, AFailedRunSaysItsReason) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.5 0.2 0.3\n",
-       "The atom at (  0.5000  0.2000  0.3000) does not belong to the same sublattice as that of (  0.1000  0.2000  0.3000)"},
+       "The atom at (  0.5000  0.2000  0.3000) does not belong to the same sublattice as that of (  0.1000  0.2000  "
+       "0.3000)"},
       {"SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.1 y 0.3\n",
        "Error reading a sublattice position of the SUBL site Fe"},
       {"SPGR Q 9 9\nKVEC 0 0 0 GM\n", "Generators of the Space group: Q 9 9 not determined!"},

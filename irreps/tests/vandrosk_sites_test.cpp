@@ -65,14 +65,16 @@ struct Job_Case {
 };
 
 TEST(Sites, JobsShowTheirSiteTablesDecompositionsAndBlocks) {
-  const std::string mmm_sub = "SUBL Fe 4\nAt   0.1 0.2 0.0008\nAt   -0.1 -0.2 0.0008\nAt   -0.1 0.2 -0.0008\nAt   0.1 -0.2 -0.0008\n";
+  const std::string mmm_sub =
+      "SUBL Fe 4\nAt   0.1 0.2 0.0008\nAt   -0.1 -0.2 0.0008\nAt   -0.1 0.2 -0.0008\nAt   0.1 -0.2 -0.0008\n";
   const std::vector<Job_Case> cases{
       {"P 1, one atom, general k",
        "SPGR P 1\nKVEC 0.123 0.231 0.347 GP\nATOM Fe1 Fe 0.1 0.2 0.3\n",
        0,
        {"      Ch(V):  3.000 Chr(P):  1.000 Chi(P):  0.000 Chr(T):  3.000 Chi(T):  0.000\n",
         " -> GAMMA(Mechanic):   3 Irep_k( 1)\n",
-        " BsV( 1, 1: 1):Re (    1    0    0) \n BsV( 2, 1: 1):Re (    0    1    0) \n BsV( 3, 1: 1):Re (    0    0    1) \n",
+        " BsV( 1, 1: 1):Re (    1    0    0) \n BsV( 2, 1: 1):Re (    0    1    0) \n BsV( 3, 1: 1):Re (    0    0    "
+        "1) \n",
         "\n       Sk(1): (u,v,w)\n"},
        {"BASR   1  0  0   0  1  0   0  0  1\nBASI   0  0  0   0  0  0   0  0  0\n",
         "     1     1     1    -1     3\n! Real(0)-Imaginary(1) indicator for Ci\n  0  0  0\nSYMM x,y,z",
@@ -121,22 +123,26 @@ TEST(Sites, JobsShowTheirSiteTablesDecompositionsAndBlocks) {
        {"      Vector Representation: (-Mx,-My,-Mz)      \n      Ch(V): -3.0  Chr(P):  1.0  Chr(T): -3.0\n",
         " -> GAMMA(Mechanic):   3 Irep_k( 2)\n"},
        {"                 X       Y       Z           for site:  1\n -> Fe1_1   :   0.0000  0.0000  0.0000  : (x,y,z)"
-        "                                                     \n\n => Basis functions of Representation IRrep( 2) of dimension  1"
+        "                                                     \n\n => Basis functions of Representation IRrep( 2) of "
+        "dimension  1"
         " contained 3 times in GAMMA\n    Representation number    :  2 for Site:  1\n"},
        {},
        {"Exchange multiplets", "IRrep( 1) of dimension"}, {}},
       {"a block of 4 atoms",
        "SPGR P 1 2/m 1\nKVEC 0 0 0 GM\nATOM Fe1 Fe 0.1 0.2 0.3\n",
        0,
-       {"       Atoms:          1               2               3               4\n       Phase:          +               +"
-        "               +               +\n      Vector:     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0\n"
+       {"       Atoms:          1               2               3               4\n       Phase:          "
+        "+               +"
+        "               +               +\n      Vector:     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 0.0     0.0 0.0 "
+        "0.0\n"
         "      Vector Representation",
         " BsV( 1, 1: 4):Re "},
        {},
        {},
        {" BsV( 1, 5:"}, {}},
       {"blocks of 5 atoms: the fifth alone, found as the lower-index twin",
-       "SPGR P m m m\nKVEC 0 0 0 GM\nSUBL Fe 5\nAt   0.1 0.2 0\nAt   -0.1 -0.2 0\nAt   -0.1 0.2 0\nAt   0.1 -0.2 0\nAt   0.1 0.2 1\n",
+       "SPGR P m m m\nKVEC 0 0 0 GM\nSUBL Fe 5\nAt   0.1 0.2 0\nAt   -0.1 -0.2 0\nAt   -0.1 0.2 0\nAt   0.1 -0.2 "
+       "0\nAt   0.1 0.2 1\n",
        0,
        {"       Atoms:          1               2               3               4\n"
         "       Phase:          +               +               +               +\n"
@@ -164,7 +170,8 @@ TEST(Sites, JobsShowTheirSiteTablesDecompositionsAndBlocks) {
       {"the near-mirror site first: not closed at 0.001, left out, the next site follows",
        "SPGR P m m m\nKVEC 0 0 0 GM\n" + mmm_sub + "ATOM Co1 Co 0.1 0.2 0.3\n",
        1,
-       {" => Warning! no returning vector found for atom at:   0.1000  0.2000 -0.0008\n subsequent calculations are wrong!!!\n"
+       {" => Warning! no returning vector found for atom at:   0.1000  0.2000 -0.0008\n subsequent calculations are "
+        "wrong!!!\n"
         " => Check the list of atoms in your input file!\n",
         " => Site 1 not analysed: its atoms are not closed under G_k\n\n\n     CALCULATIONS FOR SITE : 2\n",
         "                    Calculation for SITE number:  2\n"},
@@ -190,7 +197,8 @@ TEST(Sites, JobsShowTheirSiteTablesDecompositionsAndBlocks) {
 TEST(Sites, BasisColumnsAdvanceBy10ForIntegersAnd25ForReals) {
   // the incommensurate monoclinic site has complex basis vectors with named real constants;
   // every group of its BASR and BASI lines stands at its column
-  const Job_Run r = run_job("SPGR P 1 21/c 1\nKVEC 0.3 0 0.1 GP\nSUBL Fe 2\nAt   0.21 0.13 0.37\nAt   0.21 0.37 0.87\n");
+  const Job_Run r =
+      run_job("SPGR P 1 21/c 1\nKVEC 0.3 0 0.1 GP\nSUBL Fe 2\nAt   0.21 0.13 0.37\nAt   0.21 0.37 0.87\n");
   ASSERT_EQ(r.rc, 0) << r.console;
   std::istringstream in(r.kv);
   std::string line;
@@ -225,7 +233,8 @@ TEST(Expressions, FactorVectorExpressionNamesACommonConstant) {
   for (const auto& [x, y, z, want] : cases) EXPECT_EQ(vdk::Factor_Vector_Expression(x, y, z), want) << want;
 }
 
-vdk::Basis_Work one_atom_basis(const std::vector<std::array<std::complex<float>, 3>>& vectors, std::vector<float> constants) {
+vdk::Basis_Work one_atom_basis(
+    const std::vector<std::array<std::complex<float>, 3>>& vectors, std::vector<float> constants) {
   vdk::Basis_Work w;
   w.count = int32_t(vectors.size());
   for (int32_t n = 1; n <= w.count; ++n)
@@ -244,7 +253,8 @@ TEST(Expressions, SkLinesOnTheExamples) {
     std::string want;
   };
   const std::vector<Case> cases{
-      {"unit vectors", one_atom_basis({{zf(1), zf(0), zf(0)}, {zf(0), zf(1), zf(0)}, {zf(0), zf(0), zf(1)}}, {}), "Sk(1): (u,v,w)"},
+      {"unit vectors", one_atom_basis({{zf(1), zf(0), zf(0)}, {zf(0), zf(1), zf(0)}, {zf(0), zf(0), zf(1)}}, {}),
+       "Sk(1): (u,v,w)"},
       {"no common constant", one_atom_basis({{zf(c30), zf(s30), zf(0)}}, {c30, s30}), "Sk(1): (r0.u,r1.u,0)"},
       {"equal vectors joined, with the phase",
        one_atom_basis({{zf(c30, s30), zf(0), zf(0)}, {zf(0), zf(c30, s30), zf(0)}}, {c30, s30}),
@@ -253,7 +263,8 @@ TEST(Expressions, SkLinesOnTheExamples) {
        one_atom_basis({{zf(c30, -s30), zf(0), zf(0)}, {zf(0), zf(c30, -s30), zf(0)}}, {c30, s30}),
        "Sk(1): (r0-i.r1).(u,v,0) = (u,v,0) . exp{-2.pi.i. 0.0833333}"},
       {"only imaginary terms", one_atom_basis({{zf(0), zf(0, 1), zf(0)}}, {}), "Sk(1): i.(0,u,0)"},
-      {"real and imaginary", one_atom_basis({{zf(1), zf(0), zf(0)}, {zf(0), zf(0, 1), zf(0)}, {zf(0), zf(0), zf(-1)}}, {}),
+      {"real and imaginary", one_atom_basis(
+          {{zf(1), zf(0), zf(0)}, {zf(0), zf(0, 1), zf(0)}, {zf(0), zf(0), zf(-1)}}, {}),
        "Sk(1): (u,0,-w)+i.(0,v,0)"},
       {"multipliers", one_atom_basis({{zf(2), zf(-3), zf(12)}}, {}), "Sk(1): (2u,-3u,*u)"},
       {"no term at all", one_atom_basis({{zf(0), zf(0), zf(0)}}, {}), "Sk(1):"},
@@ -363,7 +374,8 @@ int32_t partner(const Site_Reference& rc, int32_t a) {
     bool same = true;
     for (int32_t g = 1; g <= state().gk.gk_order && same; ++g) {
       const auto [fe, ph] = reference_op(rc, g);
-      const cplx ours(ir.char_real[std::size_t(a - 1)][std::size_t(g - 1)], ir.char_imag[std::size_t(a - 1)][std::size_t(g - 1)]);
+      const cplx ours(ir.char_real[std::size_t(a - 1)][std::size_t(g - 1)],
+                      ir.char_imag[std::size_t(a - 1)][std::size_t(g - 1)]);
       same = std::abs(rc.irreps[f].chars[fe] * ph - ours) < 1e-4;
     }
     if (same) return int32_t(f);
@@ -495,11 +507,13 @@ TEST_P(Site_Reference_Case, RepresentationsMultiplicitiesAndInvariantSpans) {
     const std::size_t n3 = std::size_t(3 * rc.n_atoms);
     CVec proj(n3 * n3);
     for (int32_t g = 0; g < n_op; ++g)
-      for (std::size_t i = 0; i < n3 * n3; ++i) proj[i] += double(ref.d) / n_op * std::conj(ref.chars[std::size_t(g)]) * rc.gamma[std::size_t(g)][i];
+      for (std::size_t i = 0; i < n3 * n3; ++i) proj[i] += double(ref.d) / n_op * std::conj(
+          ref.chars[std::size_t(g)]) * rc.gamma[std::size_t(g)][i];
     for (const CVec& v : vs) {
       double norm = 0;
       for (const cplx& z : v) norm += std::norm(z);
-      for (int32_t g = 0; g < n_op; ++g) EXPECT_LT(residual(q, apply_matrix(rc.gamma[std::size_t(g)], v)), 1e-3 * std::sqrt(norm));
+      for (int32_t g = 0; g < n_op; ++g) EXPECT_LT(
+          residual(q, apply_matrix(rc.gamma[std::size_t(g)], v)), 1e-3 * std::sqrt(norm));
       const CVec pv = apply_matrix(proj, v);
       double diff = 0;
       for (std::size_t i = 0; i < n3; ++i) diff += std::norm(pv[i] - v[i]);
@@ -538,7 +552,8 @@ TEST(Decomposition, MultiplicitiesWarningsAndTermList) {
     EXPECT_EQ(state().site.n_perm[a], want[a]) << a;
   }
   for (const char* w : {" => Warning! Non-integer N_nu! -> 0.49990\n", " => Warning! Non-integer N_nu! ->-0.60000\n",
-                               " => Warning! Imaginary N_nu! ->-0.50000\n", " => Warning! Non-integer N_nu(Perm)! -> 0.49990\n",
+                               " => Warning! Imaginary N_nu! ->-0.50000\n",
+                               " => Warning! Non-integer N_nu(Perm)! -> 0.49990\n",
                                " => Warning! Imaginary N_nu(Perm)! ->-0.50000\n"})
     EXPECT_TRUE(has(con.str(), w)) << w;
   EXPECT_FALSE(has(bsr.str(), "Warning"));
@@ -552,9 +567,11 @@ TEST(Decomposition, MultiplicitiesWarningsAndTermList) {
 // The listing from the two empty lines before the first site on, and the whole paste file.
 TEST(Sites, SiteSectionsAndPasteBlocksMatchTheGoldens) {
   const std::vector<std::pair<std::string, std::string>> jobs{
-      {"TITLE two sites at the X point\nSPGR P -1\nKVEC 0.5 0 0 X\nBASIR axial\nATOM Fe1 Fe 0.5 0 0\nATOM Co1 Co 0.1 0.2 0.3\n",
+      {"TITLE two sites at the X point\nSPGR P -1\nKVEC 0.5 0 0 X\nBASIR axial\nATOM Fe1 Fe 0.5 0 0\nATOM Co1 Co 0.1 "
+       "0.2 0.3\n",
        "sites_p-1_x"},
-      {"SPGR P 1 21/c 1\nKVEC 0.3 0 0.1 GP\nSUBL Fe 2\nAt   0.21 0.13 0.37\nAt   0.21 0.37 0.87\n", "sites_p21c_incommensurate"},
+      {"SPGR P 1 21/c 1\nKVEC 0.3 0 0.1 GP\nSUBL Fe 2\nAt   0.21 0.13 0.37\nAt   0.21 0.37 0.87\n",
+       "sites_p21c_incommensurate"},
   };
   for (const auto& [smb, golden] : jobs) {
     SCOPED_TRACE(golden);
@@ -608,7 +625,8 @@ TEST(Basis, StoreAndConstantTableStopAtTheirCapacity) {
   EXPECT_EQ(state().basis.count, vdk::max_basis);
   EXPECT_EQ(int32_t(state().basis.constants.size()), vdk::max_real_constants);
   for (const std::string& text : {con.str(), bsr.str(), kv.str()}) {
-    EXPECT_TRUE(has(text, " => Warning! 36 basis functions stored: further independent functions of this irrep are left out!"));
+    EXPECT_TRUE(
+        has(text, " => Warning! 36 basis functions stored: further independent functions of this irrep are left out!"));
     EXPECT_TRUE(has(text, " => Warning! 50 real constants stored: further values are written without a name!"));
   }
   EXPECT_TRUE(has(kv.str(), "    Number of basis functions: 36\n"));

@@ -111,7 +111,8 @@ bool holds_non_finite(const std::string& text) {
   for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
     if (i > 0 && letter(i - 1)) continue;
     std::string w;
-    for (std::size_t k = i; k < text.size() && letter(k); ++k) w += char(std::tolower(static_cast<unsigned char>(text[k])));
+    for (std::size_t k = i; k < text.size() && letter(k); ++k) w += char(
+        std::tolower(static_cast<unsigned char>(text[k])));
     if (w == "nan" || w == "inf" || w == "infinity") return true;
   }
   return false;
@@ -201,7 +202,8 @@ void run_damage_table(const DamageTable& t, const std::vector<DamageCase>& cases
     if (c && !c->shown.empty()) {
       std::string all = r.console;
       for (const std::string& out : t.outputs) all += dir.has(out) ? dir.read(out) : std::string();
-      EXPECT_NE(all.find(c->shown), std::string::npos) << "no \"" << c->shown << "\" in the console or outputs\n" << shown;
+      EXPECT_NE(all.find(c->shown), std::string::npos) << "no \"" << c->shown << "\" in the console or outputs\n" <<
+          shown;
     }
     if (r.exit_code == 0) {
       for (const std::string& out : t.outputs) {

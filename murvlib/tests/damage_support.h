@@ -31,7 +31,8 @@ std::string with_byte_order_mark(const std::string& text);
 // device by default, which is never read), or a link to itself (a loop the system refuses to
 // follow: "Too many levels of symbolic links").
 std::function<void(const ScratchDir&)> folder_in_place_of(const std::string& name);
-std::function<void(const ScratchDir&)> device_in_place_of(const std::string& name, const std::string& device = "/dev/null");
+std::function<void(const ScratchDir&)> device_in_place_of(
+    const std::string& name, const std::string& device = "/dev/null");
 std::function<void(const ScratchDir&)> link_loop_in_place_of(const std::string& name);
 // An older file of that name with the text, as an earlier run leaves it; and the check that the
 // file still holds that text after the run.

@@ -272,7 +272,8 @@ TEST(SplitRadix, ConvolutionsOfTwoPeaksKeepAreaAndCentre) {
   EXPECT_NEAR(centre, 0.0, double(step));
   // The width of the convolution of two Gaussians: sqrt(0.3^2 + 0.4^2) = 0.5.
   double var = 0.0;
-  for (std::size_t m = 0; m < c.size(); ++m) var += double(c[m]) * double(step) * std::pow(-3.0 + double(m) * double(step) - centre, 2);
+  for (std::size_t m = 0; m < c.size(); ++m) var += double(c[m]) * double(step) * std::pow(
+      -3.0 + double(m) * double(step) - centre, 2);
   EXPECT_NEAR(std::sqrt(var), 0.5, 0.05);
   const std::vector<float> p = fourier::Convolve_Peak_Functions(gaussian, f, gaussian, g, 10.0f, 50);
   ASSERT_EQ(p.size(), 50u);
@@ -295,7 +296,8 @@ TEST(MixedRadix, AgreesWithNumpyForAnyLength) {
   std::vector<ComplexSp> one(16);
   one[1] = 1.0f;
   fourier::Mixed_Radix_FFT(one, std::array<int32_t, 1>{16});
-  for (int k = 0; k < 16; ++k) EXPECT_NEAR(std::abs(one[std::size_t(k)] - std::polar(0.25f, float(-2 * M_PI * k / 16))), 0.0, 1e-6);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(
+      std::abs(one[std::size_t(k)] - std::polar(0.25f, float(-2 * M_PI * k / 16))), 0.0, 1e-6);
 }
 
 TEST(MixedRadix, OneDimensionOfAnArray) {

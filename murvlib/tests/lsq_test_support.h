@@ -19,7 +19,8 @@ using Group = murv_test::RecordGroup;
 
 // A line whose first word is one of the record tags is a record; any other starts a group.
 inline std::vector<Group> read_groups(const std::string& name) {
-  static const std::set<std::string> tags = {"start", "x", "y", "cost", "popt", "psd", "chi2", "a", "r", "ipvt", "acnorm"};
+  static const std::set<std::string> tags =
+      {"start", "x", "y", "cost", "popt", "psd", "chi2", "a", "r", "ipvt", "acnorm"};
   return murv_test::read_record_groups(name, [](const std::vector<std::string>& w) { return tags.count(w[0]) != 0; });
 }
 

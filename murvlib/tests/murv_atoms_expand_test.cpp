@@ -47,7 +47,8 @@ TEST(AtomExpansion, ImagesMatchSiteMultiplicitiesAndSpecialSitesGatherOccupancy)
   Atom_Site inactive = atom("Xx", {0.3f, 0.3f, 0.3f});
   inactive.active = false;
   Atom_Site_List atoms =
-      list_of({atom("Fe1", {0.1f, 0.2f, 0.3f}), atom("O1", {0, 0, 0}, 0.25f), inactive, atom("LongLabel9", {0.1f, 0.7f, 0.2f})});
+      list_of({atom("Fe1", {0.1f, 0.2f, 0.3f}), atom("O1", {0, 0, 0}, 0.25f), inactive,
+               atom("LongLabel9", {0.1f, 0.7f, 0.2f})});
   Atom_Site_List p1;
   Expand_Atom_List_P1(g, atoms, p1, true);
   ASSERT_EQ(p1.natoms, 4 + 2 + 4);
@@ -77,7 +78,8 @@ TEST(AtomExpansion, ImagesMatchSiteMultiplicitiesAndSpecialSitesGatherOccupancy)
 TEST(AtomExpansion, PeaksClaimedWithinAQuarterAngstrom) {
   Space_Group g = group_of("P 1");
   Crystal_Cell cell = cell_of(10, 10, 10);
-  Atom_Site_List atoms = list_of({atom("Na1", {0.1f, 0.1f, 0.1f}), atom("Cl1", {0.5f, 0.5f, 0.5f}), atom("O1", {0.3f, 0.3f, 0.3f})});
+  Atom_Site_List atoms = list_of(
+      {atom("Na1", {0.1f, 0.1f, 0.1f}), atom("Cl1", {0.5f, 0.5f, 0.5f}), atom("O1", {0.3f, 0.3f, 0.3f})});
   fio::Array<float, 2> points;
   points.allocate_extents({4, 3});
   const float p[3][4] = {{0.5f, 0.5f, 0.525f, 7}, {0.7f, 0.7f, 0.7f, 3}, {0.1f, 0.1f, 0.126f, 2}};
@@ -176,7 +178,8 @@ TEST(AtomPrintouts, CflFileLines) {
   EXPECT_EQ(l[1], "!  Automatically generated CFL file (Write_CFL)");
   EXPECT_EQ(l[3].substr(0, 17), "Cell  5.43100    ");
   EXPECT_EQ(l[4], "Spgr  F d -3 m            ");
-  EXPECT_EQ(l[6], "Atom   Si1       Si      0.1250(12)    0.12500      -0.12500       0.50000       1.00000          0.00"
+  EXPECT_EQ(
+      l[6], "Atom   Si1       Si      0.1250(12)    0.12500      -0.12500       0.50000       1.00000          0.00"
                   "    0.00   # " + std::string(40, ' '));
   std::ostringstream empty;
   Atom_Site_List none;

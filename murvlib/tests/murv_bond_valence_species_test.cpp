@@ -219,7 +219,8 @@ struct Fill_Failure {
 
 TEST_F(BondValenceSpecies, FillFailuresNameTheSpecies) {
   const Fill_Failure cases[] = {
-      {"anion outside the 14", {{"Fe", "Fe", 3}, {"Cl", "Cl", -2}, {"O", "O", -2}}, " Anion not found on the internal list: CL-2"},
+      {"anion outside the 14", {{"Fe", "Fe", 3}, {"Cl", "Cl", -2}, {"O", "O", -2}},
+       " Anion not found on the internal list: CL-2"},
       {"cation outside the table", {{"Pm", "Pm", 5}, {"O", "O", -2}}, " Cation not found on the internal list: PM+5"},
   };
   for (const Fill_Failure& c : cases) {

@@ -30,7 +30,8 @@ struct Structure {
 };
 
 const Structure rutile{"rutile", "-P 4n 2n", {4.5937f, 4.5937f, 2.9587f}, {90, 90, 90},
-                       {{"Ti", "Ti", 4.0f, 0.125f, 2, {0, 0, 0}}, {"O", "O", -2.0f, 0.25f, 4, {0.30478f, 0.30478f, 0}}}};
+                       {{"Ti", "Ti", 4.0f, 0.125f, 2, {0, 0, 0}},
+                        {"O", "O", -2.0f, 0.25f, 4, {0.30478f, 0.30478f, 0}}}};
 const Structure hematite{"hematite", "-R 3 2\"c", {5.0356f, 5.0356f, 13.7489f}, {90, 90, 120},
                          {{"Fe", "Fe", 3.0f, 12.0f / 36.0f, 12, {0, 0, 0.35530f}},
                           {"O", "O", -2.0f, 0.5f, 18, {0.3059f, 0, 0.25f}}}};
@@ -136,7 +137,9 @@ TEST_F(BondValenceSums, BondRuleOccupancyAndMissingParameter) {
   const std::size_t at = report.find(" Average distance  :  2.0000(  11)  Distortion:  ");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NEAR(std::stod(report.substr(at + 50, 8)), 25.0, 0.002);  // 1.9 and 2.1 A
-  EXPECT_NE(report.find("  => Warning!! atom: Br1        is non-coordinated\n     Increase the tolerance factor for ionic radii\n"),
+  EXPECT_NE(
+      report.find(
+          "  => Warning!! atom: Br1        is non-coordinated\n     Increase the tolerance factor for ionic radii\n"),
             std::string::npos);
   const double v1 = std::exp((1.759 - 1.9) / 0.37), v2 = 0.5 * std::exp((1.759 - 2.1) / 0.37);
   std::vector<double> gii;

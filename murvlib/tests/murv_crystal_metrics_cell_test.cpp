@@ -32,7 +32,8 @@ std::vector<std::vector<double>> fixture(const std::string& name) {
   return out;
 }
 
-Vec3f v3(const std::vector<double>& v, std::size_t at = 0) { return {float(v[at]), float(v[at + 1]), float(v[at + 2])}; }
+Vec3f v3(const std::vector<double>& v,
+         std::size_t at = 0) { return {float(v[at]), float(v[at + 1]), float(v[at + 2])}; }
 
 // Agreement to single precision: relative to the largest magnitude of the quantity compared.
 void expect_close(float got, double want, double scale, double rel, const std::string& what) {

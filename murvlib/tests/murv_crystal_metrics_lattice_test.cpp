@@ -291,7 +291,8 @@ TEST_F(LatticeTest, TwofoldAxesAndConventionalCells) {
       EXPECT_GT(conv.cell_ang[1], 90.0f);
     }
     if (name == "rhombohedral") {
-      EXPECT_TRUE(msg.trim() == "Rhombohedral, obverse setting cell" || msg.trim() == "Rhombohedral, reverse setting cell")
+      EXPECT_TRUE(msg.trim() == "Rhombohedral, obverse setting cell" ||
+                  msg.trim() == "Rhombohedral, reverse setting cell")
           << msg.trim();
     }
   }

@@ -48,7 +48,8 @@ void expect_reduced(const Vec3f& len, const Vec3f& ang, const NiggliCase& c, con
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(len[i], c.reduced[i], 2e-4 * c.reduced[i]) << tag;
     if (boundary)
-      EXPECT_NEAR(std::fabs(std::cos(double(ang[i]) * M_PI / 180)), std::fabs(std::cos(c.reduced[3 + i] * M_PI / 180)), 3e-4)
+      EXPECT_NEAR(std::fabs(std::cos(double(ang[i]) * M_PI / 180)), std::fabs(std::cos(c.reduced[3 + i] * M_PI / 180)),
+                  3e-4)
           << tag;
     else
       EXPECT_NEAR(ang[i], c.reduced[3 + i], 0.02) << tag;

@@ -73,7 +73,8 @@ TEST(PeakFit, EqualsLeastSquaresQuadratic) {
     const auto& pt = g.at("point");
     Vec3f pos{};
     Peak_Position_Fit(pos, grid, int(pt[0]), int(pt[1]), int(pt[2]));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(pos[std::size_t(c)], g.at("result")[std::size_t(c)], 1e-5) << seen << " " << c;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(pos[std::size_t(c)], g.at("result")[std::size_t(c)], 1e-5) << seen <<
+        " " << c;
   }
   EXPECT_EQ(seen, 3);
   // A ramp has no maximum: the fitted offset exceeds a step and the point stays.
@@ -119,7 +120,8 @@ TEST(PeakSearch, SyntheticGaussiansInThreeGroups) {
     std::vector<std::pair<Vec3f, float>> atoms;
   } cases[] = {
       {"P_1", "P 1", {8, 9, 10}, {80, 95, 100}, {32, 36, 40}, {{{0.12f, 0.31f, 0.77f}, 9}, {{0.61f, 0.83f, 0.24f}, 6}}},
-      {"P_-1", "P -1", {8, 9, 10}, {80, 95, 100}, {32, 36, 40}, {{{0.12f, 0.31f, 0.77f}, 9}, {{0.31f, 0.63f, 0.14f}, 5}}},
+      {"P_-1", "P -1", {8, 9, 10}, {80, 95, 100}, {32, 36, 40},
+       {{{0.12f, 0.31f, 0.77f}, 9}, {{0.31f, 0.63f, 0.14f}, 5}}},
       {"P_1_21/c_1", "P 1 21/c 1", {9, 10, 11}, {90, 105, 90}, {36, 40, 44},
        {{{0.13f, 0.21f, 0.37f}, 8}, {{0.38f, 0.07f, 0.81f}, 4}, {{0.71f, 0.19f, 0.06f}, 6}}},
   };
@@ -149,7 +151,8 @@ TEST(PeakSearch, SyntheticGaussiansInThreeGroups) {
     ASSERT_EQ(np, int32_t(c.atoms.size()));
     std::vector<std::size_t> by_height(c.atoms.size());
     for (std::size_t a = 0; a < by_height.size(); ++a) by_height[a] = a;
-    std::sort(by_height.begin(), by_height.end(), [&](auto a, auto b) { return c.atoms[a].second > c.atoms[b].second; });
+    std::sort(by_height.begin(), by_height.end(),
+              [&](auto a, auto b) { return c.atoms[a].second > c.atoms[b].second; });
     for (int p = 1; p <= np; ++p) {
       const Vec3f found{peaks(1, p), peaks(2, p), peaks(3, p)};
       for (float f : found) {
@@ -162,7 +165,9 @@ TEST(PeakSearch, SyntheticGaussiansInThreeGroups) {
         const Vec3f y = op.apply(want);
         float worst_axis = 0;
         for (int a = 0; a < 3; ++a)
-          worst_axis = std::max(worst_axis, std::fabs(wrap_half(found[std::size_t(a)] - y[std::size_t(a)])) * float(c.n[std::size_t(a)]));
+          worst_axis = std::max(worst_axis,
+                                std::fabs(wrap_half(found[std::size_t(a)] - y[std::size_t(a)])) * float(
+                                    c.n[std::size_t(a)]));
         best = std::min(best, worst_axis);
       }
       EXPECT_LT(best, 0.25f) << "peak " << p << " in grid steps";

@@ -243,7 +243,8 @@ TEST(Isosurface, CubeOriginsAndKinds) {
   }
   EXPECT_FLOAT_EQ(lo, -0.2f);
   EXPECT_FLOAT_EQ(hi, 1.1f);
-  // A single corner of a cube reaches the level: one triangle either way; a case-7 cube gives seven points of kind 3 with "TT" and triangles with "TR".
+  // A single corner of a cube reaches the level: one triangle either way; a case-7 cube gives seven points of kind 3
+  // with "TT" and triangles with "TR".
   fio::Array<float, 3> blob;
   blob.allocate_extents({2, 2, 2});
   blob(1, 1, 1) = 5.0f;
@@ -253,11 +254,13 @@ TEST(Isosurface, CubeOriginsAndKinds) {
     ASSERT_EQ(np[0], 3) << m;
   }
   blob(2, 1, 1) = blob(2, 2, 1) = 5.0f;  // corners 0, 1, 2 of the cube at origin 1: case 7
-  Calc_Rho_Isosurface(blob, {2, 2, 2}, 1, std::vector<float>{1.0f}, "TT", np, xyz, std::array<float, 6>{0, 0, 0, 0, 0, 0},
+  Calc_Rho_Isosurface(blob, {2, 2, 2}, 1, std::vector<float>{1.0f}, "TT", np, xyz, std::array<float,
+                      6>{0, 0, 0, 0, 0, 0},
                       std::array<int32_t, 3>{3, 3, 3});
   EXPECT_EQ(np[0], 7);
   EXPECT_EQ(xyz(4, 1), 3.0f);
-  Calc_Rho_Isosurface(blob, {2, 2, 2}, 1, std::vector<float>{1.0f}, "tr", np, xyz, std::array<float, 6>{0, 0, 0, 0, 0, 0},
+  Calc_Rho_Isosurface(blob, {2, 2, 2}, 1, std::vector<float>{1.0f}, "tr", np, xyz, std::array<float,
+                      6>{0, 0, 0, 0, 0, 0},
                       std::array<int32_t, 3>{3, 3, 3});
   EXPECT_EQ(np[0], 9);
   // A level above the largest or at the smallest value gives no points.

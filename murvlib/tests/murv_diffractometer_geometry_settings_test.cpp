@@ -81,7 +81,8 @@ TEST(BisectingAngles, AxisZeroAndUnreachableVectors) {
   struct Case {
     Vec3f z;
     int32_t code;
-  } bad[] = {{{0, 0, 0}, Setting_Zero_Vector}, {{5e-5f, 0, 0}, Setting_Zero_Vector}, {{1.5f, 0.5f, 0}, Setting_Sine_Beyond_1}};
+  } bad[] = {{{0, 0, 0}, Setting_Zero_Vector}, {{5e-5f, 0, 0}, Setting_Zero_Vector},
+             {{1.5f, 0.5f, 0}, Setting_Sine_Beyond_1}};
   for (const Case& c : bad) {
     tth = om = ch = ph = 9;
     Bisecting_Angles(1.5f, c.z, tth, om, ch, ph, code);

@@ -100,8 +100,12 @@ TEST(UBFromTwoReflections, RefusesColinearAndUnreachableReflections) {
     const char* message;
   } cases[] = {
       {{1, 0, 0}, {2, 0, 0}, 1.0f, "The two provided reflections are co-linear, no UB-matrix can be calculated"},
-      {{1, 0, 0}, {0, 20, 0}, 1.0f, "A reflection is out of reach at this wavelength (lambda.d*/2 > 1), no UB-matrix can be calculated"},
-      {{9, 0, 0}, {0, 1, 0}, 1.5f, "A reflection is out of reach at this wavelength (lambda.d*/2 > 1), no UB-matrix can be calculated"},
+      {{1, 0, 0},
+       {0, 20, 0},
+       1.0f, "A reflection is out of reach at this wavelength (lambda.d*/2 > 1), no UB-matrix can be calculated"},
+      {{9, 0, 0},
+       {0, 1, 0},
+       1.5f, "A reflection is out of reach at this wavelength (lambda.d*/2 > 1), no UB-matrix can be calculated"},
   };
   for (const Case& c : cases) {
     fio::Mat3f ub = fio::Mat3f::identity();
@@ -203,5 +207,6 @@ TEST(CellFromUB, SingularMatrixIsReportedWithoutNumbers) {
   EXPECT_EQ(d, (std::array<float, 6>{}));
   EXPECT_EQ(rc, (std::array<float, 6>{}));
   EXPECT_EQ(out.str(),
-            "\n => Parameters deduced from the UB matrix \n => The UB matrix is singular: no cell can be deduced from it\n");
+            "\n => Parameters deduced from the UB matrix \n => The UB matrix is singular: no cell can be deduced from "
+            "it\n");
 }

@@ -222,7 +222,8 @@ std::map<int, std::map<int, std::vector<double>>> table_rows(int n) {
                                              << dist.size();
       for (std::size_t k = 0; k < n; ++k)
         if (std::abs(it->second[k] - dist[k]) > 2e-4)
-          return ::testing::AssertionFailure() << "atom " << a << "-" << j << ": " << it->second[k] << " vs " << dist[k];
+          return ::testing::AssertionFailure() << "atom " << a << "-" << j << ": " << it->second[k] << " vs " <<
+              dist[k];
     }
   for (const auto& [a, by_j] : got)
     for (const auto& [j, dist] : by_j)

@@ -33,7 +33,8 @@ const murv_test::Geometry_Structure& structure(const std::string& name) {
     const bool ea = !std::getline(a, la), eb = !std::getline(b, lb);
     if (ea && eb) break;
     if (ea || eb || la != lb)
-      return ::testing::AssertionFailure() << name << " line " << n << ":\n  got  [" << la << "]\n  want [" << lb << "]";
+      return ::testing::AssertionFailure() << name << " line " << n << ":\n  got  [" << la << "]\n  want [" << lb <<
+          "]";
   }
   return ::testing::AssertionFailure() << name << " differs in its line ends";
 }
@@ -131,7 +132,8 @@ TEST(DistanceListings, DistancesAndAnglesAgreeWithCctbx) {
       SCOPED_TRACE(label);
       const std::vector<double> none;
       auto at = [&](const auto& m) { return m.count(label) ? m.at(label) : none; };
-      const std::vector<double> ref_angles = angles.count(s.name) && angles.at(s.name).count(i) ? angles.at(s.name).at(i) : none;
+      const std::vector<double> ref_angles = angles.count(s.name) && angles.at(s.name).count(i)
+          ? angles.at(s.name).at(i) : none;
       EXPECT_TRUE(same_values(at(plain_dist), reference_distances(pairs, s.name, i), 1e-4));
       EXPECT_TRUE(same_values(at(sigma_dist), reference_distances(pairs, s.name, i), 1e-4));
       EXPECT_TRUE(same_values(at(plain_angles), ref_angles, 1.5e-3));
@@ -152,8 +154,10 @@ TEST(DistanceListings, GoldenListings) {
   const Coord_Info printed = coord_info;
   Print_Distances_Angles(3.0f, 2.1f, cell, group, atoms);
   EXPECT_EQ(coord_info.Neigh_Dist.flat().size(), printed.Neigh_Dist.flat().size());
-  EXPECT_TRUE(std::equal(printed.Neigh_Dist.flat().begin(), printed.Neigh_Dist.flat().end(), coord_info.Neigh_Dist.flat().begin()));
-  EXPECT_TRUE(std::equal(printed.Neigh_Trans.flat().begin(), printed.Neigh_Trans.flat().end(), coord_info.Neigh_Trans.flat().begin()));
+  EXPECT_TRUE(std::equal(printed.Neigh_Dist.flat().begin(), printed.Neigh_Dist.flat().end(),
+                         coord_info.Neigh_Dist.flat().begin()));
+  EXPECT_TRUE(std::equal(printed.Neigh_Trans.flat().begin(), printed.Neigh_Trans.flat().end(),
+                         coord_info.Neigh_Trans.flat().begin()));
 
   std::ostringstream p1list;
   Print_Distances(p1list, 3.0f, cell, group, atoms);
@@ -271,7 +275,8 @@ TEST(DistanceListings, FullRestraintAndCifStoresAreReported) {
   std::ostringstream cif;
   Distances_Angles_Restraints(4.6f, 4.6f, cell, p1, atoms, nullptr, true, &cif, file.string());
   EXPECT_TRUE(err_geom.failed);
-  EXPECT_NE(err_geom.text().find("Restraints file: the 500-line lists are full"), std::string_view::npos) << err_geom.text();
+  EXPECT_NE(err_geom.text().find("Restraints file: the 500-line lists are full"), std::string_view::npos) <<
+      err_geom.text();
   std::string tpcr;
   ASSERT_TRUE(fio::read_file(file.string(), tpcr).ok());
   EXPECT_NE(tpcr.find("=> Total number of independent distances:   500"), std::string::npos);

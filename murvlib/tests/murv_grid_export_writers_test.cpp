@@ -125,9 +125,12 @@ TEST(GridExport, PdbRecordsAndCellPositions) {
     }
     Atom_Site_List atoms;
     Alloc_Atom_List(2, atoms);
-    const std::vector<Vec3f> positions = name == "P 1 21/c 1"  ? std::vector<Vec3f>{{0.1f, 0.2f, 0.3f}, {-0.25f, 0.5f, 1.0f}}
-                                         : name == "P -1"      ? std::vector<Vec3f>{{0.5f, 0.5f, 0.0f}, {0.1f, 0.2f, 0.3f}}
-                                                               : std::vector<Vec3f>{{0.0f, 0.3f, 0.25f}, {0.1f, 0.2f, 0.3f}};
+    const std::vector<Vec3f> positions = name == "P 1 21/c 1"
+        ? std::vector<Vec3f>{{0.1f, 0.2f, 0.3f}, {-0.25f, 0.5f, 1.0f}}
+                                         : name == "P -1"      ? std::vector<Vec3f>{{0.5f, 0.5f, 0.0f},
+                                                                                    {0.1f, 0.2f, 0.3f}}
+                                                               : std::vector<Vec3f>{{0.0f, 0.3f, 0.25f},
+                                                                                    {0.1f, 0.2f, 0.3f}};
     for (int32_t i = 1; i <= 2; ++i) {
       atoms.atom(i).chem_symbol = expected[static_cast<std::size_t>(i - 1)].first;
       atoms.atom(i).x = positions[static_cast<std::size_t>(i - 1)];
@@ -151,7 +154,8 @@ TEST(GridExport, PdbRecordsAndCellPositions) {
     int serial = 0;
     for (const auto& [symbol, cart] : expected) {
       std::multiset<std::string> want, got;
-      for (const auto& c : cart) want.insert(fio::line("(3f8.3)", float(c[0]) + 0.0f, float(c[1]) + 0.0f, float(c[2]) + 0.0f));
+      for (const auto& c : cart) want.insert(
+          fio::line("(3f8.3)", float(c[0]) + 0.0f, float(c[1]) + 0.0f, float(c[2]) + 0.0f));
       for (std::size_t k = 0; k < cart.size(); ++k, ++r) {
         ASSERT_LT(r, out.size());
         const std::string& a = out[r];

@@ -1,5 +1,6 @@
 // Solvers of small integer systems: point, line and plane solution sets and inconsistent
-// systems of one to three equations, and a sweep of rank-deficient systems checked by substituting the parametric solution back into every equation.
+// systems of one to three equations, and a sweep of rank-deficient systems checked by substituting the parametric
+// solution back into every equation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +27,8 @@ Vec3f evaluate(const Vec3f& ts, const Vec3f& x, const Vec3i& ix, const Vec3f& p)
   Vec3f r{};
   for (int k = 0; k < 3; ++k)
     r[std::size_t(k)] = ix[std::size_t(k)] == 0 ? ts[std::size_t(k)]
-                                                 : ts[std::size_t(k)] + x[std::size_t(k)] * p[std::size_t(ix[std::size_t(k)] - 1)];
+                                                 : ts[std::size_t(k)] + x[std::size_t(k)] * p[std::size_t(
+                                                     ix[std::size_t(k)] - 1)];
   return r;
 }
 
@@ -283,7 +285,8 @@ TEST_F(Systems, SweepOfRankDeficientSystems) {
     const int rank = rank3(w);
     const Vec3f x0{val(rng), val(rng), val(rng)};
     Vec3f t{};
-    for (int i = 1; i <= 3; ++i) t[std::size_t(i - 1)] = float(w(i, 1)) * x0[0] + float(w(i, 2)) * x0[1] + float(w(i, 3)) * x0[2];
+    for (int i = 1; i <= 3; ++i) t[std::size_t(i - 1)] = float(w(i, 1)) * x0[0] + float(w(i, 2)) * x0[1] +
+        float(w(i, 3)) * x0[2];
     Vec3f ts, x;
     Vec3i ix;
     resolv_sist_3x3(w, t, ts, x, ix);

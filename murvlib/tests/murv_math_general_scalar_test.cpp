@@ -68,7 +68,8 @@ TEST(DegreeTrig, AgreesWithScipyInBothPrecisions) {
     const double scale = std::max(std::fabs(ref), 1.0);
     EXPECT_NEAR(dp, ref, 1e-12 * scale) << fn << "(" << r[1] << ", " << r[2] << ") double";
     // Single precision: a couple of units in the last place of the reference.
-    EXPECT_NEAR(sp, ref, 2.5 * double(FLT_EPSILON) * std::max(std::fabs(ref), 1e-6)) << fn << "(" << r[1] << ", " << r[2] << ") single";
+    EXPECT_NEAR(sp, ref, 2.5 * double(FLT_EPSILON) * std::max(std::fabs(ref), 1e-6)) << fn << "(" << r[1] << ", " <<
+        r[2] << ") single";
   }
 }
 

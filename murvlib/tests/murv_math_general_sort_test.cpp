@@ -200,7 +200,8 @@ TEST_F(Sort, SplineAgreesWithScipy) {
     SCOPED_TRACE("spline " + g.head[1]);
     auto x = fl(g.rec.at("x")), y = fl(g.rec.at("y")), xs = fl(g.rec.at("xs"));
     float yp1 = float(g.rec.at("slopes")[0]), ypn = float(g.rec.at("slopes")[1]);
-    std::vector<float> nat(static_cast<std::size_t>(n)), cla(static_cast<std::size_t>(n)), cho(static_cast<std::size_t>(n));
+    std::vector<float> nat(static_cast<std::size_t>(n)), cla(static_cast<std::size_t>(n)),
+    cho(static_cast<std::size_t>(n));
     spline(x, y, n, 1e31f, 1e31f, nat);
     spline(x, y, n, yp1, ypn, cla);
     second_derivative(x, y, n, cho);

@@ -102,11 +102,13 @@ TEST(SphericalCartesian, CartesianToSpherical) {
 
 TEST(ZmatrixToCartesian, FirstAtomsAndTorsions) {
   const std::pair<float, Vec3f> cases[] = {
-      {0, {0, 1.5f, 0}}, {180, {3, 1.5f, 0}}, {90, {1.5f, 1.5f, 1.5f}}, {-90, {1.5f, 1.5f, -1.5f}}, {270, {1.5f, 1.5f, 1.5f}}};
+      {0, {0, 1.5f, 0}}, {180, {3, 1.5f, 0}}, {90, {1.5f, 1.5f, 1.5f}}, {-90, {1.5f, 1.5f, -1.5f}},
+      {270, {1.5f, 1.5f, 1.5f}}};
   for (const auto& [t, want] : cases) {
     Init_Err_Molec();
     Molecule_Record z = make_molecule(
-        "Z", {{{7, 8, 9}, {2, 3, 4}}, {{1.5f, 33, 44}, {3, 1, 4}}, {{1.5f, 90, 12}, {2, 1, 9}}, {{1.5f, 90, t}, {3, 2, 1}}});
+        "Z", {{{7, 8, 9}, {2, 3, 4}}, {{1.5f, 33, 44}, {3, 1, 4}}, {{1.5f, 90, 12}, {2, 1, 9}},
+              {{1.5f, 90, t}, {3, 2, 1}}});
     Molecule_Record out;
     Zmatrix_to_Cartesian(z, &out);
     ASSERT_FALSE(err_molec.failed) << err_molec.text();
@@ -159,7 +161,8 @@ TEST(ZmatrixToCartesian, Refusals) {
       {make_molecule("z", {{{0, 0, 0}}}), "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix"},
       {make_molecule("F", {{{0, 0, 0}}}), "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix"},
       {none, "Error in Zmatrix_to_Cartesian: Not atoms are defined"},
-      {make_molecule("Z", {{{0, 0, 0}}, {{1.5f, 0, 0}}}), "Error in Zmatrix_to_Cartesian: You need at least three atoms"},
+      {make_molecule("Z", {{{0, 0, 0}}, {{1.5f, 0, 0}}}),
+       "Error in Zmatrix_to_Cartesian: You need at least three atoms"},
       {make_molecule("Z", {{{0, 0, 0}}, {{1.5f, 0, 0}}, {{1, 90, 0}}, {{1, 90, 0}, {3, 2, 5}}}),
        "Error in Zmatrix_to_Cartesian: the connectivity is wrong for atom: C4"},
       {make_molecule("Z", {{{0, 0, 0}}, {{1.5f, 0, 0}}, {{1, 90, 0}}, {{1, 90, 0}, {-1, 2, 1}}}),
@@ -325,8 +328,10 @@ TEST(FractionalCartesian, CartesianToFractionalExamples) {
     Vec3f atom;
     Vec3f want;
   };
-  const Case cases[] = {{{0, 0, 0}, "P", {1, 0, 0}, {0.6f, 0.5f, 0.5f}}, {{90, 0, 0}, "P", {1, 0, 0}, {0.5f, 0.6f, 0.5f}},
-                        {{0, 90, 0}, "P", {1, 0, 0}, {0.5f, 0.5f, 0.4f}}, {{0, 0, 0}, "E", {1, 0, 0}, {0.6f, 0.5f, 0.5f}},
+  const Case cases[] = {{{0, 0, 0}, "P", {1, 0, 0}, {0.6f, 0.5f, 0.5f}},
+                        {{90, 0, 0}, "P", {1, 0, 0}, {0.5f, 0.6f, 0.5f}},
+                        {{0, 90, 0}, "P", {1, 0, 0}, {0.5f, 0.5f, 0.4f}},
+                        {{0, 0, 0}, "E", {1, 0, 0}, {0.6f, 0.5f, 0.5f}},
                         {{0, 90, 0}, "E", {0, 1, 0}, {0.5f, 0.5f, 0.4f}}};
   for (const Case& c : cases) {
     Init_Err_Molec();

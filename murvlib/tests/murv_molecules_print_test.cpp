@@ -38,7 +38,8 @@ Molecule_Record placed_cartesian() {
   m.l_tensor = {1.5f, 2.5f, 3.5f, 0.1f, 0.2f, 0.3f};
   m.s_tensor = fio::Mat3f::from_rows({{{0.001f, 0.002f, 0.003f}, {0.004f, 0.005f, 0.006f}, {0.007f, 0.008f, -0.009f}}});
   m.s_codes = fio::Mat3f::from_rows({{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}});
-  m.euler_matrix = fio::Mat3f::from_rows({{{0.5f, 0.75f, 0.333333f}, {-0.25f, 0, 0.666667f}, {0.125f, -1, -0.999999f}}});
+  m.euler_matrix = fio::Mat3f::from_rows(
+      {{{0.5f, 0.75f, 0.333333f}, {-0.25f, 0, 0.666667f}, {0.125f, -1, -0.999999f}}});
   m.atom_biso(2) = 1.2f;
   m.atom_occupancy(2) = 0.5f;
   m.biso_codes(2) = 0.00002f;
@@ -60,7 +61,8 @@ TEST(MoleculePrint, AgreesWithGfortranLayouts) {
   water.euler_matrix = fio::Mat3f::identity();
   Print_Molecule(water, out);
 
-  Molecule_Record azide = make_molecule("Z", {{{0, 0, 0}}, {{1.1f, 0, 0}, {1, 0, 0}}, {{1.2f, 109.47f, -60.5f}, {1, 2, 0}}});
+  Molecule_Record azide = make_molecule(
+      "Z", {{{0, 0, 0}}, {{1.1f, 0, 0}, {1, 0, 0}}, {{1.2f, 109.47f, -60.5f}, {1, 2, 0}}});
   for (int32_t i = 1; i <= 3; ++i) {
     azide.atom_labels(i) = "N" + std::to_string(i);
     azide.atom_symbols(i) = "N";
@@ -74,7 +76,8 @@ TEST(MoleculePrint, AgreesWithGfortranLayouts) {
   azide.euler_matrix = fio::Mat3f::identity();
   Print_Molecule(azide, out);
 
-  for (const auto& [name, type, x] : {std::tuple{"sph", "s", Vec3f{1.5f, 90, -45}}, std::tuple{"odd", "X", Vec3f{1, 2, 3}}}) {
+  for (const auto& [name, type, x]
+       : {std::tuple{"sph", "s", Vec3f{1.5f, 90, -45}}, std::tuple{"odd", "X", Vec3f{1, 2, 3}}}) {
     Molecule_Record m = make_molecule(type, {{x}});
     m.name = name;
     m.atom_labels(1) = "N1";
@@ -128,7 +131,8 @@ TEST(MoleculePrint, MolecularCrystalBlocks) {
   std::ostringstream cell, group;
   write_crystal_cell(crystal.cell, cell);
   write_spacegroup(crystal.space_group, group);
-  const std::string head = "\n\n      Molecular Crystal Information  \n      ----------------------------- \n \n" + cell.str() +
+  const std::string head = "\n\n      Molecular Crystal Information  \n      ----------------------------- \n \n" +
+      cell.str() +
                            " \n \n" + group.str() + " \n";
   std::ostringstream out;
   Print_Molecular_Crystal(crystal, out);

@@ -144,7 +144,8 @@ TEST(EulerRotationMatrix, PolarAndEulerConventions) {
     return fio::Mat3d::from_rows({{{std::cos(r), -std::sin(r), 0}, {std::sin(r), std::cos(r), 0}, {0, 0, 1}}});
   };
   const double r = -20 * 3.141592653589793 / 180;
-  const fio::Mat3d rx = fio::Mat3d::from_rows({{{1, 0, 0}, {0, std::cos(r), -std::sin(r)}, {0, std::sin(r), std::cos(r)}}});
+  const fio::Mat3d rx = fio::Mat3d::from_rows(
+      {{{1, 0, 0}, {0, std::cos(r), -std::sin(r)}, {0, std::sin(r), std::cos(r)}}});
   const fio::Mat3d want = rz(10) * rx * rz(30);
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(e.a[std::size_t(k)], want.a[std::size_t(k)], 1e-6);
 }

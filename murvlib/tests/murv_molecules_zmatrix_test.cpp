@@ -52,7 +52,8 @@ TEST(Connectivity, StarsChainsAndRenumbering) {
 
 TEST(Connectivity, FiveAtomRing) {
   // Bonds 1-5, 2-3, 3-4, 4-5 only: visiting order 1, 5, 3, 2, 4.
-  Molecule_Record m = make_molecule("C", {{{0, 0, 0}}, {{2.8f, 2.8f, 0}}, {{2.8f, 1.4f, 0}}, {{2.8f, 0, 0}}, {{1.4f, 0, 0}}});
+  Molecule_Record m = make_molecule(
+      "C", {{{0, 0, 0}}, {{2.8f, 2.8f, 0}}, {{2.8f, 1.4f, 0}}, {{2.8f, 0, 0}}, {{1.4f, 0, 0}}});
   Connectivity(m, 0.6f, 1.5f);
   const char* order[] = {"C1", "C5", "C3", "C2", "C4"};
   for (int32_t i = 1; i <= 5; ++i) EXPECT_EQ(m.atom_labels(i), order[i - 1]);
@@ -62,7 +63,8 @@ TEST(Connectivity, FiveAtomRing) {
 
 TEST(Connectivity, WindowHydrogenAndEdges) {
   // Distances at the window's ends bond; two hydrogens never do.
-  Molecule_Record m = make_molecule("C", {{{0, 0, 0}}, {{0.6f, 0, 0}}, {{0.6f, 3.0f, 0}, {}, "H"}, {{0.6f, 2.0f, 0}, {}, " H"}});
+  Molecule_Record m = make_molecule(
+      "C", {{{0, 0, 0}}, {{0.6f, 0, 0}}, {{0.6f, 3.0f, 0}, {}, "H"}, {{0.6f, 2.0f, 0}, {}, " H"}});
   Connectivity(m);
   EXPECT_EQ(partners(m, 2), (Vec3i{1, 0, 0}));
   EXPECT_EQ(partners(m, 3), (Vec3i{2, 1, 0}));
@@ -97,7 +99,8 @@ TEST(Connectivity, WindowHydrogenAndEdges) {
 // ---- Cartesian to Z-matrix ----------------------------------------------------------------
 
 Molecule_Record square(Vec3f x4, Vec3i p3 = {2, 1, 0}) {
-  Molecule_Record m = make_molecule("C", {{{0, 0, 0}}, {{1.5f, 0, 0}, {1, 0, 0}}, {{1.5f, 1.5f, 0}, p3}, {x4, {1, 2, 3}}});
+  Molecule_Record m = make_molecule(
+      "C", {{{0, 0, 0}}, {{1.5f, 0, 0}, {1, 0, 0}}, {{1.5f, 1.5f, 0}, p3}, {x4, {1, 2, 3}}});
   m.connectivity_ok = true;
   return m;
 }
@@ -149,7 +152,8 @@ TEST(CartesianToZmatrix, Refusals) {
   Molecule_Record negative = square({0, 0, 1.5f});
   negative.connectivity(1, 4) = -2;
   Case cases[] = {
-      {make_molecule("S", {{{0, 0, 0}}}), "Error in Cartesian_to_Zmatrix: the input molecule is not in Cartesian coordinates"},
+      {make_molecule("S", {{{0, 0, 0}}}),
+       "Error in Cartesian_to_Zmatrix: the input molecule is not in Cartesian coordinates"},
       {none, "Error in Cartesian_to_Zmatrix: Not atoms are defined"},
       {make_molecule("C", {{{0, 0, 0}}, {{1, 0, 0}}}), "Error in Cartesian_to_Zmatrix: You need at least three atoms"},
       {zero, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: C4    "},
@@ -217,7 +221,8 @@ TEST(CartesianToZmatrix, PlacedMoleculeFrame) {
     EXPECT_EQ(err_molec.failed, !ok);
     if (!ok) {
       EXPECT_EQ(err_molec.message.view(),
-                fio::cut_pad("Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided ", 150));
+                fio::cut_pad(
+                    "Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided ", 150));
     }
   }
 }
@@ -285,9 +290,12 @@ TEST(SphericalToZmatrix, RoutesAndMessages) {
   Molecule_Record none;
   none.coordinate_type = "S";
   Case cases[] = {
-      {make_molecule("S", {{{0, 0, 0}}, {{1.5f, 90, 0}}}), "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!"},
-      {make_molecule("C", {{{0, 0, 0}}}), "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical coordinates"},
-      {make_molecule("s", {{{0, 0, 0}}}), "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical coordinates"},
+      {make_molecule("S", {{{0, 0, 0}}, {{1.5f, 90, 0}}}),
+       "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!"},
+      {make_molecule("C", {{{0, 0, 0}}}),
+       "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical coordinates"},
+      {make_molecule("s", {{{0, 0, 0}}}),
+       "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical coordinates"},
       {none, "Error in Spherical_to_ZMatrix: No atoms are defined"},
   };
   for (Case& c : cases) {

@@ -203,7 +203,8 @@ TEST_F(NumorTree, CompressedNumorIsDecompressedAndRead) {
   EXPECT_EQ(file, "");
   EXPECT_EQ(found, "");
   EXPECT_TRUE(numor_error.failed);
-  EXPECT_EQ(numor_error.text(), murv_test::module_message(" Decompression of " + z.string() + " failed with exit status 1"));
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(
+      " Decompression of " + z.string() + " failed with exit status 1"));
   EXPECT_FALSE(fs::exists(root / "data" / "tmp" / "102577"));
   EXPECT_FALSE(fs::exists(root / "data" / "tmp" / "102577.part"));
 
@@ -214,7 +215,8 @@ TEST_F(NumorTree, CompressedNumorIsDecompressedAndRead) {
   Get_Numor_Filename(102577, "D1B", file, 11, 3, &found);
   EXPECT_EQ(file, "");
   EXPECT_TRUE(numor_error.failed);
-  EXPECT_EQ(numor_error.text(), murv_test::module_message(" The decompressed numor cannot be written: Cannot make the file '" +
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(
+      " The decompressed numor cannot be written: Cannot make the file '" +
                                                           users.string() + "': File exists"));
   EXPECT_EQ(murv_test::slurp(users.string()), "the user's file\n");
 }

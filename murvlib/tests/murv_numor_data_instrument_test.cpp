@@ -472,7 +472,8 @@ TEST_F(Instrument, UpdateChecksBeforeRewritingAnything) {
   EXPECT_EQ(numor_error.text(), "Singular UB or Setting Matrix");
   EXPECT_EQ(slurp(f.path()), good);
   Update_Current_Instrm(f.write(""), unit, 1.0f);
-  EXPECT_EQ(numor_error.text(), murv_test::module_message("Error opening the file: " + f.path() + " => ZERO lines found!"));
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(
+      "Error opening the file: " + f.path() + " => ZERO lines found!"));
   Update_Current_Instrm("no_such_file.ins", unit, 1.0f);
   EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins");
 }

@@ -171,7 +171,8 @@ TEST(NumorReaders, DispatcherNamesAndRefusals) {
   const std::string missing = data("no_such_numor");
   Read_Powder_Numor(missing, "D4", n);
   // The message keeps its first 150 characters, however long the file's path.
-  EXPECT_EQ(numor_error.text(), murv_test::module_message(" Problems trying to read the Numor for D4 Instrument in file " + missing));
+  EXPECT_EQ(numor_error.text(), murv_test::module_message(
+      " Problems trying to read the Numor for D4 Instrument in file " + missing));
   Read_Powder_Numor(data("054321"), "D1B", n);
   EXPECT_EQ(numor_error.text(), "This numor does not correspond with D1B Format");
   Read_Powder_Numor(data("102577"), "D1A", n);  // census matches, instrument does not
@@ -216,7 +217,8 @@ std::string fblock(const std::vector<float>& v) {
   }
   return s;
 }
-std::string iblock(const std::vector<int>& v) { return "IIIIIIIIII\n" + ctrl({int(v.size()), 0}) + "\n" + ints(v, 10, 8); }
+std::string iblock(const std::vector<int>& v) { return "IIIIIIIIII\n" + ctrl({int(v.size()), 0}) + "\n" +
+                                               ints(v, 10, 8); }
 std::string ablock(const std::string& t) { return "AAAAAAAAAA\n" + ctrl({int(t.size()), 0}) + "\n" + t + "\n"; }
 std::string rblock(int numor) { return "RRRRRRRRRR\n" + ctrl({numor, 0}) + "\n"; }
 
@@ -262,7 +264,8 @@ TEST(NumorReaders, BrokenNumorMessages) {
       {"d1a_huge", "D1A", d1a_numor(d1a_i1(2000000, 25), d1a_57),
        " The sizes announced by the numor file FILE do not agree with its data blocks"},
       {"d20_1599", "D20", d20_head + fblock(std::vector<float>(52, 2.0f)) + fblock({1, 2, 3, 4, 5}) +
-                               "SSSSSSSSSS\n" + ctrl({0}) + "\nJJJJJJJJJJ\n" + ctrl({1599, 0}) + "\n" + ints(d20_j, 8, 10),
+                               "SSSSSSSSSS\n" + ctrl({0}) + "\nJJJJJJJJJJ\n" + ctrl({1599, 0}) + "\n" +
+                               ints(d20_j, 8, 10),
        " Block J1 of the numor file FILE holds 1599 counts, a D20 numor has 1600"},
       {"d20_short_f5", "D20", d20_head + fblock({1, 2, 3}) + fblock({1, 2, 3, 4, 5}) + "SSSSSSSSSS\n" +
                                    ctrl({0}) + "\nJJJJJJJJJJ\n" + ctrl({0, 0}) + "\n",

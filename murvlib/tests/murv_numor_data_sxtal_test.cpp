@@ -98,7 +98,8 @@ TEST_F(Sxtal, D16CountRule) {
   EXPECT_FLOAT_EQ(n.frame_values(4, 2), 11.0f);
 
   Read_Numor_D16(data("300005"), n);  // frame 2 has no value
-  EXPECT_EQ(numor_error.text(), "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:300005");
+  EXPECT_EQ(
+      numor_error.text(), "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:300005");
   EXPECT_FLOAT_EQ(n.frame_values(1, 1), 1.0f);  // earlier frames filled
   EXPECT_FLOAT_EQ(n.frame_values(1, 2), 0.0f);
 

@@ -167,7 +167,8 @@ TEST(LevenbergMarquardt, TestProblemsAgreeWithScipy) {
       // The reachable cost in float: a few ulps of the residual scale.
       EXPECT_NEAR(cost_of(r, v), cref, 2e-6 * std::max(cref, 1e-3 * 0.5 * f0) + 1e-10);
       if (name == "powell" || name == "helical") {
-        for (int j = 0; j < n; ++j) EXPECT_NEAR(v.pv[std::size_t(j)], xref[std::size_t(j)], name == "powell" ? 2e-3 : 1e-4);
+        for (int j = 0; j < n; ++j) EXPECT_NEAR(
+            v.pv[std::size_t(j)], xref[std::size_t(j)], name == "powell" ? 2e-3 : 1e-4);
       } else {
         for (int j = 0; j < n; ++j)
           EXPECT_NEAR(v.pv[std::size_t(j)], xref[std::size_t(j)], 2e-3 * std::max(1.0, std::fabs(xref[std::size_t(j)])))
@@ -298,7 +299,8 @@ TEST(LevenbergMarquardt, ImproperInputAndCallLimits) {
     c3.icyc = icyc;
     Lsq_State_Vector v3 = state({0.0f, 0.0f, 0.0f});
     auto f3 = [&](int32_t m, int32_t, std::span<const float> x, std::span<float> f, int32_t&) {
-      for (int i = 0; i < m; ++i) f[std::size_t(i)] = x[0] + x[1] * l3.t[std::size_t(i)] + x[2] * x[2] - l3.y[std::size_t(i)];
+      for (int i = 0; i < m; ++i) f[std::size_t(i)] = x[0] + x[1] * l3.t[std::size_t(i)] +
+          x[2] * x[2] - l3.y[std::size_t(i)];
     };
     if (der)
       LM_Der([&](int32_t m, int32_t n, std::span<const float> x, std::span<float> f, fio::MatrixView<float> j,
@@ -339,7 +341,8 @@ TEST(LevenbergMarquardt, EndStatisticsSingleParameter) {
     LM_Der_Function f = [&](int32_t m, int32_t, std::span<const float> x, std::span<float> fv, fio::MatrixView<float> j,
                             int32_t& iflag) {
       for (int i = 0; i < m; ++i) {
-        if (iflag == 1) fv[std::size_t(i)] = scale * (x[0] * t[std::size_t(i)] - 2.0f * t[std::size_t(i)] - 0.1f * float(i % 2));
+        if (iflag == 1) fv[std::size_t(i)] = scale * (
+            x[0] * t[std::size_t(i)] - 2.0f * t[std::size_t(i)] - 0.1f * float(i % 2));
         if (iflag == 2) j(i + 1, 1) = scale * t[std::size_t(i)];
       }
     };

@@ -146,10 +146,12 @@ TEST(MarquardtFit, CycleTablesUpToFiftyCycles) {
       if (t.starts_with(" => Cycle No.:")) ++cycles;
     EXPECT_GT(cycles, 1);
     EXPECT_EQ(count_lines(ipr.str(), "    Name-Par"), icyc == 50 ? cycles : 0);
-    EXPECT_TRUE(has_line(ipr.str(), fio::line("(a,i3,a)", " => Marquardt Least Squares Fitting for ", icyc, " cycles")));
+    EXPECT_TRUE(has_line(ipr.str(),
+                         fio::line("(a,i3,a)", " => Marquardt Least Squares Fitting for ", icyc, " cycles")));
     // Lines after the last one written are blank, not left over.
     EXPECT_EQ(text.back(), std::string(120, ' '));
-    EXPECT_EQ(text[std::size_t(cycles)], std::string(" => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)") +
+    EXPECT_EQ(text[std::size_t(cycles)],
+              std::string(" => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)") +
                                              std::string(120 - 69, ' '));
   }
 }
@@ -158,7 +160,8 @@ TEST(MarquardtFit, CycleTablesUpToFiftyCycles) {
 // listing carries the analytic covariance (1.1, 0.1; correlation -90.5%, never listed).
 TEST(MarquardtFit, ExactLineListing) {
   std::vector<float> x = {1, 2, 3, 4, 5}, y = {5, 7, 9, 11, 13}, w(5, 1.0f), yc(5);
-  Point_Model_V1 line = [](int32_t, float xv, float& ycalc, std::span<const float> a, std::optional<std::span<float>> d) {
+  Point_Model_V1 line = [](int32_t, float xv, float& ycalc, std::span<const float> a,
+                           std::optional<std::span<float>> d) {
     ycalc = a[0] + a[1] * xv;
     if (d) {
       (*d)[0] = 1.0f;
@@ -192,7 +195,8 @@ TEST(MarquardtFit, ExactLineListing) {
   EXPECT_TRUE(has_line(s, "  Final value of Marquardt F-Lambda =            0.000"));
   EXPECT_TRUE(has_line(s, " => There is no correlations greater than 50% "));
   EXPECT_TRUE(has_line(s, "    1    " + pad("Intercept", 40) + "     1             3.00000             1.04881"));
-  EXPECT_TRUE(has_line(s, "    2    A slope whose name runs past forty chara     2             2.00000             0.31623"));
+  EXPECT_TRUE(
+      has_line(s, "    2    A slope whose name runs past forty chara     2             2.00000             0.31623"));
   EXPECT_TRUE(has_line(s, " => Final value of Chi2:      0.00000"));
   EXPECT_FLOAT_EQ(correl(1, 2) / std::sqrt(curv_mat(1, 1) * curv_mat(2, 2)), -0.3f);
 }
@@ -217,10 +221,13 @@ TEST(MarquardtFit, CycleTableLayout) {
       " => Cycle No.:    3  Chi2 =     12.500000",
       "",
       "",
-      "    Name-Par                 No.      Old-Value          Change        New-Value         Sigma        Change/Sigma",
+      "    Name-Par                 No.      Old-Value          Change        New-Value         Sigma        "
+      "Change/Sigma",
       "",
-      " Scale                         1         1.500000        0.250000        1.750000        0.500000        0.500000",
-      " Name longer than twenty-f     3         7.000000        0.000000        7.000000        0.000000        0.000000",
+      " Scale                         1         1.500000        0.250000        1.750000        0.500000        "
+      "0.500000",
+      " Name longer than twenty-f     3         7.000000        0.000000        7.000000        0.000000        "
+      "0.000000",
   };
   EXPECT_EQ(lines_of(ipr.str()), expect);
 }
@@ -330,7 +337,8 @@ TEST(MarquardtFit, FailureEnds) {
 TEST(MarquardtFit, RestoreTest) {
   // percent 100 prints two asterisks; a negative old value is restored as well.
   std::vector<float> x = {1, 2, 3, 4, 5}, y = {-10, -20, -30, -40, -50}, w(5, 1.0f), yc(5);
-  Point_Model_V1 scale = [](int32_t, float xv, float& ycalc, std::span<const float> a, std::optional<std::span<float>> d) {
+  Point_Model_V1 scale = [](int32_t, float xv, float& ycalc, std::span<const float> a,
+                            std::optional<std::span<float>> d) {
     ycalc = a[0] * xv;
     if (d) (*d)[0] = xv;
   };
@@ -434,7 +442,8 @@ TEST(MarquardtFit, BothFormsEndOnTheSameValues) {
 // message names that parameter.
 TEST(MarquardtStep, SingularMatrixNamesThePivot) {
   std::vector<float> x = {1, 2, 3}, y = {1, 2, 4}, w(3, 1.0f), yc(3);
-  Point_Model_V1 twins = [](int32_t, float xv, float& ycalc, std::span<const float> a, std::optional<std::span<float>> d) {
+  Point_Model_V1 twins = [](int32_t, float xv, float& ycalc, std::span<const float> a,
+                            std::optional<std::span<float>> d) {
     ycalc = (a[0] + a[1]) * xv;
     if (d) (*d)[0] = (*d)[1] = xv;
   };

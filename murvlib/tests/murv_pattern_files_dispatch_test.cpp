@@ -15,7 +15,8 @@ namespace {
 class Dispatch : public PatternTest {};
 
 std::string free_file(float last) {
-  std::string s = "free title\n100.0 " + fio::line("(f6.2)", (last - 100.0f) / 10.0f) + " " + fio::line("(f6.1)", last) + "\n";
+  std::string s = "free title\n100.0 " + fio::line("(f6.2)", (last - 100.0f) / 10.0f) + " " +
+      fio::line("(f6.1)", last) + "\n";
   for (int i = 0; i < 11; ++i) s += "5 ";
   return s + "\n";
 }
@@ -48,7 +49,8 @@ TEST_F(Dispatch, EveryRowOfTheModeTable) {
     int npts;
   };
   const std::string nls = "10.0 0.1 10.1\n      5.      6.\n      1.      1.\n";
-  const std::string d1a = "t\n                      50\n   10000\n  1.0  1.0\n" + fio::line("(10(i2,f6.0))", 1, 5.0f) + "\n  -1000.\n";
+  const std::string d1a = "t\n                      50\n   10000\n  1.0  1.0\n" + fio::line("(10(i2,f6.0))", 1, 5.0f) +
+      "\n  -1000.\n";
   const std::string old = "10 0.1 10.1\n" + fio::line("(10(i2,f6.0))", 1, 5.0f, 1, 6.0f) + "\n";
   const std::string g41 = "t\n2\n3\n2 1 1 0 1 1\n10 0.1 10.1\n5 6\n";
   const std::string xy = "XYDATA\nTITLE x\nCOND:\nFILE:\nTEMP 1\nINTER 1 1 2 0\n10 5 1\n10.1 6 1\n";
@@ -65,7 +67,8 @@ TEST_F(Dispatch, EveryRowOfTheModeTable) {
       {"XYSIGMA", "a.xy", xy, "unknown", "2theta", " 10  - XYSIGMA", true, 2},
       {"GSAS", "a.gsa", gsas_text(), "constant_wavelength", "2theta", " 12  - GSAS", true, 2},
       {"GSASTOF2", "a.gsa", gsas_text(), "neutrons_tof", "TOF", " 12  - GSASTOF2", true, 2},
-      {"PANALYTICAL", "a.XrDmL", fixture_text("scan_old.xrdml"), "xrays_cw", "2theta", " 13  - PANALYTICAL", false, 300},
+      {"PANALYTICAL", "a.XrDmL", fixture_text("scan_old.xrdml"), "xrays_cw", "2theta", " 13  - PANALYTICAL", false,
+       300},
       {"PANALYTICAL", "a.csv", fixture_text("scan_3000.csv"), "xrays_cw", "2theta", " 13  - PANALYTICAL", false, 3000},
       {"TIMEVARIABLE", "a.dat", tv, "xrays_cw", "2theta", " 11  - TIMEVARIABLE", false, 2},
       {"FreeFormat", "a.dat", free_file(180.5f), "unknown", "TOF", "  0  - Free format", true, 11},

@@ -50,7 +50,8 @@ std::string isis_file(int banks, const std::string& fac) {
   std::string s = "ISIS test title\n" + fac + "! header comment\n";
   for (int b = 1; b <= banks; ++b) {
     s += "BANK " + std::to_string(b) + " TOF data\n";
-    for (int i = 0; i < 5; ++i) s += std::to_string(1000 + 1000 * i) + " " + std::to_string(i == 4 ? 0 : 2 * (i + 1)) + " 0.1\n";
+    for (int i = 0; i < 5; ++i) s += std::to_string(1000 + 1000 * i) + " " + std::to_string(i == 4 ? 0 : 2 * (i + 1)) +
+        " 0.1\n";
   }
   return s;
 }
@@ -104,7 +105,8 @@ TEST_F(Exchange, UdfUsesTheFinalHeaderValues) {
   EXPECT_EQ(p.npts, 3501);
   EXPECT_TRUE(p.constant_step);
   // The step before the range: the count still comes from the range.
-  auto in = text("t\nScanStepSize,    0.5,/\nDataAngleRange,  10.0,  12.0,/\nRawScan\n" + fio::line("(7(f8.0,1x),f8.0)", 1.0f, 2.0f, 3.0f, 4.0f, 5.0f) + "\n");
+  auto in = text("t\nScanStepSize,    0.5,/\nDataAngleRange,  10.0,  12.0,/\nRawScan\n" +
+                 fio::line("(7(f8.0,1x),f8.0)", 1.0f, 2.0f, 3.0f, 4.0f, 5.0f) + "\n");
   Read_Pattern_UDF(in, p);
   ASSERT_FALSE(pattern_error.failed) << message();
   EXPECT_EQ(p.npts, 5);
@@ -144,7 +146,8 @@ TEST_F(Exchange, SocabimLayouts) {
       {uxd(head, "_2THETACPS\n10.00 100\n10.02 200\n10.04 300\n"), 3, 300.0f, 150.0f, ' '},
       {uxd("_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=4\n", "_COUNTS\n100;200\n300;0\n"), 4, 300.0f, 300.0f, ';'},
       {uxd(head, "_COUNTS\n100\t2,5\n300\n"), 3, 300.0f, 300.0f, '\t'},
-      {uxd("_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=6\n", "_COUNTS\n100 200 300\n400\n; end of data\n500\n"), 4, 300.0f, 300.0f, ' '},
+      {uxd("_2THETA=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=6\n", "_COUNTS\n100 200 300\n400\n; end of data\n500\n"), 4,
+       300.0f, 300.0f, ' '},
   };
   for (const Case& c : cases) {
     Diffraction_Pattern p;
@@ -267,7 +270,8 @@ TEST_F(Exchange, GsasConstantWavelengthAndTimeOfFlight) {
   EXPECT_EQ(p.sigma(4), 200.0f);  // two cells halve the variance
   EXPECT_TRUE(p.constant_step);
 
-  const std::string tof = "TOF title\nBANK 1 4 1 CONST 1000 5 0 0 STD\n" + fio::line("(10f8.0)", 1.0f, 2.0f, 3.0f, 4.0f) +
+  const std::string tof = "TOF title\nBANK 1 4 1 CONST 1000 5 0 0 STD\n" +
+      fio::line("(10f8.0)", 1.0f, 2.0f, 3.0f, 4.0f) +
                           "\nBANK 2 3 1 CONST 2000 10 0 0 STD\n" + fio::line("(10f8.0)", 7.0f, 8.0f) +
                           "\nBANK 3 2 1 CONST 3000 10 0 0 STD\n" + fio::line("(10f8.0)", 9.0f, 9.0f) + "\n";
   auto in2 = text(tof);
@@ -459,10 +463,14 @@ TEST_F(Exchange, FailureMessagesFromBrokenFiles) {
   };
   const Case cases[] = {
       {Read_Pattern_Socabim, "; only comments\n", " Error on Socabim UXD Intensity file, check your mode parameter!"},
-      {Read_Pattern_Socabim, "_START=10\n_STEPSIZE=0\n_COUNTS\n1 2\n", " Error in Intensity file, Number of points negative or zero!"},
-      {Read_Pattern_Socabim, "_START=10\n_STEPSIZE=1e-30\n_COUNTS\n1 2\n", " Error in Intensity file, Number of points negative or zero!"},
-      {Read_Pattern_Socabim, "_STEPCOUNT=2\n_COUNTS\n\n", " Error on Socabim UXD Intensity file, check your instr parameter!"},
-      {Read_Pattern_Socabim, "_STEPCOUNT=2\n_COUNTS\n1 2 3\n", " Error on Socabim UXD Intensity file, check your instr parameter!"},
+      {Read_Pattern_Socabim, "_START=10\n_STEPSIZE=0\n_COUNTS\n1 2\n",
+       " Error in Intensity file, Number of points negative or zero!"},
+      {Read_Pattern_Socabim, "_START=10\n_STEPSIZE=1e-30\n_COUNTS\n1 2\n",
+       " Error in Intensity file, Number of points negative or zero!"},
+      {Read_Pattern_Socabim, "_STEPCOUNT=2\n_COUNTS\n\n",
+       " Error on Socabim UXD Intensity file, check your instr parameter!"},
+      {Read_Pattern_Socabim, "_STEPCOUNT=2\n_COUNTS\n1 2 3\n",
+       " Error on Socabim UXD Intensity file, check your instr parameter!"},
       {Read_Pattern_XYSigma, "", " Error in Intensity file, Number of points negative or zero!"},
       {Read_Pattern_XYSigma, "XYDATA\nTITLE t\n", " Error reading a profile DATA file of XYSigma format"},
       {Read_Pattern_XYSigma, "title\nno numbers here\n", " Error reading a profile DATA file of XYSigma format"},
@@ -472,29 +480,40 @@ TEST_F(Exchange, FailureMessagesFromBrokenFiles) {
       {Read_Pattern_XYSigma, "XYDATA\n2\n3\n4\nINTER 1 1 1 0\n6\n1 2 3\n2 3 4\n",
        " Error in Intensity file, Number of points negative or zero!"},
       {gsas_cw, "t\n2\n3\n4\n5\n6\n7\n8\n", " => Error in the input GSAS-file: BANK not found!"},
-      {gsas_cw, "t\nBANK 1 2 1 CONST 1000 5 0 0 FXYE\n1 2 3\n", " => GSAS data type FXYE is not read: STD, ESD or ALT only"},
-      {Read_Pattern_Free, "10 0.1 11\n1 2 3 4 nan 6 7 8 9 10 11\n", " Error in Intensity file, point 5 is not a finite number"},
+      {gsas_cw, "t\nBANK 1 2 1 CONST 1000 5 0 0 FXYE\n1 2 3\n",
+       " => GSAS data type FXYE is not read: STD, ESD or ALT only"},
+      {Read_Pattern_Free, "10 0.1 11\n1 2 3 4 nan 6 7 8 9 10 11\n",
+       " Error in Intensity file, point 5 is not a finite number"},
       {gsas_cw, "t\nBANK 1 0 3 CONST 1000 5 0 0\n", " Error in Intensity file, check your instr parameter!"},
       {gsas_cw, "t\nBANK 1 2 x CONST 1000 5 0 0\n", " Error in Intensity file, check your instr parameter!"},
       {gsas_cw, "t\nBANK 1 2 3\n", " Error in Intensity file, check your instr parameter!"},
       {gsas_cw, "t\nBANK 1 2 3 RALF 1000 5 0 0 STD\n", " => Only BINTYP=CONST is allowed for ESD data"},
       {gsas_cw, "t\nBANK 1 2 3 LOG6 1000 5 0 0 ALT\n", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
       {Read_Pattern_CSV, "Title 1,x\n", " Error reading a profile CSV-DATA file: end of file"},
-      {Read_Pattern_CSV, "[Scan points]\nAngle,Intensity\n1,2\n", " Error in (Csv)Intensity file, Number of points negative or zero!"},
-      {Read_Pattern_CSV, "No. of points,2\n[Scan points]\nAngle,Intensity\nnone\n", " Error reading a profile CSV-DATA file: end of file"},
+      {Read_Pattern_CSV, "[Scan points]\nAngle,Intensity\n1,2\n",
+       " Error in (Csv)Intensity file, Number of points negative or zero!"},
+      {Read_Pattern_CSV, "No. of points,2\n[Scan points]\nAngle,Intensity\nnone\n",
+       " Error reading a profile CSV-DATA file: end of file"},
       {Read_Pattern_UDF, "t\nScanStepSize,0.1 ,/\n", " Error reading a profile UDF-DATA file: end of file"},
-      {Read_Pattern_UDF, "t\nDataAngleRange,  20.0,  10.0,/\nScanStepSize,    0.5,/\nRawScan\n", " Error reading a profile UDF-DATA file: end of file"},
-      {Read_Pattern_UDF, "t\nDataAngleRange,  10.0,  11.0,/\nScanStepSize,    0.5,/\nRawScan\n", " Error reading a profile UDF-DATA file: end of file"},
+      {Read_Pattern_UDF, "t\nDataAngleRange,  20.0,  10.0,/\nScanStepSize,    0.5,/\nRawScan\n",
+       " Error reading a profile UDF-DATA file: end of file"},
+      {Read_Pattern_UDF, "t\nDataAngleRange,  10.0,  11.0,/\nScanStepSize,    0.5,/\nRawScan\n",
+       " Error reading a profile UDF-DATA file: end of file"},
       {Read_Pattern_JCP, "t\n## NPOINTS= 2\n", " Error reading a profile JCP-DATA file: end of file"},
       {Read_Pattern_JCP, "t\n## NPOINTS= x\n## END=\n", " Error reading a profile JCP-DATA file: end of file"},
       {Read_Pattern_JCP, "t\n## NPOINTS= 0\n## END=\n", " Error reading a profile JCP-DATA file: end of file"},
-      {Read_Pattern_JCP, "t\n## XYDATA= X++<Y..Y>\n## NPOINTS= 2\n## END=\n", " Error reading a profile JCP-DATA file: end of file"},
-      {Read_Pattern_JCP, "t\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n  abc\n## END=\n", " Error reading a profile JCP-DATA file: end of file"},
-      {Read_Pattern_XRDML, "<kAlpha1 unit=\"Angstrom\">1.5</kAlpha1>\n", " Error reading a profile XRDML-DATA file: end of file"},
+      {Read_Pattern_JCP, "t\n## XYDATA= X++<Y..Y>\n## NPOINTS= 2\n## END=\n",
+       " Error reading a profile JCP-DATA file: end of file"},
+      {Read_Pattern_JCP, "t\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n  abc\n## END=\n",
+       " Error reading a profile JCP-DATA file: end of file"},
+      {Read_Pattern_XRDML, "<kAlpha1 unit=\"Angstrom\">1.5</kAlpha1>\n",
+       " Error reading a profile XRDML-DATA file: end of file"},
       {Read_Pattern_Free, "title\n", " End of file *.dat"},
-      {Read_Pattern_Free, "1\n2\n3\n4\n5\n6\n7\n8\n", " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !"},
+      {Read_Pattern_Free, "1\n2\n3\n4\n5\n6\n7\n8\n",
+       " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !"},
       {Read_Pattern_Free, "10 0.000001 20\n", " Error in Intensity file, Step value was zero!"},
-      {Read_Pattern_Free, "10 0.05 10.4\n", " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+      {Read_Pattern_Free, "10 0.05 10.4\n",
+       " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
       {Read_Pattern_Free, "10 1e-5 1e30\n", " Error in Intensity file, Number of points negative or zero!"},
       {Read_Pattern_Free, "BANK 1 x\n", " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
       {Read_Pattern_Free, "10 0.1 11\n1 2 3\n", " Error in Intensity file, Number of intensities values is wrong!!"},

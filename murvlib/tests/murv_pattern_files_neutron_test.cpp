@@ -28,7 +28,8 @@ std::string pair_line(const std::vector<int32_t>& cells, const std::vector<float
 // NLS file of n points from 10 by 0.1: intensity 100 + i, deviation 10, except at
 // points 1 and 5 (deviation 0).
 std::string nls_file(int n) {
-  std::string s = "! NLS test pattern\n   ! a comment\n10.0 0.1 " + fio::line("(f6.1)", 10.0f + 0.1f * float(n - 1)) + "\n";
+  std::string s = "! NLS test pattern\n   ! a comment\n10.0 0.1 " + fio::line("(f6.1)", 10.0f + 0.1f * float(n - 1)) +
+      "\n";
   for (int first = 1; first <= n; first += 10) {
     fio::Items y, d;
     for (int i = first; i <= std::min(first + 9, n); ++i) {
@@ -329,7 +330,8 @@ TEST_F(Neutron, DmcPointCountLimits) {
 
 TEST_F(Neutron, TimeVariableNormalisesToTheMeanTime) {
   Diffraction_Pattern p;
-  auto in = text("title\nl2\nl3\nl4\n10.0, 0.1, 10.2\n" + fio::line("(5(f6.0,f10.0))", 1.0f, 100.0f, 1.0f, 100.0f, 2.0f, 400.0f) + "\n");
+  auto in = text("title\nl2\nl3\nl4\n10.0, 0.1, 10.2\n" +
+                 fio::line("(5(f6.0,f10.0))", 1.0f, 100.0f, 1.0f, 100.0f, 2.0f, 400.0f) + "\n");
   Read_Pattern_Time_Variable(in, p);
   ASSERT_FALSE(pattern_error.failed) << message();
   ASSERT_EQ(p.npts, 3);
@@ -366,31 +368,39 @@ TEST_F(Neutron, FailureMessagesFromBrokenFiles) {
       {Read_Pattern_NLS, "10 1e-30 20\n", " Error in Intensity file, Number of points negative or zero!"},
       {Read_Pattern_NLS, "10 1 19\n", " Error in (NLS) Intensity file, check your instr parameter!1"},
       {Read_Pattern_NLS, "10 1 19\n" + blank80 + "\n", " Error in (NLS) Intensity file, check your instr parameter!2"},
-      {Read_Pattern_D1A_D2B, "title\n                   0.05\n", " Error in Intensity file, check your instr parameter!"},
+      {Read_Pattern_D1A_D2B, "title\n                   0.05\n",
+       " Error in Intensity file, check your instr parameter!"},
       {Read_Pattern_D1A_D2B, "title\n                       0\n   10000\n  1.0  1.0\n",
        " Error in Intensity file, Number of points negative or zero!"},
       {Read_Pattern_D1A_D2B, "title\n                      50\n   10000\n  1.0  1.0\n" + pair_line({1}, {5.0f}),
        " Error in Intensity file, check your instr parameter!"},
       {Read_Pattern_D1A_Old, "10 x 20\n", " Error in Intensity file, check your instr parameter!"},
       {Read_Pattern_D1A_Old, "20 0.1 10\n", " Error in Intensity file, Number of points negative or zero!"},
-      {Read_Pattern_D1A_Old, "10 0.1 12.9\n" + pair_line({1}, {5.0f}), " Error in Intensity file, check your instr parameter!"},
+      {Read_Pattern_D1A_Old, "10 0.1 12.9\n" + pair_line({1}, {5.0f}),
+       " Error in Intensity file, check your instr parameter!"},
       {Read_Pattern_D1B_D20, "one\ntwo\n", " Error in  Intensity file, check your instr parameter!"},
       {Read_Pattern_D1B_D20, "one\ntwo\nthree\n", " Error in Intensity file, check your instr parameter!"},
-      {Read_Pattern_D1B_D20, "one\ntwo\nthree\n\n   0\n", " Error in Intensity file, Number of points negative or zero!"},
-      {Read_Pattern_D1B_D20, "one\ntwo\nthree\n\n   3\n 1   x\n", " Error in  Intensity file, check your instr parameter!"},
+      {Read_Pattern_D1B_D20, "one\ntwo\nthree\n\n   0\n",
+       " Error in Intensity file, Number of points negative or zero!"},
+      {Read_Pattern_D1B_D20, "one\ntwo\nthree\n\n   3\n 1   x\n",
+       " Error in  Intensity file, check your instr parameter!"},
       {Read_Pattern_D1B_D20, d1b_file(25, false), " Error in Intensity file, check your instr parameter!"},
       {Read_Pattern_G41, "t\n2\n3\n ! c\n", " Error in Intensity file, check your instr parameter! "},
       {Read_Pattern_G41, "t\n2\n3\n0 1 1 0 1 1\n", " Error in Intensity file, Number of points negative or zero!"},
-      {Read_Pattern_G41, "t\n2\n3\n5 1 1 0 1 1\n10 0.1 10.4\n1 2 3\n", " Error in Intensity file, check your instr parameter! "},
+      {Read_Pattern_G41, "t\n2\n3\n5 1 1 0 1 1\n10 0.1 10.4\n1 2 3\n",
+       " Error in Intensity file, check your instr parameter! "},
       {Read_Pattern_DMC, "", " Error in Intensity file (first line), check your instr parameter!"},
       {Read_Pattern_DMC, "t\n", " Error in Intensity file (second line), check your instr parameter!"},
-      {Read_Pattern_DMC, "t\nt\n10 x\n", " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!"},
-      {Read_Pattern_DMC, "t\nt\n10 0.1 11.9\n   1.0 x\n", " Error in Intensity file (intensities), check your instr parameter!"},
+      {Read_Pattern_DMC, "t\nt\n10 x\n",
+       " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!"},
+      {Read_Pattern_DMC, "t\nt\n10 0.1 11.9\n   1.0 x\n",
+       " Error in Intensity file (intensities), check your instr parameter!"},
       {Read_Pattern_DMC, "t\nt\n10 0.1 11.9\n" + blank80 + "\n" + blank80 + "\n" + blank80 + "\n",
        " Error in Intensity file (sigmas), check your instr parameter!"},
       {Read_Pattern_Time_Variable, "t\n2\n3\n", " Error in  Intensity file, check your instr parameter!"},
       {Read_Pattern_Time_Variable, "t\n2\n3\n4\n10 0 20\n", " Error in  Intensity file, check your instr parameter!"},
-      {Read_Pattern_Time_Variable, "t\n2\n3\n4\n10 0.1 10.1\n" + fio::line("(5(f6.0,f10.0))", 1.0f, 5.0f, 0.0f, 5.0f) + "\n", " Zero time in *.DAT "},
+      {Read_Pattern_Time_Variable, "t\n2\n3\n4\n10 0.1 10.1\n" + fio::line("(5(f6.0,f10.0))", 1.0f, 5.0f, 0.0f, 5.0f) +
+       "\n", " Zero time in *.DAT "},
   };
   for (const Case& c : cases) {
     Diffraction_Pattern p;

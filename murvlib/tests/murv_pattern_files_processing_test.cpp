@@ -82,8 +82,10 @@ TEST_F(Processing, HalfWidthFailures) {
   const Case cases[] = {
       {p, 0.5f, 100.0f, "The index for X(i1) <= x < X(i1+1) was zero!"},
       {p, 2.5f, 100.0f, "The index for X(i1) <= x < X(i1+1) was zero!"},
-      {grid(1.0f, 0.1f, 11, [](int) { return 100.0f; }), 2.0f, 100.0f, "The flank of the peak reaches the end of the pattern"},
-      {grid(1.0f, 0.1f, 11, [](int) { return 100.0f; }), 1.0f, 100.0f, "The flank of the peak reaches the end of the pattern"},
+      {grid(1.0f, 0.1f, 11, [](int) { return 100.0f; }), 2.0f, 100.0f,
+       "The flank of the peak reaches the end of the pattern"},
+      {grid(1.0f, 0.1f, 11, [](int) { return 100.0f; }), 1.0f, 100.0f,
+       "The flank of the peak reaches the end of the pattern"},
       {grid(1.0f, 0.1f, 11, [](int) { return 10.0f; }), 1.55f, 100.0f,
        "The flank of the peak holds two points of equal intensity"},
   };

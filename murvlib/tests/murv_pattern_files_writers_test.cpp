@@ -41,7 +41,8 @@ Diffraction_Pattern sample(int n = 25) {
 }
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(
+      p, from.size(), to);
   return s;
 }
 
@@ -81,7 +82,8 @@ TEST_F(Writers, LayoutVariants) {
   EXPECT_FALSE(pattern_error.failed);
   p.ymax = 1.5e9f;
   Write_Pattern_Instrument(dir.path("g.dat"), p);
-  EXPECT_EQ(message(), murv_test::module_message(" Too high counts ... format error in the file: " + dir.path("g.dat") + " at writing!"));
+  EXPECT_EQ(message(), murv_test::module_message(
+      " Too high counts ... format error in the file: " + dir.path("g.dat") + " at writing!"));
   const auto lines = murv_test::split(slurp(dir.path("g.dat")), '\n');
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[3], "!  Warning! Maximum number of counts above the allowed format     1500000000.0");

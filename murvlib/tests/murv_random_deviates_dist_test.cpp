@@ -144,7 +144,8 @@ double betai(double a, double b, double x) {
     }
     return h;
   };
-  const double bt = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log(1 - x));
+  const double bt = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
+                             b * std::log(1 - x));
   if (x < (a + 1) / (a + b + 2)) return bt * cf(a, b, x) / a;
   return 1.0 - bt * cf(b, a, 1 - x) / b;
 }
@@ -465,7 +466,8 @@ TEST_F(Deviates, BinomialAndNegativeBinomial) {
 
   auto negbin = [](double sk, double p) {
     return [sk, p](int32_t k) {
-      return std::exp(std::lgamma(sk + k) - std::lgamma(sk) - std::lgamma(k + 1.0) + sk * std::log(1 - p) + k * std::log(p));
+      return std::exp(std::lgamma(sk + k) - std::lgamma(sk) - std::lgamma(k + 1.0) + sk * std::log(1 - p) +
+                      k * std::log(p));
     };
   };
   struct Sp {

@@ -111,7 +111,8 @@ TEST(AsymmetricUnitCctbx, OneMemberOfEveryClassInEveryLaueClassAndSetting) {
     for (const Vec3i& c : r.laue) {
       int32_t members = 0;
       for (const Vec3i& h : orbit(c, r.group, true)) members += asu_hkl(h, r.group) == h;
-      if (members != 1 && ++bad <= 3) ADD_FAILURE() << "the class of " << text(c) << " has " << members << " members inside";
+      if (members != 1 && ++bad <= 3) ADD_FAILURE() << "the class of " << text(c) << " has " << members <<
+          " members inside";
     }
     // Every member of a class maps to the reflection the powder generator lists for it.
     std::vector<Hkl_Reflect> out(4000);

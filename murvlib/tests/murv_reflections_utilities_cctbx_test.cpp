@@ -114,7 +114,8 @@ TEST(ReflectionsCctbx, PowderGeneratorGivesOneMemberPerClassInEverySetting) {
       EXPECT_EQ(hkl_multi(r.h, g, false), c->mult_anomalous) << r.h[0] << " " << r.h[1] << " " << r.h[2];
     }
     for (const auto& [h, c] : classes)
-      EXPECT_EQ(c.hits, 1) << "class of (" << h[0] << " " << h[1] << " " << h[2] << ") generated " << c.hits << " times";
+      EXPECT_EQ(c.hits, 1) << "class of (" << h[0] << " " << h[1] << " " << h[2] << ") generated " << c.hits <<
+          " times";
   }
 }
 

@@ -13,7 +13,8 @@ using murv_test::hall_group;
 
 namespace {
 
-std::vector<std::string> catalogue() { return murv_test::split(murv_test::read_test_data("reflection_conditions_catalogue.txt"), '\n'); }
+std::vector<std::string> catalogue() { return murv_test::split(
+    murv_test::read_test_data("reflection_conditions_catalogue.txt"), '\n'); }
 
 TEST(ReflectionConditions, CatalogueTextsAreExact) {
   const std::vector<std::string> expected = catalogue();
@@ -92,7 +93,8 @@ TEST(ReflectionConditions, LineLayoutAndFamiliesWithoutAUnit) {
   std::ostringstream os;
   search_extinctions_iunit(g, os);
   const std::string text = os.str();
-  EXPECT_NE(text.find("\n     # 4: (h k l)  h+k+l=2n : body centred (I)" + std::string(44, ' ') + "\n"), std::string::npos);
+  EXPECT_NE(text.find("\n     # 4: (h k l)  h+k+l=2n : body centred (I)" + std::string(44, ' ') + "\n"),
+            std::string::npos);
   EXPECT_NE(text.find("\n     #40: (h 0 0)"), std::string::npos);
   // Without a unit nothing reaches the console.
   std::ostringstream console;

@@ -23,7 +23,8 @@ std::string asu_text(const Space_Group& g) {
 TEST(ReflectionPrint, AsymmetricUnitLine) {
   EXPECT_EQ(asu_text(hall_group("-P 2ybc")), read_test_data("reflections_asu_p21c.txt"));
   // Trigonal numbers split by their point group: 150 (P 3 2 1) hhl, 149 (P 3 1 2) h0l.
-  EXPECT_NE(asu_text(hall_group("P 3 2\"")).find("[-3m1 ]  hkl: h >=0  h >=k  and   hhl: h >=0, l >=0"), std::string::npos);
+  EXPECT_NE(asu_text(hall_group("P 3 2\"")).find("[-3m1 ]  hkl: h >=0  h >=k  and   hhl: h >=0, l >=0"),
+            std::string::npos);
   EXPECT_NE(asu_text(hall_group("P 3 2")).find("[-31m ]  hkl: h >=0, h >=k >0   and  h0l: h >=0, l >=0"),
             std::string::npos);
 }

@@ -227,7 +227,8 @@ TEST_F(TableRows, MagneticSearchesAndValues) {
   EXPECT_EQ(j0(find_row(j0, "MSC2")).coeff[6], 0.0f);
   EXPECT_EQ(j0(find_row(j0, "MMN3")).coeff[5], -0.0088f);
   for (const char* k : {"PU3 ", "PU5 ", "AM2 ", "AM5 "})
-    EXPECT_EQ(scattering_tables_state.Magnetic_J4_Table(find_row(scattering_tables_state.Magnetic_J4_Table, k)).coeff[6], 0.0f) << k;
+    EXPECT_EQ(scattering_tables_state.Magnetic_J4_Table(
+        find_row(scattering_tables_state.Magnetic_J4_Table, k)).coeff[6], 0.0f) << k;
   const auto& fe3 = j0(26);
   EXPECT_NEAR(j_value(fe3, 0.0, true), 0.9997, 1e-6);
   EXPECT_NEAR(j_value(fe3, 0.25, true), 0.6106, 5e-5);

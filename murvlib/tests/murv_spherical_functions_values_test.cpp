@@ -32,7 +32,8 @@ std::vector<std::string> fixture(const std::string& kind) {
 
 V3 dir(double theta_deg, double phi_deg, double scale = 1.0) {
   const double t = theta_deg * kPi / 180, p = phi_deg * kPi / 180;
-  return {float(scale * std::sin(t) * std::cos(p)), float(scale * std::sin(t) * std::sin(p)), float(scale * std::cos(t))};
+  return {float(scale * std::sin(t) * std::cos(p)), float(scale * std::sin(t) * std::sin(p)),
+          float(scale * std::cos(t))};
 }
 
 }  // namespace
@@ -117,10 +118,12 @@ TEST(Spherical, CubicHarmonicsHaveTheirPointGroupSymmetry) {
         if (l > 0) {
           EXPECT_NE(k0, 0.0f);
         }
-        for (Op op : g.gens) EXPECT_NEAR(cubic_harmonic_of_vector(l, kind, op(v)), k0, 2e-5f) << g.name << " " << l << " " << kind;
+        for (Op op : g.gens) EXPECT_NEAR(cubic_harmonic_of_vector(l, kind, op(v)), k0, 2e-5f) << g.name << " " << l <<
+            " " << kind;
         // The angle form agrees with the vector form.
         const float r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        const float th = float(std::acos(double(v[2] / r)) * 180 / kPi), ph = float(double(std::atan2(v[1], v[0])) * 180 / kPi);
+        const float th = float(std::acos(double(v[2] / r)) * 180 / kPi),
+        ph = float(double(std::atan2(v[1], v[0])) * 180 / kPi);
         EXPECT_NEAR(cubic_harmonic_of_angles(l, kind, th, ph), k0, 2e-5f);
       }
     }
@@ -253,7 +256,8 @@ TEST(Spherical, AllowedCubicHarmonicsListing) {
   EXPECT_EQ(out23.str(),
             " => Allowed cubic harmonics for point group < T, 23 >\n"
             " => Eleven coefficients\n"
-            "  (  0  1)  (  3  1)  (  4  1)  (  6  1)  (  6  2)  (  7  1)  (  8  1)  (  9  1)  (  9  2)  ( 10  1)  ( 10  2)\n");
+            "  (  0  1)  (  3  1)  (  4  1)  (  6  1)  (  6  2)  (  7  1)  (  8  1)  (  9  1)  (  9  2)  ( 10  1)  ( "
+            "10  2)\n");
   struct C {
     const char* g;
     int32_t n;

@@ -199,7 +199,8 @@ TEST_F(Words, GetnumShortAndLongWordsAgreeWithStrtof) {
     const std::string ds(d);
     for (std::size_t point = 0; point <= ds.size() + 1; ++point) {
       // point 0: no point; point k: a point after k - 1 digits (1: a leading point).
-      const std::string mantissa = point == 0 ? ds : ds.substr(0, point - 1) + "." + ds.substr(std::min(point - 1, ds.size()));
+      const std::string mantissa = point == 0 ? ds : ds.substr(0, point - 1) + "." +
+          ds.substr(std::min(point - 1, ds.size()));
       for (const char* e : exponents)
         for (const char* sign : {"", "-"}) {
           const std::string word = sign + mantissa + e;

@@ -120,7 +120,8 @@ TEST(CflStructure, JobDescriptionPatterns) {
   ASSERT_EQ(job.n_patterns, 1);
   EXPECT_EQ(job.pattern_kind(1).trimmed(), "XRAY_2THE");
   EXPECT_FLOAT_EQ(job.wavelengths(1).low, 1.5405f);
-  EXPECT_FLOAT_EQ(job.stl_range(1).high, static_cast<float>(std::sin(60.0 * 3.141592653589793 / 180) / double(1.5405f)));
+  EXPECT_FLOAT_EQ(job.stl_range(1).high,
+                  static_cast<float>(std::sin(60.0 * 3.141592653589793 / 180) / double(1.5405f)));
   EXPECT_TRUE(std::isinf(job.d_range(1).high));
   EXPECT_EQ(job.phase_name(1).trimmed(), "MIXED CASE");
   auto patt = murv_test::lines(

@@ -75,7 +75,8 @@ std::vector<std::string> damaged(const std::string& good, std::mt19937& rng) {
   for (int k = 0; k < 60 && ends.size() > 1; ++k) {
     const std::size_t l = rng() % (ends.size() - 1);
     const std::size_t b = ends[l] + 1, e = ends[l + 1] + 1;
-    out.push_back(k % 2 ? good.substr(0, b) + good.substr(e) : good.substr(0, e) + good.substr(b, e - b) + good.substr(e));
+    out.push_back(k % 2 ? good.substr(0, b) + good.substr(e) : good.substr(0, e) + good.substr(b, e - b) +
+                  good.substr(e));
   }
   return out;
 }

@@ -136,7 +136,8 @@ TEST_F(Asymmetry, ProfileAgreesWithIndependentIntegration) {
     ASSERT_GT(rows.size(), 200u) << name;
     // per case (eta, H, S_L, D_L, 2theta0) the largest reference value
     std::map<std::string, double> peak;
-    auto key = [](const std::vector<std::string>& r) { return r[0] + " " + r[1] + " " + r[2] + " " + r[3] + " " + r[4]; };
+    auto key = [](const std::vector<std::string>& r) { return r[0] + " " + r[1] + " " + r[2] + " " + r[3] + " " +
+                                                      r[4]; };
     for (const auto& r : rows) peak[key(r)] = std::max(peak[key(r)], std::stod(r[6]));
     for (const auto& r : rows) {
       const Profile p = profile(std::stof(r[0]), std::stof(r[1]), std::stof(r[2]), std::stof(r[3]), std::stof(r[5]),
@@ -218,7 +219,8 @@ TEST_F(Asymmetry, OneSlitOfNoWidthTakesTheSecondWeightFormula) {
     area += double(profile(0.0f, 0.05f, 0.0f, 0.02f, x, 30.0f).value) * 0.001;
   }
   EXPECT_NEAR(area, 1.0, 5e-3);
-  EXPECT_GT(profile(0.0f, 0.05f, 0.0f, 0.02f, 29.97f, 30.0f).value, profile(0.0f, 0.05f, 0.0f, 0.02f, 30.03f, 30.0f).value);
+  EXPECT_GT(profile(0.0f, 0.05f, 0.0f, 0.02f, 29.97f, 30.0f).value,
+            profile(0.0f, 0.05f, 0.0f, 0.02f, 30.03f, 30.0f).value);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ inline std::vector<murv::Sym_Op> with_inversion_partners(int32_t n, const std::v
     for (int32_t k = 0; k < n; ++k) {
       murv::Sym_Op o;
       for (int i = 0; i < 9; ++i) o.rotation.a[std::size_t(i)] = -rot[std::size_t(k)].a[std::size_t(i)];
-      for (int i = 0; i < 3; ++i) o.translation[std::size_t(i)] = 2.0f * c[std::size_t(i)] - tr[std::size_t(k)][std::size_t(i)];
+      for (int i = 0; i < 3; ++i) o.translation[std::size_t(i)] =
+          2.0f * c[std::size_t(i)] - tr[std::size_t(k)][std::size_t(i)];
       ops.push_back(o);
     }
   return ops;
@@ -80,7 +81,8 @@ inline std::string group_key(const murv::Space_Group& g) {
     std::string s;
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) s += std::to_string(o.rotation(i, j)) + " ";
-    for (std::size_t i = 0; i < 3; ++i) s += std::to_string(fio::modulo(fio::nint(24.0f * o.translation[i]), 24)) + (i < 2 ? " " : "");
+    for (std::size_t i = 0; i < 3; ++i) s += std::to_string(fio::modulo(fio::nint(24.0f * o.translation[i]), 24)) +
+        (i < 2 ? " " : "");
     ops.push_back(s);
   }
   std::sort(ops.begin(), ops.end());

@@ -227,7 +227,8 @@ TEST_F(Sfac_List, AtomsSharingSpeciesAndBiso) {
     }
     Setup_Sfac_List(list, atoms, group, word, 1.54f);
     for (int32_t j = 1; j <= atoms.natoms; ++j)
-      for (int32_t r = 1; r <= 3; ++r) EXPECT_EQ(t.AF0(j, r), single[std::size_t(3 * (j - 1) + r - 1)]) << j << " " << r;
+      for (int32_t r = 1; r <= 3; ++r) EXPECT_EQ(t.AF0(j, r), single[std::size_t(3 * (j - 1) + r - 1)]) << j << " " <<
+          r;
   }
   Sfac_Of_List(atoms, group, list, "XRA", 1.54f);
   const float fe1 = sfac_state.list.Tj(1, 2);

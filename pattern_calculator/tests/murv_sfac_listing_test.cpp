@@ -17,7 +17,8 @@ using namespace sfac_test;
 using Sfac_Listing = Sfac_Test;
 
 Hkl_Reflection_List golden_reflections() {
-  const std::vector<std::vector<std::string>> rows = murv_test::read_tsv_file(murv_test::data_path("calc_sfac_list_refl.tsv"));
+  const std::vector<std::vector<std::string>> rows = murv_test::read_tsv_file(
+      murv_test::data_path("calc_sfac_list_refl.tsv"));
   EXPECT_EQ(rows.size(), 6u);
   Hkl_Reflection_List list;
   init_reflist(list, int32_t(rows.size()));

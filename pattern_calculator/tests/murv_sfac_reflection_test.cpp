@@ -44,7 +44,8 @@ TEST_F(Sfac_Reflection, AgreesWithCctbxDirectSummation) {
         const std::string hkl = std::to_string(r.h[0]) + " " + std::to_string(r.h[1]) + " " + std::to_string(r.h[2]);
         EXPECT_NEAR(single, want, tol) << hkl;
         EXPECT_NEAR(powder, mean, 1e-4 * std::max(mean, 1e-3 * strongest)) << hkl;
-        EXPECT_NEAR(std::abs(std::complex<double>(f) - r.f_plus), 0.0, 1e-4 * std::sqrt(std::max(want, strongest * 1e-3)))
+        EXPECT_NEAR(std::abs(std::complex<double>(f) - r.f_plus), 0.0,
+                    1e-4 * std::sqrt(std::max(want, strongest * 1e-3)))
             << hkl;
         ++checked;
       }
@@ -118,10 +119,12 @@ TEST_F(Sfac_Reflection, DerivativesAgreeWithCentralDifferences) {
   };
   const std::vector<Case> cases{
       {"P 21 21 21", "XRA", 1.54f, 'P'}, {"P 21 21 21", "XRA", 1.54f, 'S'}, {"P 1 21/c 1", "NUC", std::nullopt, 'P'},
-      {"P 1 21/c 1", "XRA", 0.71f, 'S'}, {"I 4/m m m", "NUC", std::nullopt, 'S'}, {"P 21 21 21", "ELE", std::nullopt, 'P'},
+      {"P 1 21/c 1", "XRA", 0.71f, 'S'}, {"I 4/m m m", "NUC", std::nullopt, 'S'},
+      {"P 21 21 21", "ELE", std::nullopt, 'P'},
   };
   const std::vector<Atom_Spec> specs{
-      {"Fe1", "Fe", "", 0.1123f, 0.2031f, 0.3377f, 0.62f, 0.8f, {0.0052f, 0.0081f, 0.0030f, 0.0004f, 0.0011f, -0.0007f}, true},
+      {"Fe1", "Fe", "", 0.1123f, 0.2031f, 0.3377f, 0.62f, 0.8f,
+       {0.0052f, 0.0081f, 0.0030f, 0.0004f, 0.0011f, -0.0007f}, true},
       {"O1", "O", "", 0.6201f, 0.0732f, 0.2214f, 1.10f, 0.9f},
       {"S1", "S", "", 0.3611f, 0.4452f, 0.0913f, 0.85f, 1.0f, {0.004f, 0.006f, 0.002f, 0.0f, 0.0003f, 0.0f}, true},
   };
@@ -180,7 +183,8 @@ TEST_F(Sfac_Reflection, DerivativesAgreeWithCentralDifferences) {
           const double numeric = (value_at(step) - value_at(-step)) / (2.0 * double(step));
           const Atom_Site& a = atoms.atom(j + 1);
           const float mult = p < 3 ? a.x_mult[std::size_t(p)] : p == 3 ? a.occ_mult : p == 4 ? a.biso_mult
-                                                                                              : a.u_mult[std::size_t(p - 5)];
+                                                                                              : a.u_mult[std::size_t(
+                                                                                                  p - 5)];
           want[std::size_t(code - 1)] += mult < 0 ? -numeric : numeric;
           largest = std::max(largest, std::abs(numeric));
         }
@@ -211,7 +215,8 @@ TEST_F(Sfac_Reflection, CodeOutsideTheDerivativeArrayStops) {
 // Atoms the set-up did not see stop the call instead of reading past its arrays.
 TEST_F(Sfac_Reflection, AtomsBeyondTheSetUpStop) {
   const Atom_Site_List one = atom_list({{"O1", "O", "", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f}});
-  const Atom_Site_List two = atom_list({{"O1", "O", "", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f}, {"O2", "O", "", 0.3f, 0.2f, 0.1f}});
+  const Atom_Site_List two = atom_list(
+      {{"O1", "O", "", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f}, {"O2", "O", "", 0.3f, 0.2f, 0.1f}});
   const Space_Group group = group_of("P 1");
   Setup_Sfac_Single(one, "XRA");
   float sf2 = 0;

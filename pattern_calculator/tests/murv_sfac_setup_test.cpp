@@ -61,8 +61,10 @@ TEST_F(Sfac_Setup, CasesAsOneTable) {
       {"an empty atom list", {}, "XRA", 1.54f, "", 0, 0, {"   Number of chemically different species:   0"}},
       {"a scattering symbol without a row: the last one is named", {{"A", "Fe", "qq"}, o, {"B", "Fe", "zz"}}, "XRA",
        1.54f, "The Species zz   was not found", -1, 0, {}},
-      {"a Fermi length not found", {o, {"X", "Qq"}}, "NUC", std::nullopt, "The Fermi Length of Species QQ   was not found", -1, 0, {}},
-      {"a Fermi length of exactly 0", {{"Po1", "Po"}}, "NUC", std::nullopt, "The Fermi Length of Species PO   was not found", -1, 0, {}},
+      {"a Fermi length not found", {o, {"X", "Qq"}}, "NUC", std::nullopt,
+       "The Fermi Length of Species QQ   was not found", -1, 0, {}},
+      {"a Fermi length of exactly 0", {{"Po1", "Po"}}, "NUC", std::nullopt,
+       "The Fermi Length of Species PO   was not found", -1, 0, {}},
       {"the first letters of 'neutrons' name no radiation", {fe}, "neutrons", std::nullopt,
        "Unknown radiation word: neutrons", -1, 0, {}},
   };

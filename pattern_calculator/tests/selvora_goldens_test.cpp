@@ -46,11 +46,13 @@ TEST_F(SelvoraGoldens, PatternFileAndListingOfWholeJobs) {
     const char* code;
     std::optional<std::vector<int32_t>> seed;
   };
-  const Case cases[] = {{"srtio3_neutrons", std::nullopt}, {"srtio3_xrays", std::nullopt}, {"supercell", std::vector<int32_t>{7, 9}}};
+  const Case cases[] = {{"srtio3_neutrons", std::nullopt}, {"srtio3_xrays", std::nullopt},
+                        {"supercell", std::vector<int32_t>{7, 9}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     const std::string code = c.code;
-    fs::copy_file(murv_test::data_path("selvora_" + code + ".cfl"), code + ".cfl", fs::copy_options::overwrite_existing);
+    fs::copy_file(murv_test::data_path("selvora_" + code + ".cfl"), code + ".cfl",
+                  fs::copy_options::overwrite_existing);
     Selvora_State st;
     st.Job_File_Name = code + ".cfl";
     st.Job_Code = code;

@@ -112,7 +112,8 @@ TEST_F(SelvoraRun, FilesOfNeutronAndXrayJobs) {
                 std::string::npos);
       EXPECT_NE(listing.find("\n => Background level:   20.00000 counts\n"), std::string::npos);
       EXPECT_NE(listing.find("\n => 2Theta range and step:   10.00000   0.05000 120.00000\n"), std::string::npos);
-      const bool ends_with_smax = ll.back().rfind(" => Maximum sin(Theta)/Lambda (for generating reflections): ", 0) == 0;
+      const bool ends_with_smax = ll.back().rfind(
+          " => Maximum sin(Theta)/Lambda (for generating reflections): ", 0) == 0;
       EXPECT_EQ(ends_with_smax, !list);
       if (list) {
         std::ostringstream sfac;
@@ -128,7 +129,8 @@ TEST_F(SelvoraRun, FilesOfNeutronAndXrayJobs) {
 TEST_F(SelvoraRun, UndisplacedSupercellIsTheP1Expansion) {
   Selvora_State st;
   set_structure(st, "P 21 21 21", {5.61f, 7.13f, 8.32f}, {90, 90, 90},
-                {{"Fe1", "Fe", 0.1123f, 0.2031f, 0.3377f, 0.62f, 1.0f}, {"S1", "S", 0.3611f, 0.4452f, 0.0913f, 0.85f, 1.0f}});
+                {{"Fe1", "Fe", 0.1123f, 0.2031f, 0.3377f, 0.62f, 1.0f},
+                 {"S1", "S", 0.3611f, 0.4452f, 0.0913f, 0.85f, 1.0f}});
   st.Job_Code = "p212121";
   st.Output_Data_File = "p212121.dat";
   st.Supercell_On = true;
@@ -151,7 +153,8 @@ TEST_F(SelvoraRun, UndisplacedSupercellIsTheP1Expansion) {
   murv::Setup_Sfac_Single(st.Job_Atoms, "NUC");
   murv::Sfac_Of_Reflection('P', 'N', h, s2, st.Job_Atoms, st.Job_Group, reduced);
   EXPECT_NEAR(p1, reduced, 1e-4f * reduced);
-  EXPECT_NE(dir.read("p212121.powder").find(" -- SUPERCELL Calculations, atoms randomly generated around ideal positions"),
+  EXPECT_NE(dir.read("p212121.powder").find(
+      " -- SUPERCELL Calculations, atoms randomly generated around ideal positions"),
             std::string::npos);
 }
 
@@ -189,7 +192,8 @@ TEST_F(SelvoraRun, RefusalsWriteNothing) {
   };
   const Case cases[] = {
       {"step 0", [](Selvora_State& s) { s.job.Step = 0.0f; }, "Problem reading Thmin, Step, Thmax parameters!"},
-      {"range reversed", [](Selvora_State& s) { s.job.Thmax = 5.0f; }, "Problem reading Thmin, Step, Thmax parameters!"},
+      {"range reversed", [](Selvora_State& s) { s.job.Thmax = 5.0f; },
+       "Problem reading Thmin, Step, Thmax parameters!"},
       {"wavelength 0", [](Selvora_State& s) { s.job.Lambda = 0.0f; }, "Problem reading wavelength value!"},
       {"size 0", [](Selvora_State& s) { s.job.Gs = 0.0f; }, "Problem reading Lorentzian/Gaussian size parameter!"},
       {"supercell 0", [](Selvora_State& s) {
@@ -308,7 +312,8 @@ TEST_F(SelvoraRun, PeakPositionsAgreeWithPymatgen) {
     ASSERT_EQ(st.Command_State, command_state::ok);
     std::vector<double> ours;
     float strongest = 0;
-    for (int32_t i = 1; i <= st.Calc_Reflections.nref; ++i) strongest = std::max(strongest, st.Calc_Reflections.ref(i).fcalc);
+    for (int32_t i = 1; i <= st.Calc_Reflections.nref; ++i) strongest = std::max(
+        strongest, st.Calc_Reflections.ref(i).fcalc);
     auto near_one = [](double tt, const std::vector<double>& list) {
       for (double v : list)
         if (std::abs(v - tt) <= 0.001) return true;

@@ -112,7 +112,8 @@ TEST_F(Model3D_Test, LabelsWithOneDecimalAndTheQuartersOnlyBeyondFourProfiles) {
   grid(10, 9);
   Build_Model3D();
   const std::vector<std::string> t = texts();
-  EXPECT_EQ(std::vector<std::string>(t.begin() + 5, t.end() - 2), (std::vector<std::string>{"1.0", "2.0", "4.0", "6.0", "9.0"}));
+  EXPECT_EQ(std::vector<std::string>(t.begin() + 5, t.end() - 2),
+            (std::vector<std::string>{"1.0", "2.0", "4.0", "6.0", "9.0"}));
 }
 
 TEST_F(Model3D_Test, FlatGridLiesAtTheLowestHeight) {

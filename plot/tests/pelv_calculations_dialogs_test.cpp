@@ -33,7 +33,8 @@ void put_profile(int32_t i, const std::vector<float>& y, const char* kind = "DAT
 
 std::vector<float> wavy(int32_t n, float phase = 0) {
   std::vector<float> y(static_cast<std::size_t>(n));
-  for (int32_t k = 0; k < n; ++k) y[std::size_t(k)] = 300.0f + 100.0f * std::sin(0.7f * float(k) + phase) + float(k % 3);
+  for (int32_t k = 0; k < n; ++k) y[std::size_t(k)] = 300.0f + 100.0f * std::sin(0.7f * float(k) + phase) +
+      float(k % 3);
   return y;
 }
 

@@ -300,7 +300,8 @@ TEST_F(Calculations, ArithmeticRefusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string message;
-    const bool made = c.op == 0 ? Sum_Average_Chosen(0, c.chosen, message) : Difference_Of(c.chosen[0], c.chosen[1], message);
+    const bool made = c.op == 0 ? Sum_Average_Chosen(0, c.chosen, message) : Difference_Of(
+        c.chosen[0], c.chosen[1], message);
     EXPECT_FALSE(made);
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(profile_slots.nperfiles, 5);
@@ -328,7 +329,8 @@ TEST_F(Calculations, EfficiencyFromFourierSmoothingDividesY) {
   Fourier_Smooth_Array(smooth, 200, 20.0f);
   const std::string path = dir.path(Efficiency_File_Name);
   ASSERT_TRUE(Write_Efficiency_File(path, y, smooth));
-  const std::vector<float> x_before(profile_slots.Profiles(1).x.flat().begin(), profile_slots.Profiles(1).x.flat().end());
+  const std::vector<float> x_before(
+      profile_slots.Profiles(1).x.flat().begin(), profile_slots.Profiles(1).x.flat().end());
   fio::LineReader in;
   ASSERT_TRUE(in.open(path));
   Apply_Efficiency_Table(Read_Efficiency_Records(in, 200));
@@ -395,7 +397,8 @@ TEST_F(Calculations, ShiftIsCumulative) {
     float excl3;
   };
   const std::vector<Step> steps = {
-      {0, 100, {1, 101, 201}, 10.0f}, {0, 100, {1, 101, 201}, 10.0f}, {0.5f, 0, {1, 1, 1}, 11.0f}, {0, 0, {1, 1, 1}, 10.0f}};
+      {0, 100, {1, 101, 201}, 10.0f}, {0, 100, {1, 101, 201}, 10.0f}, {0.5f, 0, {1, 1, 1}, 11.0f},
+      {0, 0, {1, 1, 1}, 10.0f}};
   for (const Step& s : steps) {
     Shift_All_Profiles(s.sx, s.sy);
     for (int32_t i = 1; i <= 3; ++i) {

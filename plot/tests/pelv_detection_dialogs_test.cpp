@@ -301,7 +301,8 @@ TEST_F(DetectionDialogs, BackgroundPointClicks) {
   play("answer 1\n");
   Edit_Background_Point(3, 3, true, false);
   EXPECT_EQ(calc_lists.bkg_points.size(), 300u);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | The limit number of background points has been attained!"});
+  EXPECT_EQ(
+      boxes(), std::vector<std::string>{"Error Message | The limit number of background points has been attained!"});
 }
 
 TEST_F(DetectionDialogs, SelectedPeakClicks) {

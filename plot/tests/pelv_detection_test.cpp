@@ -380,7 +380,8 @@ TEST_F(Detection, FileFailuresKeepTheResult) {
       {"background", true, " Problem opening the 'background.xy' file (No such file or directory)"},
       {"background", false,
        " Problem writing in the 'background.xy' file: please check file properties ! (File too large)"},
-      {" ", true, " Problem opening the 'peak.aps' file: please check the file properties. (No such file or directory)"},
+      {" ", true,
+       " Problem opening the 'peak.aps' file: please check the file properties. (No such file or directory)"},
       {" ", false, " Problem writing in the 'peak.aps' file: please check the file properties ! (File too large)"},
   };
   for (const Case& c : cases) {

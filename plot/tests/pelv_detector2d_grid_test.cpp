@@ -22,7 +22,8 @@ namespace {
 using namespace pelv;
 
 // A fixture file as its keyed lines: key -> the rest of each line with that key.
-std::multimap<std::string, std::vector<double>> read_fixture(const std::string& name, std::vector<std::string>* raw = nullptr) {
+std::multimap<std::string, std::vector<double>> read_fixture(
+    const std::string& name, std::vector<std::string>* raw = nullptr) {
   std::multimap<std::string, std::vector<double>> out;
   std::istringstream in(murv_test::slurp(std::string(KV_TEST_DATA) + "/detector2d/" + name));
   for (std::string line; std::getline(in, line);) {
@@ -72,7 +73,8 @@ TEST_F(Grid_Test, TableOfHklAgreesWithNumpy) {
   std::map<std::array<int32_t, 3>, murv::Vec3f> table;
   for (auto [it, end] = f.equal_range("pixel"); it != end; ++it) {
     const std::vector<double>& p = it->second;
-    if (!std::isnan(p[3])) table[{int32_t(p[0]), int32_t(p[1]), int32_t(p[2])}] = {float(p[3]), float(p[4]), float(p[5])};
+    if (!std::isnan(p[3])) table[{int32_t(p[0]), int32_t(p[1]), int32_t(p[2])}] =
+        {float(p[3]), float(p[4]), float(p[5])};
   }
   fio::Array<float, 2> counts({fio::Bounds{1, nv * nw}, fio::Bounds{1, nf}});
   for (auto [it, end] = f.equal_range("counts"); it != end; ++it)

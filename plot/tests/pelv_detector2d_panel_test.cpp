@@ -199,7 +199,8 @@ TEST_F(Panel_Test, ReadingFailuresSayWhy) {
   play("answer 1\n");
   button(1628);
   EXPECT_EQ(boxes(),
-            std::vector<std::string>{"Information Message | Please, Select a Year and the Reactor cycle on the respective list!!"});
+            std::vector<std::string>{"Information Message | Please, Select a Year and the Reactor cycle on the "
+                                     "respective list!!"});
   res::select_dialog(Numor_Panel);
   res::put_option(1627, 8);
   res::put_integer(1620, 999999);
@@ -264,7 +265,8 @@ TEST_F(Panel_Test, NextAndPreviousSkipMissingNumorsAndFallBack) {
   play("answer 1\n");
   button(2019);
   EXPECT_EQ(boxes(), std::vector<std::string>{
-                         "Error Message | Searched Numor is not loaded in the list, change the range and re-start reading!"});
+                         "Error Message | Searched Numor is not loaded in the list, change the range and re-start "
+                         "reading!"});
   EXPECT_EQ(v.display_numor, 100);
   EXPECT_EQ(v.current_numor, 1);
   EXPECT_EQ(field(1585), 100);
@@ -455,7 +457,8 @@ TEST_F(Mouse_Test, ReadOutInMapModeAndOnTheOmegaScan) {
   Draw_Scan_Plot();
   const Graph_Frame f = Get_Graph_Frame(2);
   const auto [w, h] = res::window_drawing_size(v.image_pane);
-  const float fx = f.pg_area[0] + (2.0f - f.pg_units[0]) / (f.pg_units[1] - f.pg_units[0]) * (f.pg_area[1] - f.pg_area[0]);
+  const float fx = f.pg_area[0] +
+      (2.0f - f.pg_units[0]) / (f.pg_units[1] - f.pg_units[0]) * (f.pg_area[1] - f.pg_area[0]);
   message(MsgKind::MouseMove, v.image_pane, 0, 0, int32_t(std::lround(fx * float(w))), h / 2);
   Detector_Mouse_Event();
   EXPECT_EQ(bar(1), " Numor=        7");

@@ -183,7 +183,8 @@ TEST_F(Graph2D_Test, SlotsRepeatAfterTwelveAndTheLegendStopsAtThirtyTwo) {
   const gfx::DrawList hidden = full_picture();
   EXPECT_TRUE(of(hidden, gfx::CmdKind::Polyline, 2000).empty());
   EXPECT_FALSE(has_text(hidden, "profile2.dat"));
-  const std::vector<gfx::Command> before = of(l, gfx::CmdKind::Polyline, 2000), after = of(hidden, gfx::CmdKind::Polyline, 3000);
+  const std::vector<gfx::Command> before = of(l, gfx::CmdKind::Polyline, 2000),
+  after = of(hidden, gfx::CmdKind::Polyline, 3000);
   ASSERT_FALSE(before.empty());
   ASSERT_FALSE(after.empty());
   EXPECT_DOUBLE_EQ(after.back().pts[0].y, before.back().pts[0].y);  // profile 3's sample in row 2
@@ -346,7 +347,8 @@ TEST_F(Graph2D_Test, LongTitlesAreWrittenSmallerToStayOnTheWindow) {
     const double preference = plot_preferences.title_text.size / 1000.0;
     const gfx::DrawList l = full_picture();
     const auto it = std::find_if(l.commands.begin(), l.commands.end(),
-                                 [&](const gfx::Command& c) { return c.kind == gfx::CmdKind::Text && c.text == title; });
+                                 [&](const gfx::Command& c) { return c.kind == gfx::CmdKind::Text &&
+                                                             c.text == title; });
     ASSERT_NE(it, l.commands.end());
     EXPECT_LE(it->char_width * double(title.size()), 0.9 + 1e-9);
     if (title.size() * preference <= 0.9) {
@@ -417,7 +419,8 @@ TEST_F(Graph2D_Test, ZeroRangesAreWidenedAndBrokenPrfStateStops) {
 uint32_t centre_pixel(bool corner = false) {
   const gfx::Rgba pic = res::window_picture(0);
   const std::size_t at = corner ? std::size_t(4 * (3 * pic.width + 3))
-                                : (std::size_t(pic.height / 2) * std::size_t(pic.width) + std::size_t(pic.width / 2)) * 4;
+                                : (std::size_t(pic.height / 2) * std::size_t(pic.width) +
+                                   std::size_t(pic.width / 2)) * 4;
   return uint32_t(pic.pixels[at]) | uint32_t(pic.pixels[at + 1]) << 8 | uint32_t(pic.pixels[at + 2]) << 16;
 }
 
@@ -461,7 +464,8 @@ TEST_F(Graph2D_Test, RebuildAndRedrawPutTheBitmapOfTheModeOnTheWindow) {
   Refresh_Graph();
   EXPECT_EQ(centre_pixel(), uint32_t(Black));
   const gfx::Rgba bitmap = res::bitmap_picture(graphics_state.WinBitmap);
-  const std::size_t at = (std::size_t(bitmap.height / 2) * std::size_t(bitmap.width) + std::size_t(bitmap.width / 2)) * 4;
+  const std::size_t at = (std::size_t(bitmap.height / 2) * std::size_t(bitmap.width) +
+                          std::size_t(bitmap.width / 2)) * 4;
   EXPECT_EQ(bitmap.pixels[at], 235);
 }
 

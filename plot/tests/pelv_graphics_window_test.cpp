@@ -233,7 +233,8 @@ TEST_F(Hard_Copy_Test, EachFormatOfDialog122WritesAFileItsReaderAccepts) {
     Save_Graphic_File();
     EXPECT_TRUE(res::script_finished());
     EXPECT_EQ(res::log().of("hardcopy"),
-              std::vector<std::string>{std::string("Hard copy options | ") + c.offered + " | filename | a4 | landscape"});
+              std::vector<std::string>{std::string("Hard copy options | ") + c.offered +
+                                       " | filename | a4 | landscape"});
     EXPECT_TRUE(boxes().empty()) << testing::PrintToString(boxes());
     ASSERT_TRUE(fs::exists(path));
     EXPECT_GT(fs::file_size(path), 200u);

@@ -186,7 +186,8 @@ TEST_F(PatternExport, CasesThatWriteNothing) {
       {"cancelled", 1, true, false, "answer 0\n", "", ""},
       {"one point", -1, true, false, "answer 1 \"one\"\n", "Error Message | Number of Points to Save was Wrong!", ""},
       {"no such folder .dat", 1, true, false, "answer 1 \"missing/run.dat\"\n",
-       "Error Message | Unable to write Free Format Pattern File!\rThe file missing/run.dat could not be saved: No such "
+       "Error Message | Unable to write Free Format Pattern File!\rThe file missing/run.dat could not be saved: No "
+       "such "
        "file or directory",
        ""},
       {"no such folder .xys", 1, true, true, "answer 1 \"missing/run.xys\"\n",

@@ -155,7 +155,8 @@ TEST_F(TavimoreNumors, ProfileLimitStopsAt2000) {
   const std::string dir = numors("d1b", "102577", 1, 2001);
   play(range(1, dir, 1, 2001) + "answer 1\n");
   pelv::Load_Powder_Numors();
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message | The maximum number of profiles has been attained!"});
+  EXPECT_EQ(
+      boxes(), std::vector<std::string>{"Information Message | The maximum number of profiles has been attained!"});
   ASSERT_EQ(profile_slots.nperfiles, pelv::Max_Profiles);
   EXPECT_FALSE(slot(2000).sigma_allocated);
   EXPECT_TRUE(slot(1999).status_allocated);
@@ -363,7 +364,8 @@ TEST_F(TavimoreNumors, HeaderViewer) {
   murv::Read_SXTAL_Numor(numor_fixture("300001"), "D9", sx, true);
   std::ostringstream block;
   murv::Write_SXTAL_Numor_Header(sx, block);
-  ASSERT_TRUE(pelv::Write_Numor_Headers(file.string(), d9.string(), {"300001"}, pelv::Instrument_From_Path(d9.string())));
+  ASSERT_TRUE(pelv::Write_Numor_Headers(
+      file.string(), d9.string(), {"300001"}, pelv::Instrument_From_Path(d9.string())));
   std::ifstream sx_in(file);
   std::ostringstream sx_written;
   sx_written << sx_in.rdbuf();

@@ -125,7 +125,8 @@ TEST_F(TavimoreOpen, PrfFileAndTheOverwriteQuestion) {
   pelv::Open_Prf_File(dir_ + std::string(1, '\0') + "a.prf" + std::string(1, '\0') + "b.prf");
   profile_slots.nperfiles = pelv::Max_Profiles;
   pelv::Open_Prf_File(first);
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ERROR Opening file: " + dir_ + "/absent.prf\rERROR 00: File not found",
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ERROR Opening file: " + dir_ +
+                                               "/absent.prf\rERROR 00: File not found",
                                                "Error Message | Trying to select more than one file!",
                                                "Error Message | The maximum number of profiles has been attained!"}));
   EXPECT_EQ(profile_slots.nperfiles, pelv::Max_Profiles);
@@ -271,7 +272,8 @@ TEST_F(TavimoreOpen, IsisBanks) {
   write("three.raw", text);
   play("click 1602\nclick 1\nanswer 1\n");
   pelv::Open_Pattern_Files(dir_ + "/three.raw");
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ERROR Opening file: three.raw\rxmin value >= xmax value"}));
+  EXPECT_EQ(
+      boxes(), (std::vector<std::string>{"Error Message | ERROR Opening file: three.raw\rxmin value >= xmax value"}));
   ASSERT_EQ(profile_slots.nperfiles, 2);
   for (int i = 1; i <= 2; ++i) {
     EXPECT_EQ(info(i).file_name.trim(), "three.raw");

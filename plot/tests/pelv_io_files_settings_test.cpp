@@ -65,7 +65,8 @@ void set_edited(bool fits) {
   c.Suite_Dir = "/home/user/korvalin suite";
   c.Editor_Prog = "/usr/bin/emacs -nw";
   c.Browser_Prog = "/opt/web browser/bin/browse --new-window";
-  c.PDF_Viewer_Prog = "evince", c.CIF_Viewer_Prog = "cifview", c.PS_Viewer_Prog = "gv -spartan", c.Compress_Prog = "xz -d";
+  c.PDF_Viewer_Prog = "evince", c.CIF_Viewer_Prog = "cifview", c.PS_Viewer_Prog = "gv -spartan",
+  c.Compress_Prog = "xz -d";
   c.Prog_Refinement = "/usr/local/korvalin-suite/bin/wkv2k";
   c.Console_Prefix = "/usr/bin/x-terminal-emulator --hold -e";
   p.profile_styles(3) = {rgb(255, 255, 0), -1, 5, 8421504, 8, 12, false};
@@ -235,7 +236,8 @@ TEST_F(TavimoreSettings, OlderLayoutsAndEditedTitlesAreRead) {
     bool error = true;
     EXPECT_EQ(read_text(joined(kept), error), "");
     EXPECT_FALSE(error);
-    EXPECT_EQ(startup.Prog_Refinement.trim(), c.refinement_read ? "/usr/local/korvalin-suite/bin/wkv2k" : "/kept/wkv2k");
+    EXPECT_EQ(startup.Prog_Refinement.trim(),
+              c.refinement_read ? "/usr/local/korvalin-suite/bin/wkv2k" : "/kept/wkv2k");
     EXPECT_EQ(startup.Console_Prefix.trim(), c.prefix_read ? "/usr/bin/x-terminal-emulator --hold -e" : "kept -e");
     EXPECT_EQ(plot_preferences, prefs);
   }
@@ -254,7 +256,8 @@ TEST_F(TavimoreSettings, OlderLayoutsAndEditedTitlesAreRead) {
   }
   // Section titles are never compared.
   std::vector<std::string> edited = lines;
-  for (int i : {1, 2, 3, 5, 16, 29, 39, 44, 49, 52, 56}) edited[std::size_t(i - 1)] = "edited by hand " + std::to_string(i);
+  for (int i : {1, 2, 3, 5, 16, 29, 39, 44, 49, 52, 56}) edited[std::size_t(i - 1)] = "edited by hand " +
+      std::to_string(i);
   defaults();
   bool error = true;
   EXPECT_EQ(read_text(joined(edited), error), "");
@@ -351,7 +354,8 @@ TEST_F(TavimoreSettings, WhereTheFileIsWritten) {
   write(home_ / ".kvh", "a file\n");
   pelv::Write_Preferences_File(error, message, "global");
   EXPECT_TRUE(error);
-  EXPECT_EQ(message, "Unable to write setting file " + (home_ / ".kvh" / "tvplot050.set").string() + ": Not a directory");
+  EXPECT_EQ(message, "Unable to write setting file " + (home_ / ".kvh" / "tvplot050.set").string() +
+            ": Not a directory");
   EXPECT_EQ(murv_test::slurp(home_ / ".kvh"), "a file\n");
   // Windows: local in the current directory, global in the suite or the start-up directory.
   defaults();

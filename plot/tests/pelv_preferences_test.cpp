@@ -185,7 +185,8 @@ TEST_F(Preferences_Test, SaveAndLoadMessages) {
   play("click 1076\nanswer 1\nclick 2\n");
   Preferences_Dialog();
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_TRUE(boxes()[0].starts_with("Error Message | Trouble saving preferences! Check file! (Unable to write setting file " +
+  EXPECT_TRUE(boxes()[0].starts_with(
+      "Error Message | Trouble saving preferences! Check file! (Unable to write setting file " +
                                      (root_ / "home" / ".kvh").string() + "/"))
       << boxes()[0];
   EXPECT_TRUE(boxes()[0].ends_with(": Not a directory)")) << boxes()[0];
@@ -232,7 +233,8 @@ TEST_F(Preferences_Test, ProfileStylePage) {
   open_pages();
   res::select_dialog(Page_Profiles);
   // Row 7 (1134 .. 1141) is red with red circles of size 5, like row 1.
-  for (const auto& [line, marker, type, size] : {std::array{1107, 1110, 1213, 1082}, std::array{1134, 1137, 1218, 1138}}) {
+  for (const auto& [line, marker, type, size]
+       : {std::array{1107, 1110, 1213, 1082}, std::array{1134, 1137, 1218, 1138}}) {
     EXPECT_EQ(swatch(Page_Profiles, line), Red);
     EXPECT_EQ(swatch(Page_Profiles, marker), Red);
     EXPECT_EQ(res::get_option(type), 2);
@@ -321,7 +323,8 @@ TEST_F(Preferences_Test, ContourPrfAndOtherPages) {
   profile_slots.Profiles_Info(14).kind = "PRF";
   PutFieldSubD_Pref_PRF();
   EXPECT_TRUE(enabled(Page_Prf, 1243));
-  for (const auto& [slot, message] : {std::pair{0, "ProfilePRFactive=0"}, std::pair{15, "ProfilePRFactive>nperfiles"}}) {
+  for (const auto& [slot, message]
+       : {std::pair{0, "ProfilePRFactive=0"}, std::pair{15, "ProfilePRFactive>nperfiles"}}) {
     profile_slots.ProfilePRFactive = slot;
     try {
       PutFieldSubD_Pref_PRF();

@@ -187,7 +187,8 @@ TEST_F(PrfReader, NinePhases) {
 
 TEST_F(PrfReader, TenthPhaseAndUnmatchedHeights) {
   // Ten phases of one reflection each; the heights step by 1600 / 16 = 100.
-  const auto point = [](float x, float y) { return fio::line("(f12.4,4(a,f8.2))", x, "\t", y, "\t", y, "\t", 0.f, "\t", 0.f); };
+  const auto point = [](float x,
+                        float y) { return fio::line("(f12.4,4(a,f8.2))", x, "\t", y, "\t", y, "\t", 0.f, "\t", 0.f); };
   const auto refl = [](float x, int bragg, int h) {
     return fio::line("(f12.4,4(a,8x),a,i8,a,3i3,a,2i3)", x, "\t", "\t", "\t", "\t", "\t", bragg, "\t(", h, 0, 0, ")\t",
                      0, 1);
@@ -417,7 +418,8 @@ TEST_F(PrfReader, UndrawableValuesNameTheirLine) {
       {"cw2_b.prf", 14, "   14.50     NaN"},                                             // an excluded region
       {"cw2_c.prf", 10, "     11.0000\t     NaN\t  162.88\t -293.88\t   78.00"},        // +3: Yobs
       {"cw2_c.prf", 21, "     1.0E+40\t        \t        \t        \t        \t       0\t(  1  1  0)\t  0  2"},
-      {"cw2_m.prf", 9, "     10.5000\t  194.50\t   93.00\t -400.00\t    1e40\t     11.2270\t       0\t(  1  1  0)\t  0  2"},
+      {"cw2_m.prf",
+       9, "     10.5000\t  194.50\t   93.00\t -400.00\t    1e40\t     11.2270\t       0\t(  1  1  0)\t  0  2"},
       {"mono_two.prf", 4, "     0.25000         NaN        4.00        0.50       10.00   1   2   3    0"},
   };
   for (const Case& c : cases) {
@@ -436,7 +438,8 @@ TEST_F(PrfReader, UndrawableValuesNameTheirLine) {
 
 TEST_F(PrfReader, ColumnsAndNames) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"", 0}, {"   ", 0}, {"a", 1}, {"  1  2 3", 3}, {"1\t2", 1}, {"  2     12     1.5   1.5   0.0   0.0   0.0    1", 8}};
+      {"", 0}, {"   ", 0}, {"a", 1}, {"  1  2 3", 3}, {"1\t2", 1},
+      {"  2     12     1.5   1.5   0.0   0.0   0.0    1", 8}};
   for (const auto& [text, n] : cases) EXPECT_EQ(pelv::Number_Of_Columns(text), n) << '"' << text << '"';
   // A path with no directory, or one at the root, keeps the whole path as the name.
   std::filesystem::copy_file(fixture("cw2_c.prf"), dir_ / "here.prf");
@@ -447,7 +450,8 @@ TEST_F(PrfReader, ColumnsAndNames) {
   EXPECT_EQ(info_.file_name.trim(), "here.prf");
   EXPECT_TRUE(info_.file_dir.blank());
   EXPECT_FLOAT_EQ(pelv::Peak_Shift_Correction(60.0f, 0.1f, 0.2f, 0.3f, true), 0.1f);
-  EXPECT_NEAR(pelv::Peak_Shift_Correction(60.0f, 0.1f, 0.2f, 0.3f), 0.1 + 0.2 * std::cos(M_PI / 6) + 0.3 * std::sin(M_PI / 3),
+  EXPECT_NEAR(pelv::Peak_Shift_Correction(60.0f, 0.1f, 0.2f, 0.3f),
+              0.1 + 0.2 * std::cos(M_PI / 6) + 0.3 * std::sin(M_PI / 3),
               1e-6);
   // The sin term as the refinement program applies it: SySin 0.05 moves a peak at 160 degrees
   // by 0.0171 degrees (sin 160), where sin 80 would take 0.0492 off.

@@ -52,7 +52,8 @@ class Refinement_Runs : public pelv_test::Root_Window_Test {
     const std::string program = scratch_->file("bin/wkv2k",
                                                "#!/bin/sh\n"
                                                "for a in \"$@\"; do echo \"$a\"; done > args.txt\n"
-                                               "[ -n \"$STAND_IN_SUFFIX\" ] && cp \"$STAND_IN_SOURCE\" \"$1$STAND_IN_SUFFIX\"\n"
+                                               "[ -n \"$STAND_IN_SUFFIX\" ] && cp \"$STAND_IN_SOURCE\" "
+                                               "\"$1$STAND_IN_SUFFIX\"\n"
                                                "exit 0\n");
     fs::permissions(program, fs::perms::owner_all);
     old_path_ = getenv("PATH") ? getenv("PATH") : "";
@@ -133,7 +134,8 @@ TEST_F(Refinement_Runs, DataArgumentFromTheControlFile) {
             "Korvalin Program | Input DAT INT Files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml| | 4 | " +
                 scratch_->path("my job.dat"));
   EXPECT_TRUE(run("answer 0"));
-  EXPECT_EQ(res::log().of("file"), std::vector<std::string>{"Korvalin Program | Input PCR File|*.pcr;*.new| | 12 | my job.pcr"});
+  EXPECT_EQ(res::log().of("file"),
+            std::vector<std::string>{"Korvalin Program | Input PCR File|*.pcr;*.new| | 12 | my job.pcr"});
   EXPECT_TRUE(commands().empty());
   EXPECT_EQ(profile_slots.nperfiles, 0);
 }

@@ -115,7 +115,8 @@ TEST(TavimoreScreens, PrfPlotAndGraphicFormatDialog) {
   for (int32_t i = 1; i <= n; ++i) {
     const float x = 15.0f + 0.03f * float(i - 1);
     float calc = 200.0f - 1.5f * (x - 15.0f);
-    for (const auto& [pos, phase] : peaks) calc += (phase == 1 ? 3000.0f : 1200.0f) * std::exp(-(x - pos) * (x - pos) / 0.02f);
+    for (const auto& [pos, phase] : peaks) calc += (phase == 1 ? 3000.0f : 1200.0f) * std::exp(
+        -(x - pos) * (x - pos) / 0.02f);
     p.x(i) = x;
     p.ycalc(i) = calc;
     p.y(i) = calc + 25.0f * std::sin(0.7f * float(i)) + (std::abs(x - 31.4f) < 0.1f ? 180.0f : 0.0f);
@@ -181,7 +182,8 @@ TEST(TavimoreScreens, DetectionDialogsAndTheirMarks) {
   murv_test::ScratchDir dir("pelv_screens_detection", true);  // the search writes its files here
   bool status = true;
   std::string message;
-  res::play_script("shot tavimore_peak_detection_dialog\nclick 1\nshot tavimore_background_detection_dialog\nclick 1\n");
+  res::play_script(
+      "shot tavimore_peak_detection_dialog\nclick 1\nshot tavimore_background_detection_dialog\nclick 1\n");
   pelv::Set_Mode_Calculation(2);
   pelv::Peak_Detection_Dialog(status, message);
   EXPECT_FALSE(status) << message;
@@ -300,7 +302,8 @@ TEST_F(TavimoreProgramScreens, QuickViewAndItsDialogs) {
   pelv::Draw_Empty_Screen();
   const fs::path dir = scratch_->dir() / "prf";
   fs::create_directories(dir);
-  for (const char* f : {"cw2_c.prf", "nine_c.prf", "tof9_c.prf"}) fs::copy_file(pelv_test::fixture(std::string("prf/") + f), dir / f);
+  for (const char* f : {"cw2_c.prf", "nine_c.prf", "tof9_c.prf"}) fs::copy_file(
+      pelv_test::fixture(std::string("prf/") + f), dir / f);
   pelv::Open_QuickView_Window();
   pelv::quickview.QuickViewShown = true;
   auto shoot = [](const std::string& script) {
@@ -375,10 +378,14 @@ TEST(TavimoreScreens, CalculationAndListDialogs) {
       {138, "click 2", [] { pelv::Delete_Profiles(); }},
       {142, "click 2", [] { pelv::Sort_Profiles_Dialog(); }},
       {119, "click 2", [] { pelv::ShowProfile_Config(); }},
-      {105, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Offset_Align_Profiles(a, sel, e, m); }},
-      {154, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Scale_X_Profiles(a, sel, e, m); }},
-      {152, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Scale_Y_Profiles(a, sel, e, m); }},
-      {143, "click 2", [] { pelv::profile_slots.ProfilePRFloaded = false; bool e; std::string m; pelv::Shift_Profiles(e, m); }},
+      {105, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Offset_Align_Profiles(
+          a, sel, e, m); }},
+      {154, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Scale_X_Profiles(
+          a, sel, e, m); }},
+      {152, "click 2", [] { bool a, e; std::vector<int32_t> sel; std::string m; pelv::Scale_Y_Profiles(
+          a, sel, e, m); }},
+      {143, "click 2", [] { pelv::profile_slots.ProfilePRFloaded = false; bool e; std::string m; pelv::Shift_Profiles(
+          e, m); }},
       {146, "click 2", [] { bool e; std::string m; pelv::Normalize_Monitor_Profiles(e, m); }},
   };
   for (const Shot& shot : shots) {
@@ -455,7 +462,8 @@ TEST(TavimoreScreens, PeakFitResult) {
   f.lambda_ratio = 1.0f;
   f.n_fit_peaks = 3;
   murv::Lsq_State_Vector& vs = pelv::peak_fit.fit_parameters;
-  const std::vector<float> v = {0, 0, 0, 0, 0, 0.02f, 0, 0.1f, 0, 90, 110, 25.02f, 120, 0, 0, 30.03f, 120, 0, 0, 34.97f, 120, 0, 0};
+  const std::vector<float> v = {0, 0, 0, 0, 0, 0.02f, 0, 0.1f, 0, 90, 110, 25.02f, 120, 0, 0, 30.03f, 120, 0, 0,
+                                34.97f, 120, 0, 0};
   const std::vector<int32_t> r = {0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0};
   for (std::size_t k = 0; k < v.size(); ++k) vs.pv[k] = v[k], vs.code[k] = r[k];
   for (int32_t j = 1; j <= 3; ++j) f.fit_peaks(j).picked = true, f.fit_peaks(j).use = 1;
@@ -487,7 +495,8 @@ TEST(TavimoreScreens, PreferencesPagesAndTheViewsOfASeries) {
     for (int32_t i = 0; i <= 800; ++i) {
       const double x = 20.0 + 0.05 * i;
       double y = 120.0 - 0.8 * (x - 20.0);
-      for (double c : {28.0 + 0.15 * k, 36.5, 44.0 - 0.1 * k}) y += (600.0 + 90.0 * k) * std::exp(-(x - c) * (x - c) / 0.08);
+      for (double c : {28.0 + 0.15 * k, 36.5, 44.0 - 0.1 * k}) y += (600.0 + 90.0 * k) * std::exp(
+          -(x - c) * (x - c) / 0.08);
       out << x << " " << y << " " << std::sqrt(y) << "\n";
     }
     answer += " \"" + name + "\"";
@@ -595,7 +604,8 @@ TEST(TavimoreScreens, GenericGraphicsWindow) {
                           }));
   const std::string histogram = dir.file(
       "bars.gdf", curves("TITLE Counts per month\nN_PLOTS 2\nPLOT_TYPE HISTOGRAM\nLEGEND_X Month\nLEGEND_Y Counts\n",
-                         2, [](int c, int i) { return std::to_string(i) + " " + std::to_string((i * 7 + c * 5) % 11 + 1); }));
+                         2, [](int c, int i) { return std::to_string(i) + " " +
+                                              std::to_string((i * 7 + c * 5) % 11 + 1); }));
   const std::string polar = dir.file(
       "polar.gdf", curves("TITLE Spirals\nN_PLOTS 2\nPLOT_TYPE polar\n", 2,
                           [](int c, int i) { return std::to_string(i * c) + " " + std::to_string(30 * i); }));
@@ -608,7 +618,8 @@ TEST(TavimoreScreens, GenericGraphicsWindow) {
            {polyline, "polyline"}, {histogram, "histogram"}, {polar, "polar"}, {pie, "pie"}})
     script += "menu 40200 window 1\nanswer 1 \"" + file + "\"\nshot tavimore_generic_" + shot + "\n";
   script += "menu 40203 window 1\nmenu 40200 window 1\nanswer 1 \"" + series +
-            "\"\nclick 1633 1,1\nclick 1634 1,2\nclick 1634 1,8\nclick 1634 5,8\nshot tavimore_generic_sequential_dialog\nclick 1\n"
+            "\"\nclick 1633 1,1\nclick 1634 1,2\nclick 1634 1,8\nclick 1634 5,8\nshot "
+            "tavimore_generic_sequential_dialog\nclick 1\n"
             "shot tavimore_generic_sequential\nmenu 40205 window 1\n";
   res::play_script(script);
   pelv::Generic_Graphics_Main();

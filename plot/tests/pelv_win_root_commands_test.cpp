@@ -96,7 +96,8 @@ TEST_F(Root_Commands, EveryRow) {
        [] { return res::log().of("file") == Boxes{"Select PRF files to open | Input PRF File (*.prf)|*.prf| | 4"}; }},
       {40015, 1, {}, "answer 0", {}, true, "single", nullptr, {}},
       {40157, 1, {}, "answer 0", {}, true, "single", nullptr,
-       [] { return res::log().of("file") == Boxes{"Select RawData file to open | Input RawData File (*.3T2)|*.3t2| | 4"}; }},
+       [] { return res::log().of(
+           "file") == Boxes{"Select RawData file to open | Input RawData File (*.3T2)|*.3t2| | 4"}; }},
       {40208, 1, {}, "answer 0", {}, false, "single", nullptr, {}},
       {40209, 1, {}, "answer 0", {}, false, "single", nullptr, {}},
       {40009, 1, {}, "answer 0", {}, false, "single", nullptr, {}},
@@ -106,7 +107,8 @@ TEST_F(Root_Commands, EveryRow) {
       {40210, 1, {}, "answer 0", {}, false, "single", nullptr, {}},
       {40030, 1, {}, "", {}, false, "single", nullptr,
        [] { return quickview.QuickViewShown && !res::menu_is_enabled(40030); }},
-      {40122, 1, {}, "answer 1", {"Error Message | Error detecting the Operating System"}, false, "single", nullptr, {}},
+      {40122, 1, {}, "answer 1", {"Error Message | Error detecting the Operating System"}, false, "single", nullptr,
+       {}},
       {40038, 1, {}, "answer 1", {"Error Message | Bad name: len_trim=0"}, true, "single", nullptr, {}},
       // The generic graphics window opens on its title screen; its Exit comes back here.
       {40179, 1, {}, "menu 40205 window @", {}, true, "single", nullptr,
@@ -146,11 +148,13 @@ TEST_F(Root_Commands, EveryRow) {
       // X space: a refused conversion is shown even so and the plot rebuilt.
       {40042, 1, {}, "answer 1", {"Error Message | Same xspace..."}, true, "single", nullptr, {}},
       {40042, 1, [] { xspace.MixedXspace = true; }, "answer 1",
-       {"Error Message | Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin."},
+       {"Error Message | Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of "
+        "origin."},
        false, "single", nullptr, {}},
       {40017, 1, {}, "", {}, true, "single", nullptr, [] { return xspace.PresentXspace == "d-space"; }},
       // 2theta data cannot become time of flight: refused, shown, and the plot rebuilt.
-      {40043, 1, {}, "answer 1", {"Error Message | Fault in Tavimore: Impossible to convert 2theta -> TOF"}, true, "single",
+      {40043, 1, {}, "answer 1", {"Error Message | Fault in Tavimore: Impossible to convert 2theta -> TOF"}, true,
+       "single",
        nullptr, [] { return xspace.PresentXspace == "2theta"; }},
       {40089, 1, {}, "", {}, true, "single", nullptr, [] { return xspace.PresentXspace == "q-space"; }},
       {40081, 1, {}, "", {}, true, "single", nullptr, [] { return xspace.PresentXspace == "s-space"; }},
@@ -181,7 +185,8 @@ TEST_F(Root_Commands, EveryRow) {
       {40097, 1, [] { Set_Mode_Calculation(2); }, "", {}, true, "single", " ",
        [] { return res::cursor_shape(0) == res::CursorShape::Arrow; }},
       {40092, 1, [] { Set_Mode_Calculation(2); }, "click 2", {}, false, "calculation", nullptr, {}},
-      {40147, 1, [] { Set_Mode_Calculation(2); calc_lists.sel_peaks = {{20, 500, 100}}; calc_lists.bkg_points = {{10, 1}}; },
+      {40147, 1, [] { Set_Mode_Calculation(2); calc_lists.sel_peaks = {{20, 500, 100}}; calc_lists.bkg_points =
+                     {{10, 1}}; },
        "", {}, true, "calculation", nullptr,
        [] { return calc_lists.sel_peaks.empty() && calc_lists.bkg_points.size() == 1; }},
       {40093, 1, [] { Set_Mode_Calculation(2); }, "", {}, false, "calculation", "Peaks allocation: Insert peak",
@@ -274,7 +279,8 @@ TEST_F(Root_Commands, ViewSteps) {
   res::put_toolbar(0, 4, Toolbar_View);
   root_window.ViewToolbarKnown = true;
   const std::string tips = res::toolbar_contents(0, 4);
-  for (const char* tip : {"#40133 All left", "#40116 Right", "#40137 Expand graph", "#40105 Shift all profiles graphically"})
+  for (const char* tip : {"#40133 All left", "#40116 Right", "#40137 Expand graph",
+                          "#40105 Shift all profiles graphically"})
     EXPECT_NE(tips.find(tip), std::string::npos) << tip;
   send(40105);
   EXPECT_EQ(g.MoveMode, 1);

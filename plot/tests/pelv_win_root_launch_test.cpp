@@ -110,7 +110,8 @@ TEST_F(Launch_Rows, CommandLines) {
       {40193, "", "answer 1 \"t.inp\"", "C:\\suite\\wtreor90.exe t.inp", {"C:\\suite\\wtreor90.exe", "t.inp"}},
       // Help documents, with the viewer's own options kept as words.
       {40082, "", "", "notepad.exe C:\\suite\\docs\\korvalin.ins", {"notepad.exe", "C:\\suite\\docs\\korvalin.ins"}},
-      {40085, "", "", "evince C:\\suite\\docs\\Korvalin_Manual.pdf", {"evince", "C:\\suite\\docs\\Korvalin_Manual.pdf"}},
+      {40085, "", "", "evince C:\\suite\\docs\\Korvalin_Manual.pdf",
+       {"evince", "C:\\suite\\docs\\Korvalin_Manual.pdf"}},
       {40084, "", "", "open -a firefox C:\\suite\\docs\\kv_frame.htm",
        {"open", "-a", "firefox", "C:\\suite\\docs\\kv_frame.htm"}},
       {40086, "", "", "evince C:\\suite\\docs\\Manual_Korvalin_Studio.pdf",
@@ -121,8 +122,10 @@ TEST_F(Launch_Rows, CommandLines) {
       {40156, "", "", "open -a firefox C:\\suite\\docs\\Korvalin_News.htm",
        {"open", "-a", "firefox", "C:\\suite\\docs\\Korvalin_News.htm"}},
       {40130, "", "", "open -a firefox https://home.example/", {"open", "-a", "firefox", "https://home.example/"}},
-      {40080, "", "", "open -a firefox https://home.example/get/", {"open", "-a", "firefox", "https://home.example/get/"}},
-      {40079, "", "", "open -a firefox https://home.example/get/", {"open", "-a", "firefox", "https://home.example/get/"}},
+      {40080, "", "", "open -a firefox https://home.example/get/",
+       {"open", "-a", "firefox", "https://home.example/get/"}},
+      {40079, "", "", "open -a firefox https://home.example/get/",
+       {"open", "-a", "firefox", "https://home.example/get/"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.command) + " " + c.last_job);
@@ -189,7 +192,9 @@ TEST_F(Launch_Rows, ChoosersAndTheItoCopy) {
   play("answer 1 \"peaks.ito\"\nanswer 1");
   send(40192);
   pelv::profile_slots.loaded_files.clear();
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cannot open file 'ito_inp.dat': it would replace the input file '" +
+  EXPECT_EQ(
+      boxes(),
+      std::vector<std::string>{"Error Message | Cannot open file 'ito_inp.dat': it would replace the input file '" +
                                               loaded + "' of this run, which is left as it was"});
   EXPECT_TRUE(commands().empty());
   EXPECT_EQ(scratch_->read("ito_inp.dat"), "own input\n");

@@ -173,7 +173,8 @@ TEST_F(Mouse3D_Test, TurningOneDegreeAMoveWithinItsLimits) {
   Set_Mode_Graph3D();
   Graphics_State& s = graphics_state;
   s.View3DRotation = 0, s.View3DElevation = 22;
-  auto msg = [](MsgKind kind, int32_t button, int32_t x, int32_t y) { send(MouseMovement_graph3d, kind, button, x, y); };
+  auto msg = [](MsgKind kind, int32_t button, int32_t x,
+                int32_t y) { send(MouseMovement_graph3d, kind, button, x, y); };
 
   msg(MsgKind::MouseMove, 0, 100, 100);  // no button held: nothing
   EXPECT_EQ(s.View3DRotation, 0);

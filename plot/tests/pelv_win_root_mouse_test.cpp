@@ -234,7 +234,8 @@ TEST_F(Mouse_Test, BandAddsTheOrderedRegionClampedToTheAxes) {
   info.nexcl = 100;
   play("answer 1\n");
   drag(MouseMovement_SelExclReg, 10, 200, 20, 200);
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Profile No p1.dathas too much number of Excluded Regions"});
+  EXPECT_EQ(
+      boxes(), std::vector<std::string>{"Error Message | Profile No p1.dathas too much number of Excluded Regions"});
   EXPECT_EQ(info.nexcl, 100);
 }
 

@@ -337,15 +337,19 @@ TEST_F(TavimoreXspace, MergeCheckOfEveryCell) {
   };
   std::vector<Case> cases = {
       {"2theta", "2theta", 0, "noerror"},
-      {"2theta", "TOF", -1, "Present space: 2theta, file in TOF,\rIt is not possible to merge different scattering variables "},
-      {"2theta", "mono", -1, "Present Space: 2theta, file type Integrated Intensity,\rconversion of xspace is not permitted"},
+      {"2theta",
+       "TOF", -1, "Present space: 2theta, file in TOF,\rIt is not possible to merge different scattering variables "},
+      {"2theta",
+       "mono", -1, "Present Space: 2theta, file type Integrated Intensity,\rconversion of xspace is not permitted"},
       {"2theta", "Lambda", -1, "Present Space: 2theta, file type: General Abcisa,\r" + X},
       {"2theta", "2Theta", -1, "Unknown scattering variable: 2Theta"},
-      {"TOF", "2theta", -1, "Present space: TOF, file in 2theta,\rIt is not possible to merge different scattering variables"},
+      {"TOF", "2theta",
+       -1, "Present space: TOF, file in 2theta,\rIt is not possible to merge different scattering variables"},
       {"TOF", "TOF", 0, "noerror"},
       {"TOF", "mono", -1, "Present space: TOF, file type Integrated Intensity,\rconversion of xspace is not permitted"},
       {"TOF", "Time", -1, "Present Space: TOF, file type: General Abcisa,\r" + X},
-      {"mono", "2theta", -1, "Present space: Integrated Intensity, file in 2theta,\rconversion of xspace is not permitted"},
+      {"mono",
+       "2theta", -1, "Present space: Integrated Intensity, file in 2theta,\rconversion of xspace is not permitted"},
       {"mono", "TOF", -1, "Present space: Integrated Intensity, file in TOF,\rconversion of xspace is not permitted"},
       {"mono", "mono", -1,
        "Present space: Integrated Intensity, file type Integrated Intensity,\ronly one profile of type Integrated "
@@ -360,7 +364,8 @@ TEST_F(TavimoreXspace, MergeCheckOfEveryCell) {
        "allowed at same time"},
       {"q-space", "Temperature", -1, "Present Space: q-space, file type: General Abcisa,\r" + X},
       {"s-space", "mono", -1,
-       "Present Space: s-space, file type Integrated Intensity,\ronly one Integrated Intensity pattern is allowed at the "
+       "Present Space: s-space, file type Integrated Intensity,\ronly one Integrated Intensity pattern is allowed at "
+       "the "
        "same time"},
       {"s-space", "Lambda", -1, "Present Space: s-space, file type: General Abcisa,\r" + X},
       {"d-space", "d-space", -1, "Unknown scattering variable: d-space"},
@@ -491,10 +496,13 @@ TEST_F(TavimoreXspace, WavelengthDialogBeforeTheCommand) {
     std::vector<float> lambdas;
   };
   const std::vector<Case> cases = {
-      {"Set all 1.5406, then OK", "type 1327 \"1.5406\"\nclick 1328\nclick 1\n", 0, "kept", {1.5406f, 1.5406f, 1.5406f}},
-      {"OK with the second still 0", "click 1\n", -1, "Invalid value of wavelength found in:\rp2.dat\r", {1.54f, 0, 1.54f}},
+      {"Set all 1.5406, then OK", "type 1327 \"1.5406\"\nclick 1328\nclick 1\n", 0, "kept",
+       {1.5406f, 1.5406f, 1.5406f}},
+      {"OK with the second still 0", "click 1\n", -1, "Invalid value of wavelength found in:\rp2.dat\r",
+       {1.54f, 0, 1.54f}},
       {"a row typed in, then OK", "cell 1305 2,2 \"2.2897\"\nclick 1\n", 0, "kept", {1.54f, 2.2897f, 1.54f}},
-      {"Cancel", "type 1327 \"1.5406\"\nclick 1328\nclick 2\n", -1, "Conversion of xspace cancelled", {1.54f, 0, 1.54f}},
+      {"Cancel", "type 1327 \"1.5406\"\nclick 1328\nclick 2\n", -1, "Conversion of xspace cancelled",
+       {1.54f, 0, 1.54f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -79,7 +79,8 @@ expect_windows_on_screen
 report="${KIT_SHOT_DIR:-.}/tavimore2006_default.txt"
 read -r _ _ w h _ < <(grep '^window "Tavimore-2006' "$report" | sed 's/.* frame //')
 [ "$w" -ge 1200 ] && [ "$h" -ge 750 ] || fail "the default window is only ${w} x ${h} on a 1600 x 1000 screen"
-grep '^toolbar ' "$report" | grep -qv ' hidden 0$' && fail "toolbar buttons found no room: $(grep '^toolbar ' "$report" | tr '\n' ';')"
+grep '^toolbar ' "$report" | grep -qv ' hidden 0$' &&
+  fail "toolbar buttons found no room: $(grep '^toolbar ' "$report" | tr '\n' ';')"
 expect_log "box Error Message | Incorrect Filename: no file name was given"
 expect_log "box Error Message | Error loading PRF file ... (no refinement was run)"
 

@@ -46,6 +46,7 @@ for try in $(seq "$tries"); do
   fi
 done
 # Most tries end the program in the middle of its exports.
-[ "$hit" -ge $((tries * 2 / 3)) ] || { case_name="all tries"; fail "only $hit of $tries tries ended the program by the signal"; }
+[ "$hit" -ge $((tries * 2 / 3)) ] ||
+  { case_name="all tries"; fail "only $hit of $tries tries ended the program by the signal"; }
 finish_work
 echo "tavimore-2006 left no temporary in $hit tries ended by SIGTERM, SIGINT or SIGHUP while it exported"

@@ -149,12 +149,14 @@ TEST_F(Viewer_Commands, OpenWithGeometryShowsThe3DViewAndCloseReturnsToTheStart)
   EXPECT_FALSE(res::bitmap_exists(bitmap));
   EXPECT_EQ(res::toolbar_at(0, 4), 0);
   for (int32_t part : {2, 4, 6}) EXPECT_EQ(res::status_bar_contents(part), "") << part;
-  for (int32_t c : {cmd::close, cmd::print, cmd::view_2d, cmd::view_3d}) EXPECT_FALSE(res::command_is_enabled(0, c)) << c;
+  for (int32_t c : {cmd::close, cmd::print, cmd::view_2d, cmd::view_3d}) EXPECT_FALSE(res::command_is_enabled(0, c)) <<
+      c;
   EXPECT_TRUE(viewer.cfl_file.blank());
 }
 
 TEST_F(Viewer_Commands, TheCellsDialogOfThe3DViewSetsWhichCellsShowTheirGridAndWhichMove) {
-  scratch.file("geometry0_angles/two.cfl", "CELL 5 5 5 90 90 90\nCELL 7 7 7 90 90 90\nWAVE 1.0\nDIFGEOM 0\nANGFIL a.ang\n");
+  scratch.file("geometry0_angles/two.cfl",
+               "CELL 5 5 5 90 90 90\nCELL 7 7 7 90 90 90\nWAVE 1.0\nDIFGEOM 0\nANGFIL a.ang\n");
   // Cell 2's grid on, cell 1 kept still, then Exit: the plot off and every cell moving again.
   res::play_script("menu 40007\nanswer 1 \"" + fixture("geometry0_angles/two.cfl") + "\"\nmenu 40109\n"
                    "click 1035 2,1\nclick 1036 1,1\nclick 1037\nmenu 40113\n");
@@ -248,7 +250,8 @@ TEST_F(Viewer_Commands, MetafileExportAndPrintOfTheViewShown) {
   ASSERT_EQ(spooler.jobs().size(), 2u);
   EXPECT_TRUE(kit_test::ghostscript_reads(spooler.jobs()[1]));
 
-  if (!kit::os::file_exists("/usr/bin/emf2svg-conv")) GTEST_SKIP() << "emf2svg-conv is not installed (scripts/install-deps)";
+  if (!kit::os::file_exists("/usr/bin/emf2svg-conv")) GTEST_SKIP() <<
+      "emf2svg-conv is not installed (scripts/install-deps)";
   for (const char* f : {"hkl_ten_lines/job", "geometry0_angles/job"}) {
     int32_t status = -1;
     kit::os::CommandFlags wait;
@@ -295,7 +298,8 @@ TEST_F(Viewer_Commands, TheProgramEndsOnExitOrTheCloseBoxAndWritesTheSettings) {
       {"close box", "close 0\n", false},
       // The node window's close request keeps the program.
       {"node window",
-       "menu 40007\nanswer 1 \"" + fixture("hkl_ten_lines/job.cfl") + "\"\npress 3 400,300\nclose 1\nmenu 40113\n", true},
+       "menu 40007\nanswer 1 \"" + fixture("hkl_ten_lines/job.cfl") + "\"\npress 3 400,300\nclose 1\nmenu 40113\n",
+       true},
       {"node window left open",
        "menu 40007\nanswer 1 \"" + fixture("hkl_ten_lines/job.cfl") + "\"\npress 3 400,300\nmenu 40113\n", true, 1},
   };

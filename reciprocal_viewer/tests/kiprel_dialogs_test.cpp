@@ -53,7 +53,8 @@ class Viewer_Dialogs : public ::testing::Test {
 
 std::vector<std::pair<float, int32_t>> circle_list() {
   std::vector<std::pair<float, int32_t>> out;
-  for (int32_t i = 0; i < viewer.circle_count; ++i) out.push_back({viewer.circles[std::size_t(i)].d_spacing, viewer.circles[std::size_t(i)].colour});
+  for (int32_t i = 0; i < viewer.circle_count; ++i) out.push_back(
+      {viewer.circles[std::size_t(i)].d_spacing, viewer.circles[std::size_t(i)].colour});
   return out;
 }
 
@@ -82,7 +83,8 @@ TEST_F(Viewer_Dialogs, ChosenColoursAreKeptOnlyByOk) {
   EXPECT_EQ(viewer.circle_count, 1);
   EXPECT_EQ(res::log().of("colour").size(), 1u);
   // A colour picked for a slot not in use is its colour when the slot is used later.
-  circles("click 1009 5,1\nanswer 1 255\nclick 1009 10,2\nanswer 1 65280\nclick 1009 7,2\ncell 1009 8,2 \"3\"\nclick 1\n");
+  circles("click 1009 5,1\nanswer 1 255\nclick 1009 10,2\nanswer 1 65280\nclick 1009 7,2\ncell 1009 8,2 \"3\"\nclick "
+          "1\n");
   EXPECT_EQ(circle_list(), (std::vector<std::pair<float, int32_t>>{{1.0f, 255}, {3.0f, 65280}}));
   EXPECT_EQ(viewer.circles[6].colour, start_circle_colours[6]);  // slots beyond the count keep theirs
   // A cancelled chooser keeps the colour.
@@ -96,7 +98,8 @@ TEST_F(Viewer_Dialogs, ColourCellsFollowTheUseAndColourBoxes) {
   std::vector<std::array<int32_t, 3>> seen;
   dialog_probe() = [&](const kit::Message& m) {
     if (m.kind != kit::MsgKind::FieldChanged || m.value1 != m.value2) return;  // clicks in the grid
-    seen.push_back({res::get_cell_background(ctl::circles_grid, 4, 1), res::get_cell_background(ctl::circles_grid, 4, 4),
+    seen.push_back({res::get_cell_background(ctl::circles_grid, 4, 1),
+                    res::get_cell_background(ctl::circles_grid, 4, 4),
                     res::get_cell_check(ctl::circles_grid, 5, 1)});
   };
   circles("click 1009 2,4\nclick 1009 2,4\nclick 1009 5,1\nanswer 1 255\nclick 2\n");

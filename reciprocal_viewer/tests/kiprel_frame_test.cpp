@@ -19,7 +19,8 @@ using namespace kiprel;
 using kiprel_test::reference_rows;
 
 float num(const std::vector<std::string>& row, std::size_t i) { return std::stof(row.at(i)); }
-Vec3f vec(const std::vector<std::string>& row, std::size_t i) { return {num(row, i), num(row, i + 1), num(row, i + 2)}; }
+Vec3f vec(const std::vector<std::string>& row,
+          std::size_t i) { return {num(row, i), num(row, i + 1), num(row, i + 2)}; }
 
 murv::Crystal_Cell cell_of(const std::vector<std::string>& row) {
   murv::Crystal_Cell c;

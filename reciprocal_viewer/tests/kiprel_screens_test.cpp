@@ -35,7 +35,8 @@ TEST(KiprelScreens, Smoke2DAnd3DWithEveryDialog) {
   std::string ref;
   for (int i = -4; i <= 4; ++i)
     for (int j = -4; j <= 4; ++j)
-      ref += std::to_string(0.1 * i) + " " + std::to_string(0.1 * j) + " 0.0 " + std::to_string(100.0 / (1 + i * i + j * j)) + "\n";
+      ref += std::to_string(0.1 * i) + " " + std::to_string(0.1 * j) + " 0.0 " +
+          std::to_string(100.0 / (1 + i * i + j * j)) + "\n";
   scratch.file("hkl_ten_lines/points.ref", ref);
   scratch.file("hkl_ten_lines/node.cfl", "CELL 5.0 5.0 5.0 90 90 90\nSPGR P 1\nHKLFIL ten.hkl\nREFFIL points.ref\n");
   const std::string two_d = scratch.path("hkl_ten_lines/node.cfl"), three_d = scratch.path("geometry0_angles/job.cfl");

@@ -66,7 +66,8 @@ class Viewer_Section : public ::testing::Test {
       const bool filled = c.kind == gfx::CmdKind::Polygon && c.pts.size() == 48;
       if (!filled && !(c.kind == gfx::CmdKind::Polyline && c.pts.size() == 49)) continue;
       double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-      for (const auto& p : c.pts) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      for (const auto& p : c.pts) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y),
+      y1 = std::max(y1, p.y);
       const gfx::Pt lo = user({x0, y0}), hi = user({x1, y1});
       out.push_back({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (hi.x - lo.x) / 2, c.style.colour,
                      filled});

@@ -328,7 +328,8 @@ TEST_F(Viewer_3D, NodeWindowPlotsTheProfileAndItsDragTurnsTheSurfaceByTwoDegrees
   // A peak on a 5 x 5 pattern of points around (1, 2, 0).
   for (int32_t i = -2; i <= 2; ++i)
     for (int32_t j = -2; j <= 2; ++j)
-      viewer.reference_points.push_back({{1 + 0.2f * float(i), 2 + 0.2f * float(j), 0.01f}, {}, 100.0f / float(1 + i * i + j * j)});
+      viewer.reference_points.push_back(
+          {{1 + 0.2f * float(i), 2 + 0.2f * float(j), 0.01f}, {}, 100.0f / float(1 + i * i + j * j)});
   viewer.reference_count = int32_t(viewer.reference_points.size());
   // Whether the window shows a pixel of the colour (RGBA bytes).
   const auto shows = [](int32_t w, int32_t colour) {

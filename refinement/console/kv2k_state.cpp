@@ -15,13 +15,10 @@ namespace kv {
 
 void Kv2kConsoleState::reset() { reset_record(*this); }
 
+// The console's values live as long as the program: reset at its start with the front end's.
 const fio::Registered_Record<Kv2kConsoleState> console_record{"kv::console", fio::State_Scope::Program};
 
 Kv2kConsoleState& console_state() { return console_record(); }
-
-namespace {
-// The console's values live as long as the program: reset at its start with the front end's.
-}  // namespace
 
 bool rebuild_command_text(std::span<const std::string> args, std::string& text) {
   text.clear();

@@ -97,7 +97,8 @@ std::vector<std::string> data_file_extensions(int32_t n);
 // Closes every unit the run opened, whatever its number or writer (the CIF files, a scene
 // file, a plot file), and every unit the opener uses, also when it was opened outside a run,
 // keeping what was written (a stopped run keeps its listings as far as they got): every file
-// of the run is settled in the folder where the run works.
+// of the run is settled while the folder its relative name points from is still the current
+// one (wkv2k's series may go on to the folder of another job).
 void close_run_units();
 // Once the control file is read, before the set-up reads a data point: stops the run (status 1,
 // " => Cannot open file '<output>': it would replace the input file '<input>' of this run, which

@@ -222,7 +222,8 @@ TEST_F(AnomalousTest, ObservedDifferencesOnTheCommonGrid) {
   ASSERT_GT(top, 1.0);
   for (int32_t c = 0; c < 3; ++c) {
     const std::size_t head = 25 + std::size_t(c) * (11 + std::size_t(N));
-    EXPECT_EQ(l[head + 4], "#  NUMBER OF POINTS : " + std::string(10 - std::to_string(N).size(), ' ') + std::to_string(N));
+    EXPECT_EQ(l[head + 4], "#  NUMBER OF POINTS : " + std::string(10 - std::to_string(N).size(), ' ') +
+              std::to_string(N));
     // Interior points (the ends sit on the range limits, where float and double may part).
     for (int32_t j = 1; j + 1 < N; j += 7) {
       std::istringstream s(l[head + 11 + std::size_t(j)]);
@@ -335,7 +336,8 @@ TEST_F(AnomalousTest, SimulationRepeatsAndScales) {
   for (std::size_t i = 0; i < z.Dobs.size(); ++i) ASSERT_TRUE(std::isfinite(z.Dobs[i]) && z.Dobs[i] == 0.0f);
   const std::vector<std::string> said = lines();
   EXPECT_TRUE(std::any_of(said.begin(), said.end(),
-                          [](const std::string& t) { return t.find("no positive net observed") != std::string::npos; }));
+                          [](const std::string& t) { return t.find(
+                              "no positive net observed") != std::string::npos; }));
 }
 
 // Golden files of both writers for one resonant/reference pair under a fixed clock.
@@ -356,7 +358,8 @@ TEST_F(AnomalousTest, GoldenFiles) {
     const std::pair<const char*, const std::string*> files[] = {
         {"anomalous_sintl_12.pgf", &sintl}, {"anomalous_sim_12.prf", &prf}, {"anomalous_sim_12.pgf", &pgf}};
     for (const auto& [name, text] : files) {
-      if (const char* out = std::getenv("KV_ANOMALOUS_GOLDEN_OUT")) std::ofstream(std::string(out) + "/" + name) << *text;
+      if (const char* out = std::getenv("KV_ANOMALOUS_GOLDEN_OUT")) std::ofstream(std::string(out) + "/" + name) <<
+          *text;
       EXPECT_TRUE(*text == kv_test::read_text(murv_test::data_path(name))) << name;
     }
   }

@@ -407,7 +407,8 @@ TEST_F(Arrays, SizesAreMeasuredAndRefusedBeforeAnyAllocation) {
   EXPECT_NE(stops([&] { kv::refuse_arrays_beyond_memory(small, small.total - 1); }), 0);
   const std::vector<std::string> l = lines();
   ASSERT_GE(l.size(), 3u);
-  EXPECT_EQ(l[1], " => This computer has " + std::to_string(small.total - 1) + " bytes of memory: lower the dimensions");
+  EXPECT_EQ(l[1], " => This computer has " + std::to_string(small.total - 1) +
+            " bytes of memory: lower the dimensions");
   EXPECT_EQ(l[2], " => Error allocating the refinement arrays");
   sink_->events.clear();
   EXPECT_EQ(stops([&] { kv::refuse_arrays_beyond_memory(small, small.total); }), 0);

@@ -150,7 +150,8 @@ TEST_F(AsphericalFf, RadialIntegralsAgreeWithQuadrature) {
     std::vector<float> J(m), dJ(m);
     kv::Hydrogen_Radial_Integrals(n, l, 2 * l, float(v[2]), float(v[3]), J, dJ);
     double sj = 0, sd = 0;
-    for (std::size_t q = 0; q < m; ++q) sj = std::max(sj, std::abs(v[4 + q])), sd = std::max(sd, std::abs(v[4 + m + q]));
+    for (std::size_t q = 0; q < m; ++q) sj = std::max(sj, std::abs(v[4 + q])),
+    sd = std::max(sd, std::abs(v[4 + m + q]));
     for (std::size_t q = 0; q < m; ++q) {
       EXPECT_NEAR(J[q], v[4 + q], tol(v[4 + q], sj)) << "H n " << n << " l " << l << " k " << v[3] << " L " << 2 * q;
       EXPECT_NEAR(dJ[q], v[4 + m + q], tol(v[4 + m + q], sd)) << "dH n " << n << " l " << l << " k " << v[3];
@@ -238,7 +239,8 @@ TEST_F(AsphericalFf, RadialIntegralEdgeCases) {
   for (float v : dT) EXPECT_EQ(v, 0.0f);
   kv::Tabulated_Radial_Integrals(1, 3, 0.04f, T, dT);
   const float s2 = 0.04f;
-  EXPECT_NEAR(T[3], s2 * (2.2f * std::exp(-2.3f * s2) + 2.4f * std::exp(-2.5f * s2) + 2.6f * std::exp(-2.7f * s2) + 2.8f),
+  EXPECT_NEAR(T[3], s2 * (2.2f * std::exp(-2.3f * s2) + 2.4f * std::exp(-2.5f * s2) + 2.6f * std::exp(-2.7f * s2) +
+                          2.8f),
               1e-6f);
   EXPECT_EQ(T[4], 0.0f);
   kv::Tabulated_Radial_Integrals(1, 0, 0.04f, T, dT);

@@ -191,14 +191,16 @@ TEST_F(AsphericalSfacTest, StructureFactorsAndRatiosAgreeWithWholeGroupSums) {
     const float cen = float(kv::ph(1).Cen);
     EXPECT_EQ(kv::ph(1).Cen, c.name == "centric" ? 2 : 1);
     double sn = 0, sm = 0;
-    for (const auto& r : c.refl) sn = std::max({sn, std::abs(r.AN), std::abs(r.BN)}), sm = std::max({sm, std::abs(r.E), std::abs(r.F)});
+    for (const auto& r : c.refl) sn = std::max({sn, std::abs(r.AN), std::abs(r.BN)}),
+    sm = std::max({sm, std::abs(r.E), std::abs(r.F)});
     for (int32_t m = 0; m <= 4; ++m) {
       extinction(c, m);
       for (std::size_t k = 0; k < c.refl.size(); ++k) {
         const auto& x = c.refl[k];
         const int32_t r = int32_t(k + 1);
         const float R = ratio(r, x.h);
-        EXPECT_NEAR(R, x.R[std::size_t(m)], 5e-4 * std::abs(x.R[std::size_t(m)])) << c.name << " model " << m << " refl " << k;
+        EXPECT_NEAR(R, x.R[std::size_t(m)], 5e-4 * std::abs(x.R[std::size_t(m)])) << c.name << " model " << m <<
+            " refl " << k;
         if (m != 0) continue;
         const kv::Refinement_Arrays& a = kv::arrays();
         EXPECT_NEAR(a.GGI(r, 1), double(cen) * x.AN, 2e-5 * sn) << c.name << " refl " << k;
@@ -287,7 +289,8 @@ TEST_F(AsphericalSfacTest, OctuAtomContributesNothingAndIsNamedOnce) {
   ratio(5, c.refl[4].h);
   kv::close_run_units();
   const std::string out = read_text("job.out");
-  EXPECT_EQ(out, " => Warning: atom Ce1 has the form-factor code OCTU, which has no terms: its magnetic form factor is 0\n");
+  EXPECT_EQ(
+      out, " => Warning: atom Ce1 has the form-factor code OCTU, which has no terms: its magnetic form factor is 0\n");
 }
 
 TEST_F(AsphericalSfacTest, ExtinctionFactorEdgeCases) {

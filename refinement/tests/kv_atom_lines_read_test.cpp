@@ -523,7 +523,8 @@ TEST_F(AtomLinesRead, SashIdentityRule) {
   struct Row {
     const char* matrix;
     float m11, m21;
-  } rows[] = {{"0 0 0 0 0 0 0 0 0", 1.0f, 0.0f}, {"0 0.5 0 0 0 0 0 0 0", 1.0f, 0.5f}, {"0 1 0 0 0 0 0 0 0", 0.0f, 1.0f}};
+  } rows[] = {{"0 0 0 0 0 0 0 0 0", 1.0f, 0.0f}, {"0 0.5 0 0 0 0 0 0 0", 1.0f, 0.5f},
+              {"0 1 0 0 0 0 0 0 0", 0.0f, 1.0f}};
   for (const Row& r : rows) {
     const std::string block = std::string("S SASH 0 0 0 0 1 0 0 4 0\n0\n0\n0\n0\n0\nylmp 0 ") + r.matrix + "\n0\n";
     ASSERT_TRUE(read({0, 0, 0, 0, 0, 1}, block)) << messages();
@@ -612,17 +613,20 @@ TEST_F(AtomLinesRead, MessagesAndRefusals) {
       {{6, 0, 0, 0, 0, 0}, "V_MODES 0\n", " Number of vector modes equal to ZERO !"},
       {{6, 0, 0, 0, 0, 0}, "V_MODES 2\n 1 Ti1 GM4- 0.1 0 0 1\nA_MODES 1\n",
        " Is the number of given polarisation vectors correct? Reading pol.vec. #      2"},
-      {{6, 0, 0, 0, 0, 0}, vec + "A_MODES 2 2\n A1 0 0\n", " Is the number of given amplitudes correct? Reading amplitude #      2"},
+      {{6, 0, 0, 0, 0, 0}, vec + "A_MODES 2 2\n A1 0 0\n",
+       " Is the number of given amplitudes correct? Reading amplitude #      2"},
       {{6, 0, 0, 0, 0, 0}, vec + "A_MODES 704\n", " Too many amplitudes ! Maximum number:    703"},
       {{6, 0, 0, 0, 0, 0}, vec + "A_MODES 0\n", " => Limit exceeded: A_MODES count (at least 1), maximum 703"},
-      {{6, 0, 0, 0, 0, 0}, vec + "A_MODES 5 3 1 2 9\n", " => Limit exceeded: amplitude number in the A_MODES list, maximum 5"},
+      {{6, 0, 0, 0, 0, 0}, vec + "A_MODES 5 3 1 2 9\n",
+       " => Limit exceeded: amplitude number in the A_MODES list, maximum 5"},
       {{6, 0, 0, 0, 0, 0}, vec + "A_MODES 5 4 1 2\n",
        " => Limit exceeded: amplitude numbers in the A_MODES list, maximum 2"},
       {{0, 0, 0, 0, 0, 1}, "S SASH 0 0 0 0 1 0 0 4 0\n0\n0\n0\n0\n0\nylm 0 1 0 0 0 1 0 0 0 1\n",
        " Error in the type of SASH! allowed types: ylmp or klj !"},
       {{0, 0, 0, 0, 0, 1}, "S SASH 0 0 0 0 1 0 0 4 0\n0\n0\n0\n0\n0\nylmp 13 1 0 0 0 1 0 0 0 1\n",
        " => Limit exceeded: terms of a SASH atom, maximum 12"},
-      {{15, 0, 0, 0, 0, 1}, "A MN 0 0 0 0 0 0 1 0 7\n0\n", " => Limit exceeded: dependent waves (Nki) of an atom, maximum 6"},
+      {{15, 0, 0, 0, 0, 1}, "A MN 0 0 0 0 0 0 1 0 7\n0\n",
+       " => Limit exceeded: dependent waves (Nki) of an atom, maximum 6"},
       {{15, 0, 0, 0, 0, 1}, "A MN 0 0 0 0 0 0 1 4 1\n0\n",
        " => Limit exceeded: dependent waves (Nki) of a form-factor atom, maximum 0"},
       {{1, 0, 0, 0, 0, 1}, "A MN 1 49 0 0 0 0 1 0 0 0\n0\n0\n0\n",
@@ -653,7 +657,8 @@ TEST_F(AtomLinesRead, MessagesAndRefusals) {
   int32_t phase = 2, nat = 0;
   kv::Read_Atom_Lines(phase, nat);
   EXPECT_EQ(messages(), " Allocation problem: The first phase must have the highest number of modes!\n"
-                        " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n)\n"
+                        " Change the order of phases in order to have N_vector_modes(Phase-1) > "
+                        "N_vector_modes(Phase-n)\n"
                         " => Please check your input file at line:      1 !\n");
 }
 

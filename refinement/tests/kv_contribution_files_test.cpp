@@ -291,7 +291,8 @@ TEST_F(ContributionTest, UnitFormWritesTheNamedFile) {
   EXPECT_EQ(kv_test::split_lines(dir.read("abc2.sub")).size(), 2u);
   const std::vector<std::string> said = lines();
   EXPECT_TRUE(std::any_of(said.begin(), said.end(),
-                          [](const std::string& t) { return t.find("Contribution to Yi for phase:") != std::string::npos; }));
+                          [](const std::string& t) { return t.find(
+                              "Contribution to Yi for phase:") != std::string::npos; }));
 }
 
 // The point-contribution file of a profile-matching phase, read back by Read_Spr_File: every
@@ -343,7 +344,9 @@ TEST_F(ContributionTest, SprFileReadsBackToTheSamePoints) {
   char head[32];
   std::snprintf(head, sizeof head, "%6d%6d%6d", int(want.size()), (a.KR(want.back(), 1) / R) % R, 0);
   EXPECT_EQ(l[1], head);
-  EXPECT_EQ(l[2], "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      2theta     2theta1     2theta2");
+  EXPECT_EQ(
+      l[2], "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      2theta     2theta1     "
+            "2theta2");
 
   kv::runc().Num_Ref = 0;
   kv::Read_Spr_File(1);
@@ -386,7 +389,8 @@ TEST_F(ContributionTest, SprFileEdgeCases) {
   kv::Write_Spr_File(none, 1, npts_);
   EXPECT_EQ(none.str(),
             "! Npoi  Neff x-unit\n     0     0     0\n"
-            "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      2theta     2theta1     2theta2\n"
+            "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      2theta     2theta1     "
+            "2theta2\n"
             "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions\n");
   kv::ph(2).Jbt = 2;
   kv::pat(1).Uni = 2;

@@ -39,7 +39,8 @@ TEST_F(DirectCellTest, FactorObtuseAngleAndEqualLengths) {
   for (int32_t i = 0; i < 6; ++i) val[i] = float(m.at("coef")[std::size_t(i)]);
   kv::Direct_Cell_From_Metric(cov, val, 4.0f);
   EXPECT_GT(val[4], 90.0f);
-  for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(cov[i], 2 * m.at("sigma")[std::size_t(i)], 4e-3 * m.at("sigma")[std::size_t(i)]);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_NEAR(
+      cov[i], 2 * m.at("sigma")[std::size_t(i)], 4e-3 * m.at("sigma")[std::size_t(i)]);
   const kv_test::CycleCase& t = cases().at("tetragonal");
   for (int32_t i = 0; i < 36; ++i) cov[i] = float(t.at("cov")[std::size_t(i)]);
   for (int32_t i = 0; i < 6; ++i) val[i] = float(t.at("coef")[std::size_t(i)]);

@@ -141,7 +141,8 @@ TEST_F(CycleDriverTest, BackgroundOnlyPatternReachesNumpyLeastSquares) {
   EXPECT_EQ(results_.back().second, 123);  // converged: the final pass
   for (int32_t k = 0; k < 6; ++k) {
     const double want = c.at("solution")[std::size_t(k)], sig = c.at("sigma")[std::size_t(k)];
-    EXPECT_TRUE(near_scaled(kv::params().Global_Values(14 + k, 1), want, 1e-3, sig, "coefficient " + std::to_string(k)));
+    EXPECT_TRUE(near_scaled(kv::params().Global_Values(14 + k, 1), want, 1e-3, sig,
+                            "coefficient " + std::to_string(k)));
     EXPECT_TRUE(near_scaled(sigma_[std::size_t(k)], sig, 1e-3, sig, "sigma " + std::to_string(k)));
   }
   EXPECT_TRUE(near_scaled(kv::cycle().Chi2_Global, c.num("chi2"), 1e-4, c.num("chi2"), "Chi2"));

@@ -103,7 +103,8 @@ TEST_F(MicrostructureTest, ModelsAgainstNumpy) {
     double scale = 1e-6, dscale = 1e-9;
     for (const auto& r : c.all("refl")) {
       scale = std::max(scale, (sine ? 20.0 : 1e-3) * std::fabs(r[8]));
-      for (int32_t i = 0; i < 21; ++i) dscale = std::max(dscale, (sine ? 20.0 : 0.0) * std::fabs(r[std::size_t(9 + i)]));
+      for (int32_t i = 0; i < 21; ++i) dscale = std::max(
+          dscale, (sine ? 20.0 : 0.0) * std::fabs(r[std::size_t(9 + i)]));
     }
     for (const auto& r : c.all("refl")) {
       const int32_t routine = int32_t(r[0]);

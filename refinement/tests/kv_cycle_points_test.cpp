@@ -104,7 +104,8 @@ TEST_F(CyclePointsTest, StopsOfTheReflectionSet) {
        " Asymmetry parameters usage invalid !!",
        " => Pattern 1: Asy1 of phase 1 is refined, but the first reflection lies beyond AsyLim (11.000)"},
       {"preferred orientation", [] { kv::params().Phase_Numbers(1, 13, 1) = 2; },
-       " Preferred orientation usage invalid !!", " => Phase 1, pattern 1: Pref2 is refined while Pref1 and Pref2 are both 0"},
+       " Preferred orientation usage invalid !!",
+       " => Phase 1, pattern 1: Pref2 is refined while Pref1 and Pref2 are both 0"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -109,7 +109,8 @@ void CwPatternTest::check(const std::string& name, const std::string& source, in
     if (!peak) continue;
     ++compared;
     const double w = want[std::size_t(i - 1)];
-    const double slope = (want[std::size_t(i)] - want[std::size_t(i - 2)]) / (xs[std::size_t(i)] - xs[std::size_t(i - 2)]);
+    const double slope = (want[std::size_t(i)] - want[std::size_t(i - 2)]) / (
+        xs[std::size_t(i)] - xs[std::size_t(i - 2)]);
     EXPECT_NEAR(a.YC(i, 1), w, 1e-4 * w + 2e-5 * std::fabs(slope)) << "2theta " << xs[std::size_t(i - 1)];
   }
   EXPECT_GT(compared, 40);

@@ -476,7 +476,8 @@ TEST_F(CwPathTest, MicrostructureDerivatives) {
         add("Shift1 ", 38, {0.02f}, 0.004f);
       }
       make_reflections(false, false);
-      check((round == 0 ? "forms, Npr " : round == 1 ? "harmonics, Npr " : "negative strain, Npr ") + std::to_string(npr),
+      check((round == 0 ? "forms, Npr " : round == 1 ? "harmonics, Npr " : "negative strain, Npr ") +
+            std::to_string(npr),
             ps);
     }
 }
@@ -610,7 +611,8 @@ TEST_F(CwPathTest, IntensityFactorFollowsThePosition) {
   A = A0;
   pass();
   EXPECT_NEAR(a.REFS(2, 3, 1), 7.0 * lorentz(d0[2]) / lorentz(d2), 2e-5);
-  for (int32_t k = 3; k <= n; ++k) EXPECT_NEAR(a.REFS(k, 3, 1), q0[std::size_t(k)], 4e-6 * double(q0[std::size_t(k)])) << k;
+  for (int32_t k = 3; k <= n; ++k) EXPECT_NEAR(
+      a.REFS(k, 3, 1), q0[std::size_t(k)], 4e-6 * double(q0[std::size_t(k)])) << k;
 }
 
 }  // namespace

@@ -322,7 +322,8 @@ TEST_F(TofEdTest, TofDerivativesAgainstCentralDifferences) {
     std::vector<Param> ps = tof_common();
     if (!c.lorentz) {
       pv(46, 0.0f), pv(47, 0.0f), pv(48, 0.0005f);
-      ps.erase(std::remove_if(ps.begin(), ps.end(), [](const Param& q) { return q.row >= 46 && q.where == Param::Phase; }),
+      ps.erase(std::remove_if(ps.begin(), ps.end(),
+                              [](const Param& q) { return q.row >= 46 && q.where == Param::Phase; }),
                ps.end());
     }
     if (c.npr == 9) {
@@ -337,7 +338,8 @@ TEST_F(TofEdTest, TofDerivativesAgainstCentralDifferences) {
       ps.push_back({"kappa", Param::Phase, 37, -2e-2f});
     } else if (c.npr == 10) {
       ps.erase(std::remove_if(ps.begin(), ps.end(), [](const Param& q) { return q.name == "Dtt2"; }), ps.end());
-      for (int32_t r : {14, 36, 35, 37, 60, 61, 62, 63}) ps.push_back({"row " + std::to_string(r), Param::Phase, r, -2e-2f});
+      for (int32_t r : {14, 36, 35, 37, 60, 61, 62, 63}) ps.push_back(
+          {"row " + std::to_string(r), Param::Phase, r, -2e-2f});
       ps.push_back({"Zerot", Param::Global, kv::GS_Zerot, 2.0f});
       ps.push_back({"Dtt1t", Param::Global, kv::GS_Dtt1t, 1.0f});
       ps.push_back({"Dtt2t", Param::Global, kv::GS_Dtt2t, 5.0f});
@@ -523,7 +525,8 @@ TEST_F(TofEdTest, EdReflectionEdgeCases) {
     char e[16];
     std::snprintf(e, sizeof e, "%10.4f", double(a.REFS(1, 2, 1)));
     EXPECT_EQ(kv_test::read_text("listing.txt"),
-              std::string(" => Square of Gaussian FWHM < 0 at Energy: ") + e + " for phase no.   1 -> Fixing to HG=1.0e-10\n" +
+              std::string(" => Square of Gaussian FWHM < 0 at Energy: ") + e +
+                  " for phase no.   1 -> Fixing to HG=1.0e-10\n" +
                   " => Lorentzian FWHM < 0 at Energy: " + e + " for phase no.   1 -> Fixing to HL=1.0e-10\n");
     pv(5, 0.01f);
     pv(16, 0.03f);

@@ -45,6 +45,7 @@
 #include <tuple>
 #include <vector>
 
+#include "murvlib/tests/open_files_limit.h"
 #include "refinement/tests/kv_damage_support.h"
 #include "refinement/tests/kv_test_support.h"
 #include "runtime/process.h"
@@ -966,15 +967,19 @@ Surrounding_Row unreadable_file_rows() {
             {"does not exist"}, Every_Output}},
   }};
   // An output that cannot be created under a limit of open files names the file and the
-  // system's reason. The run holds its standard descriptors only (no
-  // descriptor of the test, nor of the cases running beside it, reaches a program started),
-  // so the limit stops it at the same file every time. The sanitizer build's checker of
-  // virtual calls needs descriptors of its own: there the limit would stop the program at its
-  // first virtual call, so these run in the other builds.
+  // system's reason. The run holds its standard descriptors only (no descriptor of the test,
+  // nor of the cases running beside it, reaches a program started), and each limit is counted
+  // from the descriptors the shell holds as it starts kv2k, so the limit stops it at the same
+  // file every time. The sanitizer build's checker of virtual calls needs descriptors of its
+  // own: there the limit would stop the program at its first virtual call, so these run in the
+  // other builds.
 #if !defined(__SANITIZE_ADDRESS__)
-  for (const auto& [limit, file, unit] : {std::tuple{"6", "pbso4.sum", " Unit: 8"}, std::tuple{"8", "pbso4.rpa", " Unit: 2"}})
-    row.cases.push_back({std::string("open files limited to ") + limit, nothing,
-                         [limit = std::string(limit)](Place& p) { return run_kv2k_after(p, "ulimit -n " + limit + "; exec"); },
+  for (const auto& [room, file, unit] :
+       {std::tuple{3, "pbso4.sum", " Unit: 8"}, std::tuple{5, "pbso4.rpa", " Unit: 2"}})
+    row.cases.push_back({"open files limited to " + std::to_string(room) + " beyond those held", nothing,
+                         [more = room](Place& p) {
+                           return run_kv2k_after(p, murv_test::open_files_beyond_held(more) + "; exec");
+                         },
                          {1, 0, {std::string(" => Error opening file: ") + file + unit + " (" + file + " cannot be opened: Too many open files)"},
                           {}, Listings}});
 #endif

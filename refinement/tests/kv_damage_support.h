@@ -80,7 +80,8 @@ inline std::string damage_value(const std::string& text, std::mt19937& rng, bool
         std::size_t e = l.find(' ', b);
         if (e == std::string::npos) e = l.size();
         const std::string w = l.substr(b, e - b);
-        if (w.find_first_not_of("0123456789+-.eE") == std::string::npos && w.find_first_of("0123456789") != std::string::npos)
+        if (w.find_first_not_of("0123456789+-.eE") == std::string::npos &&
+            w.find_first_of("0123456789") != std::string::npos)
           tokens.push_back({b, e - b, w.find_first_of(".eE") == std::string::npos});
         b = e;
       }

@@ -140,7 +140,8 @@ TEST_F(DensityMap, DensityTransformsToTheFormFactor) {
       // The phase factor of a point is the product of one factor per axis.
       std::vector<std::complex<double>> e[3];
       for (int32_t a = 0; a < 3; ++a)
-        for (int32_t i = 1; i < N; ++i) e[a].push_back(std::polar(1.0, 2 * M_PI * double(h[std::size_t(a)]) * (i - 1) / (N - 1)));
+        for (int32_t i = 1; i < N; ++i) e[a].push_back(
+            std::polar(1.0, 2 * M_PI * double(h[std::size_t(a)]) * (i - 1) / (N - 1)));
       std::complex<double> F = 0;
       for (int32_t i = 1; i < N; ++i)
         for (int32_t j = 1; j < N; ++j) {
@@ -152,12 +153,15 @@ TEST_F(DensityMap, DensityTransformsToTheFormFactor) {
       const float s2 = (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / (4 * a * a);
       const murv::Vec3f u = murv::unit_cart_hklr({h[0], h[1], h[2]}, kv::ph(1).Phase_Cell);
       std::array<float, 3> d{};
-      for (int32_t r = 0; r < 3; ++r) d[std::size_t(r)] = M[std::size_t(3 * r)] * u[0] + M[std::size_t(3 * r + 1)] * u[1] + M[std::size_t(3 * r + 2)] * u[2];
+      for (int32_t r = 0; r < 3; ++r) d[std::size_t(r)] = M[std::size_t(3 * r)] * u[0] +
+          M[std::size_t(3 * r + 1)] * u[1] + M[std::size_t(3 * r + 2)] * u[2];
       float re = 0, im = 0;
       kv::Multipole_Terms(1, 1, s2, d, re, im, nullptr, nullptr);
       const double ftol = cusp ? 1.5e-3 : 5e-4;
-      EXPECT_NEAR(F.real(), re / kv::Magnetic_Amplitude, ftol) << c.code << " " << c.e[2] << " h " << h[0] << h[1] << h[2];
-      EXPECT_NEAR(F.imag(), im / kv::Magnetic_Amplitude, ftol) << c.code << " " << c.e[2] << " h " << h[0] << h[1] << h[2];
+      EXPECT_NEAR(F.real(), re / kv::Magnetic_Amplitude, ftol) << c.code << " " << c.e[2] << " h " << h[0] << h[1] <<
+          h[2];
+      EXPECT_NEAR(F.imag(), im / kv::Magnetic_Amplitude, ftol) << c.code << " " << c.e[2] << " h " << h[0] << h[1] <<
+          h[2];
     }
   }
 }
@@ -264,7 +268,8 @@ TEST_F(DensityMap, MapFileRecordsNamesAndSymmetry) {
   const fio::Bytes cell_image = murv::crystal_cell_to_image(kv::ph(9).Phase_Cell).vector();
   EXPECT_EQ(rec[2], std::string(cell_image.begin(), cell_image.end()));
   EXPECT_EQ(rec[3].substr(0, 20), "P 21 21 21" + std::string(10, ' '));
-  EXPECT_EQ(rec[3].substr(20), read_text(std::string(KV_SOURCE_DIR) + "/murvlib/tests/data/spacegroup_image_p212121.bin"));
+  EXPECT_EQ(rec[3].substr(20), read_text(
+      std::string(KV_SOURCE_DIR) + "/murvlib/tests/data/spacegroup_image_p212121.bin"));
   EXPECT_EQ(i32(rec[4], 0), 2);
   EXPECT_EQ(rec[5].substr(0, 10), "DI1       ");
   EXPECT_EQ(rec[5].substr(332, 10), "MP2       ");

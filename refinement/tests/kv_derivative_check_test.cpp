@@ -94,7 +94,8 @@ TEST(Derivative_Check, ComparisonCatchesAWrongDerivative) {
     EXPECT_EQ(r.bad, std::vector<std::size_t>{c.at}) << c.fault;
     std::vector<bool> use(k.size(), true);
     use[c.at] = false;
-    EXPECT_TRUE(kv_test::compare_derivatives(wrong, fd.value, {.rel = 1e-3, .error = &fd.error, .use = &use}).bad.empty())
+    EXPECT_TRUE(kv_test::compare_derivatives(
+        wrong, fd.value, {.rel = 1e-3, .error = &fd.error, .use = &use}).bad.empty())
         << c.fault << " where not compared";
   }
 }

@@ -43,7 +43,8 @@ bool has(const std::string& text, const std::string& what) { return text.find(wh
 //   Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
 TEST(End_Of_Run_Job, PbSO4RunsToItsEndWithEveryFile) {
   kv_test::Temp_Dir dir;
-  ASSERT_EQ(run_job(dir, "   0   2   1   1   1   0   0   0   0   3   0   1   1   1   2   0   0"), 0) << dir.read("run.log");
+  ASSERT_EQ(run_job(dir, "   0   2   1   1   1   0   0   0   0   3   0   1   1   1   2   0   0"), 0) <<
+      dir.read("run.log");
   const std::string out = dir.read("pbso4.out"), sum = dir.read("pbso4.sum");
   for (const char* t : {" => Parameters with Correlation greater that 50% ==>",
                         "     BRAGG R-Factors and weight fractions for Pattern #  1",
@@ -102,7 +103,8 @@ TEST(End_Of_Run_Job, PbSO4RunsToItsEndWithEveryFile) {
 
 TEST(End_Of_Run_Job, CifFilesOfOnePattern) {
   kv_test::Temp_Dir dir;
-  ASSERT_EQ(run_job(dir, "   0   0   0   0   1   0   0   0   0   0   0  -1   0   0   0   0   0"), 0) << dir.read("run.log");
+  ASSERT_EQ(run_job(dir, "   0   0   0   0   1   0   0   0   0   0   0  -1   0   0   0   0   0"), 0) <<
+      dir.read("run.log");
   EXPECT_TRUE(has(dir.read("pbso4.cif"), "data_"));
   EXPECT_TRUE(has(dir.read("pbso4n_prof.cif"), "_pd_proc_number_of_points"));
 }
@@ -113,7 +115,8 @@ TEST(End_Of_Run_Job, PlotProgramFilesOfEachPrf) {
   for (const char* prf : {"7", "2", "4", "5", "6"}) {
     SCOPED_TRACE(prf);
     kv_test::Temp_Dir dir;
-    const std::string line = std::string("   0   0   0   0   1   0   0   0   0   ") + prf + "   0   0   0   0   0   0   0";
+    const std::string line = std::string("   0   0   0   0   1   0   0   0   0   ") + prf +
+        "   0   0   0   0   0   0   0";
     ASSERT_EQ(run_job(dir, line), 0) << dir.read("run.log");
     EXPECT_FALSE(has(dir.read("run.log"), "has no writer")) << dir.read("run.log");
     if (prf[0] == '7') {
@@ -136,7 +139,8 @@ TEST(End_Of_Run_Job, PlotProgramFilesOfEachPrf) {
 // the phase (Pnma positions of PbSO4; the strongest nuclei Pb and O for neutrons).
 TEST(End_Of_Run_Job, FourierTemplateRunsInTheFourierProgram) {
   kv_test::Temp_Dir dir;
-  ASSERT_EQ(run_job(dir, "   0   0   0   0   1   0   0   0   0   0   0   0   0   0   3   0   0"), 0) << dir.read("run.log");
+  ASSERT_EQ(run_job(dir, "   0   0   0   0   1   0   0   0   0   0   0   0   0   0   3   0   0"), 0) <<
+      dir.read("run.log");
   ASSERT_TRUE(has(dir.read("pbso4.inp"), "pbso4.fou"));
   fio::ProcessOptions o;
   o.stdout_path = "orvast.log";
@@ -148,7 +152,8 @@ TEST(End_Of_Run_Job, FourierTemplateRunsInTheFourierProgram) {
   murv::Space_Group g;
   murv::Set_SpaceGroup("P n m a", g);
   std::vector<murv::Vec3f> sites;
-  for (const murv::Vec3f& x : {murv::Vec3f{0.1875f, 0.25f, 0.1669f}, {0.0655f, 0.25f, 0.6841f}, {0.9078f, 0.25f, 0.5956f},
+  for (const murv::Vec3f& x : {murv::Vec3f{0.1875f, 0.25f, 0.1669f}, {0.0655f, 0.25f, 0.6841f},
+                               {0.9078f, 0.25f, 0.5956f},
                                {0.1938f, 0.25f, 0.5432f}, {0.0813f, 0.0274f, 0.8089f}})
     for (int32_t s = 0; s < g.multiplicity; ++s) sites.push_back(g.ops[std::size_t(s)].apply(x));
   // Distance in the cell (fractions, each coordinate taken modulo 1).

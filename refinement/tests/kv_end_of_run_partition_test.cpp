@@ -67,7 +67,8 @@ class PartitionTest : public kv_test::EndOfRunTest {
         auto& v = kv::params().Phase_Values;
         kv::Phase_Pattern_Controls& pp = kv::php(n, 1);
         kv::Phase_Controls& c = kv::ph(n);
-        s >> v(n, kv::PS_Scale, 1) >> v(n, kv::PS_Shape1, 1) >> v(n, kv::PS_X, 1) >> v(n, kv::PS_Asy1, 1) >> v(n, 35, 1) >>
+        s >> v(n, kv::PS_Scale, 1) >> v(n, kv::PS_Shape1, 1) >> v(n, kv::PS_X, 1) >> v(n, kv::PS_Asy1, 1) >> v(
+            n, 35, 1) >>
             v(n, 36, 1) >> v(n, 37, 1) >> v(n, 95, 1) >> pp.Cell_Volume(1) >> pp.Cell_Volume(2) >> pp.Cell_Volume(3) >>
             c.ATZ >> pp.Brind;
         std::string rest;
@@ -162,7 +163,10 @@ TEST_F(PartitionTest, RFactorsChi2AndWeightFractionsAgainstNumpy) {
     EXPECT_NEAR(a.FOBS(k, 1), double(a.FF(k, 1)) / (v[7] * v[7]), 2e-5 * double(a.FOBS(k, 1))) << k;
   // The listing: the R-factor block with both phases, no Sum(Iobs) warning.
   const std::string out = listing_text();
-  EXPECT_NE(out.find(" => Phase:  2     Second phase\n => Bragg R-factor:   9.95       Vol:  120.000( 0.100)  Fract(%):   25.00( 0.42)\n"),
+  EXPECT_NE(
+      out.find(
+          " => Phase:  2     Second phase\n => Bragg R-factor:   9.95       Vol:  120.000( 0.100)  Fract(%):   25.00( "
+          "0.42)\n"),
             std::string::npos)
       << out;
   for (const auto& ev : sink_->events) EXPECT_NE(ev.kind, kv::RecordingSink::Kind::Stop_Box) << ev.text;
@@ -176,7 +180,8 @@ TEST_F(PartitionTest, FourierFilesOfEveryLayout) {
     run(fou, hkl);
     expect_same_file(dir.read("job.fou"), golden("fou_" + std::to_string(fou) + ".txt"), "Fou " + std::to_string(fou));
     if (j <= 6)
-      expect_same_file(dir.read("job.hkl"), golden("hkl_" + std::to_string(hkl) + ".txt"), "Hkl " + std::to_string(hkl));
+      expect_same_file(dir.read("job.hkl"), golden("hkl_" + std::to_string(hkl) + ".txt"),
+                       "Hkl " + std::to_string(hkl));
   }
 }
 

@@ -108,7 +108,8 @@ class EndOfRunTest : public EngineTest {
       rec("Write_New_Pcr(" + n(s, d) + ") Pcr " + std::to_string(kv::runc().Pcr));
       return true;
     };
-    l.Write_Pgf_Sintl = [=](int32_t q, int32_t r, int32_t a, int32_t b) { rec("Write_Pgf_Sintl(" + n(q, r, a, b) + ")"); };
+    l.Write_Pgf_Sintl = [=](int32_t q, int32_t r, int32_t a,
+                            int32_t b) { rec("Write_Pgf_Sintl(" + n(q, r, a, b) + ")"); };
     l.Write_Anomalous_Prf = [=](int32_t q, int32_t r, int32_t a) { rec("Write_Anomalous_Prf(" + n(q, r, a) + ")"); };
     l.Write_Mode_Structures = [=](int32_t k, int32_t nat) { rec("Write_Mode_Structures(" + n(k, nat) + ")"); };
     l.Write_Magdom_Studio_Files = [=](int32_t k) { rec("Write_Magdom_Studio_Files(" + n(k) + ")"); };
@@ -120,8 +121,10 @@ class EndOfRunTest : public EngineTest {
     l.Write_Fourier_Template = [=](int32_t p) { rec("Write_Fourier_Template(" + n(p) + ")"); };
     l.Write_Superflip_Input = [=](int32_t p) { rec("Write_Superflip_Input(" + n(p) + ")"); };
     l.Write_Edma_Input = [=](int32_t p) { rec("Write_Edma_Input(" + n(p) + ")"); };
-    l.Laue_Statistics = [=](int32_t p, int32_t k, int32_t m, int32_t c) { rec("Laue_Statistics(" + n(p, k, m, c) + ")"); };
-    l.Sxtal_Statistics = [=](int32_t p, int32_t k, int32_t m, int32_t c) { rec("Sxtal_Statistics(" + n(p, k, m, c) + ")"); };
+    l.Laue_Statistics = [=](int32_t p, int32_t k, int32_t m,
+                            int32_t c) { rec("Laue_Statistics(" + n(p, k, m, c) + ")"); };
+    l.Sxtal_Statistics = [=](int32_t p, int32_t k, int32_t m,
+                             int32_t c) { rec("Sxtal_Statistics(" + n(p, k, m, c) + ")"); };
     l.Write_Mic_File = [=](int32_t p, int32_t k, float, float, float&, float&, float&, float&, int32_t& a, int32_t& b) {
       rec("Write_Mic_File(" + n(p, k) + ")");
       a = b = 1;
@@ -138,9 +141,12 @@ class EndOfRunTest : public EngineTest {
     l.Write_Pl1_Pl2_B = [=](int32_t p, int32_t m, float, float) { rec("Write_Pl1_Pl2_B(" + n(p, m) + ")"); };
     l.Write_Pl1_Pl2_C = [=](int32_t p, int32_t m, float, float) { rec("Write_Pl1_Pl2_C(" + n(p, m) + ")"); };
     l.Write_Grace_File = [=](int32_t p, int32_t m, float, int32_t q) { rec("Write_Grace_File(" + n(p, m, q) + ")"); };
-    l.Write_Prf_Header = [=](int32_t p, int32_t v, int32_t m, float, float) { rec("Write_Prf_Header(" + n(p, v, m) + ")"); };
-    l.Write_Igor_File = [=](int32_t p, int32_t m, int32_t q, int32_t r) { rec("Write_Igor_File(" + n(p, m, q, r) + ")"); };
-    l.Write_Prf_File = [=](int32_t p, int32_t m, int32_t v, float, float) { rec("Write_Prf_File(" + n(p, m, v) + ")"); };
+    l.Write_Prf_Header = [=](int32_t p, int32_t v, int32_t m, float,
+                             float) { rec("Write_Prf_Header(" + n(p, v, m) + ")"); };
+    l.Write_Igor_File = [=](int32_t p, int32_t m, int32_t q,
+                            int32_t r) { rec("Write_Igor_File(" + n(p, m, q, r) + ")"); };
+    l.Write_Prf_File = [=](int32_t p, int32_t m, int32_t v, float,
+                           float) { rec("Write_Prf_File(" + n(p, m, v) + ")"); };
     l.Write_Prf_Columns = [=](int32_t p) { rec("Write_Prf_Columns(" + n(p) + ")"); };
     l.Line_Printer_Plot = [=](int32_t p, int32_t& s, int32_t& d) { rec("Line_Printer_Plot(" + n(p, s, d) + ")"); };
     l.Write_Mstf_File = [=](int32_t p, int32_t m, int32_t k) { rec("Write_Mstf_File(" + n(p, m, k) + ")"); };

@@ -164,7 +164,8 @@ TEST_F(EndOfRunTest, InverseMatrixAndCorrelationsAboveFiftyPercent) {
                      "   1" "   4.00    " "  -3.40    " "   2.02    " "   2.02    " "     0.100E-01\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("\n\n => Parameters with Correlation greater that 50% ==>\n" + pair_line("Scale", "U-Cagl", "  51") +
+  EXPECT_NE(out.find("\n\n => Parameters with Correlation greater that 50% ==>\n" +
+                     pair_line("Scale", "U-Cagl", "  51") +
                      pair_line("Zero", "Bck_1", "  90") + pair_line("Bck_1", "U-Cagl", "  70")),
             std::string::npos)
       << out;

@@ -109,7 +109,8 @@ TEST_F(EngineBinding, EveryMemberOfEveryTableIsBound) {
   EXPECT_EQ(empty_members(writers).size(), 1u);
   kv::RunStages st = kv::stages();
   st.Read_Pcr_File = nullptr;
-  EXPECT_EQ(empty_members(st, {&st.Sequential_Mode}), (std::vector<std::string>{"kv::RunStages #1 (std::function<void (std::optional<int>)>)"}));
+  EXPECT_EQ(empty_members(st, {&st.Sequential_Mode}),
+            (std::vector<std::string>{"kv::RunStages #1 (std::function<void (std::optional<int>)>)"}));
 }
 
 // The width service that gave no widths whatever the run held now reads the resolution

@@ -115,7 +115,8 @@ TEST_F(ExtinctionTest, DerivativesAreThoseOfF2TimesCorr) {
     kv::arrays().DERIV(7) = 1.0f;
     kv::Extinction_Correction(1, R, 1, c.h, c.s2, c.lambda);
     std::vector<double> an(Npar + 1);
-    for (int32_t j = 1; j <= Npar; ++j) an[std::size_t(j)] = double(kv::arrays().DERIV(j)) * double(kv::arrays().CORR(R, 1));
+    for (int32_t j = 1; j <= Npar; ++j) an[std::size_t(j)] = double(kv::arrays().DERIV(j)) * double(
+        kv::arrays().CORR(R, 1));
     auto value = [&](const ExtCase& x) {
       load(x, false);
       return double(x.F2) * double(corr(x));
@@ -173,7 +174,8 @@ TEST_F(ExtinctionTest, CorrectionAtTheLimits) {
       load(c);
       const float y = corr(c);
       EXPECT_TRUE(std::isfinite(y) && y > 0.0f && y <= 1.0f) << model << " " << which;
-      EXPECT_TRUE(std::isfinite(kv::arrays().DERIV(1)) && std::isfinite(kv::arrays().DERIV(2))) << model << " " << which;
+      EXPECT_TRUE(std::isfinite(kv::arrays().DERIV(1)) && std::isfinite(kv::arrays().DERIV(2))) << model << " " <<
+          which;
       EXPECT_FALSE(kv::run().Extinction_Warning_Set);
     }
   }

@@ -65,7 +65,8 @@ TEST_F(ExtractedTest, ObservationsGroupedForJvi11AndReadBack) {
   const char* const f = "(3i4,2f16.5,i4,3f14.4)";
   EXPECT_EQ(read_text("job1_cltr.int"),
             head(" -> Obs = j LP F^2") + "  1.54060   0   2    0.3000\n" +
-                L(f, 1, 1, 0, -1.0f, 3.0f, 1, 1.0f, -1.0f, 20.0f) + L(f, 2, 0, 0, 150.0f, 5.0f, 1, 2.0f, -2.0f, 20.05f) +
+                L(f, 1, 1, 0, -1.0f, 3.0f, 1, 1.0f, -1.0f, 20.0f) +
+                    L(f, 2, 0, 0, 150.0f, 5.0f, 1, 2.0f, -2.0f, 20.05f) +
                 L(f, 2, 1, 0, 80.0f, 5.0f, 1, 3.0f, -3.0f, 25.0f) + L(f, 3, 0, 0, 0.0f, 1.0f, 1, 4.0f, -4.0f, 40.0f));
   EXPECT_EQ(A().SIGM(4, 1), 1.0f);  // the sigma rule changes the working value too
   EXPECT_NE(listing().find("\n ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:\n\n"

@@ -134,7 +134,8 @@ TEST_F(LaueRead, SumsAndListing) {
   EXPECT_EQ(listing_from(" => Reading Laue"),
             " => Reading Laue (or monochromatic) raw intensity data:\n"
             " => Only reflections with d > dmin:  0.8000 Angstroms are considered\n"
-            " -> Reflection: (   0   1   0) with intensity:       33.00(        4.00)  of set  1 is forbidden (excluded)\n"
+            " -> Reflection: (   0   1   0) with intensity:       33.00(        4.00)  of set  1 is forbidden "
+            "(excluded)\n"
             " -> Reflection: (  -1   2   1) with intensity:      150.00(        5.00)  of set  1 is excluded\n"
             "    because it is outside then considered wavelength range. Observed Lambda = 0.79990\n"
             " -> Reflection: (   1   2  -2) with intensity:       95.00(        3.00)  of set  1 is excluded\n"
@@ -316,7 +317,8 @@ TEST_F(LaueRead, Stops) {
   kv_test::write_text("bad_index.int", "title\n 130 0 0 10.0 1.0 0 2.0 0 30 1.5 0 0\n");
   kv::program().Laue_File_Name(1, 1) = "bad_index.int";
   read_stops(" Miller index out of range ");
-  EXPECT_TRUE(has_message(" => Miller index 130 outside -128..127 in record 2 of the Laue intensity file bad_index.int"));
+  EXPECT_TRUE(
+      has_message(" => Miller index 130 outside -128..127 in record 2 of the Laue intensity file bad_index.int"));
 
   kv::integrated().reset();
   kv_test::write_text("bad_d.int", "title\n 1 0 0 10.0 1.0 0 0.0 0 30 1.5 0 0\n");

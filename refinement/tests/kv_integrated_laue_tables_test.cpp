@@ -279,7 +279,8 @@ struct LaueSnapshot {
 // gives what it gives in a fresh process.
 TEST_F(LaueTables, TwoRunsInOneProcess) {
   const std::vector<TablePhase> t = table_phases();
-  auto phase = [&](const std::string& name) { return *std::find_if(t.begin(), t.end(), [&](auto& x) { return x.name == name; }); };
+  auto phase = [&](const std::string& name) { return *std::find_if(
+      t.begin(), t.end(), [&](auto& x) { return x.name == name; }); };
   auto small_run = [&] {
     patterns(1);
     fixture_pattern(phase("hexa"), 1, 1);

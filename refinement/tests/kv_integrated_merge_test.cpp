@@ -195,7 +195,8 @@ TEST_F(MergeTest, GroupingRules) {
 TEST_F(MergeTest, ReportLayout) {
   set_phase(1, "P 1", cube_len, right_ang);
   kv::pat(1).Job = 1;
-  merge(L(1, 0, 0, 5.5f, 12.5f, 100, 1, 0.1f) + L(0, 1, 0, 2, 0, 50, 10, 0.1f) + L(-1, 0, 0, 5.5f, 12.5f, 100, 1, 0.1f));
+  merge(L(1, 0, 0, 5.5f, 12.5f, 100, 1, 0.1f) + L(0, 1, 0, 2, 0, 50, 10, 0.1f) +
+        L(-1, 0, 0, 5.5f, 12.5f, 100, 1, 0.1f));
   const std::string report = read_text("job.mrg");
   ASSERT_EQ(report.rfind(" DATA REDUCTION FILE \n\n", 0), 0u);
   EXPECT_NE(report.find("Information on Space Group"), std::string::npos);

@@ -275,7 +275,8 @@ TEST_F(IntRead, ExtinctionPathFactorAndAngularFunctions) {
   for (int32_t iext = 0; iext <= 4; ++iext) {
     SCOPED_TRACE("iExt " + std::to_string(iext));
     std::string text = "ext\n(3i4,2f10.2,i4,3f8.4)\n 1.5406 0 0 0 0 0 " + std::to_string(iext) + "\n";
-    for (const CctbxHkl& c : ref) text += fio::line("(3i4,2f10.2,i4,3f8.4)", c.h, c.k, c.l, 10.0f, 1.0f, 1, 0.7f, 0.6f, 0.5f) + "\n";
+    for (const CctbxHkl& c : ref) text += fio::line(
+        "(3i4,2f10.2,i4,3f8.4)", c.h, c.k, c.l, 10.0f, 1.0f, 1, 0.7f, 0.6f, 0.5f) + "\n";
     write_int(1, text);
     read();
     for (std::size_t i = 0; i < ref.size(); ++i) {
@@ -315,7 +316,8 @@ TEST_F(IntRead, TimeOfFlightSingleCrystal) {
       EXPECT_FLOAT_EQ(A().REFS(r, 3, 1), kv::Becker_Coppens_Lorentz_B(-0.5f));
     }
   }
-  EXPECT_NE(listing().find(" -> T.O.F. Single Xtal data \n -> Extinction correction of type: No correction            \n"),
+  EXPECT_NE(
+      listing().find(" -> T.O.F. Single Xtal data \n -> Extinction correction of type: No correction            \n"),
             std::string::npos);
 }
 
@@ -459,7 +461,8 @@ TEST_F(IntRead, PropagationVectors) {
   EXPECT_EQ(kv::Nobserv_Sat(1, 1), 0);
   EXPECT_FLOAT_EQ(kv::SumF_Fund(1, 1), std::sqrt(40.0f));
   // The vector given otherwise, in free format, warns and goes on.
-  write_int(1, "vectors\n(4i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n 1\n 0.5 0.1 0.0\n   0   1   0   0     40.00      2.00   2\n");
+  write_int(
+      1, "vectors\n(4i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n 1\n 0.5 0.1 0.0\n   0   1   0   0     40.00      2.00   2\n");
   read();
   bool warned = false;
   for (const auto& e : sink_->events)
@@ -469,7 +472,8 @@ TEST_F(IntRead, PropagationVectors) {
       warned = true;
   EXPECT_TRUE(warned);
   // Powder clusters of a vector phase: MLT = Cod, ICOD = 1.
-  write_int(1, "vectors\n(4i4,2f10.2,i4,4f8.2)\n 1.5406 0 -2\n 1\n 1 0.5 0.0 0.0\n   1   0   0   1     40.00      2.00   6\n");
+  write_int(
+      1, "vectors\n(4i4,2f10.2,i4,4f8.2)\n 1.5406 0 -2\n 1\n 1 0.5 0.0 0.0\n   1   0   0   1     40.00      2.00   6\n");
   kv::php(1, 1).Jtyp = -1;
   read();
   EXPECT_EQ(A().MLT(top(), 1), 6);
@@ -486,7 +490,8 @@ TEST_F(IntRead, TwoPhasesAndDlim) {
   kv::php(1, 1).Dlim = 2.0f;
   read(1);
   EXPECT_EQ(kv::NREF_Int(1, 1), 1) << "3 2 -1 (d = 1.55) is below DLIM 2";
-  EXPECT_NE(listing().find(" => Only reflections with d > dmin:  2.0000 Angstroms are considered\n"), std::string::npos);
+  EXPECT_NE(listing().find(" => Only reflections with d > dmin:  2.0000 Angstroms are considered\n"),
+            std::string::npos);
   write_int(2, "two\n(3i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n   0   0   4     20.00      1.00   1\n");
   read(2);
   EXPECT_EQ(kv::NREF_Int(2, 1), 1);
@@ -535,15 +540,18 @@ TEST_F(IntRead, DamagedFilesStopWithTheirTexts) {
   const std::string fmt = "(3i4,2f10.2,i4,3f8.2)\n";
   const Case cases[] = {
       {"empty file", "", "Error reading the format item in the integrated intensity file"},
-      {"no format line", "title\nno format\n(unclosed\n", "Error reading the format item in the integrated intensity file"},
+      {"no format line", "title\nno format\n(unclosed\n",
+       "Error reading the format item in the integrated intensity file"},
       {"no reflection", "t\n" + fmt + " 1.5406 0 0\n   0   0   0\n", " Zero reflections!! "},
       {"unreadable first line", "t\n" + fmt + " 1.5406 0 0\n  xx\n", " Zero reflections!! "},
       {"cluster beyond 90 degrees", "t\n" + fmt + " 1.5406 0 2 0.3\n 0 0 0\n  20   0   0     10.00      1.00   1\n",
        " Error in the list of reflections "},
       {"wrong vector count", "t\n" + fmt + " 1.5406 0 0\n 2\n", " Wrong number of k-vectors!! ", 1},
       {"unreadable vector", "t\n" + fmt + " 1.5406 0 0\n 1\n a b c\n", " Error reading the k-vectors!! ", 1},
-      {"index beyond 127", "t\n" + fmt + " 1.5406 0 0\n 200   0   0     10.00      1.00   1\n", " Miller index out of range "},
-      {"vector number beyond Nvk", "t\n(4i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n 1\n 1 0.5 0 0\n   1   0   0   2     10.00      1.00   1\n",
+      {"index beyond 127", "t\n" + fmt + " 1.5406 0 0\n 200   0   0     10.00      1.00   1\n",
+       " Miller index out of range "},
+      {"vector number beyond Nvk",
+       "t\n(4i4,2f10.2,i4,3f8.2)\n 1.5406 0 0\n 1\n 1 0.5 0 0\n   1   0   0   2     10.00      1.00   1\n",
        " Wrong propagation vector number ", 1},
       {"damaged header", "t\n" + fmt + " 1.5406 0.5 0\n   1   0   0     10.00      1.00   1\n",
        " => Error reading the header line of the integrated intensity file job1.int at line 3"},
@@ -561,10 +569,13 @@ TEST_F(IntRead, DamagedFilesStopWithTheirTexts) {
     read_stops(c.box);
   }
   kv::ph(1).Nvk = 0;
-  EXPECT_TRUE(has_message(" => A value that is not a finite number in record 4 of the integrated intensity file job1.int"));
+  EXPECT_TRUE(
+      has_message(" => A value that is not a finite number in record 4 of the integrated intensity file job1.int"));
   // The other stops name the file and the line too.
-  EXPECT_TRUE(has_message(" => 2 propagation vectors at line 4 of the integrated intensity file job1.int, the phase has 1"));
-  EXPECT_TRUE(has_message(" => Propagation vector 1 cannot be read at line 5 of the integrated intensity file job1.int"));
+  EXPECT_TRUE(
+      has_message(" => 2 propagation vectors at line 4 of the integrated intensity file job1.int, the phase has 1"));
+  EXPECT_TRUE(
+      has_message(" => Propagation vector 1 cannot be read at line 5 of the integrated intensity file job1.int"));
   EXPECT_TRUE(has_message(" => in record 5 of the integrated intensity file job1.int"));
   EXPECT_TRUE(has_message(" => The integrated intensity file job1.int gives no reflection up to its line 4"));
   // The zero-reflection stop comes with its four lines.

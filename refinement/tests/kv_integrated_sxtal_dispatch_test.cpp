@@ -48,7 +48,8 @@ void standin_magnetic(const kv::KernelCall& call, float& F2, const kv::SfacOptio
   const float g = 1.0f + 0.01f * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
   F2 = m * m * k * g;
   const int32_t n = p.Atom_Numbers(Iat0 + 1, kv::AS_X);
-  if (n >= 1 && n <= kv::codes().Refined_Count) kv::arrays().DERIV(n) += p.Atom_Codes(Iat0 + 1, kv::AS_X) * 2 * m * k * g;
+  if (n >= 1 && n <= kv::codes().Refined_Count) kv::arrays().DERIV(n) += p.Atom_Codes(
+      Iat0 + 1, kv::AS_X) * 2 * m * k * g;
 }
 
 // A constant kernel of value v.
@@ -87,7 +88,8 @@ class SxtalDispatchTest : public kv_test::SxtalTest {
     int32_t next = 2;
     for (int32_t i = 1; i <= n; ++i) {
       for (int32_t r = 1; r <= 3; ++r)
-        for (int32_t c = 1; c <= 3; ++c) s.Dom_Matrix(r, c, i) = r == c ? (i % 2 ? 1 : -1) : (r == 1 && c == 2 && i == 2);
+        for (int32_t c = 1; c <= 3; ++c) s.Dom_Matrix(r, c, i) = r == c
+            ? (i % 2 ? 1 : -1) : (r == 1 && c == 2 && i == 2);
       s.Dom_Trans(1, i) = 0.5f * float(i);
       for (int32_t j = 1; j <= (chiral ? 2 : 1); ++j) {
         s.Dom_Pop(j, i) = 1.0f / float(members);
@@ -246,7 +248,8 @@ TEST_F(SxtalDispatchTest, AJobWithoutKernelStopsNamingPhaseAndJob) {
     kv::ph(1).Jbt = job;
     EXPECT_THROW(dispatch(), fio::ProgramStop);
     const std::string want = fio::line("(a,i2,a,i4,a)", " => Phase #", 1,
-                                       ": no structure factor of integrated data for phase job ", job, " in this program");
+                                       ": no structure factor of integrated data for phase job ", job,
+                                       " in this program");
     bool found = false;
     for (const std::string& l : lines()) found = found || l.find(want.substr(4)) != std::string::npos;
     EXPECT_TRUE(found) << job;

@@ -338,7 +338,8 @@ TEST_F(SxtalListingTest, PowderClusterLines) {
   // F_o, the group sum, D_w and the mark.
   const std::string b13(13, ' '), b14(14, ' '), b20(20, ' ');
   EXPECT_NE(out.find(" => Ical= scale*j*LP*Corr*F2  (C.W.)\n"
-                     "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)"
+                     "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        "
+                     "F2cal(Nuc+Mag)"
                      "        jLP     Sinthet/lamb\n"
                      "   1   1   0   0     4" + b13 + "       6.0000        0.0000" + b20 +
                      "        2.0000        3.0000       0.20000\n"

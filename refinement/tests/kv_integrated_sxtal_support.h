@@ -194,8 +194,10 @@ class SxtalTest : public EngineTest {
       ra.IWW(row, 1) = c.domains ? r.iww3 : r.iww2;
       ra.FOBS(row, 1) = c.domains ? r.fobs3 : r.fobs2;
       ra.SIGM(row, 1) = c.domains ? r.sig3 : r.sig2;
-      const float s2 = 0.25f * (f.cell[0] * float(r.h * r.h) + f.cell[1] * float(r.k * r.k) + f.cell[2] * float(r.l * r.l) +
-                                f.cell[3] * float(r.k * r.l) + f.cell[4] * float(r.h * r.l) + f.cell[5] * float(r.h * r.k));
+      const float s2 = 0.25f * (f.cell[0] * float(r.h * r.h) + f.cell[1] * float(r.k * r.k) +
+                                f.cell[2] * float(r.l * r.l) +
+                                f.cell[3] * float(r.k * r.l) + f.cell[4] * float(r.h * r.l) +
+                                    f.cell[5] * float(r.h * r.k));
       ra.REFS(row, 4, 1) = std::sqrt(s2);
     }
   }

@@ -78,7 +78,8 @@ std::string control_file(const Case& c) {
     if (pattern_line >= 1 && pattern_line <= int32_t(c.pattern_flags.size()))
       line = flag_line(c.pattern_flags[std::size_t(pattern_line - 1)]) + "  !-> Patt#: " + std::to_string(pattern_line);
     run_line = line.starts_with("!Mat Pcr NLI Rpa Sym Sho") ? 1 : 0;
-    pattern_line = line.starts_with("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana") ? 1 : pattern_line ? pattern_line + 1 : 0;
+    pattern_line = line.starts_with("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana") ? 1 : pattern_line ? pattern_line +
+        1 : 0;
     out += line + "\n";
   }
   return out;
@@ -140,7 +141,8 @@ TEST(JobInAnotherFolder, OutputsLandWhereTheirNamesPoint) {
     std::vector<const Form*> other;
     for (const Form& f : forms)
       if (&f != &forms[0] && !(c.job == "two" && f.data != Form::Named) &&
-          !(c.job == "one" && f.data == Form::Typed_With_Job) && !(c.job == "series" && f.data == Form::Typed_Here))
+          !(c.job == "one" && f.data == Form::Typed_With_Job) &&
+          !(c.job == "series" && f.data == Form::Typed_Here))
         other.push_back(&f);
     for (const Form* form : {&forms[0], other[turn++ % other.size()]}) {
       const Form& f = *form;

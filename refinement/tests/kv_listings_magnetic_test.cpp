@@ -309,7 +309,8 @@ TEST_F(MagneticTest, Records_Match_The_Reference_Layouts) {
     // Slot s holds 0.5 + s / 8 (angles for the spherical slots), parameter s - 5 with
     // shift 1/64 and variance (s / 1024)^2.
     for (int32_t s = 6; s <= 15; ++s) {
-      P.Atom_Values(1, s) = (c.spher == 1 && (s == 7 || s == 8 || s == 10 || s == 11)) ? 10.0f * float(s) : 0.5f + float(s) / 8.0f;
+      P.Atom_Values(1, s) = (c.spher == 1 && (s == 7 || s == 8 || s == 10 || s == 11)) ? 10.0f * float(s) : 0.5f +
+          float(s) / 8.0f;
       if (s == 12) P.Atom_Values(1, s) = 0.25f;
       P.Atom_Numbers(1, s) = s - 5, P.Atom_Codes(1, s) = 1.0f;
       set_param(s - 5, 1.0f / 64.0f, float(s * s) / 1048576.0f);
@@ -324,7 +325,8 @@ TEST_F(MagneticTest, Records_Match_The_Reference_Layouts) {
     const Files got = call(true, 1, c.spher);
     const std::string base = std::string("magnetic/") + c.name;
     for (const char* ext : {"out", "sum", "rpa"}) {
-      const std::vector<std::string>& mine = std::string(ext) == "out" ? got.out : std::string(ext) == "sum" ? got.sum : got.rpa;
+      const std::vector<std::string>& mine = std::string(ext) == "out" ? got.out : std::string(ext) == "sum"
+          ? got.sum : got.rpa;
       EXPECT_EQ(mine, kv_test::split_lines(kv_test::read_text(murv_test::data_path(base + "." + ext)))) << ext;
     }
   }

@@ -288,7 +288,8 @@ TEST_F(ProfileListing, RangeCorrections) {
     EXPECT_FLOAT_EQ(value(c.slot), c.want);
     EXPECT_FLOAT_EQ(mult(c.slot), 1.0f);
     EXPECT_TRUE(has(f.out, c.listing_text));
-    const std::string s = c.number ? kv::message_value_text(c.shown_text, c.number, 0.0f, 1, kv::MessageForm::Window_Area)
+    const std::string s = c.number
+        ? kv::message_value_text(c.shown_text, c.number, 0.0f, 1, kv::MessageForm::Window_Area)
                                    : kv::message_line_text(c.shown_text, kv::MessageForm::Window_Area);
     EXPECT_TRUE(std::find(lines().begin(), lines().end(), s) != lines().end()) << s;
     value(c.slot) = 0;
@@ -359,7 +360,8 @@ TEST_F(ProfileListing, CellAndVolumeAgainstCctbx) {
     const double ca = std::cos(cell[3] * d2r), cb = std::cos(cell[4] * d2r), cg = std::cos(cell[5] * d2r);
     const double V = cell[0] * cell[1] * cell[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
     double rel = 0;
-    for (int32_t j = 0; j < 3; ++j) rel += sig[std::size_t(j)] * sig[std::size_t(j)] / (cell[std::size_t(j)] * cell[std::size_t(j)]);
+    for (int32_t j = 0; j < 3; ++j) rel += sig[std::size_t(j)] * sig[std::size_t(j)] / (
+        cell[std::size_t(j)] * cell[std::size_t(j)]);
     EXPECT_NEAR(kv::php(1, 1).Cell_Volume(1), V, 1e-5 * V);
     EXPECT_NEAR(kv::php(1, 1).Cell_Volume(2), rel * V * V, 5e-3 * rel * V * V);
     EXPECT_NEAR(kv::ph(1).Phase_Cell.Vol_cel, V, 1e-5 * V);
@@ -387,7 +389,8 @@ TEST_F(ProfileListing, MultiAxialMarchDollase) {
     ASSERT_NE(it, v->end());
     EXPECT_EQ(Lines(it, it + 7), rows);
   }
-  EXPECT_TRUE(has(f.out, " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2"));
+  EXPECT_TRUE(
+      has(f.out, " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2"));
   EXPECT_TRUE(has(f.out, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"));
   EXPECT_FLOAT_EQ(value(87), 3.5f);
   EXPECT_FLOAT_EQ(mult(87), 0.5f);
@@ -414,9 +417,16 @@ TEST_F(ProfileListing, PropagationVectors) {
   auto it = std::find(f.out.begin(), f.out.end(), head);
   ASSERT_NE(it, f.out.end());
   const std::string note = kv_test::pad(" -> K equivalent to -K ", 50);
-  EXPECT_EQ(*(it + 1), " => Propagation Vector  1 [K]=  0.1250  0.1250  0.1250   0.0000  0.0000  0.0000   0.5000  0.0000  0.0000 " + note);
-  EXPECT_EQ(*(it + 2), " => Propagation Vector  2 [K]=  0.0000  0.0000  0.0000   0.0000  0.0000  0.0000   0.5000  0.0000  0.0000 " + note);
-  EXPECT_EQ(std::count_if(f.out.begin(), f.out.end(), [](const std::string& l) { return l.rfind(" => Propagation Vector", 0) == 0; }), 2);
+  EXPECT_EQ(
+      *(it + 1),
+      " => Propagation Vector  1 [K]=  0.1250  0.1250  0.1250   0.0000  0.0000  0.0000   0.5000  0.0000  0.0000 " +
+      note);
+  EXPECT_EQ(
+      *(it + 2),
+      " => Propagation Vector  2 [K]=  0.0000  0.0000  0.0000   0.0000  0.0000  0.0000   0.5000  0.0000  0.0000 " +
+      note);
+  EXPECT_EQ(std::count_if(f.out.begin(), f.out.end(),
+                          [](const std::string& l) { return l.rfind(" => Propagation Vector", 0) == 0; }), 2);
   auto s = std::find(f.sum.begin(), f.sum.end(), " => Propagation vectors [K]:");
   ASSERT_NE(s, f.sum.end());
   EXPECT_EQ(*(s + 2), "    1   0.12500   0.00000   0.50000 ->" + kv_test::pad(" K equivalent to -K ", 50));
@@ -472,7 +482,8 @@ TEST_F(ProfileListing, ShiftStrainAndSpecialReflections) {
   kv::Phase_Controls& c = kv::ph(1);
   c.Sol = 1, c.ModS = 102;
   Files f = call(true, true);
-  auto it = std::find(f.out.begin(), f.out.end(), " =>        D2_200              D2_020              D2_002              D2_101");
+  auto it = std::find(f.out.begin(), f.out.end(),
+                      " =>        D2_200              D2_020              D2_002              D2_101");
   ASSERT_NE(it, f.out.end());
   const std::string t = "  0.0000  0.0000  0.0000";
   EXPECT_EQ(*(it + 1), " " + t + " " + t + " " + t + " " + t);
@@ -492,7 +503,8 @@ TEST_F(ProfileListing, ShiftStrainAndSpecialReflections) {
   kv::php(1, 1).Npr = 7;
   value(33) = 0.25f;
   f = call(true, true);
-  EXPECT_EQ(std::count_if(f.rpa.begin(), f.rpa.end(), [](const std::string& l) { return l.rfind("GSTR ", 0) == 0; }), 3);
+  EXPECT_EQ(std::count_if(f.rpa.begin(), f.rpa.end(), [](const std::string& l) { return l.rfind("GSTR ", 0) == 0; }),
+            3);
   EXPECT_TRUE(has(f.sum, " =>  S_301     S_130     S_103     S_013     S_031"));
   auto m = std::find(f.out.begin(), f.out.end(), " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
   ASSERT_NE(m, f.out.end());

@@ -82,7 +82,8 @@ TEST_F(RestraintListing, GeneralLinearRestraints) {
                       " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm",
                       "",
                       "    Indentifier: LR1              0.00000   0.00000     0.00000",
-                      "    - Equation# 1 ->    1.00000*   0.20000+   1.00000*   0.30000+  -1.00000*   0.50000 =    0.00000"
+                      "    - Equation# 1 ->    1.00000*   0.20000+   1.00000*   0.30000+  -1.00000*   0.50000 =    "
+                      "0.00000"
                       "        Obs:   0.00000",
                       "",
                       " => Sum Restraints(linear):",
@@ -99,7 +100,8 @@ TEST_F(RestraintListing, GeneralLinearRestraints) {
   // A zero Chi2 and S2 give ratios of 0.
   cs.Chi2_Global = 0.0f, cs.S2_Sum = 0.0f;
   r = run_cycle(5);
-  EXPECT_NE(std::find(r.out.begin(), r.out.end(), "         Sum{W(Vobs-Vcal)**2}/  1 =    0.00         LR/S2 =     0.00000"),
+  EXPECT_NE(std::find(r.out.begin(), r.out.end(),
+                      "         Sum{W(Vobs-Vcal)**2}/  1 =    0.00         LR/S2 =     0.00000"),
             r.out.end());
 }
 

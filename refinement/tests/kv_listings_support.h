@@ -150,6 +150,7 @@ class ListingTest : public EngineTest {
 // n copies of c.
 inline std::string rep(char c, std::size_t n) { return std::string(n, c); }
 // A text padded with blanks to w columns.
-inline std::string pad(const std::string& s, std::size_t w) { return s + std::string(w > s.size() ? w - s.size() : 0, ' '); }
+inline std::string pad(const std::string& s,
+                       std::size_t w) { return s + std::string(w > s.size() ? w - s.size() : 0, ' '); }
 
 }  // namespace kv_test

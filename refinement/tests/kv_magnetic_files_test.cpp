@@ -69,10 +69,14 @@ TEST_F(MagneticFiles, ReflectionFileMergesOrdersAndMarks) {
             "          Kx        Ky        Kz \n"
             "  1     0.00000   0.00000   0.50000\n"
             "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     d-spacing\n"
-            "   0   1   0   1    2         9.500         9.000    0.0000  1.0000  0.5000     2.20000                    \n"
-            "   0   0   1   1    4         9.900        10.000    0.0000  0.0000  1.5000     2.30000                    \n"
-            "   1   1   1   0    8         2.500         3.000    1.0000  1.0000  1.0000     2.60000   Excluded from RF2\n"
-            "   2   0   0   1    2         4.400         4.000    2.0000  0.0000  0.5000     2.70000   Excluded from RF2\n");
+            "   0   1   0   1    2         9.500         9.000    0.0000  1.0000  0.5000     "
+            "2.20000                    \n"
+            "   0   0   1   1    4         9.900        10.000    0.0000  0.0000  1.5000     "
+            "2.30000                    \n"
+            "   1   1   1   0    8         2.500         3.000    1.0000  1.0000  1.0000     2.60000   Excluded from "
+            "RF2\n"
+            "   2   0   0   1    2         4.400         4.000    2.0000  0.0000  0.5000     2.70000   Excluded from "
+            "RF2\n");
 
   // Without propagation vectors; nothing of F2 >= 0.001: a count of 0 and RF2 0.
   f.Nvk = 0;
@@ -132,7 +136,8 @@ TEST_F(MagneticFiles, MstfFileHoldsTheInteractionVectors) {
     EXPECT_NEAR(norm2(mp) + norm2(mp + 3), r.f2, 2e-4 * (1.0 + r.f2)) << "row " << j;
     for (int part = 0; part < 2; ++part) {
       const float* v = mp + 3 * part;
-      const float proj = q[0] * v[0] / cell.cell_len[0] + q[1] * v[1] / cell.cell_len[1] + q[2] * v[2] / cell.cell_len[2];
+      const float proj = q[0] * v[0] / cell.cell_len[0] + q[1] * v[1] / cell.cell_len[1] +
+          q[2] * v[2] / cell.cell_len[2];
       EXPECT_NEAR(proj, 0.0f, 2e-4f) << "row " << j;
     }
   }

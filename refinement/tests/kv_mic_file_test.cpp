@@ -65,7 +65,8 @@ class MicTest : public kv_test::EngineTest {
     kv::Phase_Controls& f = kv::ph(1);
     f.Phase_Name = "Ceria";
     murv::set_crystal_cell({5.41f, 5.41f, 5.41f}, {90.0f, 90.0f, 90.0f}, f.Phase_Cell);
-    for (int32_t r = kv::PS_Cell_A; r <= kv::PS_Cell_C; ++r) kv::params().Phase_Values(1, r, 1) = 1.0f / (5.41f * 5.41f);
+    for (int32_t r = kv::PS_Cell_A; r <= kv::PS_Cell_C; ++r) kv::params().Phase_Values(1, r, 1) = 1.0f / (
+        5.41f * 5.41f);
     kv_test::make_pattern(1, 10.0f, 0.02f, 10);
     kv::pat(1).Lambda_Pair(1) = 1.54056f;
   }

@@ -161,7 +161,8 @@ TEST_F(ModeTest, Positions_Listing_Cfl_And_Mode_Files) {
   for (float x; row >> x;) cols.push_back(x);
   const auto& s3 = e.single.at({3, "O1"});
   ASSERT_EQ(cols.size(), 7u);
-  for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(cols[std::size_t(3 + k)], s3[std::size_t(k)] - cols[std::size_t(k)], 1e-5f);
+  for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(
+      cols[std::size_t(3 + k)], s3[std::size_t(k)] - cols[std::size_t(k)], 1e-5f);
   EXPECT_NEAR(cols[6], 0.06265f, 1e-5f);
   const auto& o2 = e.final.at("O2");
   std::ostringstream fin;
@@ -296,7 +297,8 @@ TEST_F(DomainTest, One_File_Per_Domain) {
   set_phase(12, {"magnetic", "P 4/m", {4, 4, 6, 90, 90, 90}, "# box 0 1 0 1 0 1", 1});
   for (int32_t p = 2; p < 12; ++p) set_phase(p, {"n", "P 1", {5, 5, 5, 90, 90, 90}, ""});
   set_vectors(12, {{0, 0, 0.5f}});
-  add_atom(12, {"Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "# ENVELOP 1 1 0", 1, 1, 0, {{6, 1}, {7, 2}, {8, 0.5f}, {12, 0.25f}}});
+  add_atom(12, {"Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "# ENVELOP 1 1 0", 1, 1, 0,
+                {{6, 1}, {7, 2}, {8, 0.5f}, {12, 0.25f}}});
   add_atom(12, {"Fe2", "MFE3", {0.5f, 0.5f, 0.5f}, "# COLOR BLUE     ", 1, 1, 1, {{6, 0}, {7, 3}}});
   domains(12, 12, true);
   kv::Write_Magdom_Studio_Files(12);

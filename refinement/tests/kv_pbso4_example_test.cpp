@@ -275,7 +275,8 @@ std::string example_with(const std::string& from, const std::string& to) {
 
 // The refinement of the example ends in error at its first cycle: a V that makes the peaks'
 // widths imaginary.
-std::string failing_pcr() { return example_with("   0.150000  -0.400000   0.350000", "   0.150000  -4.000000   0.350000"); }
+std::string failing_pcr() { return example_with(
+    "   0.150000  -0.400000   0.350000", "   0.150000  -4.000000   0.350000"); }
 
 // A user whose job folder is writable but lies below a folder the user cannot search (a
 // scratch folder of mode 700 above, the user changed in that folder): kv2k runs the job there
@@ -313,7 +314,8 @@ TEST(Pbso4AnotherUser, RunsBelowAFolderItCannotSearch) {
     int status;
     const char* message;
   } rows[] = {
-      {"a good run", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"), nullptr, 0, "Normal end"},
+      {"a good run", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"), nullptr, 0,
+       "Normal end"},
       {"a summary that cannot be written", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"),
        "pbso4.sum", 1, "Error opening file: pbso4.sum Unit: 8 (pbso4.sum is a folder)"},
       {"a refinement that ends in error", failing_pcr(), nullptr, 1, "The refinement ended in error"},

@@ -1,6 +1,6 @@
 // Damaged control files: every fixture (the whole files of every phase form among them) with
-// lines cut, dropped, doubled or swapped and characters replaced (seeded). Each reading either succeeds or fails with a message that
-// names a line of the file (or a code-constraint error with its own lines); the sanitizer
+// lines cut, dropped, doubled or swapped and characters replaced (seeded). Each reading either succeeds or fails with a
+// message that names a line of the file (or a code-constraint error with its own lines); the sanitizer
 // build catches any crash or out-of-bounds access.
 #include <gtest/gtest.h>
 

@@ -320,7 +320,8 @@ TEST_F(PcrFrame, FrameErrorsNameTheirLines) {
       {"Title\nNPATT 51\nW_PAT\n", 100, {" => Limit exceeded: number of patterns, maximum 50",
                                          " => Please check your input file at line:      2 !"}},
       {"Title\nNPATT      2      1 0\nW_PAT 0 3\n", 100,
-       {" => W_PAT: the weights of the refined patterns sum to 0", " => Please check your input file at line:      3 !"}},
+       {" => W_PAT: the weights of the refined patterns sum to 0",
+        " => Please check your input file at line:      3 !"}},
       {"Title\nNpatt  2\n", 0, {" => Please check your input file at line:      2 !"}},
       {with_res("0") + "! names\na.dat\n", 100, {" => Unexpected end of file: data file name of pattern  2",
                                                  " => Please check your input file at line:      9 !"}},
@@ -329,7 +330,8 @@ TEST_F(PcrFrame, FrameErrorsNameTheirLines) {
       {with_res("1") + "a.dat\na.dat\n", 100, {" Error reading the name of resolution file of pattern   1",
                                                " => Please check your input file at line:      9 !"}},
       {with_res("1") + "a.dat\na.dat\n! irf\nnone.irf\n", 100,
-       {" The IRF file: none.irf does not exist! -> Pattern#  1", " => Please check your input file at line:     10 !"}},
+       {" The IRF file: none.irf does not exist! -> Pattern#  1",
+        " => Please check your input file at line:     10 !"}},
       {"Title\n 0 0 1 278 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", 100,
        {"         Number of backg. points/pattern: 278", " Maximum Number of backg. points/pattern: 277",
         " Too many background points", " => Please check your input file at line:      2 !"}},
@@ -441,7 +443,8 @@ TEST_F(PcrFrame, DataFileNamesAreSplitInTheFilesOwnNameAndNeverCut) {
   EXPECT_FALSE(read(job(deep)));
   const std::vector<std::string> lines = error_lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], " => The name of the data file of pattern  1 is longer than 512 characters, which the job cannot hold");
+  EXPECT_EQ(
+      lines[0], " => The name of the data file of pattern  1 is longer than 512 characters, which the job cannot hold");
   EXPECT_NE(lines.back().find("line:      6"), std::string::npos) << lines.back();
 }
 

@@ -62,7 +62,8 @@ TEST_F(PcrLaue, ALongFileNameOfASetIsKeptWhole) {
   std::filesystem::create_directory(dir);
   const std::string name = dir + "/s1.int";
   make_files({name.c_str()});
-  ASSERT_TRUE(read_file(laue_file("   1   0   0   0   0.0   0.7   0.02\n" + name))) << testing::PrintToString(error_lines());
+  ASSERT_TRUE(read_file(laue_file("   1   0   0   0   0.0   0.7   0.02\n" + name))) <<
+      testing::PrintToString(error_lines());
   EXPECT_EQ(kv::program().Laue_File_Name(1, 1).trimmed(), name);
 }
 

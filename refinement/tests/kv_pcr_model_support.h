@@ -385,7 +385,8 @@ inline void expect_same_pattern_of(const WholeModel& m, int32_t p, int32_t q) {
   const kv::Param_State& s = m.params;
   for (int32_t g = 1; g <= s.Global_Values.ubound(1); ++g)
     EXPECT_TRUE(same_value(s.Global_Values(g, p), s.Global_Values(g, q)) &&
-                same_value(s.Global_Codes(g, p), s.Global_Codes(g, q)) && s.Global_Numbers(g, p) == s.Global_Numbers(g, q))
+                same_value(s.Global_Codes(g, p), s.Global_Codes(g, q)) &&
+                    s.Global_Numbers(g, p) == s.Global_Numbers(g, q))
         << where << "global slot " << g;
   for (int32_t k = 1; k <= int32_t(m.phases.size()); ++k)
     for (int32_t slot = 1; slot <= s.Phase_Values.ubound(2); ++slot)

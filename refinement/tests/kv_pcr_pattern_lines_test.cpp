@@ -262,7 +262,9 @@ TEST_F(PcrPatternLines, InstrumentLineErrors) {
   f.phase = f.trailing = f.tail = "";
   f.background = "";
   EXPECT_FALSE(read_file(f));
-  EXPECT_EQ(error_lines(), (std::vector<std::string>{" => Unexpected end of file: line after the additional background of pattern  1",
+  EXPECT_EQ(
+      error_lines(),
+      (std::vector<std::string>{" => Unexpected end of file: line after the additional background of pattern  1",
                                                       " => Please check your input file at line:     10 !"}));
 }
 

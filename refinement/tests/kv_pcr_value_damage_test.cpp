@@ -204,7 +204,8 @@ TEST_F(ValueDamage, CodedColumnsOfTheJobAndOutputLines) {
         changed.replace(col * 4, 4, std::string(4 - field.size(), ' ') + field);
         const std::string text = kv_test::edited(original, {{line, changed}});
         if (faults > 8) return;
-        if (!refused_at_its_line_or_saved(*this, text, "column " + std::to_string(col + 1) + " = " + field + " of\n" + line))
+        if (!refused_at_its_line_or_saved(
+            *this, text, "column " + std::to_string(col + 1) + " = " + field + " of\n" + line))
           ++faults;
       }
   EXPECT_EQ(faults, 0);

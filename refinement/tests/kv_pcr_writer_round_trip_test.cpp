@@ -116,7 +116,8 @@ TEST_F(PcrRoundTrip, Normalisations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(read(kv_test::edited(kv_test::fixture("rt_single_comm.pcr"), {{c.from, c.to}}))) << testing::PrintToString(kv_test::error_lines());
+    ASSERT_TRUE(read(kv_test::edited(kv_test::fixture("rt_single_comm.pcr"), {{c.from, c.to}}))) <<
+        testing::PrintToString(kv_test::error_lines());
     const std::string text = write_text();
     const std::vector<std::string> f1 = split_lines(text);
     ASSERT_GT(f1.size(), c.line);
@@ -163,7 +164,8 @@ TEST_F(PcrDestination, FailuresLeaveTheOldFileAndNameTheFileAndTheReason) {
   // The directory of the job code does not exist: the opening fails.
   kv::front().File_Code(0) = "no_such_dir/job";
   EXPECT_FALSE(kv::Write_New_Pcr(5, 1));
-  EXPECT_EQ(kv_test::error_lines(), std::vector<std::string>{"Error opening file: no_such_dir/job.new (No such file or directory)"});
+  EXPECT_EQ(kv_test::error_lines(),
+            std::vector<std::string>{"Error opening file: no_such_dir/job.new (No such file or directory)"});
   // A refused number writes nothing at all.
   kv::front().File_Code(0) = "job";
   std::filesystem::remove_all("job.new");

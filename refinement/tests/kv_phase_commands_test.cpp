@@ -143,7 +143,8 @@ TEST_F(Phase_Commands, ReflectionFilesOfJob3ComeFromFileHklLines) {
        " 0 0 0 3 0 0 0 0.0 0 0\n 1 1\n 0 0 0 0 0\n 0 0 1 0 0 0 0\n 0 0 0 0 0\n 0 0 1 0 0 0 0\nP 1\n");
   kv::Read_Phase_Commands(1);
   ASSERT_FALSE(kv::pcr_ok());
-  EXPECT_EQ(error_lines().front(), " => The FILE_HKL line of phase  1 is longer than 132 characters, which the job cannot hold");
+  EXPECT_EQ(error_lines().front(),
+            " => The FILE_HKL line of phase  1 is longer than 132 characters, which the job cannot hold");
 }
 
 TEST_F(Phase_Commands, SingleLayoutHeaderStoresTheThirdColumnByJobAndMarksNegativeNvk) {
@@ -248,12 +249,14 @@ TEST_F(Phase_Commands, ErrorsAreByteExactAndNameTheirLine) {
   const Case cases[] = {
       {"! only a remark\n", {" Error reading the phase name in PCR file. Phase:   1", at_line(1)}},
       {"Ph\n! c\n", {" Error reading the command lines of Phase:   1", at_line(2)}},
-      {"Ph\nCOMMANDS\nCONTENT Fe 4\n", {" => END COMMANDS is missing: the COMMANDS block of phase  1 reaches the end of the file", at_line(4)}},
+      {"Ph\nCOMMANDS\nCONTENT Fe 4\n",
+       {" => END COMMANDS is missing: the COMMANDS block of phase  1 reaches the end of the file", at_line(4)}},
       {many.c_str(), {" Too many command lines for Phase:   1 # limited to:  20", at_line(23)}},
       {"Ph\nCOMMANDS\nLAYER_C x\n",
        {" Error reading the order of the supercell in layered structure. Phase:   1", at_line(3)}},
       {"Ph\nCOMMANDS\nMAGDOM u,v,w : 0.5\n", {" Error reading population of magnetic domains. Phase:   1", at_line(3)}},
-      {"Ph\nCOMMANDS\nMAGDOM u,v,w 0.5 0.0\n", {" Error reading population of magnetic domains. Phase:   1", at_line(3)}},
+      {"Ph\nCOMMANDS\nMAGDOM u,v,w 0.5 0.0\n",
+       {" Error reading population of magnetic domains. Phase:   1", at_line(3)}},
       {"Ph\n 0 0 0 0 0 0 2 0 0 0 0 0.0 0 5 0\n",
        {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase  1",
         "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!!", at_line(2)}},

@@ -36,7 +36,8 @@ struct PhaseText {
   std::string text() const {
     const bool more = sol != 0 || nsp != 0;
     std::ostringstream s;
-    s << "Phase\n " << "0 0 0 0 0 1 " << jbt << ' ' << irf << ' ' << isy << ' ' << str << ' ' << furth << " 0.0 " << nvk << ' '
+    s << "Phase\n " << "0 0 0 0 0 1 " << jbt << ' ' << irf << ' ' << isy << ' ' << str << ' ' << furth << " 0.0 " <<
+        nvk << ' '
       << npr << ' ' << (more ? 1 : 0) << "\n";
     if (more) s << " 0 0 0 " << sol << " 0 0 0 0 0 0 0 " << nsp << " 0 0\n";
     s << symbol << "\n"
@@ -234,7 +235,8 @@ TEST_F(PhaseLines, ModelChoicesReadTheirLines) {
        " 0 0 0 101\n 0 0 0\n 1 2 3 4 5 6\n 0 0 0 0 0 0\n 1 2 3 4 5\n 0 0 0 0 0\n 6 7 8 9 10\n 0 0 0 0 0\n"
        " 11 12 13 14 15\n 0 0 0 0 0\n",
        84, 15.0f},
-      {"ModS -102", 0, 1, 0, 0, 5, " 0 0 0 -102\n 0 0 0\n 1 2 3 4\n 0 0 0 0\n 1 2 3 4 5\n 0 0 0 0 0\n 6 7 8 9\n 0 0 0 0\n",
+      {"ModS -102",
+       0, 1, 0, 0, 5, " 0 0 0 -102\n 0 0 0\n 1 2 3 4\n 0 0 0 0\n 1 2 3 4 5\n 0 0 0 0 0\n 6 7 8 9\n 0 0 0 0\n",
        78, 9.0f},
       {"ModS -3", 0, 1, 0, 0, 5, " 0 0 0 -3\n 0 0 0\n 1 0 0 0 0 0.1 0\n 0 1 0 0 0 0.2 0\n 0 0 1 0 0 0.3 0\n", 65,
        0.2f},

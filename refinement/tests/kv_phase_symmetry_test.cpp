@@ -124,8 +124,10 @@ TEST_F(PhaseSymmetry, OperatorsAsMatricesAndAsGenerators) {
 TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentationsFollowEachOperator) {
   read(-1, -2,
        "P 2\n 2 1 2 -2 3\n 1 0 1\n"
-       "SYMM x,y,z\nBASR 1 0 0  0 1 0  0 0 1\nBASI 0 0 0  0 0 0  0 0 2\nBASR 2 0 0  0 2 0  0 0 2\nBASI 0 0 0  0 0 0  0 0 3\n"
-       "SYMM -x,y,-z\n! remark\nBASR -1 0 0  0 1 0  0 0 -1\nBASI 0 0 0  0 0 0  0 0 4\nBASR 5 0 0  0 5 0  0 0 5\nBASI 6 0 0  0 0 0  0 0 0\n");
+       "SYMM x,y,z\nBASR 1 0 0  0 1 0  0 0 1\nBASI 0 0 0  0 0 0  0 0 2\nBASR 2 0 0  0 2 0  0 0 2\nBASI 0 0 0  0 0 0  0 "
+       "0 3\n"
+       "SYMM -x,y,-z\n! remark\nBASR -1 0 0  0 1 0  0 0 -1\nBASI 0 0 0  0 0 0  0 0 4\nBASR 5 0 0  0 5 0  0 0 5\nBASI 6 "
+       "0 0  0 0 0  0 0 0\n");
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   const kv::Phase_Controls& f = ph(1);
   EXPECT_EQ(f.Jbt, 1);
@@ -145,7 +147,9 @@ TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentationsFollowEachOperator) 
 }
 
 TEST_F(PhaseSymmetry, DisplacementMatricesKeepTheirRemarkLines) {
-  read(15, -1, "P 2\n 2 1 2 1 1\nSYMM x,y,z\nDSYM u,v,w,0.0\nMSYM u,v,w,0.0\nSYMM -x,y,-z\n! d\nDSYM -u,v,-w,0.5\nMSYM u,-v,w,0.0\n");
+  read(15,
+       -1, "P 2\n 2 1 2 1 1\nSYMM x,y,z\nDSYM u,v,w,0.0\nMSYM u,v,w,0.0\nSYMM -x,y,-z\n! d\nDSYM -u,v,-w,0.5\nMSYM "
+           "u,-v,w,0.0\n");
   ASSERT_TRUE(kv::pcr_ok()) << error_lines().front();
   const kv::Phase_Controls& f = ph(1);
   EXPECT_EQ(f.DepMat, 1);

@@ -265,7 +265,8 @@ TEST_F(PhaseOpening, BondValenceLinesInTheHeader) {
   const std::vector<std::string> got = opening();
   EXPECT_TRUE(contains(got, bvs)) << testing::PrintToString(got);
   f.Bvs_Flag = "bvs";  // only capitals ask for the species lines
-  EXPECT_TRUE(contains(opening(), {"!", "! Max_dst(dist) (angles)  Bond-Valence Calc.", "      3.2000      2.5000        bvs",
+  EXPECT_TRUE(contains(opening(),
+                       {"!", "! Max_dst(dist) (angles)  Bond-Valence Calc.", "      3.2000      2.5000        bvs",
                                    "F m -3 m                 <--Space group symbol"}));
 }
 
@@ -283,7 +284,8 @@ TEST_F(PhaseOpening, CountsBeyondTheirTablesRefuseTheWrite) {
        "Listed operator  2 of phase  1 stands for no slot of the operator table"},
       {"magnetic matrices", [] { ph(1).Isy = 1, ph(1).Nsym = 1, ph(1).MagMat = 9; }, "magnetic matrices =9"},
       {"indicators", [] { ph(1).Isy = -2, ph(1).N_Bas = 13; }, "basis-function indicators =13"},
-      {"matrix code", [] { ph(1).Jbt = 1, ph(1).Isy = 1, ph(1).Nsym = 1, ph(1).MagMat = 1, ph(1).Mag_Rot_Code(1, 1) = 37; },
+      {"matrix code", [] { ph(1).Jbt = 1, ph(1).Isy = 1, ph(1).Nsym = 1, ph(1).MagMat = 1,
+                          ph(1).Mag_Rot_Code(1, 1) = 37; },
        "magnetic-matrix code =37"},
       {"axes", [] { kv::pat(1).Nor = 2, php(1, 1).naxes = 6; }, "preferred-orientation axes =6"},
       {"shift conditions", [] { ph(1).Sol = 1, ph(1).ModS = -101; }, "shift conditions =101"},

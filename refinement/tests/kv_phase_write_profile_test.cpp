@@ -32,7 +32,8 @@ TEST_F(PhaseRun, ConstantWavelengthRun) {
   v(1, 17) = 0.5f, c(1, 17) = 21.0f, v(1, 2) = 0.1f;
   v(1, 18) = 0.01f, v(1, 19) = 0.02f, v(1, 20) = 0.03f;
   v(1, 3) = 0.01f, c(1, 3) = 31.0f, v(1, 4) = -0.02f, v(1, 5) = 0.03f, v(1, 16) = 0.1f, v(1, 51) = 0.5f;
-  for (int32_t i = 1; i <= 3; ++i) php(1, 1).Cell_Patt(i) = 5.4307f, php(1, 1).Cell_Patt(i + 3) = 90.0f, c(1, 5 + i) = 41.0f;
+  for (int32_t i = 1; i <= 3; ++i) php(1, 1).Cell_Patt(i) = 5.4307f, php(1, 1).Cell_Patt(i + 3) = 90.0f,
+  c(1, 5 + i) = 41.0f;
   ph(1).Cell_Info = "#Si";
   v(1, 12) = 1.0f;
   v(1, 95) = 0.01f, c(1, 95) = 51.0f;
@@ -97,7 +98,8 @@ TEST_F(PhaseRun, AsymmetryAndExtraShapeByNprAndJob) {
       {8, 0, {"!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ", "!Additional shape parameters", shape}, {}},
       {11, 0,
        {"!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz Size-Model",
-        "!       Ur        Vr         Wr        Etar0       Xr   ", "   0.000000   0.000000   0.000000   0.000000   0.000000",
+        "!       Ur        Vr         Wr        Etar0       Xr   ",
+        "   0.000000   0.000000   0.000000   0.000000   0.000000",
         "       0.00       0.00       0.00       0.00       0.00", "!Additional shape parameters"},
        {}},
       {12, -1,
@@ -165,11 +167,16 @@ TEST_F(PhaseRun, TimeOfFlightGroupsWithInstrumentalLines) {
   d.Alpha0t_i(1) = 1.0f, d.Beta0t_i(1) = 2.0f, d.Alpha1t_i(1) = 3.0f, d.Beta1t_i(1) = 4.0f;
   const std::string sig_sums = "!    11.000     22.000     33.000 <- Instr. par. + shifts. Only shifts are refined";
   const std::string gam_sums = "!    1.500     2.000     3.000 <- Instr. par. + shifts. Only shifts are refined";
-  const std::string ab_sums = "!  Instr. par. + shifts:    0.110000    0.220000    0.330000    0.440000 <- Only shifts are refined";
-  const std::string abt_sums = "!  Instr. par. + shifts:    1.100000    2.000000    3.000000    4.000000 <- Only shifts are refined";
-  const std::string sig_list = "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)";
-  const std::string gam_list = "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)";
-  const std::string ab_list = "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)";
+  const std::string ab_sums =
+      "!  Instr. par. + shifts:    0.110000    0.220000    0.330000    0.440000 <- Only shifts are refined";
+  const std::string abt_sums =
+      "!  Instr. par. + shifts:    1.100000    2.000000    3.000000    4.000000 <- Only shifts are refined";
+  const std::string sig_list =
+      "!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)";
+  const std::string gam_list =
+      "!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)";
+  const std::string ab_list =
+      "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)";
   // Res 0: the groups without any instrumental line.
   std::vector<std::string> got = run_lines();
   const std::vector<std::string> want = {

@@ -24,7 +24,8 @@ using kv_test::error_lines;
 using kv_test::WholeModel;
 
 // Slots of the domain fractions Dom1 .. Dom23 (those of the scale factors Sc2 .. Sc24).
-constexpr int32_t Dom_Slots[23] = {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+constexpr int32_t Dom_Slots[23] =
+    {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 
 // Whether phase k (0-based) writes an integrated scale block with its domains in pattern n.
 bool domain_block(const WholeModel& m, std::size_t k, std::size_t n) {
@@ -82,7 +83,8 @@ void expect_derived_domain(const WholeModel& read_back, const WholeModel& source
       float last = 1.0f;
       for (int32_t d = 1; d < nd; ++d) last -= source.params.Phase_Values(phase, Dom_Slots[d - 1], pn);
       const int32_t slot = Dom_Slots[nd - 1];
-      EXPECT_EQ(read_back.params.Phase_Values(phase, slot, pn), std::strtof(fio::line("(f12.6)", last).c_str(), nullptr))
+      EXPECT_EQ(read_back.params.Phase_Values(phase, slot, pn),
+                std::strtof(fio::line("(f12.6)", last).c_str(), nullptr))
           << "phase " << phase << " Dom-" << nd << " of pattern " << pn;
       EXPECT_EQ(read_back.params.Phase_Codes(phase, slot, pn), 0.0f) << "Dom-" << nd << " has no code on file";
     }
@@ -157,7 +159,8 @@ class PhaseRoundTrip : public kv_test::PcrTest {
     ph(p).Max_Amplitude = 2.0f;
     for (int32_t k = 1; k <= kv::dims().npatt; ++k) {
       php(p, k) = kv::Phase_Pattern_Controls{};
-      for (int32_t s = 1; s <= kv::MPAR; ++s) kv::params().Phase_Values(p, s, k) = kv::params().Phase_Codes(p, s, k) = 0;
+      for (int32_t s = 1; s <= kv::MPAR; ++s) kv::params().Phase_Values(p, s, k) = kv::params().Phase_Codes(p, s, k) =
+          0;
     }
     kv::params().Last_Slot(p) = kv::PS_Further;
   }
@@ -272,7 +275,8 @@ TEST_F(PhaseRoundTrip, DomainFractionsComeBackAndTheLastIsDerived) {
   struct Case {
     int32_t n, irf, cry;
   };
-  const Case cases[] = {{1, 4, 0}, {3, 4, 0}, {6, 4, 0}, {8, 4, 0}, {12, 4, 0}, {20, 4, 0}, {8, -1, 4}, {13, -1, 4}, {20, -1, 4}};
+  const Case cases[] = {{1, 4, 0}, {3, 4, 0}, {6, 4, 0}, {8, 4, 0}, {12, 4, 0}, {20, 4, 0}, {8, -1, 4}, {13, -1, 4},
+                        {20, -1, 4}};
   constexpr int32_t p = 3;  // contributing to pattern 2 only
   for (const Case& c : cases) {
     SCOPED_TRACE("N_Domains " + std::to_string(c.n) + " Irf " + std::to_string(c.irf) + " Cry " +
@@ -361,7 +365,8 @@ TEST_F(PhaseRoundTrip, CentredMagneticBlocksCountTheOperatorsListed) {
     EXPECT_EQ(f.Nsym_Listed, 8);
     std::vector<int32_t> slots, rotations, magnetic;
     for (int32_t n = 1; n <= 8; ++n) slots.push_back(f.Listed_Slot(n));
-    for (int32_t k = 1; k <= f.Nsym; ++k) rotations.push_back(f.Msym_Int_A(k)), magnetic.push_back(f.Mag_Rot_Code(1, k));
+    for (int32_t k = 1; k <= f.Nsym; ++k) rotations.push_back(f.Msym_Int_A(k)),
+    magnetic.push_back(f.Mag_Rot_Code(1, k));
     EXPECT_EQ(slots, c.slots);
     EXPECT_EQ(rotations, (std::vector<int32_t>{1, 3, -1, -3}));
     EXPECT_EQ(magnetic, c.magnetic);

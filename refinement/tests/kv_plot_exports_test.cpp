@@ -64,7 +64,8 @@ Case load_case(const std::string& name) {
       pc.Cos2T_Flag = cos2t != 0;
     } else if (key == "reals") {
       s >> gv(kv::GS_Zero, 1) >> gv(kv::GS_SyCos, 1) >> gv(kv::GS_SySin, 1) >> pc.Dtt2_Total >> kv::data().Zero_i(1) >>
-          pc.Thmin >> pc.Step >> pc.Thmax >> pc.Range_Low >> pc.Range_High >> kv::data().Tsample(1) >> c.ymax >> c.bmin >>
+          pc.Thmin >> pc.Step >> pc.Thmax >> pc.Range_Low >> pc.Range_High >> kv::data().Tsample(
+              1) >> c.ymax >> c.bmin >>
           kv::cycle().Chi2_Pattern(1);
     } else if (key == "title") {
       kv::runc().Pcr_Title = rest_of(l, 6);
@@ -103,7 +104,8 @@ std::vector<std::string> computed_lines(const std::string& text) {
   for (const std::string& l : split_lines(text)) {
     data = data || l == "@target G0.S0";
     if (data || l.rfind("@    world ", 0) == 0 || l.rfind("@    title \"", 0) == 0 ||
-        l.find("axis  label \"") != std::string::npos || (l.find("axis  tick major ") == 6 && l.find_first_not_of(" 0123456789", 22) == std::string::npos))
+        l.find("axis  label \"") != std::string::npos ||
+            (l.find("axis  tick major ") == 6 && l.find_first_not_of(" 0123456789", 22) == std::string::npos))
       v.push_back(l);
   }
   return v;
@@ -213,7 +215,8 @@ TEST_F(PlotExportsTest, Reflection_Positions_Of_Each_Writer) {
   EXPECT_NEAR(grace_pos, 10.12f + 0.02f - 0.03f * std::cos(10.12f / 57.2958f / 2) + 0.01f * std::sin(10.12f / 57.2958f),
               1e-5f);
   EXPECT_NEAR(grace_pos, plot_pos, 1e-5f);
-  EXPECT_NEAR(prf_pos - grace_pos, 0.05f * (1 + std::cos(10.12f / 57.29578f / 2) + std::sin(10.12f / 57.29578f)), 1e-4f);
+  EXPECT_NEAR(prf_pos - grace_pos, 0.05f * (1 + std::cos(10.12f / 57.29578f / 2) + std::sin(10.12f / 57.29578f)),
+              1e-4f);
   kv::pat(1).Uni = 2;
   kv::pat(1).Dtt2_Total = 0.5f;
   EXPECT_FLOAT_EQ(kv::grace_reflection_position(1, 1), 10.12f + 0.5f / (4.1f * 4.1f));
@@ -264,8 +267,10 @@ TEST_F(PlotExportsTest, Igor_Names_From_Ten_On_And_Run_Form) {
   kv::Write_Igor_File(out, 1, c.nref, 10, c.npts, "28/12/2026", "14:58:53.1");
   const std::string t = out.str();
   for (const char* s : {"\nWAVES Excrg10, excl10\nBEGIN\n", "\nX Append excl10 vs Excrg10\n",
-                        "\nX Modify mode(excl10)=7, hbFill(excl10)=4\n", "\nWAVES     Phase10, tik10\nBEGIN\n      11.100",
-                        "\nX Append tik10 vs Phase10\nX Modify mode(tik10)=1\n", "\nX Modify offset(tik10)={0,  -369}\n"})
+                        "\nX Modify mode(excl10)=7, hbFill(excl10)=4\n",
+                        "\nWAVES     Phase10, tik10\nBEGIN\n      11.100",
+                        "\nX Append tik10 vs Phase10\nX Modify mode(tik10)=1\n",
+                        "\nX Modify offset(tik10)={0,  -369}\n"})
     EXPECT_NE(t.find(s), std::string::npos) << s;
 
   kv::front().Units.open(kv::Prf_Unit, "cw3job.prf", fio::OpenMode::Replace);

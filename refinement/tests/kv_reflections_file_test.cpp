@@ -39,7 +39,8 @@ class HklRead : public IntegratedTest {
 TEST_F(HklRead, RowsAtzSkippedRecordsAndListing) {
   write_text("cubic.hkl",
              "title of the list\n"
-             "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:       123.4567\n"
+             "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:       "
+             "123.4567\n"
              "   2   0   0   6   1.0\n"
              "   1   0   0   6\n"
              "   9   9   9   8\n"
@@ -206,7 +207,8 @@ TEST_F(HklRead, CommentedHeaderAndUserLimit) {
   EXPECT_FLOAT_EQ(kv::ph(1).ATZ, 0.0f) << "ATZ: of a comment line is not read";
   EXPECT_EQ(kv::NREF(1, 1), 1) << "2 2 2 (d = 1.15) is below DLIM";
   const std::string out = listing();
-  const std::string expected = fio::line("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", 1.5f, " Angtroms") +
+  const std::string expected = fio::line(
+      "(a,f14.6,a)", " => Reading of reflections limited by user to d > ", 1.5f, " Angtroms") +
                                "\n" +
                                fio::line("(a,f14.6,a)", "                                2Theta(max) = ",
                                          2.0f * murv::asind_sp(0.5f * 1.5406f / 1.5f), " degrees ") +

@@ -49,7 +49,8 @@ TEST_F(GenInt, ParkedRowsWithCctbxAngles) {
   EXPECT_EQ(kv::Nobserv(1, 1), n);
   EXPECT_FLOAT_EQ(kv::SumF2w(1, 1), 1.0f);
   std::set<std::tuple<int32_t, int32_t, int32_t>> gen;
-  for (int32_t i = 0; i < ngen; ++i) gen.insert({buf[std::size_t(i)].h[0], buf[std::size_t(i)].h[1], buf[std::size_t(i)].h[2]});
+  for (int32_t i = 0; i < ngen; ++i) gen.insert(
+      {buf[std::size_t(i)].h[0], buf[std::size_t(i)].h[1], buf[std::size_t(i)].h[2]});
   float last = 0.0f;
   for (int32_t r : rows(top(), n)) {
     const auto hkl = kv::irefs_hkl(A().IREFS(r, 1));

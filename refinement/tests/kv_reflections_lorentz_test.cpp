@@ -106,7 +106,8 @@ TEST(Cylinder_Absorption, LogDerivativeIsTheSlopeInBothRanges) {
     const kv::CylinderCoefficients c = kv::cylinder_coefficients(s);
     for (float mu : {0.5f, 2.0f, 4.0f, 8.0f}) {
       const float h = 1e-3f;
-      const float slope = (std::log(kv::cylinder_absorption(c, mu + h)) - std::log(kv::cylinder_absorption(c, mu - h))) /
+      const float slope = (std::log(kv::cylinder_absorption(c, mu + h)) - std::log(
+          kv::cylinder_absorption(c, mu - h))) /
                           (2.0f * h);
       EXPECT_NEAR(kv::cylinder_absorption_dlog(c, mu), slope, 2e-3f * std::max(1.0f, std::fabs(slope)))
           << s << " " << mu;

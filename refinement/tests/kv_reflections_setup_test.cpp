@@ -71,7 +71,8 @@ class RowTest : public ReflectionTest {
     kv::Data_State& d = kv::data();
     d.Zero_i(1) = g("zero_i"), d.Sig0_i(1) = g("sig0_i"), d.Sig1_i(1) = g("sig1_i"), d.Sig2_i(1) = g("sig2_i");
     d.Gamma0_i(1) = g("gam0_i"), d.Gamma1_i(1) = g("gam1_i"), d.Gamma2_i(1) = g("gam2_i");
-    d.Alpha0_i(1) = g("alph0_i"), d.Alpha1_i(1) = g("alph1_i"), d.Beta0_i(1) = g("beta0_i"), d.Beta1_i(1) = g("beta1_i");
+    d.Alpha0_i(1) = g("alph0_i"), d.Alpha1_i(1) = g("alph1_i"), d.Beta0_i(1) = g("beta0_i"),
+    d.Beta1_i(1) = g("beta1_i");
     d.Irf_List_SigGam(1) = c.Res != 0;
     kv::ReflectionState& r = kv::reflections();
     r.Cag_U(1, 1) = g("u1"), r.Cag_V(1, 1) = g("v1"), r.Cag_W(1, 1) = g("w1");
@@ -186,7 +187,8 @@ TEST_F(ReflectionTest, StartingIntensityOfAProfileMatchingPhase) {
     kv::set_up_reflection_row(1, 1, 1, 1, v, s, pos, {{1, 1, 0}, 12, 0});
     const int32_t j = equal_steps ? int32_t((pos.P - 10.0f) / 0.05f + 1.5f) : murv::locate_r(
         std::span<const float>(&A().TXV(1, 1), std::size_t(npts)), npts, pos.P);
-    const float V = f.Phase_Cell.Vol_cel, K = V * 0.8772982f * 0.05f / (1.5406f * 1.5406f * 1.5406f) * pos.sin2 * pos.costh;
+    const float V = f.Phase_Cell.Vol_cel,
+    K = V * 0.8772982f * 0.05f / (1.5406f * 1.5406f * 1.5406f) * pos.sin2 * pos.costh;
     const float expect = std::max((A().Y(j, 1) - 40.0f) * A().REFS(1, 1, 1) / std::max(K, 1.0f), 0.001f) /
                          (1.0f * 2.0f * A().CORR(1, 1) * 12.0f);
     EXPECT_FLOAT_EQ(A().FF(1, 1), expect);

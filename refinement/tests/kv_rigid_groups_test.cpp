@@ -258,7 +258,8 @@ TEST_F(RigidGroups, StopTexts) {
     return at;
   };
   const std::vector<Case> cases{
-      {[](auto& a) { a[0].p6 = 6.0f; }, {" => Group No 1 unknown option"}, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+      {[](auto& a) { a[0].p6 = 6.0f; }, {" => Group No 1 unknown option"},
+       " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
       {[](auto& a) { a[3].p16 = 4.0f; },
        {" => The satellite group No 2 has not a reference group", "   or the reference group is not correct"},
        " Satellite group without ref. group"},
@@ -583,7 +584,8 @@ TEST_F(RigidGroups, PositionDerivativesAgreeWithCentralDifferences) {
     }
   }
   const V3 o1{0.3f, 0.2f, 0.1f}, a1{0.6f, 1.9f, -0.35f};
-  std::vector<RigidGroupAtom> at{grp("C1", 0, {0.35f, 0.22f, 0.18f}, o1, a1), grp("C2", 0, {0.45f, 0.31f, 0.07f}, o1, a1)};
+  std::vector<RigidGroupAtom> at{grp("C1", 0, {0.35f, 0.22f, 0.18f}, o1, a1),
+                                 grp("C2", 0, {0.45f, 0.31f, 0.07f}, o1, a1)};
   at[0].p6 = 1.0f, at[0].angles = a1, at[0].origin = o1;
   phase_atoms(at);
   ASSERT_EQ(setup(2), "");
@@ -592,7 +594,8 @@ TEST_F(RigidGroups, PositionDerivativesAgreeWithCentralDifferences) {
     std::array<float, 18> from_angles{}, from_matrices{};
     kv::Group_Position_Derivatives(a1[0], a1[1], a1[2], rs.RB_R(a), rs.RB_THETA(a), rs.RB_PHI(a), from_angles);
     ASSERT_TRUE(kv::Group_Position_Derivatives_Tab(1, a, from_matrices));
-    for (std::size_t k = 0; k < 18; ++k) EXPECT_NEAR(from_matrices[k], from_angles[k], 2e-5f) << "atom " << a << " entry " << k;
+    for (std::size_t k = 0; k < 18; ++k) EXPECT_NEAR(from_matrices[k], from_angles[k], 2e-5f) << "atom " << a <<
+        " entry " << k;
   }
 }
 

@@ -156,9 +156,11 @@ class RigidDerivatives : public kv_test::RigidTest {
     at[0].p6 = 5.01f, at[0].angles = ta, at[0].origin = to;
     at[4].p6 = 1.0f, at[4].angles = sa, at[4].origin = so;
     // Satellites: internal coordinates in their own frames.
-    at[6].p6 = 2.01f, at[6].p16 = 2.04f, at[6].angles = {0, 0, 0.3f}, at[6].kind = 0, at[6].internal = {1.4f, 1.2f, 0.5f};
+    at[6].p6 = 2.01f, at[6].p16 = 2.04f, at[6].angles = {0, 0, 0.3f}, at[6].kind = 0,
+    at[6].internal = {1.4f, 1.2f, 0.5f};
     at[7].kind = 1, at[7].internal = {0.8f, -1.1f, 0.6f};
-    at[8].p6 = 2.02f, at[8].p16 = 5.0f, at[8].angles = {0, 0, -0.5f}, at[8].kind = 2, at[8].internal = {1.2f, 0.7f, 0.4f};
+    at[8].p6 = 2.02f, at[8].p16 = 5.0f, at[8].angles = {0, 0, -0.5f}, at[8].kind = 2,
+    at[8].internal = {1.2f, 0.7f, 0.4f};
     at[9].kind = 0, at[9].internal = {1.6f, 2.1f, -0.8f};
     at[10].x = {0.12f, 0.83f, 0.44f};
     at[10].beta = {0.006f, 0.004f, 0.003f, 0.0008f, -0.0005f, 0.0004f};
@@ -278,7 +280,8 @@ TEST_F(RigidDerivatives, OrthogonalCell) {
 TEST_F(RigidDerivatives, CodesAndTlsSlots) {
   build("P 1", {6.1f, 7.3f, 8.2f, 78.0f, 96.0f, 107.0f});
   xl(5, 6) = 5.0f;  // the standard group becomes the second TLS group
-  for (int32_t j = 0; j < 21; ++j) kv::params().Phase_Values(1, 119 + j, 1) = 0.5f * kv::params().Phase_Values(1, 98 + j, 1);
+  for (int32_t j = 0; j < 21; ++j) kv::params().Phase_Values(1, 119 + j, 1) = 0.5f * kv::params().Phase_Values(
+      1, 98 + j, 1);
   pars = {{true, 0, 119, 1, 1.0f, 1e-3f}, {true, 0, 125, 2, 1.0f, 3e-4f}, {true, 0, 98, 3, 1.0f, 1e-3f}};
   check(test_reflections());
   EXPECT_EQ(kv::rb_group(1).tls_base, 97);

@@ -304,7 +304,8 @@ TEST_F(SearchAnneal, RunFilesAndListings) {
   for (std::size_t k = 2; k < cfg.size(); ++k) EXPECT_EQ(cfg[k].size(), 4u + 11 * 10) << cfg[k];
   // Screen: the banner, the start cost and two groups of parameters.
   const auto sc = lines();
-  const auto at = std::find(sc.begin(), sc.end(), " => **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+  const auto at = std::find(sc.begin(), sc.end(),
+                            " => **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
   ASSERT_NE(at, sc.end());
   EXPECT_EQ(at[2].substr(0, 31), " => Initial configuration cost:");
   EXPECT_EQ(at[3], " => Initial configuration state vector:");

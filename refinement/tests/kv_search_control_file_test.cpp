@@ -70,7 +70,8 @@ TEST_F(SearchControlFile, SolutionReferenceCountAndStepsReadBack) {
     SetUp();
     std::string f0 = kv_test::fixture(name);
     // The annealing file's limits name the parameters its basis coefficients C1 and C2 carry.
-    for (auto [from, to] : {std::pair{"   5     -0.5000", "   1     -0.5000"}, {"   6     -0.5000", "   2     -0.5000"}})
+    for (auto [from, to] : {std::pair{"   5     -0.5000", "   1     -0.5000"},
+                            {"   6     -0.5000", "   2     -0.5000"}})
       if (const std::size_t at = f0.find(from); at != std::string::npos) f0.replace(at, std::string(from).size(), to);
     ASSERT_TRUE(read(f0)) << testing::PrintToString(kv_test::error_lines());
     kv::Set_Codewords();  // the parameter numbers of the places, as the run's set-up gives them

@@ -162,7 +162,8 @@ TEST_F(CurrentPhaseRecords, RigidBodyAtoms) {
   }
   values(1, {{7, 0.5f}, {8, 0.25f}, {10, 1.0f}});
   values(4, {{9, 1.5f}, {10, 0.5f}, {11, 0.75f}});
-  const auto b = atom_block(4, "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  const auto b =
+      atom_block(4, "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   ASSERT_EQ(b.size(), 2u + 4 + 4 + 1 + 4);
   EXPECT_EQ(b[1], "!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   // Places 7 and 8 in F9.3 after six F9.5 fields: 0.5 and 0.25 radians in degrees.

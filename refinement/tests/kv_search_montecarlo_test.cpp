@@ -98,7 +98,8 @@ TEST_F(SearchMontecarlo, KeepsTheBestInOrderAndInstallsTheFirst) {
   });
   // The title before every fourth improvement.
   auto count = [&](const char* text) {
-    return std::count_if(shown.begin(), shown.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::count_if(shown.begin(), shown.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
   };
   const auto improvements = count("th solution: ");
   EXPECT_GT(improvements, 3);
@@ -135,7 +136,8 @@ TEST_F(SearchMontecarlo, EdgeCases) {
   sink_->events.clear();
   kv::Montecarlo_Search(1);
   const std::vector<std::string> none = lines();
-  EXPECT_EQ(std::count_if(none.begin(), none.end(), [](const std::string& l) { return l.find("Sol#") != std::string::npos; }), 0);
+  EXPECT_EQ(std::count_if(none.begin(), none.end(),
+                          [](const std::string& l) { return l.find("Sol#") != std::string::npos; }), 0);
   // Num_Ref 0 takes the phase's count; the refit rescales slots 1-5 and 12 only.
   load();
   run.Num_Ref = 0, run.Nscalef = 1;
@@ -154,7 +156,8 @@ TEST_F(SearchMontecarlo, EdgeCases) {
   kv::Montecarlo_Search(1);
   const std::vector<std::string> drawn = lines();
   EXPECT_NE(std::find_if(drawn.begin(), drawn.end(),
-                         [](const std::string& l) { return l.find("No configuration was drawn (Nconfg = 0)") != std::string::npos; }),
+                         [](const std::string& l) { return l.find(
+                             "No configuration was drawn (Nconfg = 0)") != std::string::npos; }),
             drawn.end())
       << ::testing::PrintToString(drawn);
   EXPECT_EQ(positions(), start);
@@ -203,7 +206,8 @@ class SearchMontecarloRating : public kv_test::EngineTest {
     kv::Montecarlo_Search(1);
     std::vector<std::string> shown;
     for (const std::string& l : lines())
-      if (l.find("RF2-Factor for the best solution (all reflections):") != std::string::npos) shown.push_back(l.substr(l.size() - 8));
+      if (l.find("RF2-Factor for the best solution (all reflections):") != std::string::npos) shown.push_back(
+          l.substr(l.size() - 8));
     if (kv::runc().Nconfg != 1) return {};
     EXPECT_EQ(shown.size(), 2u);
     return shown.size() == 2 ? std::pair{shown[0], shown[1]} : std::pair<std::string, std::string>{};
@@ -258,7 +262,8 @@ TEST_F(SearchMontecarloRating, TiesGoAfterTheKeptOneAndWorseAreShownNowhere) {
   rate({100, 50, 20, 10}, {90, 55, 30, 5});
   EXPECT_EQ(kv::arrays().SOLUC(1, 1), first);
   const auto l = lines();
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& t) { return t.find("th solution: ") != std::string::npos; }), 1);
+  EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                          [](const std::string& t) { return t.find("th solution: ") != std::string::npos; }), 1);
 }
 
 // The kept solutions in Nre/8 + 1 groups: eight parameters fill one group and leave an empty
@@ -277,7 +282,8 @@ TEST_F(SearchMontecarloRating, BlocksOfEight) {
     kv::runc().Nconfg = 2, kv::runc().Nsolu = 1, kv::runc().Num_Ref = 4;
     rate({100, 50, 20, 10}, {90, 55, 30, 5});
     const auto l = lines();
-    const auto at = std::find_if(l.begin(), l.end(), [](const std::string& t) { return t.find(" Sol#: 1 RF2=") != std::string::npos; });
+    const auto at = std::find_if(l.begin(), l.end(),
+                                 [](const std::string& t) { return t.find(" Sol#: 1 RF2=") != std::string::npos; });
     ASSERT_NE(at, l.end());
     ASSERT_GE(l.end() - at, 5);
     EXPECT_EQ(at[1], " =>          1        2        3        4        5        6        7        8");

@@ -146,7 +146,8 @@ TEST_F(BackgroundTest, BackgroundFileByStepOrByLines) {
   kv::data().CONST_STEP(1) = 1;
   write_text("pat1.bac", "title\n1 2\n");
   EXPECT_EQ(stop_text([] { kv::set_background_values(1); }), " End of file *.BAC");  // the box shows the text trimmed
-  EXPECT_TRUE(contains(lines(), kv::message_line_text(" => Background file pat1.bac at line 2: the file ends or cannot be read",
+  EXPECT_TRUE(contains(lines(), kv::message_line_text(
+      " => Background file pat1.bac at line 2: the file ends or cannot be read",
                                                       kv::MessageForm::Window_Area)));
   // A value that is not a finite number stops at its line, in either layout.
   const struct NotFinite {
@@ -215,7 +216,8 @@ TEST_F(BackgroundTest, AdditionalProfilesOfXyFilesAndTheirFailures) {
   start(1);
   pat(1).MORE = 2, pat(1).Extra_Bkg_Count = 1;
   kv::data().NPTS(1) = 4;
-  EXPECT_EQ(stop_text([] { kv::read_extra_background_files(1); }), " Error opening additional background file: pat1_1.bac");
+  EXPECT_EQ(stop_text([] { kv::read_extra_background_files(1); }),
+            " Error opening additional background file: pat1_1.bac");
   write_text("pat1_1.bac", "title\n1 2 x\n");
   EXPECT_EQ(stop_text([] { kv::read_extra_background_files(1); }),
             " Error reading background profile in the file: pat1_1.bac");
@@ -290,7 +292,8 @@ TEST_F(BackgroundTest, PointsListedAndCodesFixedInExcludedRegions) {
   pc.Nba = 6, pc.Bkg_Sign = 1, pc.Nex = 2, pc.Bkg_Refined_Flag = true;
   pc.Excl_Low(1) = 0.0f, pc.Excl_High(1) = 12.0f, pc.Excl_Low(2) = 50.0f, pc.Excl_High(2) = 60.0f;
   const float xs[6] = {5, 12, 30, 50, 55, 100};
-  for (int32_t j = 1; j <= 6; ++j) pc.Bkg_Position(j) = xs[j - 1], coeff(j) = 100.0f + float(j), code(j) = 10.0f * float(j) + 1.0f;
+  for (int32_t j = 1; j <= 6; ++j) pc.Bkg_Position(j) = xs[j - 1], coeff(j) = 100.0f + float(j),
+  code(j) = 10.0f * float(j) + 1.0f;
   kv::write_background_points(1);
   for (int32_t j : {1, 2, 4, 5}) EXPECT_FLOAT_EQ(code(j), 0.0f) << j;
   EXPECT_FLOAT_EQ(code(3), 31.0f);

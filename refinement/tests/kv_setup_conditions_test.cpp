@@ -189,7 +189,8 @@ std::string job_buffer(const char* text) { return kv::setup_detail::padded(text,
 TEST_F(ConditionsTest, PatternConditionsChoiceLists) {
   const Choice cases[] = {
       {"job 0 energy", [] { pat(1).Uni = 2; },
-       {job_buffer(" => Global Refinement of X-ray powder diffraction data"), job_buffer(" => Energy Dispersive X-ray data"),
+       {job_buffer(" => Global Refinement of X-ray powder diffraction data"),
+        job_buffer(" => Energy Dispersive X-ray data"),
         " => Abcisa variable is Energy in Kev"}, {}},
       {"job 0 integrated", [] { pat(1).Integrated_Flag = true; },
        {job_buffer(" => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)")},
@@ -242,7 +243,8 @@ TEST_F(ConditionsTest, PatternConditionsChoiceLists) {
       {"npr 8", [] { pat(1).Npr = 8; }, {" => Numerical profile provided by user in file GLOBAL.SHP"}, {}},
       {"npr 10", [] { pat(1).Npr = 10; }, {" => T.O.F Profile Function #1 "}, {}},
       {"npr 11", [] { pat(1).Npr = 11; }, {"   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"}, {}},
-      {"npr 12", [] { pat(1).Npr = 12; }, {" => Pseudo-Voigt function (ETA variable)", "    and using the method of:"}, {}},
+      {"npr 12", [] { pat(1).Npr = 12; }, {" => Pseudo-Voigt function (ETA variable)", "    and using the method of:"},
+       {}},
       {"npr 13", [] { pat(1).Npr = 13; }, {"    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "}, {}},
       {"cor", [] { pat(1).Cor = 1; }, {" => Intensities corrections in file *.cor"}, {}},
   };
@@ -294,7 +296,8 @@ TEST_F(ConditionsTest, OutputOptionsAndInstrumentChoiceLists) {
       {"ls2 -4", [] { pat(1).Ls2 = -4; }, {" => Plot pattern at each cycle"}, {}},
       {"matrix", [] { runc().Mat = 1, runc().Pcr = 1, kv::codes().Refined_Count = 2; },
        {" => Output Correlation Matrix", " => Generate new input file *.PCR"}, {}},
-      {"matrix one parameter", [] { runc().Mat = 1, kv::codes().Refined_Count = 1; }, {}, {" => Output Correlation Matrix"}},
+      {"matrix one parameter", [] { runc().Mat = 1, kv::codes().Refined_Count = 1; }, {},
+       {" => Output Correlation Matrix"}},
       {"tof", [] { pat(1).Uni = 1, pat(1).Iabscor = 3; }, {" => Absorption correction type: 3"},
        {" => Alpha2/Alpha1 ratio:   0.5000"}},
       {"cw", [] { pat(1).Ratio_Negative_Flag = 1; },
@@ -385,7 +388,8 @@ TEST_F(ConditionsTest, LinearRestraintsWithTheArrow) {
   b.Linear_Set_Name = "Empty", b.LR_Nterm = 0, b.LR_Obs = 1.5f, b.LR_Sig = 0.1f;
   kv::write_linear_restraints();
   EXPECT_EQ(listing(), (std::vector<std::string>{
-                           "", " ==>  GLOBAL LINEAR RESTRAINTS", "", " =>  A set of  2 linear restraints have been provided:",
+                           "", " ==>  GLOBAL LINEAR RESTRAINTS", "",
+                           " =>  A set of  2 linear restraints have been provided:",
                            "    Restraint named: Lin1     with   2 coefficients",
                            "  1.0000 * Par(  5) + -1.0000 * Par(  7) ->   0.00000+/-   0.00100",
                            "    Restraint named: Empty    with   0 coefficients", "->   1.50000+/-   0.10000"}));
@@ -416,7 +420,8 @@ TEST_F(ConditionsTest, ParameterFileHeaderRecords) {
   EXPECT_EQ(rpa[5], "GLB1     2       0       0       0       0");  // trailing 3x writes nothing
   for (const char* key : {"GLB1 ", "GLB2 ", "OUT1 ", "OUT2 ", "OUT3 "}) {
     const auto n = std::count_if(rpa.begin(), rpa.end(), [&](const std::string& l) { return l.rfind(key, 0) == 0; });
-    const int want = std::string(key) == "GLB1 " ? 4 : std::string(key) == "OUT1 " ? 4 : std::string(key) == "OUT2 " ? 6 : 3;
+    const int want = std::string(key) == "GLB1 " ? 4 : std::string(key) == "OUT1 " ? 4 : std::string(key) == "OUT2 "
+        ? 6 : 3;
     EXPECT_EQ(n, want) << key;
   }
   EXPECT_TRUE(contains(rpa, "OUT2   11     1     0     0     0     0     0"));

@@ -49,7 +49,8 @@ TEST_F(PatternDataTest, NumericalProfileLimits) {
   write_text("job.shp", "profile\n3 26\n");
   EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Too many coefficients or columns in file: job.shp");
   std::remove("job.shp");
-  EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }), " => Error opening file: global.shp Unit:24 (No such file or directory)");
+  EXPECT_EQ(stop_text([] { kv::read_numerical_profile(); }),
+            " => Error opening file: global.shp Unit:24 (No such file or directory)");
 }
 
 TEST_F(PatternDataTest, CorrectionFilesByKind) {
@@ -95,7 +96,8 @@ TEST_F(PatternDataTest, IntensityCorrectionsByModel) {
     kv::Pattern_Controls& pc = pat(1);
     pc.Cor = 2, pc.Job = 1, pc.Ins = 0;
     std::string text = "cor\n2 " + std::to_string(c.model) + " " + std::to_string(c.n) + "\n";
-    for (int32_t k = 0; k < c.n; ++k) text += std::to_string(c.a[std::size_t(k)]) + " " + std::to_string(c.s[std::size_t(k)]) + "\n";
+    for (int32_t k = 0; k < c.n; ++k) text += std::to_string(c.a[std::size_t(k)]) + " " +
+        std::to_string(c.s[std::size_t(k)]) + "\n";
     write_text("job.cor", text);
     kv::read_correction_file(1);
     kv::read_pattern_points(1);
@@ -147,8 +149,10 @@ TEST_F(PatternDataTest, CalculationGridAndPointLimit) {
   start(1, 400);
   pat(1).Job = -3, pat(1).Thmin = 10.0f, pat(1).Step = 0.02f, pat(1).Thmax = 20.0f;
   EXPECT_EQ(stop_text([] { kv::read_pattern_points(1); }), " Too many data points");
-  EXPECT_EQ(listing(), (std::vector<std::string>{" => Program can handle only  400 points", "       501 points were input"}));
-  EXPECT_TRUE(contains(lines(), kv::message_line_text(" Too many data points NPTS>MaxPOINT!", kv::MessageForm::Window_Area)));
+  EXPECT_EQ(listing(), (std::vector<std::string>{" => Program can handle only  400 points",
+                                                 "       501 points were input"}));
+  EXPECT_TRUE(contains(lines(), kv::message_line_text(
+      " Too many data points NPTS>MaxPOINT!", kv::MessageForm::Window_Area)));
 }
 
 TEST_F(PatternDataTest, RangeListingByAbscissa) {

@@ -281,7 +281,8 @@ TEST_F(FinalSetupTest, CalculationModesByPhaseAndPattern) {
     c.model();
     for (int32_t p = 1; p <= kv::NPATT; ++p) kv::setup().Cal_Mode_Patt(p) = 99;  // cleared first
     kv::Write_Calc_Mode();
-    for (int32_t p = 1; p <= c.npatt; ++p) EXPECT_EQ(kv::setup().Cal_Mode_Patt(p), c.patt[std::size_t(p - 1)]) << c.name << " pattern " << p;
+    for (int32_t p = 1; p <= c.npatt; ++p) EXPECT_EQ(kv::setup().Cal_Mode_Patt(p), c.patt[std::size_t(p - 1)]) <<
+        c.name << " pattern " << p;
     EXPECT_EQ(kv::setup().Cal_Mode_Patt(c.npatt + 1), 0) << c.name;
     EXPECT_EQ(kv::setup().Cal_Mode_Phase(1), c.phase1) << c.name;
   }
@@ -566,7 +567,8 @@ class FixtureCountTest : public SetupTest {
       std::string m(kv::Run_Message());
       for (const std::string& l : error_lines()) m += " " + l;
       std::string missing;
-      for (const char* head : {"The data file: ", "The IRF file: ", "The LAUE reflection file: ", "Error opening the file "}) {
+      for (const char* head : {"The data file: ", "The IRF file: ", "The LAUE reflection file: ",
+                               "Error opening the file "}) {
         const std::size_t at = m.find(head);
         if (at == std::string::npos) continue;
         const std::size_t from = at + std::strlen(head);

@@ -190,7 +190,8 @@ TEST_F(InstrumentTest, SuppliedScatteringByJobAndKind) {
   s.Sp_Coef(3, 1, 1) = 7.0f;
   kv::write_supplied_scattering(1);
   EXPECT_EQ(listing(), (std::vector<std::string>{" => Scattering lengths (real & imaginary parts) ==>",
-                                                 "    For Fe     0.945000  0.000000", "    For O      0.580300  0.000000"}));
+                                                 "    For Fe     0.945000  0.000000",
+                                                 "    For O      0.580300  0.000000"}));
   EXPECT_FLOAT_EQ(s.Sp_Coef(3, 1, 1), 0.0f);
   // An X-ray entry of kind 0 is lower-cased; kind 2 asks for the built-in coefficients.
   restart();
@@ -278,7 +279,8 @@ TEST_F(InstrumentTest, LowAngleNoteForXrayPatternsOnly) {
     pat(1).Ilo = c.ilo, pat(1).Sent0 = c.sent0;
     kv::write_low_angle_note(1);
     const std::vector<std::string> want =
-        c.note ? std::vector<std::string>{" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=    5.00"}
+        c.note ? std::vector<std::string>{" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=    "
+                                          "5.00"}
                : std::vector<std::string>{};
     EXPECT_EQ(listing(), want) << c.xray << " " << c.ilo << " " << c.sent0;
   }

@@ -47,7 +47,8 @@ class ListingTest : public SetupTest {
       const std::string g = i < got_lines.size() ? got_lines[i] : "<none>";
       const std::string w = i < want_lines.size() ? want_lines[i] : "<none>";
       if (g != w) {
-        if (const char* keep = std::getenv("KV_KEEP_LISTING")) write_text(std::string(keep) + "/" + golden, read_text(file));
+        if (const char* keep = std::getenv("KV_KEEP_LISTING")) write_text(
+            std::string(keep) + "/" + golden, read_text(file));
         ADD_FAILURE() << file << " line " << i + 1 << "\n got: [" << g << "]\nwant: [" << w << "]";
         return;
       }
@@ -70,7 +71,9 @@ TEST_F(ListingTest, RealNeutronPatternOfPbso4) {
   EXPECT_NEAR(kv::arrays().BK(401, 1), 200.0f, 1e-3f);  // 2theta = 30
   EXPECT_NEAR(kv::arrays().BK(2920, 1), 170.0f, 1e-3f);
   const std::vector<std::string> out = split_lines(read_text("job.out"));
-  EXPECT_TRUE(contains(out, "     2Thmin:      10.000000  2Thmax:     155.949997  Step:       0.050000  No. of points:   2920"));
+  EXPECT_TRUE(
+      contains(
+          out, "     2Thmin:      10.000000  2Thmax:     155.949997  Step:       0.050000  No. of points:   2920"));
   EXPECT_TRUE(contains(out, " => Background height fixed to      210.00 at point (in excluded region):        10.00"));
   expect_golden("job.out", "pbso4.out");
   expect_golden("job.sum", "pbso4.sum");

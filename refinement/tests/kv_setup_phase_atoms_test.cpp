@@ -202,15 +202,21 @@ TEST_F(AtomTableTest, MagneticHeadsAndTags) {
     std::string head, second, tag;
   };
   const std::vector<Case> cases = {
-      {5, 0, 2, " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+      {5, 0, 2,
+       " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
        "                            THETA       PHI       P11       P13       P14       P15       P12", "P9-15->"},
-      {-1, 0, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
-       "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase", " Imm-> "},
-      {-1, 0, 2, " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
+      {-1, 0, 0,
+       " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
+       "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase",
+       " Imm-> "},
+      {-1, 0, 2,
+       " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
        "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase", "       "},
       {1, 0, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
-       "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase", " Imm-> "},
-      {1, -2, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
+       "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase",
+       " Imm-> "},
+      {1, -2, 0,
+       " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
        "                              C4        C5        C6        C7        C8       C9     MagPhase", "       "},
   };
   for (const Case& c : cases) {
@@ -230,7 +236,8 @@ TEST_F(AtomTableTest, MagneticHeadsAndTags) {
     kv::write_atom_tables(1);
     const std::vector<std::string> l = listing();
     ASSERT_EQ(l.size(), 8u);
-    EXPECT_EQ(l[1], c.isy == -2 ? " => Initial parameters (Ci-> Coefficients of basis vectors) ==>" : " => Initial parameters ==>");
+    EXPECT_EQ(l[1], c.isy == -2 ? " => Initial parameters (Ci-> Coefficients of basis vectors) ==>"
+              : " => Initial parameters ==>");
     EXPECT_EQ(l[2], c.head);
     EXPECT_EQ(l[3], c.second);
     EXPECT_EQ(l[4], gfortran_layouts()["magnetic_atom"][0]);
@@ -257,9 +264,11 @@ TEST_F(AtomTableTest, DisplacementWaves) {
   EXPECT_EQ(l[2], " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ");
   EXPECT_EQ(l[3], " Ti1    TI        0   0    0.10000   0.20000   0.30000   0.50000   1.00000   2   2    1");
   EXPECT_TRUE(l[5].starts_with("                 Betas: "));
-  EXPECT_EQ(l[7], "                 depla:    0.19000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000   1   3");
+  EXPECT_EQ(
+      l[7], "                 depla:    0.19000   0.20000   0.21000   0.22000   0.23000   0.24000   0.25000   1   3");
   EXPECT_EQ(l[8], "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00      0.00");
-  EXPECT_EQ(l[9], "                 depla:    0.26000   0.27000   0.28000   0.29000   0.30000   0.31000   0.32000   0   0");
+  EXPECT_EQ(
+      l[9], "                 depla:    0.26000   0.27000   0.28000   0.29000   0.30000   0.31000   0.32000   0   0");
   EXPECT_EQ(l[10], "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00     11.00");
   EXPECT_TRUE(l[13].starts_with("                Mag Par "));
   EXPECT_EQ(l.size(), 15u);
@@ -396,12 +405,19 @@ TEST_F(RigidTableTest, DegreesAndKindsTurnedIntoRadiansOnce) {
   EXPECT_EQ(A.VL_Ch(3), 0);
   EXPECT_TRUE(ph(1).Run_Units_Set);
   const std::vector<std::string> l = listing();
-  EXPECT_EQ(std::count(l.begin(), l.end(), "               WARNING! (Angular parameters changed internally to radians: "), 2);
-  EXPECT_TRUE(contains(l, "               Limits and step for Simulated Annealing: ThRGB_C1    0.0000    1.5708    0.0873"));
+  EXPECT_EQ(std::count(l.begin(), l.end(),
+                       "               WARNING! (Angular parameters changed internally to radians: "), 2);
+  EXPECT_TRUE(
+      contains(l, "               Limits and step for Simulated Annealing: ThRGB_C1    0.0000    1.5708    0.0873"));
   EXPECT_EQ(l[1], " => Initial parameters ==>");
-  EXPECT_EQ(l[8], " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult ");
-  EXPECT_EQ(l[11], " C1     C                  0.10000   0.20000   0.30000   0.50000   1.00000   0.00000    70.000    80.000    0    1");
-  EXPECT_EQ(l[13], "                  P9-->   90.00000   100.000   110.000 120.00000 130.00000 140.00000   150.000   160.000");
+  EXPECT_EQ(
+      l[8], " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        "
+            "P8     Spc   Mult ");
+  EXPECT_EQ(
+      l[11], " C1     C                  0.10000   0.20000   0.30000   0.50000   1.00000   0.00000    70.000    "
+             "80.000    0    1");
+  EXPECT_EQ(
+      l[13], "                  P9-->   90.00000   100.000   110.000 120.00000 130.00000 140.00000   150.000   160.000");
   EXPECT_EQ(l[14], "                 Codes:       0.00      0.00      0.00      0.00      0.00      0.00      0.00");
 }
 
@@ -415,8 +431,11 @@ TEST_F(RigidTableTest, RadiansGivenAndRunsWithoutAnnealingConvertNoLimits) {
   EXPECT_EQ(xl(1, 7), 70.0f);
   EXPECT_EQ(kv::arrays().VLIM2(5), 90.0f);
   const std::vector<std::string> l = listing();
-  EXPECT_EQ(l[11], " C1     C                  0.10000   0.20000   0.30000   0.50000   1.00000   0.00000  70.00000  80.00000    0    1");
-  EXPECT_EQ(l[13], "                  P9-->   90.00000 100.00000 110.00000 120.00000 130.00000 140.00000 150.00000 160.00000");
+  EXPECT_EQ(
+      l[11], " C1     C                  0.10000   0.20000   0.30000   0.50000   1.00000   0.00000  70.00000  "
+             "80.00000    0    1");
+  EXPECT_EQ(
+      l[13], "                  P9-->   90.00000 100.00000 110.00000 120.00000 130.00000 140.00000 150.00000 160.00000");
   EXPECT_FALSE(contains(l, "               WARNING! (Angular parameters changed internally to radians: "));
 }
 
@@ -494,7 +513,8 @@ TEST_F(CompositionTest, LeadSulphateContentAtzAndDensity) {
   ASSERT_NE(d, l.end());
   const float rho = std::stof(d->substr(51, 8));
   EXPECT_NEAR(rho, oracle.density, 0.001f * oracle.density);
-  EXPECT_EQ(summary().back(), fio::line("(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", 1, " is: ", rho, " g/cm3"));
+  EXPECT_EQ(summary().back(), fio::line(
+      "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", 1, " is: ", rho, " g/cm3"));
   EXPECT_TRUE(contains(l, fio::line("(a,f10.2)", " => The suggested value of ATZ is", ph(1).ATZ)));
   EXPECT_TRUE(contains(l, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file"));
 }

@@ -101,8 +101,10 @@ TEST_F(PhaseConstraintsTest, LocalAxesFromAtomNamesAgreeWithNumpy) {
   // Each unusable line gave the warning and its text; the usable ones none.
   const std::vector<std::string> l = listing();
   EXPECT_EQ(count(l, "  => WARNING! The given atom information cannot be used for calculating the rotation matrix"), 8);
-  EXPECT_TRUE(contains(l, "     The input line is:1 2 O1 O9 O1 O3 -> The rotation matrix is fixed to be the unit matrix"));
-  EXPECT_FALSE(contains(l, "     The input line is:1 2 O1 O2 O1 O3 -> The rotation matrix is fixed to be the unit matrix"));
+  EXPECT_TRUE(
+      contains(l, "     The input line is:1 2 O1 O9 O1 O3 -> The rotation matrix is fixed to be the unit matrix"));
+  EXPECT_FALSE(
+      contains(l, "     The input line is:1 2 O1 O2 O1 O3 -> The rotation matrix is fixed to be the unit matrix"));
 }
 
 TEST_F(PhaseConstraintsTest, OrthonormalFrameFailures) {
@@ -205,7 +207,8 @@ TEST_F(PhaseConstraintsTest, PropagationVectorsAugmentedWithMinusK) {
     const std::string not_used = " -> Not used (eq. to a previous k-vector)";
     const std::vector<std::string> want_head = {
         "", " => The list of [K] vectors has been augmented with [-K]", "", "",
-        " => Number of propagation vectors [K]+[-K] =   6 -> The effective number may be lower if some Ks are equivalent to -K"};
+        " => Number of propagation vectors [K]+[-K] =   6 -> The effective number may be lower if some Ks are "
+        "equivalent to -K"};
     EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 5), want_head);
     EXPECT_EQ(l[5], " => Vector [K]:   1  0.1000  0.0000  0.0000");
     EXPECT_EQ(l[6], "          Code:   1   11.00    0.00    0.00");

@@ -48,7 +48,8 @@ TEST_F(PhaseHeaderTest, FrameOfTheHeadingAndPatternLines) {
       " => Crystal Structure Refinement",
       " => Preferred orientation vector:   0.0000  0.0000  1.0000"};
   EXPECT_EQ(listing(), want);
-  EXPECT_EQ(summary(), (std::vector<std::string>{" =>-------> Pattern#  1", " => Crystal Structure Refinement for phase: 1"}));
+  EXPECT_EQ(summary(), (std::vector<std::string>{" =>-------> Pattern#  1",
+                                                 " => Crystal Structure Refinement for phase: 1"}));
 }
 
 TEST_F(PhaseHeaderTest, DifferentJobAndDataTypeLines) {
@@ -345,7 +346,9 @@ TEST_F(DomainTest, TwoChiralDomainsWithTranslations) {
   run_header();
   const std::vector<std::string> l = section(listing(), " => Magnetic Domains", " => Preferred");
   EXPECT_EQ(l[1], "    Chirality domains are included for this phase");
-  EXPECT_EQ(l[2], "      Matrix of Magnetic Domain #: 1 -> Populations:       0.5000      0.2500  Codes:     21.0000      0.0000");
+  EXPECT_EQ(
+      l[2], "      Matrix of Magnetic Domain #: 1 -> Populations:       0.5000      0.2500  Codes:     21.0000      "
+            "0.0000");
   EXPECT_EQ(l[3], std::string(20, ' ') + "   1   0   0");
   const std::vector<std::string> f = mdom();
   EXPECT_EQ(f[2], "  => Chirality domains are included for this phase");

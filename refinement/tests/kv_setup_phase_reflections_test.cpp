@@ -70,7 +70,8 @@ class PhaseReflectionsTest : public PhaseSetupTest {
                       std::to_string(nsc) + "," + std::to_string(r) + "," + std::to_string(jtyp) + ")");
     };
     s.Expsum_Form_Factor = [](int32_t, int32_t, int32_t, float s2) { return std::array<float, 2>{s2, 0.0f}; };
-    s.Multipole_Terms_Entry = [](int32_t, int32_t, float s2, float c) { return std::array<float, 2>{2.0f * s2 * c, 0.0f}; };
+    s.Multipole_Terms_Entry = [](int32_t, int32_t, float s2, float c) { return std::array<float,
+                                                                       2>{2.0f * s2 * c, 0.0f}; };
   }
   // The stand-in generator's reflections of phase k in pattern p: rows[k] of them, after the
   // earlier phases' rows, with h = row number, multiplicity 1 + row mod 12 and an L-factor of
@@ -121,7 +122,8 @@ TEST_F(PhaseReflectionsTest, SourceOfTheReflectionsByIrf) {
     if (c.message.empty())
       EXPECT_TRUE(s.empty());
     else
-      EXPECT_EQ(s, (std::vector<std::string>{kv::message_value_text(c.message, 1, 0.0f, 1, kv::MessageForm::Window_Area)}));
+      EXPECT_EQ(s, (std::vector<std::string>{kv::message_value_text(
+          c.message, 1, 0.0f, 1, kv::MessageForm::Window_Area)}));
   }
   // Any other Irf stops the run.
   for (const int32_t irf : {5, -5, 7}) {
@@ -156,7 +158,8 @@ TEST_F(PhaseReflectionsTest, WorkingValuesOfThePattern) {
   for (int32_t i = 1; i <= 6; ++i) php(1, 1).Cell_Patt(i) = 10.0f * float(i);
   kv::prepare_phase_pattern(1, 1);
   const kv::ReflectionState& r = kv::reflections();
-  EXPECT_EQ((std::array<float, 6>{r.Cag_U(1, 1), r.Cag_V(1, 1), r.Cag_W(1, 1), r.Cag_U(2, 1), r.Cag_V(2, 1), r.Cag_W(2, 1)}),
+  EXPECT_EQ((std::array<float, 6>{r.Cag_U(1, 1), r.Cag_V(1, 1), r.Cag_W(1, 1), r.Cag_U(2, 1), r.Cag_V(2, 1),
+                                  r.Cag_W(2, 1)}),
             (std::array<float, 6>{3, 4, 5, 3, 4, 5}));
   EXPECT_EQ(r.Cag_X(1), 0.0f);  // not profile 7
   EXPECT_EQ((std::array<float, 6>{r.Cell_Input(1, 1), r.Cell_Input(2, 2), r.Cell_Input(3, 3), r.Cell_Input(2, 3),
@@ -309,11 +312,13 @@ TEST_F(PhaseReflectionsTest, TheFourListingLayouts) {
   };
   const std::vector<Case> cases = {
       {7, 1, "1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL       HwG     ETA ",
-       fio::line("(1x,2i4,3x,3i4,i5,i6,2f12.3,f14.4,3f8.3)", 1, 2, 1, -1, 3, 1, 2, 1.25f, 2.25f, 1.5f, 0.125f, 0.25f, 0.5f)},
+       fio::line("(1x,2i4,3x,3i4,i5,i6,2f12.3,f14.4,3f8.3)", 1, 2, 1, -1, 3, 1, 2, 1.25f, 2.25f, 1.5f, 0.125f, 0.25f,
+                 0.5f)},
       {7, 0, "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ",
        fio::line("(1x,2i4,3x,3i4,i6,2f12.3,f14.4,3f8.3)", 1, 2, 1, -1, 3, 2, 1.25f, 2.25f, 1.5f, 0.125f, 0.25f, 0.5f)},
       {5, 2,
-       "(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta",
+       "(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    d-spacing      TOF_alpha      "
+       "TOF_Beta",
        fio::line("(1x,2i4,3x,3i4,i6,i5,2f12.3,4f14.4)", 1, 2, 1, -1, 3, 1, 2, 1.25f, 2.25f, 1.5f, 4.25f, 5.25f, 6.25f)},
       {5, 0,
        "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta",

@@ -221,10 +221,12 @@ TEST_F(SymmetryBlockTest, BasisVectorsWithEightFunctionsAndTheIndicatorLine) {
   for (int32_t b = 1; b <= 8; ++b) f.Ci_Indicator(b) = b % 2;
   kv::Write_Symmetry_Operators(1, kv::Unit_Listing);
   const std::vector<std::string> l = listing();
-  auto at = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.starts_with("   Basis Vectors (Real)"); });
+  auto at = std::find_if(l.begin(), l.end(),
+                         [](const std::string& x) { return x.starts_with("   Basis Vectors (Real)"); });
   ASSERT_NE(at, l.end());
   EXPECT_EQ(*at,
-            "   Basis Vectors (Real) : (  1.1000  1.2000  1.3000) (  2.1000  2.2000  2.3000) (  3.1000  3.2000  3.3000) "
+            "   Basis Vectors (Real) : (  1.1000  1.2000  1.3000) (  2.1000  2.2000  2.3000) (  3.1000  3.2000  "
+            "3.3000) "
             "(  4.1000  4.2000  4.3000) (  5.1000  5.2000  5.3000) (  6.1000  6.2000  6.3000) ");
   EXPECT_EQ(*(at + 1), std::string(26, ' ') + "(  7.1000  7.2000  7.3000) (  8.1000  8.2000  8.3000) ");
   EXPECT_TRUE((at + 2)->starts_with("   Basis Vectors (Imag) : ( -1.0000 -1.0000 -1.0000) "));

@@ -107,7 +107,8 @@ TEST_F(ProfileBlockTest, VariantBlocksHaveTheLayoutOfTheReference) {
       {"nor3_none", [] { kv::pat(1).Nor = 3, php(1, 1).naxes = 0, php(1, 1).N_Int_steps = 20; }},
       {"tls", [&] { ph(1).Jbt = 4, ph(1).Furth = 3, names({"T11", "T22", "L33"}); }},
       {"modes_free", [] { ph(1).Jbt = 6, ph(1).Furth = 2; }},
-      {"modes_limited", [] { ph(1).Jbt = 6, ph(1).Furth = 2, ph(1).Max_Amplitude = 0.5f, ph(1).Max_Amplitude_Set = true; }},
+      {"modes_limited", [] { ph(1).Jbt = 6, ph(1).Furth = 2, ph(1).Max_Amplitude = 0.5f,
+                            ph(1).Max_Amplitude_Set = true; }},
       {"scales6", [] { php(1, 1).Irf = 4, php(1, 1).Num_ScaleFact = 6; }},
       {"scales20", [] { php(1, 1).Irf = 4, php(1, 1).Num_ScaleFact = 20; }},
       {"domains1", [] { php(1, 1).Irf = 4, ph(1).N_Domains = 1; }},
@@ -332,11 +333,13 @@ TEST_F(ProfileBlockTest, SizeModelDescriptions) {
   const std::string ref = "    Ref.: harmonic broadening, J.Appl.Cryst.1993,527";
   ASSERT_EQ(ref.size(), 52u);
   const std::vector<TextCase> cases = {
-      {1, " => Platelet-like size effect: Lorentzian FWHM", "    e is the anisotropic component and Phi=[hkl]^[uvw]", 3},
+      {1, " => Platelet-like size effect: Lorentzian FWHM", "    e is the anisotropic component and Phi=[hkl]^[uvw]",
+       3},
       {-1, " => Needle-like size effect: Lorentzian FWHM", "    e is the anisotropic component AND phi=[hkl]^[uvw]", 3},
       {2, " => Only 00L reflections are broadened by size", " => Only 00L reflections are broadened by size", 1},
       {7, " => Only 0KL reflections are broadened by size", " => Only 0KL reflections are broadened by size", 1},
-      {10, " => Only (H0L) wiht H+L=2n are broadened by size effects", " => Only (H0L) wiht H+L=2n are broadened by size effects", 1},
+      {10, " => Only (H0L) wiht H+L=2n are broadened by size effects",
+       " => Only (H0L) wiht H+L=2n are broadened by size effects", 1},
       {13, " => Only (HKL) with h=2n, k=2n+1 are broadened by size effects",
        " => Only (HKL) with h=2n, k=2n+1 are broadened by size effects", 1},
       {14, " => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size effects",
@@ -412,8 +415,10 @@ TEST_F(ProfileBlockTest, SizeAndStrainModelsOfThePhase) {
   l = listing();
   const std::vector<std::string> conditions = {
       " => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ",
-      "     1H +   0K +   0L =   2n +/-   1 ;    Size-param:     2.00000  Code:      0.000  Additional condition:  1  2  3",
-      "     0H +   0K +   0L =   1n +/-   0 ;    Size-param:    -1.00000  Code:    539.500  Additional condition:  2  4  6"};
+      "     1H +   0K +   0L =   2n +/-   1 ;    Size-param:     2.00000  Code:      0.000  Additional condition:  1  "
+      "2  3",
+      "     0H +   0K +   0L =   1n +/-   0 ;    Size-param:    -1.00000  Code:    539.500  Additional condition:  2  "
+      "4  6"};
   EXPECT_EQ(cut(l, " => Size-Broadening", 0, "     0H"), conditions);
   EXPECT_TRUE(contains(l, " => The  7th model for strain is used"));
   EXPECT_TRUE(contains(l, " => Microstrain axis:   1.0000  0.0000  0.0000"));
@@ -422,7 +427,8 @@ TEST_F(ProfileBlockTest, SizeAndStrainModelsOfThePhase) {
     fresh();
     ph(1).Size_Model = m;
     kv::write_size_strain_models(1, 1);
-    EXPECT_EQ(listing(), (std::vector<std::string>{fio::line("(a,i2,a)", " => The ", m, "th model for size is used"), ""}));
+    EXPECT_EQ(listing(), (std::vector<std::string>{fio::line("(a,i2,a)", " => The ", m, "th model for size is used"),
+                                                   ""}));
   }
 }
 

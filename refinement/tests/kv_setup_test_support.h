@@ -46,7 +46,8 @@ class SetupTest : public DataTest {
   void record_stages() {
     kv::SetupStages& s = kv::setup_stages();
     auto rec0 = [this](std::string n) { return [this, n] { calls.push_back(n); }; };
-    auto rec1 = [this](std::string n) { return [this, n](int32_t a) { calls.push_back(n + "(" + std::to_string(a) + ")"); }; };
+    auto rec1 = [this](std::string n) { return [this, n](
+        int32_t a) { calls.push_back(n + "(" + std::to_string(a) + ")"); }; };
     auto rec2 = [this](std::string n) {
       return [this, n](int32_t a, int32_t b) {
         calls.push_back(n + "(" + std::to_string(a) + "," + std::to_string(b) + ")");

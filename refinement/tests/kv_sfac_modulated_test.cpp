@@ -229,7 +229,8 @@ TEST_F(ModulatedTest, DisplacementOfAnAtomImage) {
   const double re[3] = {v(1, 19) / c.cell[0], v(1, 20) / c.cell[1], v(1, 21) / c.cell[2]};
   const double im[3] = {v(1, 22) / c.cell[0], v(1, 23) / c.cell[1], v(1, 24) / c.cell[2]};
   const double sg[3] = {-1, 1, -1};  // the two-fold about b
-  for (int q = 0; q < 3; ++q) EXPECT_NEAR(m[std::size_t(q)], sg[q] * (re[q] * std::cos(phi) + im[q] * std::sin(phi)), 1e-6);
+  for (int q = 0; q < 3; ++q) EXPECT_NEAR(
+      m[std::size_t(q)], sg[q] * (re[q] * std::cos(phi) + im[q] * std::sin(phi)), 1e-6);
 }
 
 // Every derivative against central differences with multipliers 1, 2 and -1: positions, B,

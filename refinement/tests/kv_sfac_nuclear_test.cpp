@@ -408,8 +408,10 @@ TEST_F(DispatchTest, SetUpRefusals) {
     std::string line;
   };
   const std::vector<Case> cases{
-      {[] { kv::ph(2).Jbt = 7; }, " => Phase # 2: unknown phase job Jbt =     7 (0, +-1, +-2, +-3, 4, +-5, +-6, +-10, +-15)"},
-      {[] { kv::ph(2).Jbt = -4; }, " => Phase # 2: unknown phase job Jbt =    -4 (0, +-1, +-2, +-3, 4, +-5, +-6, +-10, +-15)"},
+      {[] { kv::ph(2).Jbt = 7; },
+       " => Phase # 2: unknown phase job Jbt =     7 (0, +-1, +-2, +-3, 4, +-5, +-6, +-10, +-15)"},
+      {[] { kv::ph(2).Jbt = -4; },
+       " => Phase # 2: unknown phase job Jbt =    -4 (0, +-1, +-2, +-3, 4, +-5, +-6, +-10, +-15)"},
       {[] { kv::ph(2).Jbt = -6; kv::kernel_table().Sfac_Job6 = nullptr; },
        " => Phase # 2: no structure-factor kernel for phase job  -6 in this program"},
       {[] { kv::ph(2).Jbt = 10; kv::ph(2).MagMat = 1; kv::kernel_table().Sfac_Magnetic = nullptr; },

@@ -193,12 +193,16 @@ TEST_F(SpeciesTest, RunOfThreePhasesAndTwoPatterns) {
       "",
       " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)",
       "",
-      " PB     31.0617   0.6902  13.0637   2.3576  18.4420   8.6180   5.9696  47.2579  13.4118  81.9488  82.0000  -4.8180   8.5020",
-      " O       3.0485  13.2771   2.2868   5.7011   1.5463   0.3239   0.8670  32.9089   0.2508   7.9994   8.0000   0.0460   0.0320",
-      " S       6.9053   1.4679   5.2034  22.2151   1.4379   0.2536   1.5863  56.1720   0.8669  15.9998  16.0000   0.3190   0.5570",
+      " PB     31.0617   0.6902  13.0637   2.3576  18.4420   8.6180   5.9696  47.2579  13.4118  81.9488  82.0000  "
+      "-4.8180   8.5020",
+      " O       3.0485  13.2771   2.2868   5.7011   1.5463   0.3239   0.8670  32.9089   0.2508   7.9994   8.0000   "
+      "0.0460   0.0320",
+      " S       6.9053   1.4679   5.2034  22.2151   1.4379   0.2536   1.5863  56.1720   0.8669  15.9998  16.0000   "
+      "0.3190   0.5570",
       " SPHS   Form-factor of an user-supplied object",
       " => X-ray chemical Species form-factor associated to the object:",
-      " CE     21.1671   2.8122  19.7695   0.2268  11.8513  17.6083   3.3305 127.1130   1.8626  57.9810  58.0000  -2.1670   9.6540",
+      " CE     21.1671   2.8122  19.7695   0.2268  11.8513  17.6083   3.3305 127.1130   1.8626  57.9810  58.0000  "
+      "-2.1670   9.6540",
       " => Scattering coefficients from internal table",
       "",
       " => Scattering lengths:",
@@ -210,8 +214,10 @@ TEST_F(SpeciesTest, RunOfThreePhasesAndTwoPatterns) {
       "",
       " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)",
       "",
-      " FE     11.7695   4.7611   7.3573   0.3072   3.5222  15.3535   2.3045  76.8805   1.0369  25.9904  26.0000  -1.1790   3.2040",
-      " V      10.2971   6.8657   7.3511   0.4385   2.0703  26.8938   2.0571 102.4780   1.2199  22.9955  23.0000   0.0350   2.1100",
+      " FE     11.7695   4.7611   7.3573   0.3072   3.5222  15.3535   2.3045  76.8805   1.0369  25.9904  26.0000  "
+      "-1.1790   3.2040",
+      " V      10.2971   6.8657   7.3511   0.4385   2.0703  26.8938   2.0571 102.4780   1.2199  22.9955  23.0000   "
+      "0.0350   2.1100",
       " => Scattering coefficients from internal table",
       "",
       "",
@@ -221,11 +227,14 @@ TEST_F(SpeciesTest, RunOfThreePhasesAndTwoPatterns) {
       "    for calculating Electron Diffraction Scattering Factors.",
       "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ",
       "",
-      " C       2.3100  20.8439   1.0200  10.2075   1.5886   0.5687   0.8650  51.6512   0.2156   5.9992   6.0000   0.0000   0.0000",
-      " N      12.2126   0.0057   3.1322   9.8933   2.0125  28.9975   1.1663   0.5826 -11.5290   6.9946   7.0000   0.0000   0.0000",
+      " C       2.3100  20.8439   1.0200  10.2075   1.5886   0.5687   0.8650  51.6512   0.2156   5.9992   6.0000   "
+      "0.0000   0.0000",
+      " N      12.2126   0.0057   3.1322   9.8933   2.0125  28.9975   1.1663   0.5826 -11.5290   6.9946   7.0000   "
+      "0.0000   0.0000",
       " ELLI   Form-factor of an user-supplied object",
       " => X-ray chemical Species form-factor associated to the object:",
-      " SI      6.2915   2.4386   3.0353  32.3337   1.9891   0.6785   1.5410  81.6937   1.1407  13.9976  14.0000   0.0000   0.0000",
+      " SI      6.2915   2.4386   3.0353  32.3337   1.9891   0.6785   1.5410  81.6937   1.1407  13.9976  14.0000   "
+      "0.0000   0.0000",
   });
 
   // Phase 1 starts the list of a pattern again.
@@ -238,7 +247,8 @@ TEST_F(SpeciesTest, RunOfThreePhasesAndTwoPatterns) {
 // last column. Other data keep the pattern's column.
 TEST_F(SpeciesTest, SingleCrystalPhaseTakesTheColumnOfItsWavelength) {
   const auto& rows = murv::scattering_rows::anomalous_rows;
-  const auto fe = std::find_if(rows.begin(), rows.end(), [](const murv::Anomalous_Coeff& r) { return r.symbol == "fe"; });
+  const auto fe = std::find_if(rows.begin(), rows.end(),
+                               [](const murv::Anomalous_Coeff& r) { return r.symbol == "fe"; });
   ASSERT_NE(fe, rows.end());
   struct Case {
     float lambda;
@@ -280,7 +290,8 @@ TEST_F(SpeciesTest, FailuresStopWithTheirLines) {
       {"O-2", "O1", 1, " => scattering length NOT FOUND for *O-2 *", " Some scattering length NOT FOUND"},
       {"Qq+1", "Q1", 0, " => Scattering coefficients NOT FOUND for *Qq+1*", " Some scattering coefficients NOT FOUND"},
       // Magnetic model keywords are no X-ray objects.
-      {"MPOL", "Fe1", 3 - 3, " => Scattering coefficients NOT FOUND for *MPOL*", " Some scattering coefficients NOT FOUND"},
+      {"MPOL", "Fe1", 3 - 3, " => Scattering coefficients NOT FOUND for *MPOL*",
+       " Some scattering coefficients NOT FOUND"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typ);
@@ -302,11 +313,13 @@ TEST_F(SpeciesTest, FailuresStopWithTheirLines) {
 
   // The 17th species: a message line (not on the listing) and the box; nothing stored.
   sink_->events.clear();
-  const std::vector<std::string> types{"H", "HE", "LI", "BE", "B", "C", "N", "O", "F", "NE", "NA", "MG", "AL", "SI", "P", "S", "CL"};
+  const std::vector<std::string> types{"H", "HE", "LI", "BE", "B", "C", "N", "O", "F", "NE", "NA", "MG", "AL", "SI",
+                                       "P", "S", "CL"};
   kv::ph(1).Nat = int32_t(types.size());
   for (std::size_t j = 0; j < types.size(); ++j) add_atom(int32_t(j + 1), "A" + std::to_string(j), types[j]);
   EXPECT_THROW(kv::Write_Scattering_Tables(1, 1, kv::ph(1).Nat, 0, 0, 1), fio::ProgramStop);
-  EXPECT_EQ(shown(), (std::vector<std::string>{" => Maximum number of chemical species: 16", " Too many chemical species"}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{" => Maximum number of chemical species: 16",
+                                               " Too many chemical species"}));
   EXPECT_EQ(kv::Atom_Species(17, 1), 0);
   EXPECT_EQ(listing().back(), " S      0.2847") << "the 16th species is the last listed";
 }
@@ -358,7 +371,8 @@ TEST_F(SpeciesTest, BranchEdges) {
 
 TEST(Species_Columns, AnomalousColumnByWavelength) {
   const std::vector<std::pair<float, int32_t>> cases{{2.2897f, 1}, {2.19f, 1}, {1.9363f, 2}, {1.5406f, 3}, {1.45f, 3},
-                                                     {0.7093f, 4}, {0.62f, 4}, {0.6f, 5}, {0.5594f, 5}, {0.3f, 5}, {0.0f, 0}};
+                                                     {0.7093f, 4}, {0.62f, 4}, {0.6f, 5}, {0.5594f, 5}, {0.3f, 5},
+                                                     {0.0f, 0}};
   for (const auto& [lambda, col] : cases) EXPECT_EQ(kv::anomalous_column(lambda), col) << lambda;
 }
 
@@ -458,7 +472,8 @@ TEST_F(SfacTest, SpeciesScatteringFactorRules) {
   EXPECT_NEAR(f, 9.5f, 1e-5f);
   EXPECT_FLOAT_EQ(fpp, 0.25f);
   // Species 3, beyond |Nsc|: the coefficients (fe, Z 26).
-  const std::array<float, 11> fe{11.7695f, 4.7611f, 7.3573f, 0.3072f, 3.5222f, 15.3535f, 2.3045f, 76.8805f, 1.0369f, 0, 26};
+  const std::array<float, 11> fe{11.7695f, 4.7611f, 7.3573f, 0.3072f, 3.5222f, 15.3535f, 2.3045f, 76.8805f, 1.0369f, 0,
+                                 26};
   for (int32_t j = 1; j <= 11; ++j) s.Sp_Coef(j, 3, 1) = fe[std::size_t(j - 1)];
   s.Sp_Dfp(3, 1) = -1.179f;
   s.Sp_Dfpp(3, 1) = 3.204f;

@@ -190,8 +190,8 @@ class SfacTest : public EngineTest {
 // DERIV after one kernel call against central differences of F2 for parameters 1..npar over a
 // list of reflections: eval(r) computes F2 of reflection r (with DERIV cleared before), shift(p,
 // d) moves parameter p by d (every slot with that number by its multiplier times d), step(p)
-// is the difference step (the larger of two, extrapolated). Agreement within 2e-3 of the difference plus 1e-3 of the largest
-// difference of the parameter, plus the rounding of F2 over the step. Every parameter must move
+// is the difference step (the larger of two, extrapolated). Agreement within 2e-3 of the difference plus 1e-3 of the
+// largest difference of the parameter, plus the rounding of F2 over the step. Every parameter must move
 // F2 but those in still, which the model ignores by design: their analytic derivatives are 0.
 inline void check_derivatives(int32_t npar, std::size_t nrefl, const std::function<float(std::size_t)>& eval,
                               const std::function<void(int32_t, float)>& shift,

@@ -151,7 +151,8 @@ TEST_F(PatternStore, ResizingKeepsColumnsBitForBit) {
       EXPECT_EQ(a.extent(1), idx < 23 ? 5 : idx == 23 ? 8 : 7);  // TXV has one row more
       for (std::size_t j = 0; j < from.size(); ++j) {
         if (from[j] == 0) continue;
-        EXPECT_EQ(column_bytes(a, int(j + 1)), before.cols[idx][std::size_t(from[j] - 1)]) << idx << " column " << j + 1;
+        EXPECT_EQ(column_bytes(a, int(j + 1)), before.cols[idx][std::size_t(from[j] - 1)]) << idx << " column " << j +
+            1;
       }
       ++idx;
     });
@@ -191,7 +192,8 @@ TEST_F(PatternStore, ByteAllowanceOfTheWorkedExampleOnSixtyFourBits) {
 TEST_F(PatternStore, LimitsAndBadNumbersChangeNothing) {
   const std::string inc_max = " => Error increasing the number of Patterns. You have the maximum possible!";
   const std::string dec_min = " => Error decreasing the number of Patterns. You have 0 Patterns to delete!";
-  const std::string copy_max = " => Error copying the Pattern. You already have the maximum number of patterns allowed!";
+  const std::string copy_max =
+      " => Error copying the Pattern. You already have the maximum number of patterns allowed!";
   const struct {
     const char* what;
     int32_t n;
@@ -202,13 +204,16 @@ TEST_F(PatternStore, LimitsAndBadNumbersChangeNothing) {
       {"grow at 50", 50, [] { return kv::Increase_Patterns(); }, {inc_max}},
       {"copy at 49", 49, [] { return kv::Copy_Pattern(49); }, {}},
       {"copy at 50", 50, [] { return kv::Copy_Pattern(1); }, {copy_max}},
-      {"copy pattern 0", 3, [] { return kv::Copy_Pattern(0); }, {" => Error copying the Pattern. There is no Pattern 0!"}},
-      {"copy pattern 4 of 3", 3, [] { return kv::Copy_Pattern(4); }, {" => Error copying the Pattern. There is no Pattern 4!"}},
+      {"copy pattern 0", 3, [] { return kv::Copy_Pattern(0); },
+       {" => Error copying the Pattern. There is no Pattern 0!"}},
+      {"copy pattern 4 of 3", 3, [] { return kv::Copy_Pattern(4); },
+       {" => Error copying the Pattern. There is no Pattern 4!"}},
       {"shrink one", 1, [] { return kv::Decrease_Patterns(1); }, {dec_min}},
       {"delete the one left", 1, [] { return kv::Delete_Pattern(1); }, {dec_min}},
       {"shrink 3 of 2", 2, [] { return kv::Decrease_Patterns(3); },
        {" => Error decreasing the number of Patterns. There is no Pattern 3!"}},
-      {"delete 0 of 2", 2, [] { return kv::Delete_Pattern(0); }, {" => Error deleting the Pattern. There is no Pattern 0!"}},
+      {"delete 0 of 2", 2, [] { return kv::Delete_Pattern(0); },
+       {" => Error deleting the Pattern. There is no Pattern 0!"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -32,7 +32,8 @@ struct Pieces {
 };
 
 Pieces cut(const std::string& text, int32_t nph) {
-  const std::string mark = "!-------------------------------------------------------------------------------\n!  Data for PHASE";
+  const std::string mark =
+      "!-------------------------------------------------------------------------------\n!  Data for PHASE";
   Pieces p;
   std::size_t at = text.find(mark);
   p.head = text.substr(0, at);
@@ -50,7 +51,8 @@ std::string join(const Pieces& p, const std::vector<std::string>& phases) {
   std::string head = p.head;
   const std::string count_line = "!Nph Dum Ias Nre Cry Opt Aut\n";
   const std::size_t multi = head.find(count_line);
-  const std::size_t at = multi != std::string::npos ? multi + count_line.size() : head.find('\n', head.find("!Job Npr Nph")) + 9;
+  const std::size_t at = multi != std::string::npos ? multi +
+      count_line.size() : head.find('\n', head.find("!Job Npr Nph")) + 9;
   char nph[8];
   std::snprintf(nph, sizeof nph, "%4d", int(phases.size()));
   head.replace(at, 4, nph);

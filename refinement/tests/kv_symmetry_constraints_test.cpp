@@ -75,7 +75,8 @@ TEST_F(SymmetryConstraints, MinusKVectorsWithAndWithoutAut) {
     const float values[2][3] = {{0.5f, 0, 0.25f}, {0.1f, 0.2f, 0.3f}};
     const float given[2][3] = {{0.5f, 0, 31.0f}, {-1.0f, 0.00005f, 0}};
     for (int32_t v = 1; v <= 2; ++v)
-      for (int32_t j = 1; j <= 3; ++j) p.Kvec_Values(1, v, j) = values[v - 1][j - 1], p.Kvec_Codes(1, v, j) = given[v - 1][j - 1];
+      for (int32_t j = 1; j <= 3; ++j) p.Kvec_Values(1, v, j) = values[v - 1][j - 1],
+      p.Kvec_Codes(1, v, j) = given[v - 1][j - 1];
     kv::Symmetry_Constraints_Codes(0);
     EXPECT_EQ(f.Nvk, 4);
     const float want[2][3] = {{aut ? 40.5f : 0.5f, 0, 31.0f}, {aut ? -51.0f : -1.0f, 0.00005f, 0}};

@@ -115,7 +115,8 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
        [&](UserCases&) {
          const std::string pcr = control_file(
              {{"pbso4n.dat\n", "pbso4x.dat\n"},
-              {"   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1", "   0   0   1   0   0   0   3  10   0   0   0  !-> Patt#: 1"}});
+              {"   0   0   1   0   0   0   3   0   0   0   0  !-> Patt#: 1",
+               "   0   0   1   0   0   0   3  10   0   0   0  !-> Patt#: 1"}});
          const JobRun r = run_kv2k(pcr, {{"pbso4x.dat", xy_sigma_file()}}, {"pbso4"});
          return r.console + "status " + std::to_string(r.status);
        },
@@ -123,7 +124,8 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
        {"error after modifying codes", "Shift()"}},
       {"a code beyond the parameter limit is named with the limit",
        [&](UserCases&) {
-         const JobRun r = run_kv2k(control_file({{"                191.00     0.00   201.00", "               5011.00     0.00   201.00"}}),
+         const JobRun r = run_kv2k(control_file(
+             {{"                191.00     0.00   201.00", "               5011.00     0.00   201.00"}}),
                                     {{"pbso4n.dat", data}}, {"pbso4"});
          return r.console + "status " + std::to_string(r.status);
        },
@@ -154,7 +156,8 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
        {"Error opening file"}},
       {"the control file's data files are read for two patterns",
        [&](UserCases&) {
-         const JobRun r = run_kv2k(murv_test::slurp((fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/store_two_patterns.pcr").string()),
+         const JobRun r = run_kv2k(murv_test::slurp(
+             (fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/store_two_patterns.pcr").string()),
                                     {{"one.dat", data}, {"two.dat", xy_sigma_file()}, {"other.dat", data}},
                                     {"pbso4", "other.dat"});
          return r.console;
@@ -171,8 +174,10 @@ TEST_F(UserCases, EachFaultGivesItsMessageOrValue) {
        {}},
       {"peaks that outgrow the windows of the first cycle (Ias 0) are refined without a note",
        [&](UserCases&) {
-         const std::string pcr = control_file({{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0"},
-                                               {"   0.150000  -0.400000   0.350000", "   0.020000  -0.050000   0.050000"}});
+         const std::string pcr = control_file(
+             {{"!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1", "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0"},
+                                               {"   0.150000  -0.400000   0.350000",
+                                                "   0.020000  -0.050000   0.050000"}});
          const JobRun r = run_kv2k(pcr, {{"pbso4n.dat", data}}, {"pbso4"});
          return r.listing + "status " + std::to_string(r.status);
        },

@@ -13,9 +13,9 @@
 // The control file that the run writes then refines again, within two cycles (profile matching:
 // to convergence), to the same values within 0.3 sigma.
 // Quantities are the refined parameters under their symbolic names (the final block of the
-// listing) and as "ParN" by their number N (some parameters have no name), "Rwp" (not corrected for background) and "Rwp_conventional" of the first pattern,
-// and "Fract_phN" (the weight fraction of phase N in %, with its esd). A sequential job's
-// results are those of its .seq file, one block per data file: "name@data" is the parameter
+// listing) and as "ParN" by their number N (some parameters have no name), "Rwp" (not corrected for background) and
+// "Rwp_conventional" of the first pattern, and "Fract_phN" (the weight fraction of phase N in %, with its esd). A
+// sequential job's results are those of its .seq file, one block per data file: "name@data" is the parameter
 // of the run on that data file.
 //
 // A session of two jobs at kv2k's prompt shows that the second job starts from the state of
@@ -261,12 +261,14 @@ INSTANTIATE_TEST_SUITE_P(Jobs, WholeJobRun, ::testing::ValuesIn(jobs()),
 TEST(WholeJobDeepFolder, TheJobNamedByItsFullPathRuns) {
   kv_test::Temp_Dir top;
   const fs::path deep = murv_test::deep_folder(top);
-  for (const char* f : {"pbso4x.pcr", "pbso4x.dat"}) fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4" / f, deep / f);
+  for (const char* f : {"pbso4x.pcr", "pbso4x.dat"}) fs::copy_file(
+      fs::path(KV_SOURCE_DIR) / "examples/pbso4" / f, deep / f);
   const std::string at = deep.string() + "/";
   ASSERT_EQ(kv_test::run_in_folder(deep, {KV2K_PATH, at + "pbso4x", at + "pbso4x.dat"}), 0)
       << kv_test::read_text(deep / "run.log");
   for (const char* out : {"pbso4x.out", "pbso4x.sum"}) EXPECT_TRUE(fs::exists(deep / out)) << out;
-  for (const fs::path& p : murv_test::written_outside(top, deep)) ADD_FAILURE() << p << " was written outside the job folder";
+  for (const fs::path& p : murv_test::written_outside(top, deep)) ADD_FAILURE() << p <<
+      " was written outside the job folder";
 }
 
 // kv2k at its prompt in folder d, answering the lines typed; its messages go to d/console.log.

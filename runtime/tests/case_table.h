@@ -397,7 +397,8 @@ struct TargetSet {
       else if (ty == "r4") slot.push_back(reals4.size()), reals4.push_back(real4_sentinel);
       else if (ty == "r8") slot.push_back(reals8.size()), reals8.push_back(real8_sentinel);
       else if (ty == "l4") slot.push_back(logicals.size()), logicals.push_back(lpreset);
-      else slot.push_back(texts.size()), texts.emplace_back(static_cast<std::size_t>(std::atoi(ty.c_str() + 1)), text_fill);
+      else slot.push_back(texts.size()),
+      texts.emplace_back(static_cast<std::size_t>(std::atoi(ty.c_str() + 1)), text_fill);
     }
   }
   TargetSet(const TargetSet&) = delete;

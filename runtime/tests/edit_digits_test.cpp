@@ -82,7 +82,8 @@ void check_fixed() {
       const std::string_view q = quick_fixed(buf, ax, d);
       if (q.empty()) continue;
       ++decided;
-      ASSERT_EQ(q, general(ax, std::chars_format::fixed, d)) << "value " << general(ax, std::chars_format::scientific, 20)
+      ASSERT_EQ(q, general(ax, std::chars_format::fixed, d)) << "value " <<
+          general(ax, std::chars_format::scientific, 20)
                                                               << " with " << d << " decimals";
     }
   }

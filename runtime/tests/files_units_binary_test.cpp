@@ -61,7 +61,8 @@ class Dir : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   // Files in the directory other than the given ones (left-over temporaries).
-  std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
+  std::size_t entries() const { return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
   fs::path dir_;
 };
 
@@ -100,7 +101,8 @@ TEST_F(Dir, AtomicFileRemovesTheLeftoversOfDeadWriters) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);  // reaped: its number is free
   const std::string dead = path(".job.pcr." + std::to_string(child) + "-1a2b-0.tmp");
   const std::string live = path(".job.pcr." + std::to_string(::getppid()) + "-1a2b-0.tmp");
-  const std::string other = path(".job.pcr.old-style.tmp"), other_file = path(".other.pcr." + std::to_string(child) + "-0-0.tmp");
+  const std::string other = path(".job.pcr.old-style.tmp"),
+  other_file = path(".other.pcr." + std::to_string(child) + "-0-0.tmp");
   for (const std::string& t : {dead, live, other, other_file}) spit(t, "partial");
   ASSERT_TRUE(write_file_atomic(path("job.pcr"), "new\n").ok());
   EXPECT_FALSE(fs::exists(dead));
@@ -134,7 +136,8 @@ TEST_F(Dir, AtomicFileReplacesOnlyRegularFiles) {
   fs::create_symlink(elsewhere / "target.txt", link);
   Status s = write_file_atomic(link, "mine\n");
   EXPECT_FALSE(s.ok());
-  EXPECT_NE(s.message.find("Cannot open file '" + link + "': it is a symbolic link to"), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("Cannot open file '" + link + "': it is a symbolic link to"), std::string::npos) <<
+      s.message;
   EXPECT_TRUE(fs::is_symlink(link));
   struct stat after {};
   ASSERT_EQ(::stat((elsewhere / "target.txt").c_str(), &after), 0);
@@ -565,7 +568,8 @@ TEST_F(Dir, UnitsKeepingRunFilesNeverReplaceAnInput) {
   const Status read_back = t.open(4, again, OpenMode::Old);
   EXPECT_EQ(read_back.code, EEXIST);
   EXPECT_EQ(read_back.message,
-            "Cannot open file '" + again + "': it is the output file '" + out + "' that this run wrote, not one of its inputs");
+            "Cannot open file '" + again + "': it is the output file '" + out +
+            "' that this run wrote, not one of its inputs");
   EXPECT_EQ(t.find(4), nullptr);
   EXPECT_EQ(slurp(out), "listing\n");
   // The next run starts afresh.

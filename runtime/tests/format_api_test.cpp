@@ -301,8 +301,10 @@ TEST(FormattedRead, ShortFieldsAreCorrectlyRounded) {
     float f = -1;
     double x = -1;
     ASSERT_TRUE(fio::read(field + field, fmt, f, x).ok()) << field << " " << fmt;
-    if (std::bit_cast<uint32_t>(f) != std::bit_cast<uint32_t>(fe) || std::bit_cast<uint64_t>(x) != std::bit_cast<uint64_t>(de)) {
-      ADD_FAILURE() << field << " with " << fmt << ": float " << f << " (want " << fe << "), double " << x << " (want " << de
+    if (std::bit_cast<uint32_t>(f) != std::bit_cast<uint32_t>(fe) ||
+        std::bit_cast<uint64_t>(x) != std::bit_cast<uint64_t>(de)) {
+      ADD_FAILURE() << field << " with " << fmt << ": float " << f << " (want " << fe << "), double " << x <<
+          " (want " << de
                     << ")";
       ++mismatches;
     }
@@ -373,7 +375,8 @@ namespace {
 // The spans say where each item was put, across records, tabs, reversion and text widths.
 TEST(FormattedWrite, FieldSpansGiveEachItemsRecordColumnAndWidth) {
   const fio::Format& f = fio::format("(a6,1x,i3,t20,f9.5/2x,a)");
-  const fio::OutItems items = fio::detail::collect(std::string_view("C1"), 12, 135.0f, std::string_view("abc"), std::string_view("Fe"));
+  const fio::OutItems items = fio::detail::collect(
+      std::string_view("C1"), 12, 135.0f, std::string_view("abc"), std::string_view("Fe"));
   std::vector<fio::FieldSpan> spans;
   const fio::Records r = fio::format_records(f, items, spans);
   ASSERT_EQ(r.lines.size(), 3u);

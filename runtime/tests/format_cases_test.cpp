@@ -231,7 +231,8 @@ void check_reads(std::string_view kind) {
       std::string fmt = c.format;
       if (!err && !want[s].format.empty()) fmt = want[s].format;
       auto targets = ts.targets();
-      fio::Status st = in.source == "file" ? fio::read_items(file, fmt, targets) : fio::read_items(record, fmt, targets);
+      fio::Status st = in.source == "file"
+          ? fio::read_items(file, fmt, targets) : fio::read_items(record, fmt, targets);
       if (err) {
         EXPECT_EQ(st.code, *err) << st.message;
         continue;

@@ -78,7 +78,8 @@ fio::OutItems out_items(Gen& g, Values& v, int n) {
     switch (g.pick(5)) {
       case 0: v.i[k] = static_cast<int32_t>(g.rng_()); fio::add_item(items, v.i[k]); break;
       case 1: v.f[k] = std::ldexp(float(g.pick(2000) - 1000), g.pick(200) - 100); fio::add_item(items, v.f[k]); break;
-      case 2: v.d[k] = std::ldexp(double(g.pick(2000) - 1000), g.pick(2000) - 1000); fio::add_item(items, v.d[k]); break;
+      case 2: v.d[k] = std::ldexp(double(g.pick(2000) - 1000), g.pick(2000) - 1000); fio::add_item(items, v.d[k]);
+      break;
       case 3: fio::add_item(items, fio::Logical(g.pick(2) == 1)); break;
       default: v.a[k] = g.record(); fio::add_item(items, std::string_view(v.a[k])); break;
     }

@@ -298,7 +298,8 @@ std::string gen_list(std::mt19937_64& rng, int depth, bool ints) {
         item += pick(rng) < 50 ? ",'ab'" : ",'-'";
       } else {
         data = true;
-        item += ints ? ",i" + std::to_string(1 + pick(rng) % 5) : (pick(rng) < 50 ? ",a" : ",a" + std::to_string(1 + pick(rng) % 8));
+        item += ints ? ",i" + std::to_string(1 + pick(rng) % 5) : (
+            pick(rng) < 50 ? ",a" : ",a" + std::to_string(1 + pick(rng) % 8));
       }
     } else if (r < 82) {
       item = pick(rng) < 30 ? "2/" : "/";
@@ -331,7 +332,8 @@ std::vector<LayoutCase> layout_cases(std::mt19937_64& rng, int n) {
         lc.iv.push_back(ival(rng) >> (pick(rng) % 20));
       } else {
         std::string t;
-        for (int m = pick(rng) % 9; m > 0; --m) t.push_back(alphabet[static_cast<std::size_t>(pick(rng)) % alphabet.size()]);
+        for (int m = pick(rng) % 9; m > 0; --m) t.push_back(
+            alphabet[static_cast<std::size_t>(pick(rng)) % alphabet.size()]);
         lc.sv.push_back(t);
       }
     }
@@ -356,7 +358,8 @@ std::string gen_read_list(std::mt19937_64& rng, int depth, bool ints) {
     if (r < 50 || depth >= 3) {
       data = true;
       if (pick(rng) < 20) item += std::to_string(2 + pick(rng) % 2);
-      item += ints ? "i" + std::to_string(1 + pick(rng) % 6) : (pick(rng) < 30 ? "a" : "a" + std::to_string(1 + pick(rng) % 9));
+      item += ints ? "i" + std::to_string(1 + pick(rng) % 6) : (
+          pick(rng) < 30 ? "a" : "a" + std::to_string(1 + pick(rng) % 9));
     } else if (r < 60) {
       item = std::to_string(1 + pick(rng) % 6) + "x";
     } else if (r < 70) {
@@ -440,7 +443,8 @@ end program readlayouts
 // form) and repeat counts beyond 10^8, which the runtime refuses so that a
 // damaged file cannot make it loop.
 std::vector<std::string> acceptance_texts(std::mt19937_64& rng, int n) {
-  const std::vector<std::string> good = {"i3",   "i4.2", "i0",    "f8.2", "f0.3", "f6.0",   "e12.4", "e12.4e3", "es10.3",
+  const std::vector<std::string> good =
+      {"i3",   "i4.2", "i0",    "f8.2", "f0.3", "f6.0",   "e12.4", "e12.4e3", "es10.3",
                                          "d10.2", "g10.3", "g12.5e2", "a",  "a5",  "l2",    "2x",      "x",
                                          "t5",   "tl2",  "tr3",   "/",    "2/",  ":",     "'lit'", "\"q\"\"q\"", "''",
                                          "bn",   "bz",   "$",     "3i4",  "2f10.4", "10a1"};
@@ -456,7 +460,8 @@ std::vector<std::string> acceptance_texts(std::mt19937_64& rng, int n) {
       for (int j = 0; j < items; ++j) {
         if (j) s += seps[rng() % seps.size()];
         const unsigned r = unsigned(rng() % 20);
-        if (r < 2 && depth < 3) s += (rng() % 2 ? std::to_string(1 + rng() % 4) : std::string()) + "(" + list(depth + 1) + ")";
+        if (r < 2 && depth < 3) s += (rng() % 2 ? std::to_string(1 + rng() % 4) : std::string()) + "(" +
+            list(depth + 1) + ")";
         else if (r < 4) s += slips[rng() % slips.size()];
         else s += good[rng() % good.size()];
       }
@@ -529,7 +534,8 @@ class GfortranDiff : public ::testing::Test {
     std::mt19937_64 rng(std::getenv("KV_SEED") ? std::strtoull(std::getenv("KV_SEED"), nullptr, 10) : 20261226);
     f4_ = sample_values<float>(rng, 9000);
     f8_ = sample_values<double>(rng, 9000);
-    std::uniform_int_distribution<int32_t> idist(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    std::uniform_int_distribution<int32_t> idist(
+        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     ints_ = {0, 1, -1, 5, -5, 99, 100, 999, -99, -100, 123456, -12345, 99999999, 2147483647, -2147483647,
              std::numeric_limits<int32_t>::min()};
     for (int i = 0; i < 500; ++i) ints_.push_back(idist(rng) >> (i % 31));
@@ -699,7 +705,8 @@ TEST_F(GfortranDiff, ListDirected) {
 }
 
 TEST_F(GfortranDiff, ReadBack) {
-  const std::size_t base = (f4_.size() + f8_.size()) * (kRealFormats.size() + 1) + ints_.size() * (kIntFormats.size() + 1);
+  const std::size_t base = (f4_.size() + f8_.size()) * (kRealFormats.size() + 1) +
+      ints_.size() * (kIntFormats.size() + 1);
   int mismatches = 0;
   for (std::size_t i = 0; i < reads_.size(); ++i) {
     const ReadCase& r = reads_[i];

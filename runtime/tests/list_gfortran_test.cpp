@@ -137,9 +137,13 @@ std::string fortran_read_program(const std::vector<ReadCase>& cases, const fs::p
         const auto& ty = rc.statements[s][k];
         if (ty == "i4") p += "    write(*,'(i0)') " + v + "\n";
         else if (ty == "r4")
-          p += "    if (" + v + " /= " + v + ") then\n      write(*,'(a)') 'NaN'\n    else\n      write(*,'(i0)') transfer(" + v + ", 0_4)\n    end if\n";
+          p += "    if (" + v + " /= " + v +
+              ") then\n      write(*,'(a)') 'NaN'\n    else\n      write(*,'(i0)') transfer(" + v +
+              ", 0_4)\n    end if\n";
         else if (ty == "r8")
-          p += "    if (" + v + " /= " + v + ") then\n      write(*,'(a)') 'NaN'\n    else\n      write(*,'(i0)') transfer(" + v + ", 0_8)\n    end if\n";
+          p += "    if (" + v + " /= " + v +
+              ") then\n      write(*,'(a)') 'NaN'\n    else\n      write(*,'(i0)') transfer(" + v +
+              ", 0_8)\n    end if\n";
         else if (ty == "l4") p += "    write(*,'(l1)') " + v + "\n";
         else p += "    write(*,'(3a)') '[', " + v + ", ']'\n";
       }
@@ -375,7 +379,8 @@ TEST_F(Gfortran, ListDirectedWrites) {
     switch (pick(6)) {
       case 0: return std::bit_cast<double>((static_cast<uint64_t>(rng()) << 32) | rng());
       case 1: return std::pow(10.0, static_cast<double>(pick(40)) - 20.0) * (pick(2) ? -1.0 : 1.0);
-      case 2: return (1.0 - std::pow(10.0, -static_cast<double>(1 + pick(18)))) * std::pow(10.0, static_cast<double>(pick(20)) - 2.0);
+      case 2: return (1.0 - std::pow(10.0, -static_cast<double>(1 + pick(18)))) * std::pow(
+          10.0, static_cast<double>(pick(20)) - 2.0);
       default: return (unit(rng) - 0.5) * std::pow(10.0, static_cast<double>(pick(24)) - 6.0);
     }
   };

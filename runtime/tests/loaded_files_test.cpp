@@ -82,7 +82,8 @@ Isolated with_bind_mount(const fs::path& data, const fs::path& view, const std::
       if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
         end(std::string("no mount namespace: ") + std::strerror(as_root) + ", nor a user namespace: " +
                 std::strerror(errno), 77);
-      if (!put_proc("/proc/self/setgroups", "deny") || !put_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      if (!put_proc("/proc/self/setgroups", "deny") ||
+          !put_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
           !put_proc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
         end("the user namespace takes no map of this user", 77);
     }
@@ -150,7 +151,8 @@ struct Writer {
 
 const std::vector<Writer>& writers() {
   static const std::vector<Writer> all = {
-      {"write_file_atomic", false, [](const std::string& t, const std::string&) { return fio::write_file_atomic(t, "new\n"); }},
+      {"write_file_atomic", false, [](
+          const std::string& t, const std::string&) { return fio::write_file_atomic(t, "new\n"); }},
       {"AtomicFile", false,
        [](const std::string& t, const std::string&) {
          fio::AtomicFile f(t);
@@ -295,7 +297,8 @@ TEST_F(WriteGate, TheRunsOwnFileIsWrittenAnewOnlyWhileItStandsUnchanged) {
   // The files an action reads are never its own output.
   EXPECT_EQ(fio::check_write_over(at("out.xy"), {}, {at("out.xy")}, false).ok(), true);
   ASSERT_TRUE(fio::write_file_atomic(at("out.xy"), "run's\n").ok());
-  EXPECT_EQ(fio::check_write_over(at("out.xy"), {}, {at("out.xy")}, false).message, refusal(at("out.xy"), at("out.xy")));
+  EXPECT_EQ(fio::check_write_over(at("out.xy"), {}, {at("out.xy")}, false).message,
+            refusal(at("out.xy"), at("out.xy")));
 }
 
 // The program's Save of its document writes the loaded file under another spelling of its name;

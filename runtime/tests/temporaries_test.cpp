@@ -161,7 +161,8 @@ TEST(TerminatingSignal, TakenByAnotherThreadLeavesNoTemporary) {
             for (;;) ::pause();
           }).detach();
           for (;;) {
-            const fio::Status st = in_place ? fio::write_file_in_place(file, newer) : fio::write_file_atomic(file, newer);
+            const fio::Status st = in_place
+                ? fio::write_file_in_place(file, newer) : fio::write_file_atomic(file, newer);
             if (!st.ok()) ::_exit(2);
             spit(d / "written", "1");
           }

@@ -19,7 +19,8 @@ using Hull = Scene;
 const Rgba face_colour{0.2f, 0.4f, 0.6f, 1.0f};
 const Vec3 edge_colour{1, 1, 0};
 
-void draw(const std::vector<Vec3>& p, bool edges = true) { chull3D(hull_points(p), face_colour, edges, edge_colour, 2); }
+void draw(const std::vector<Vec3>& p,
+          bool edges = true) { chull3D(hull_points(p), face_colour, edges, edge_colour, 2); }
 
 std::vector<Vec3> tetrahedron(float edge) {
   const float s = edge / (2 * std::sqrt(2.0f));
@@ -58,7 +59,8 @@ void expect_outward_faces() {
     const double ux = b->x - a->x, uy = b->y - a->y, uz = b->z - a->z;
     const double wx = d->x - a->x, wy = d->y - a->y, wz = d->z - a->z;
     const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-    EXPECT_GT(nx * double(a->x - c[0]) + ny * double(a->y - c[1]) + nz * double(a->z - c[2]), 0) << "face on " << a->number << ","
+    EXPECT_GT(nx * double(a->x - c[0]) + ny * double(a->y - c[1]) + nz * double(a->z - c[2]), 0) << "face on " <<
+        a->number << ","
                                                                                  << b->number << "," << d->number;
     f = f->next;
   } while (f != s.faces);

@@ -49,7 +49,8 @@ std::string load_case(std::istream& in) {
   int n = 0;
   in >> word >> n;
   if (n >= 0) scene.k_vectors.emplace(std::size_t(n));
-  for (int i = 0; i < n; ++i) in >> (*scene.k_vectors)[std::size_t(i)][0] >> (*scene.k_vectors)[std::size_t(i)][1] >> (*scene.k_vectors)[std::size_t(i)][2];
+  for (int i = 0; i < n; ++i) in >> (*scene.k_vectors)[std::size_t(i)][0] >> (*scene.k_vectors)[std::size_t(i)][1] >> (
+      *scene.k_vectors)[std::size_t(i)][2];
   int nsym = 0, nset = 0;
   in >> word >> flag >> nsym >> nset;
   for (int i = 0; i < nsym; ++i) {

@@ -18,14 +18,17 @@ std::vector<float> floats(std::istringstream& in, int n) {
   return v;
 }
 
-Quaternion quaternion(const std::vector<float>& v, std::size_t at = 0) { return {v[at], v[at + 1], v[at + 2], v[at + 3]}; }
+Quaternion quaternion(const std::vector<float>& v,
+                      std::size_t at = 0) { return {v[at], v[at + 1], v[at + 2], v[at + 3]}; }
 
 // q and want name the same rotation: equal, or equal after a change of sign of all four.
 ::testing::AssertionResult same_rotation(const Quaternion& q, const Quaternion& want) {
   float plus = 0, minus = 0;
-  for (int i = 0; i < 4; ++i) plus = std::max(plus, std::fabs(q[i] - want[i])), minus = std::max(minus, std::fabs(q[i] + want[i]));
+  for (int i = 0; i < 4; ++i) plus = std::max(plus, std::fabs(q[i] - want[i])),
+  minus = std::max(minus, std::fabs(q[i] + want[i]));
   if (std::min(plus, minus) <= 1e-6f) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << q[0] << ", " << q[1] << ", " << q[2] << ", " << q[3] << ") differs from ("
+  return ::testing::AssertionFailure() << "(" << q[0] << ", " << q[1] << ", " << q[2] << ", " << q[3] <<
+      ") differs from ("
                                        << want[0] << ", " << want[1] << ", " << want[2] << ", " << want[3] << ")";
 }
 

@@ -16,7 +16,8 @@ using Bonds = Scene;
 // atom j has green j/10.
 std::vector<std::pair<int, int>> couples(const Scene_Bond& b) {
   std::vector<std::pair<int, int>> r;
-  for (const Bond_Group& g : b.groups) r.emplace_back(int(std::lround(g.colour1[0] * 10)), int(std::lround(g.colour2[1] * 10)));
+  for (const Bond_Group& g : b.groups) r.emplace_back(
+      int(std::lround(g.colour1[0] * 10)), int(std::lround(g.colour2[1] * 10)));
   return r;
 }
 
@@ -33,8 +34,10 @@ TEST_F(Bonds, GroupOrderOfConnectionRules) {
   Add_Scene_Connection("Fe", "O", 0, 3, 1, false);
   Add_Scene_Connection("O ", "O ", 0, 3, 1, false);
   ASSERT_EQ(scene.bonds.size(), 2u);
-  EXPECT_EQ(couples(scene.bonds[0]), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}));
-  EXPECT_EQ(couples(scene.bonds[1]), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {3, 3}}));
+  EXPECT_EQ(couples(scene.bonds[0]),
+            (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}}));
+  EXPECT_EQ(couples(scene.bonds[1]),
+            (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {3, 3}}));
   EXPECT_EQ(scene.bonds[0].name1, "Fe        ");
   EXPECT_TRUE(scene.bonds[0].by_species);
   EXPECT_FALSE(scene.bonds[0].colour_given);
@@ -94,9 +97,15 @@ TEST_F(Bonds, BondListDrawsHalvesInTheBoxOnly) {
   const std::string body = list_body(rec().dump, scene.bonds[0].display_list);
   // One bond of the translations -1..1 lies inside the box: two halves along +x, each 1 Å.
   EXPECT_EQ(count(body, "CallList"), 2);
-  EXPECT_NE(body.find("Translatef 1 4 4\nRotatef 0 0 0 1\nRotatef 0 0 1 0\nMaterialfv FRONT_AND_BACK AMBIENT_AND_DIFFUSE 0.62 0.31 0.01 1\nScalef 1 0.5 0.5"), std::string::npos) << body;
+  EXPECT_NE(
+      body.find(
+          "Translatef 1 4 4\nRotatef 0 0 0 1\nRotatef 0 0 1 0\nMaterialfv FRONT_AND_BACK AMBIENT_AND_DIFFUSE 0.62 0.31 "
+          "0.01 1\nScalef 1 0.5 0.5"), std::string::npos) << body;
   EXPECT_EQ(count(body, "Scalef 1 0.5 0.5"), 2);
-  EXPECT_NE(body.find("Translatef 2 4 4\nRotatef 0 0 0 1\nRotatef 0 0 1 0\nMaterialfv FRONT_AND_BACK AMBIENT_AND_DIFFUSE 0.8 0.1 0.1 1"), std::string::npos);
+  EXPECT_NE(
+      body.find(
+          "Translatef 2 4 4\nRotatef 0 0 0 1\nRotatef 0 0 1 0\nMaterialfv FRONT_AND_BACK AMBIENT_AND_DIFFUSE 0.8 0.1 "
+          "0.1 1"), std::string::npos);
   // Moved so that the second end leaves the box in every translation: nothing drawn.
   Set_Scene_Box(0, 0.3f, 0, 1, 0, 1);
   frame.cell_changed = frame.symmetry_changed = false;

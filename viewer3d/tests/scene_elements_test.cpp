@@ -64,7 +64,8 @@ TEST(Element_Table, ColourIntoOneColumnOfAFourByNArray) {
   std::array<float, 12> rows;
   rows.fill(-1.0f);
   Element_Colour(std::span<float>(rows).subspan(1), "S ", 3);
-  EXPECT_EQ((std::array<float, 4>{rows[1], rows[4], rows[7], rows[10]}), (std::array<float, 4>{0.9f, 0.9f, 0.05f, 1.0f}));
+  EXPECT_EQ((std::array<float, 4>{rows[1], rows[4], rows[7], rows[10]}),
+            (std::array<float, 4>{0.9f, 0.9f, 0.05f, 1.0f}));
   EXPECT_EQ(rows[0], -1.0f);
   EXPECT_EQ(rows[2], -1.0f);
 }

@@ -105,7 +105,8 @@ TEST_F(Frame, CartesianToSpherical) {
     Vec3 v, want;
   };
   for (const Case& k : {Case{{0, 0, 0}, {0, 0, 90}}, Case{{0, 1, 0}, {1, 90, 0}}, Case{{0, 0, 2}, {2, 0, 90}},
-                        Case{{-1, 0, 0}, {1, 180, 0}}, Case{{0, 0, -3}, {3, 0, -90}}, Case{{1, 1, 0}, {std::sqrt(2.0f), 45, 0}}}) {
+                        Case{{-1, 0, 0}, {1, 180, 0}}, Case{{0, 0, -3}, {3, 0, -90}},
+                        Case{{1, 1, 0}, {std::sqrt(2.0f), 45, 0}}}) {
     const Vec3 s = Cart_To_Spherical(k.v);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(s[i], k.want[i], 1e-4f) << k.v[0] << " " << k.v[1] << " " << k.v[2];
   }

@@ -45,7 +45,8 @@ TEST_F(Lists, DeletingNodes) {
   // Deleting the only node leaves an empty master list.
   Delete_Scene_Atom(1);
   Delete_Scene_Atom(1);
-  EXPECT_EQ(list_body(rec().dump, scene.atoms_master), "NewList " + std::to_string(scene.atoms_master) + " COMPILE\nEndList\n");
+  EXPECT_EQ(list_body(rec().dump, scene.atoms_master),
+            "NewList " + std::to_string(scene.atoms_master) + " COMPILE\nEndList\n");
 }
 
 TEST_F(Lists, ClearingAndHiding) {

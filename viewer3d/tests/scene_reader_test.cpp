@@ -129,7 +129,8 @@ TEST_F(Reader, LineGrammarCases) {
        }},
       {"matom_envelope_words",
        std::string(p1_magnetic_tables) +
-           "MATOM Fe1 Fe 0 0 0 ENVELOP ENVELOPCOL 0.1 0.2 x EDGE EDGECOL 0.5 x RADIUS 3\nSKP 1 1 1 0 0 0 0 0 0 COLOR 0 0 1 1\n"
+           "MATOM Fe1 Fe 0 0 0 ENVELOP ENVELOPCOL 0.1 0.2 x EDGE EDGECOL 0.5 x RADIUS 3\nSKP 1 1 1 0 0 0 0 0 0 COLOR 0 "
+           "0 1 1\n"
            "MATOM Fe2 Fe 0.5 0 0 ENVELOPCOL 0.1 0.2 0.3 0.4\nSKP 1 1 1 0 0 0 0 0 0\n}\n",
        [](const Quaternion&) {
          ASSERT_EQ(scene.magnetic_atoms.size(), 2u);
@@ -208,7 +209,8 @@ TEST_F(Reader, LineGrammarCases) {
          EXPECT_TRUE(scene.symmetry_texts.empty());
        }},
       {"file_ends_in_an_skp_run",
-       std::string(p1_magnetic_tables) + "MATOM Fe1 Fe 0 0 0\nSKP 1 1 0 0 1 0 0 0 0\nCOLOR 0 1 0 1\nSKP 1 1 1 0 0 0 0 0 0",
+       std::string(p1_magnetic_tables) +
+           "MATOM Fe1 Fe 0 0 0\nSKP 1 1 0 0 1 0 0 0 0\nCOLOR 0 1 0 1\nSKP 1 1 1 0 0 0 0 0 0",
        [](const Quaternion&) {
          ASSERT_EQ(scene.magnetic_atoms.size(), 1u);
          ASSERT_EQ(scene.magnetic_atoms[0].terms.size(), 2u);
@@ -326,7 +328,8 @@ TEST_F(Reader, DamagedAndBinaryFilesNameTheLine) {
        "@, line 1: " + undrawn + ": ATOM O2 O 0.5 0.5 0.5 COLOR 1 -Inf 0 1", 1},
       {"an empty file", "", "The scene file @ is empty: it holds nothing to draw", 0},
       {"comments and blanks only", "! title\n\n   \n", "The scene file @ is empty: it holds nothing to draw", 0},
-      {"a last line without a line end is read", "CELL 4 4 4 90 90 90\nATOM O1 O 0.1 0.2 0.3\nATOM O2 O 0.5 0.5 0.5", "",
+      {"a last line without a line end is read", "CELL 4 4 4 90 90 90\nATOM O1 O 0.1 0.2 0.3\nATOM O2 O 0.5 0.5 0.5",
+       "",
        2},
       {"cut inside the magnetic block", "CELL 4 4 4 90 90 90\nATOM O2 O 0.5 0.5 0.5\n{\nLATTICE P\n",
        "@, line 3: the scene file ends early, inside the magnetic block that begins here", 1},

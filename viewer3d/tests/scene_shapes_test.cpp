@@ -102,7 +102,8 @@ TEST_F(Shapes, RepeatedCells) {
   EXPECT_EQ(rec().dump, "");
   frame.axes->hidden = false;
   Draw_Axes();
-  EXPECT_EQ(rec().dump, "PushMatrix\nTranslatef -3 -3 -3\nCallList " + std::to_string(frame.axes->display_list) + "\nPopMatrix\n");
+  EXPECT_EQ(rec().dump, "PushMatrix\nTranslatef -3 -3 -3\nCallList " + std::to_string(frame.axes->display_list) +
+            "\nPopMatrix\n");
 }
 
 TEST_F(Shapes, GlSetUp) {

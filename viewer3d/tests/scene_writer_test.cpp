@@ -134,7 +134,8 @@ TEST_F(Writer, RefusalsAreToldAndWriteNothing) {
   scene_writer.reset();
   Write_Scene_File("/nonexistent/kv_studio/out.kvs  ", identity_quaternion);
   ASSERT_EQ(messages.boxes.size(), 2u);
-  EXPECT_EQ(messages.boxes[1].message, " Error opening the file /nonexistent/kv_studio/out.kvs: No such file or directory");
+  EXPECT_EQ(messages.boxes[1].message,
+            " Error opening the file /nonexistent/kv_studio/out.kvs: No such file or directory");
   EXPECT_FALSE(std::filesystem::exists("/nonexistent/kv_studio/out.kvs"));
 }
 
@@ -208,7 +209,8 @@ TEST_F(Writer, DocumentedLosses) {
          EXPECT_NE(w.find("ROTAX    90.000"), std::string::npos) << w;
          EXPECT_NE(w.find("  1.00000  0.00000\n"), std::string::npos) << w;
        }},
-      {"spherical", "CELL 5 5 5 90 90 90\nSPHERICAL\n" + magnetic.substr(0, magnetic.find("SKP")) + "SKP 1 1 2 0 90 0 0 0 0\n}\n",
+      {"spherical", "CELL 5 5 5 90 90 90\nSPHERICAL\n" + magnetic.substr(0, magnetic.find("SKP")) +
+       "SKP 1 1 2 0 90 0 0 0 0\n}\n",
        {},
        [](const std::string& w) {
          EXPECT_EQ(w.find("SPHER"), std::string::npos);

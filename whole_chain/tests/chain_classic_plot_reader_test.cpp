@@ -5,8 +5,8 @@
 // space (integrated intensities: the calculated against the observed values); the picture
 // draws the calculated profile of the file through every point; and the run ends by itself.
 // The powder CIF of a pattern shows the same points on the same scale (time of flight as
-// measured, turned to the file's d-spacings and back from the window). The results file of the sequential run is opened from the window and saved as a
-// plot file that holds every refined value of every run.
+// measured, turned to the file's d-spacings and back from the window). The results file of the sequential run is opened
+// from the window and saved as a plot file that holds every refined value of every run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,7 +174,8 @@ void expect_cif_d_space(const chain::Run& run, const std::string& cif, const cha
   const Cif_D file = read_cif_d(run.read(cif));
   ASSERT_EQ(file.d.size(), p.x.size());
   ASSERT_GT(file.reflections, 0u);
-  const std::string script = "menu 504\nmenu 126\nanswer 1 \"" + run.path("d.pgf") + "\"\nanswer 1\nmenu 502\nmenu 126\n" +
+  const std::string script = "menu 504\nmenu 126\nanswer 1 \"" + run.path("d.pgf") +
+      "\"\nanswer 1\nmenu 502\nmenu 126\n" +
                              "answer 1 \"" + run.path("tof.pgf") + "\"\nanswer 1\nmenu 16385\nanswer 6\n";
   ASSERT_EQ(chain::run_scripted(run, {TAVIMORE_PATH, cif}, script, "classic_d.log"), 0) << run.read("classic_d.log");
   const auto in_d = read_pgf(run.read("d.pgf")), in_tof = read_pgf(run.read("tof.pgf"));

@@ -47,7 +47,8 @@ Scene read_scene(const std::string& text) {
 std::vector<std::string> given_groups(const std::string& pcr) {
   std::vector<std::string> v;
   for (const std::string& l : chain::lines_of(pcr))
-    if (const std::size_t at = l.find("<--Space group symbol"); at != std::string::npos) v.push_back(fio::trim(l.substr(0, at)));
+    if (const std::size_t at = l.find("<--Space group symbol"); at != std::string::npos) v.push_back(
+        fio::trim(l.substr(0, at)));
   return v;
 }
 

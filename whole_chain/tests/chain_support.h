@@ -51,7 +51,8 @@ inline const std::vector<Job>& jobs() {
        nullptr},
       {"Single_Crystal", "refinement/tests/data/whole_jobs/sxtal", "sx", {"sx", "sx1.int"}, 1, true, "mono", nullptr},
       // No profile, reflection, microstructure or distance file kept per data file; no wait.
-      {"Sequential", "refinement/tests/data/whole_jobs/sequential", "seq", {"seq", "seq", "seq", "1", "2", "nnnnn", "n"},
+      {"Sequential", "refinement/tests/data/whole_jobs/sequential", "seq",
+       {"seq", "seq", "seq", "1", "2", "nnnnn", "n"},
        0, false, nullptr, nullptr},
   };
   return v;

@@ -51,7 +51,7 @@ const std::vector<JobRun>& job_runs() {
   return runs;
 }
 
-TEST(JobsInAnotherFolder, EveryConsoleProgramRunsItsJobBesideIt) {
+TEST(JobsInAnotherFolder, EveryConsoleProgramRunsAJobTypedWithItsFolder) {
   const std::string job_from_start = "release.v2/Données";
   for (const JobRun& r : job_runs()) {
     SCOPED_TRACE(r.program);
@@ -88,7 +88,8 @@ TEST(JobsInAnotherFolder, EveryConsoleProgramRunsItsJobBesideIt) {
       kept.push_back(name);
     }
     const std::vector<fs::path> outside = murv_test::written_outside(scratch, job, kept);
-    EXPECT_TRUE(outside.empty()) << "written outside the job's folder: " << outside.front().filename().string() << "\n"
+    EXPECT_TRUE(outside.empty()) << "written neither beside the job nor as an output named from the start folder: "
+                                 << outside.front().filename().string() << "\n"
                                  << console;
   }
 }

@@ -2,8 +2,8 @@
 // limited (AddressSanitizer reserves its shadow memory first, and its own operator new ends the
 // program instead of throwing): operator new takes its memory from malloc and, once the bytes
 // it has handed out in all would pass KV_TEST_NEW_BUDGET, calls the program's new handler or
-// throws std::bad_alloc, as the standard one does under a memory limit. The budget is spent, never given back, so that every
-// allocation after the first refused one is refused too: the program's handlers must manage
+// throws std::bad_alloc, as the standard one does under a memory limit. The budget is spent, never given back, so that
+// every allocation after the first refused one is refused too: the program's handlers must manage
 // without any. With KV_TEST_NEW_REPORT naming a file, the bytes handed out are written there
 // when the program ends, so that a test can set budgets at points of a whole run.
 #include <fcntl.h>
@@ -73,7 +73,8 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return take(
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return take(n, 0); }
 void* operator new(std::size_t n, std::align_val_t a) { return take_or_throw(n, std::size_t(a)); }
 void* operator new[](std::size_t n, std::align_val_t a) { return take_or_throw(n, std::size_t(a)); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return take(n, std::size_t(a)); }
+void* operator new(std::size_t n, std::align_val_t a,
+                   const std::nothrow_t&) noexcept { return take(n, std::size_t(a)); }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return take(n, std::size_t(a));
 }

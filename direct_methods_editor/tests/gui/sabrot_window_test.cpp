@@ -60,7 +60,8 @@ struct Shown {
 
 Shown shown() {
   Shown s;
-  for (int32_t c : {40007, 40008, 40009, 40010, 40002, 40005, 40006}) s.commands.push_back(res::command_is_enabled(0, c));
+  for (int32_t c : {40007, 40008, 40009, 40010, 40002, 40005, 40006}) s.commands.push_back(
+      res::command_is_enabled(0, c));
   for (int32_t f : {1046, 1047, 1048, 1049, 1050, 1051}) s.selector.push_back(res::get_state(f));
   s.tab = res::current_tab(ctl::tabs);
   s.radio = res::get_radio(ctl::radio_crystal) - ctl::radio_crystal + 1;
@@ -149,7 +150,8 @@ TEST_F(Sabrot_Window, StartWithoutJobIsTheNoJobState) {
   EXPECT_EQ(s[0].tab, 1);
   EXPECT_EQ(s[0].status, (std::vector<std::string>{"WorkDir:", home_ + "/", "CDR:", "", "Date:", "05/03/2026"}));
   // The settings file is written at exit, its folder made first.
-  EXPECT_EQ(slurp(fs::path(home_) / ".kvh" / "sabrot.set"), "! Last Directory Worked\n  LastDirectory = " + home_ + "\n");
+  EXPECT_EQ(slurp(fs::path(home_) / ".kvh" / "sabrot.set"),
+            "! Last Directory Worked\n  LastDirectory = " + home_ + "\n");
 }
 
 TEST_F(Sabrot_Window, ToolbarButtonsFollowTheirCommands) {
@@ -169,7 +171,8 @@ TEST_F(Sabrot_Window, ToolbarShowsPicturesAndTheMenuBarWords) {
     colours.clear();
     for (int32_t cmd : {40005, 40006, 40007, 40008, 40010, 40003, 40002, 40012})
       colours.push_back(kit::qt::win::toolbar_picture_colour(0, 1, cmd));
-    menu_pictures = kit::qt::win::menu_entry_shows_picture(0, 40003) || kit::qt::win::menu_entry_shows_picture(0, 40002);
+    menu_pictures = kit::qt::win::menu_entry_shows_picture(0, 40003) ||
+        kit::qt::win::menu_entry_shows_picture(0, 40002);
   });
   ASSERT_EQ(colours.size(), 8u);
   for (std::size_t i = 0; i < colours.size(); ++i) EXPECT_NE(colours[i], -1) << "button " << i + 1 << " has no picture";
@@ -178,7 +181,8 @@ TEST_F(Sabrot_Window, ToolbarShowsPicturesAndTheMenuBarWords) {
 
 TEST_F(Sabrot_Window, StartWithReadableJobFillsThePages) {
   copy("group_p21c.cdr", "quartz.cdr");
-  const std::vector<Shown> s = after_each(kit::MsgKind::FieldChanged, {"quartz"}, "click 1081\nclick 1080\nclick 1048\nclick 1052\n");
+  const std::vector<Shown> s = after_each(
+      kit::MsgKind::FieldChanged, {"quartz"}, "click 1081\nclick 1080\nclick 1048\nclick 1052\n");
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].radio, 1);
   EXPECT_EQ(s[0].tab, 1);
@@ -203,7 +207,8 @@ TEST_F(Sabrot_Window, JobOnTheCommandLineThatDoesNotReadIsReportedAndTheLoopStar
 TEST_F(Sabrot_Window, RadiosShowThePagesInTheirOwnOrder) {
   copy("group_p21c.cdr", "quartz.cdr");
   const std::vector<Shown> s =
-      after_each(kit::MsgKind::FieldChanged, {"quartz"}, "click 1048\nclick 1047\nclick 1049\nclick 1050\nclick 1046\nclose 0\n");
+      after_each(kit::MsgKind::FieldChanged, {"quartz"},
+                 "click 1048\nclick 1047\nclick 1049\nclick 1050\nclick 1046\nclose 0\n");
   std::vector<int32_t> tabs;
   for (const Shown& x : s) tabs.push_back(x.tab);
   // Tab order 102 109 103 105 104: "S-FFT" is the second tab, "Intensity Data" the third.
@@ -294,7 +299,8 @@ TEST_F(Sabrot_Window, SaveAsTakesTheCodeFromTheChosenName) {
   scratch_->file("d/", "");
   const std::string d = home_ + "/d";
   const std::vector<Shown> s = after_each(kit::MsgKind::MenuSelect, {"good"},
-                                          "menu 40009\nanswer 0\nmenu 40009\nanswer 1 \"" + d + "/other.x.cdr\"\nmenu 40011\n");
+                                          "menu 40009\nanswer 0\nmenu 40009\nanswer 1 \"" + d +
+                                          "/other.x.cdr\"\nmenu 40011\n");
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].status[3], "good");  // cancelled: nothing written, the code kept
   EXPECT_EQ(s[1].status[3], "other.x");
@@ -307,7 +313,8 @@ TEST_F(Sabrot_Window, SaveWritesTheJobFileAndBadPagesWriteNothing) {
   copy("group_p21c.cdr", "quartz.cdr");
   const std::string before = slurp("quartz.cdr");
   run({"quartz"},
-      "type 1002 \"1 2 3 4 5\"\nclick 1050\ncheck 1012\nspin 1015 1\ncell 1030 1,1 \"1 2 3 4\"\nclick 1051\nanswer 1\nanswer 1\n"
+      "type 1002 \"1 2 3 4 5\"\nclick 1050\ncheck 1012\nspin 1015 1\ncell 1030 1,1 \"1 2 3 4\"\nclick 1051\nanswer "
+      "1\nanswer 1\n"
       "type 1002 \"7 8 9 90 90 90\"\ncell 1030 1,1 \"6 0.1 0.2 0.3 1.0\"\nmenu 40008\nmenu 40011\n");
   // Both readers report, in page order; nothing was written then. The second Save writes the
   // model atom.
@@ -481,7 +488,8 @@ TEST_F(Sabrot_Pages, EveryParameterRoundTripsThroughItsPage) {
   EXPECT_EQ(job.lattice_number, -1);
   EXPECT_EQ(job.content[0].atom_count, 10);
   EXPECT_EQ(job.non_hydrogen_atoms, 10);
-  for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(job.cell[static_cast<std::size_t>(i)], shown_job.cell[static_cast<std::size_t>(i)]);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(
+      job.cell[static_cast<std::size_t>(i)], shown_job.cell[static_cast<std::size_t>(i)]);
   // With the Wilson box set, NSHELL is read and BO is not.
   job.ival(IBO) = 1;
   job.ival(NSHELL) = 9;
@@ -766,7 +774,8 @@ TEST_F(Sabrot_Pages, KnownInformationGrid) {
     answer_boxes(c.box.empty() ? 0 : 1);
     Read_Known_Information_Page();
     EXPECT_EQ(job.read_failed, c.box.empty() ? 0 : 1);
-    EXPECT_EQ(boxes(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Error Message | " + c.box});
+    EXPECT_EQ(boxes(), c.box.empty() ? std::vector<std::string>{}
+              : std::vector<std::string>{"Error Message | " + c.box});
     if (c.count > 100) {  // refused before anything is stored
       EXPECT_EQ(job.ival(KARLE), 0);
       EXPECT_EQ(job.fixed_count, 0);

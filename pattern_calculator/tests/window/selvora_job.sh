@@ -39,7 +39,8 @@ expect_windows_on_screen
 expect_log "box Information Message | The file .powder does not exist!"
 expect_log "box Error Message | The plot program tavimore-2006 could not be started on SrTiO3_Template_selvora.dat: it is not installed or not on the PATH."
 [ "$(grep -c '^box ' log.txt)" -eq 2 ] || fail "other boxes came: $(grep '^box ' log.txt | tr '\n' ';')"
-grep -q '^print \|^help ' log.txt && fail "a file was printed or a manual shown: $(grep '^print \|^help ' log.txt | tr '\n' ';')"
+grep -q '^print \|^help ' log.txt &&
+  fail "a file was printed or a manual shown: $(grep '^print \|^help ' log.txt | tr '\n' ';')"
 [ -e "$work/spool/printed" ] && fail "the spooler got a file"
 [ -s SrTiO3_Template.powder ] || fail "no listing was written"
 [ -s SrTiO3_Template_selvora.dat ] || fail "no pattern file was written"

@@ -108,7 +108,8 @@ TEST_F(Selvora_Program, StartAndNew) {
                 [&](const kit::Message&, Selvora_State&) {
                   for (int32_t c : {cmd::close, cmd::save, cmd::save_as, cmd::print, cmd::calculate})
                     EXPECT_FALSE(res::command_is_enabled(0, c)) << c;
-                  for (int32_t f : {ctl::title, ctl::group, ctl::cell, ctl::lambda, ctl::output}) EXPECT_FALSE(enabled(f)) << f;
+                  for (int32_t f : {ctl::title, ctl::group, ctl::cell, ctl::lambda, ctl::output}) EXPECT_FALSE(
+                      enabled(f)) << f;
                 }),
             0);
 }
@@ -140,7 +141,8 @@ TEST_F(Selvora_Program, BrokenDialogsGiveTheirMessage) {
     std::vector<int32_t> states;
     ASSERT_EQ(run(typed_job + c.spoil + "menu 40009\nanswer 1\nmenu 40008\n",
                   [&](const kit::Message& m, Selvora_State& st) {
-                    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::calculate) states.push_back(st.Command_State);
+                    if (m.kind == kit::MsgKind::MenuSelect && m.value1 == cmd::calculate) states.push_back(
+                        st.Command_State);
                   }),
               0);
     EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | " + c.message});
@@ -260,7 +262,8 @@ TEST_F(Selvora_Program, AtomGridRows) {
                   if (!shown && !spun) return;
                   const int32_t n = res::get_integer(ctl::atom_count);
                   const int32_t rows = res::grid_row_count(ctl::atoms);
-                  seen.push_back({rows, n < rows ? res::get_cell_state(ctl::atoms, 1, n + 1) : kit::FieldState::Enabled});
+                  seen.push_back({rows, n < rows ? res::get_cell_state(ctl::atoms, 1, n + 1)
+                                  : kit::FieldState::Enabled});
                 }),
             0);
   ASSERT_EQ(seen.size(), 3u);

@@ -19,7 +19,8 @@ unset KORVALIN
 cp "$example/pbso4n.dat" . || fail "no example data"
 sed -e 's/^\(   0   0   1   0\)   0\(   0   3   0   0   0   0  !-> Patt#: 1\)$/\1  -4\2/' \
   -e 's/^ 20  0.10  1.00  1.00  1.00  1.00$/999  0.00  0.01  0.01  0.01  0.01/' "$example/pbso4.pcr" >pbso4.pcr
-grep -q '^   0   0   1   0  -4   0   3' pbso4.pcr && grep -q '^999  0.00' pbso4.pcr || fail "the control file was not made"
+grep -q '^   0   0   1   0  -4   0   3' pbso4.pcr && grep -q '^999  0.00' pbso4.pcr ||
+  fail "the control file was not made"
 
 # The cycles the run has listed so far: its listing stands beside the job under a temporary
 # name until the run ends.

@@ -65,15 +65,20 @@ TEST_F(GuiParts, LoadTable) {
   const std::string job_m2 = "title\n!Job Npr\n  -2   5\n";
   const std::string job_2 = "title\n!Job Npr\n   2   5\n";
   const Case cases[] = {
-      {"job.dat beside it", {{"job.pcr", Job_0}, {"job.dat", "x"}}, "answer 1 \"job.pcr\"\n", false, "job", "job", ".dat", {}, 1},
+      {"job.dat beside it", {{"job.pcr", Job_0}, {"job.dat", "x"}}, "answer 1 \"job.pcr\"\n", false, "job", "job",
+       ".dat", {}, 1},
       {"NPATT before the job line", {{"m.pcr", npatt}}, "answer 1 \"m.pcr\"\n", false, "m", "m", "", {}, 1},
       {"Job 2 needs no data", {{"c.pcr", job_2}}, "answer 1 \"c.pcr\"\n", false, "c", "c", "", {}, 1},
-      {"Job -2 seeks its data", {{"c.pcr", job_m2}, {"c1.int", "x"}}, "answer 1 \"c.pcr\"\n", false, "c", "c", ".int", {}, 1},
+      {"Job -2 seeks its data", {{"c.pcr", job_m2}, {"c1.int", "x"}}, "answer 1 \"c.pcr\"\n", false, "c", "c", ".int",
+       {}, 1},
       {"data dialog cancelled", {{"job.pcr", Job_0}}, "answer 1 \"job.pcr\"\nanswer 0\n", true, "job", "", "", {}, 2},
       {"first dialog cancelled", {{"job.pcr", Job_0}}, "answer 0\n", true, "", "", "", {}, 1},
-      {"cannot be opened", {}, "answer 1 \"ghost.pcr\"\nanswer 1\nanswer 0\n", true, "ghost", "", "", {"Error Message | ! error opening the ghost.pcr file !"}, 2},
-      {"empty file", {{"e.pcr", ""}}, "answer 1 \"e.pcr\"\nanswer 1\nanswer 0\n", true, "e", "", "", {"Error Message | ! Error reading the e.pcr file !"}, 2},
-      {"job line without a number", {{"b.pcr", "title\n!Job\n  abc\n"}}, "answer 1 \"b.pcr\"\nanswer 1\nanswer 0\n", true, "b", "", "", {"Error Message | ! Error reading the b.pcr file !"}, 2},
+      {"cannot be opened", {}, "answer 1 \"ghost.pcr\"\nanswer 1\nanswer 0\n", true, "ghost", "", "",
+       {"Error Message | ! error opening the ghost.pcr file !"}, 2},
+      {"empty file", {{"e.pcr", ""}}, "answer 1 \"e.pcr\"\nanswer 1\nanswer 0\n", true, "e", "", "",
+       {"Error Message | ! Error reading the e.pcr file !"}, 2},
+      {"job line without a number", {{"b.pcr", "title\n!Job\n  abc\n"}}, "answer 1 \"b.pcr\"\nanswer 1\nanswer 0\n",
+       true, "b", "", "", {"Error Message | ! Error reading the b.pcr file !"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +123,9 @@ TEST_F(GuiParts, LoadOfANewFile) {
   res::play_script("answer 1 \"job.new\"\nanswer 1\n");
   EXPECT_TRUE(wkv2k::Select_Pcr_And_Data_Files());
   EXPECT_EQ(read("job.pcr"), "old\n");
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! Error copying the job.new file to job.pcr ! (Cannot read file '" +
+  EXPECT_EQ(
+      boxes(),
+      (std::vector<std::string>{"Error Message | ! Error copying the job.new file to job.pcr ! (Cannot read file '" +
                                                 (fs::current_path() / "job.new").string() + "': Is a directory)"}));
 }
 
@@ -164,7 +171,8 @@ TEST_F(GuiParts, SeriesTable) {
     int32_t numfile, width;
   };
   const Case cases[] = {
-      {"three plain", {"data1.dat", "data2.dat", "data3.dat"}, "job data.dat 1 3 nnnnn", {"data1.dat", "data2.dat", "data3.dat"}, 3, 0},
+      {"three plain", {"data1.dat", "data2.dat", "data3.dat"}, "job data.dat 1 3 nnnnn",
+       {"data1.dat", "data2.dat", "data3.dat"}, 3, 0},
       {"zero-padded width 3",
        {"d001.xy", "d002.xy", "d003.xy", "d004.xy", "d005.xy", "d006.xy", "d007.xy", "d008.xy", "d009.xy", "d010.xy"},
        "job d.xy 1 10",
@@ -172,7 +180,8 @@ TEST_F(GuiParts, SeriesTable) {
        10, 3},
       {"downwards", {"s1.dat", "s2.dat", "s3.dat"}, "job s.dat 3 1", {"s3.dat", "s2.dat", "s1.dat"}, 3, 0},
       {"a missing number", {"m1.dat", "m2.dat", "m3.dat", "m4.dat", "m6.dat", "m7.dat", "m8.dat", "m9.dat", "m10.dat"},
-       "job m.dat 1 10", {"m1.dat", "m2.dat", "m3.dat", "m4.dat", "m6.dat", "m7.dat", "m8.dat", "m9.dat", "m10.dat"}, 9, 0},
+       "job m.dat 1 10", {"m1.dat", "m2.dat", "m3.dat", "m4.dat", "m6.dat", "m7.dat", "m8.dat", "m9.dat", "m10.dat"},
+       9, 0},
       {"a starting count", {"c1.dat", "c2.dat"}, "job c.dat 1 2 n n n n n 100", {"c1.dat", "c2.dat"}, 102, 0},
   };
   for (const Case& c : cases) {
@@ -294,7 +303,9 @@ TEST_F(GuiParts, SeriesThatDoNotStart) {
   write("job.pcr", Job_0);
   res::play_script("answer 1\n");
   wkv2k::Sequential_Mode_Gui("job none.dat 7 9");
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | Abnormal end... Illegal format of data files' names!: none07"}));
+  EXPECT_EQ(
+      boxes(),
+      (std::vector<std::string>{"Error Message | Abnormal end... Illegal format of data files' names!: none07"}));
   EXPECT_NE(gui().Text_Area.find(" =>  Command line: job none.dat 7 9\r\n =>  Initial file name: none7.dat\r\n"),
             std::string::npos);
   EXPECT_TRUE(runs().empty());

@@ -13,6 +13,7 @@
 exe="$1"
 job="$2"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
+source "$(dirname "$0")/beyond_held.sh"
 start_work
 
 # damage NAME SED_EXPRESSION EXPECTED_WINDOW_LINE: the job damaged by sed, run, refused.
@@ -97,31 +98,32 @@ if chattr +i bad.sup 2>/dev/null; then
 fi
 
 # A listing whose temporary finds no free file descriptor says so with the system's reason, as
-# the other failed writes do. The limit on open files falls from 24 until a run fails: the
-# first to fail is the one whose job file took the last descriptor, so that the listing's
-# temporary found none. The sanitizer build's checker of virtual calls tests an object through
-# a pipe of its own, which such a limit refuses, and stops the program there instead: the
-# limits are run in the builds without it.
+# the other failed writes do. The limit on open files falls from 21 descriptors beyond those
+# the shell holds as it starts the program (ctest hands a test its log on one of its own) until
+# a run fails: the first to fail is the one whose job file took the last descriptor, so that
+# the listing's temporary found none. The sanitizer build's checker of virtual calls tests an
+# object through a pipe of its own, which such a limit refuses, and stops the program there
+# instead: the limits are run in the builds without it.
 if grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
   echo "the limits on open files are passed over in the sanitizer build"
 else
   cp "$job" few.sat
   program="$exe" exe=bash refused=""
-  for limit in $(seq 24 -1 4); do
+  for more in $(seq 21 -1 1); do
     rm -f few.sup
-    run_case "open files limited to $limit" $'windows\nanswer ""' \
-      -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" few
+    run_case "open files limited to $more beyond those held" $'windows\nanswer ""' \
+      -c "$beyond_held" limited "$more" "$program" few
     [ "$status" -eq 0 ] && continue
     expect_status 1
     expect_log "shows Lomerine |  => Warning! ... The file few.sup cannot be written!"
     expect_log "shows Lomerine |  => Cannot open file 'few.sup': Too many open files"
     expect_no_log "Results stored"
     [ -z "$(find . -name '.few.sup*')" ] || fail "a temporary file was left: $(find . -name '.few.sup*')"
-    refused=$limit
+    refused=$more
     break
   done
   exe="$program"
-  [ -n "$refused" ] || fail "no limit down to 4 open files failed the run"
+  [ -n "$refused" ] || fail "no limit down to one descriptor beyond those held failed the run"
 fi
 
 # A job file that is a device would be read without end: refused by its kind, before any read.

@@ -9,6 +9,7 @@
 exe="$1"
 job="$2"
 source "$(dirname "$0")/../../../kit/tests/program_run.sh"
+source "$(dirname "$0")/beyond_held.sh"
 start_deep_work  # a job folder of 300 characters and more
 cp "$job" doubled_cell.sat
 mkdir plots
@@ -84,31 +85,33 @@ grep -Fxq 'Lomerine: no one can answer the text window here:  => Warning! ... Fi
 
 # Under the limit on open files at which the listing's temporary finds no descriptor, the
 # window still shows why on the display and the run ends with status 1. The limit falls from
-# 24 until a run fails; as in lomerine_damage.sh, the limits are passed over in the sanitizer
-# build, whose checker of virtual calls needs descriptors of its own.
+# 21 descriptors beyond those the program starts with until a run fails; as in
+# lomerine_damage.sh, the limits are passed over in the sanitizer build, whose checker of
+# virtual calls needs descriptors of its own. Each limit is counted from the descriptors the
+# shell holds as it starts the program: ctest hands a test its log on one of its own.
 if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
   cp "$job" few.sat
   program="$exe" exe=bash refused=""
-  for limit in $(seq 24 -1 4); do
-    run_case "open files limited to $limit" $'windows\nanswer ""' \
-      -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" few
+  for more in $(seq 21 -1 1); do
+    run_case "open files limited to $more beyond those held" $'windows\nanswer ""' \
+      -c "$beyond_held" limited "$more" "$program" few
     [ "$status" -eq 0 ] && continue
     expect_status 1  # not the 124 of a run that waited until its time was up
     expect_log "shows Lomerine |  => Warning! ... The file few.sup cannot be written!"
     expect_log "shows Lomerine |  => Cannot open file 'few.sup': Too many open files"
-    refused=$limit
+    refused=$more
     break
   done
-  [ -n "$refused" ] || fail "no limit down to 4 open files failed the run"
+  [ -n "$refused" ] || fail "no limit down to one descriptor beyond those held failed the run"
 
   # A missing job under every limit down to the first at which the window cannot start: the
   # window says so and closing it ends the run with status 1; at that first limit the program
   # ends with the system's reason. None waits until its time is up: the window's picture was
   # painted through shared memory that comes as a descriptor, and with none left it waited.
   shown=""
-  for limit in $(seq 24 -1 4); do
-    run_case "missing job, open files limited to $limit" $'windows\nclose' \
-      -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" nosuch
+  for more in $(seq 21 -1 1); do
+    run_case "missing job, open files limited to $more beyond those held" $'windows\nclose' \
+      -c "$beyond_held" limited "$more" "$program" nosuch
     [ "$status" -ne 124 ] || fail "the run waited until its time was up"
     if ! grep -Fq "shows Lomerine" "$work/log.txt"; then
       grep -Fq "Too many open files" "$work/out.txt" || fail "the run ended with status $status without the reason"
@@ -116,17 +119,17 @@ if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
     fi
     expect_status 1
     expect_log "shows Lomerine |  => Warning! ... File not found!"
-    shown=$limit
+    shown=$more
   done
-  [ -n "$shown" ] || fail "no limit down to 4 open files let the window show the missing job"
+  [ -n "$shown" ] || fail "no limit down to one descriptor beyond those held let the window show the missing job"
 
   # Started as a user starts it, without a script, under limits too low for the window system:
   # the program ends with its line and status 1 (the event loop that found no descriptor for
   # its wake-up pipe aborted it with a trap), up to the first limit at which its window opens.
-  for limit in 4 5 6 7 8; do
-    case_name="no script, open files limited to $limit"
+  for more in 1 2 3 4 5; do
+    case_name="no script, open files limited to $more beyond those held"
     rm -f "$work/log.txt"
-    KIT_LOG="$work/log.txt" bash -c 'ulimit -n "$1" && shift && exec "$@"' limited "$limit" "$program" nosuch \
+    KIT_LOG="$work/log.txt" bash -c "$beyond_held" limited "$more" "$program" nosuch \
       >"$work/out.txt" 2>&1 </dev/null &
     pid=$!
     for _ in $(seq 24000); do

@@ -110,7 +110,8 @@ TEST_F(AtomDialogs, KVectorEntriesInsertChangeAndDelete) {
   };
   EXPECT_EQ(selected(110, 1113), 3);  // "-New k vector-"
   ASSERT_TRUE(act("menu 40012\ntype 1117 \"0.25\"\ntype 1118 \"0\"\ntype 1119 \"0.125\"\nclick 1120\n"));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"  0.500  0.000  0.000", "  0.000  0.000  0.500", "  0.250  0.000  0.125"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"  0.500  0.000  0.000", "  0.000  0.000  0.500",
+                                                 "  0.250  0.000  0.125"}));
   EXPECT_EQ(selected(110, 1113), 4);
   ASSERT_TRUE(act("select 1113 2\n"));
   res::select_dialog(110);

@@ -35,8 +35,10 @@ top="$work"
 run_kv_studio "$exe" "$work/nacl.kvs"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 atoms() { grep -c "^ATOM " "$1"; }
-[ "$(atoms reading.kvs)" -eq 2 ] || fail "continuous reading did not read the file again between two actions: $(atoms reading.kvs) atoms saved"
-[ "$(atoms waiting.kvs)" -eq 1 ] || fail "without continuous reading the deleted atom came back: $(atoms waiting.kvs) atoms saved"
+[ "$(atoms reading.kvs)" -eq 2 ] ||
+  fail "continuous reading did not read the file again between two actions: $(atoms reading.kvs) atoms saved"
+[ "$(atoms waiting.kvs)" -eq 1 ] ||
+  fail "without continuous reading the deleted atom came back: $(atoms waiting.kvs) atoms saved"
 cmp -s nacl.kvs "$scene" || fail "the scene file read was changed"
 cd / && rm -rf "$top"
 echo "kv_studio read continuously between two actions, waited without, and ended"

@@ -28,7 +28,8 @@ refused "cut inside the magnetic block" \
   "block.kvs, line 13: the scene file ends early, inside the magnetic block that begins here" -- block.kvs
 refused "empty" "The scene file empty.kvs is empty" -- empty.kvs
 head -c -1 "$good" >open_end.kvs
-[ "$(tail -c 1 open_end.kvs)" = "}" ] || { echo "damage table: $good does not end with \"}\" and a line end" >&2; exit 1; }
+[ "$(tail -c 1 open_end.kvs)" = "}" ] ||
+  { echo "damage table: $good does not end with \"}\" and a line end" >&2; exit 1; }
 printf 'menu 40007\n' >exit.txt
 KIT_SCRIPT=exit.txt timeout 60 "$exe" open_end.kvs >out.txt 2>&1
 status=$?

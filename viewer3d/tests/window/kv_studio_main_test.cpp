@@ -353,7 +353,8 @@ TEST_F(Viewer, BadInputNeverStopsTheProgram) {
   // does not exist.
   const std::string junk = dir.file("junk.kvs", std::string("\x01\x02" "ATOM\xff\n\0CELL x y\nBOX 1\n", 24));
   ASSERT_TRUE(act("menu 40003\nanswer 1 \"" + junk + "\"\nanswer 1\n"));
-  EXPECT_EQ(log_of("box").back(), "Error Message | The file " + junk + " is not a scene file: line 1 holds binary data");
+  EXPECT_EQ(log_of("box").back(),
+            "Error Message | The file " + junk + " is not a scene file: line 1 holds binary data");
   EXPECT_TRUE(kvs::viewer.running);
   ASSERT_TRUE(act("menu 40005\nanswer 1 \"" + dir.path("none/saved.kvs") + "\"\nanswer 1\n"));
   EXPECT_FALSE(log_of("box").empty());

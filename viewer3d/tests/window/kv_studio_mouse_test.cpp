@@ -121,7 +121,8 @@ TEST_F(Mouse, ALongDragKeepsAUnitViewThatSavesWithoutNaN) {
   std::string script = "press 1 300,200\n";
   for (int i = 0; i < 400; ++i) {
     const double a = i * 0.37;
-    script += "move " + std::to_string(300 + int(250 * std::cos(a))) + "," + std::to_string(200 + int(180 * std::sin(3 * a))) +
+    script += "move " + std::to_string(300 + int(250 * std::cos(a))) + "," +
+        std::to_string(200 + int(180 * std::sin(3 * a))) +
               " left\n";
   }
   ASSERT_TRUE(act(script + "release 1 300,200\n"));
@@ -164,7 +165,8 @@ TEST_F(Mouse, TranslationInWholePixelsUntilTheResetButton) {
   EXPECT_EQ(kvs::frame.screen_shift, (std::array<int32_t, 2>{21, -5}));
   const auto [w, h] = kvs::frame.area_size;
   const int32_t side = std::max(w, h);
-  EXPECT_NE(rec().dump.rfind("Viewport 21 " + std::to_string(-5 + (std::min(w, h) - side) / 2) + " "), std::string::npos);
+  EXPECT_NE(rec().dump.rfind("Viewport 21 " + std::to_string(-5 + (std::min(w, h) - side) / 2) + " "),
+            std::string::npos);
   ASSERT_TRUE(act("click 1005\n"));
   EXPECT_EQ(kvs::frame.screen_shift, (std::array<int32_t, 2>{0, 0}));
   EXPECT_EQ(kvs::frame.zoom, 1.0f);

@@ -61,7 +61,8 @@ Rgba drawing_field(const Rgba& screen) {
   field.width = x1 - x0 + 1;
   field.height = y1 - y0 + 1;
   for (int32_t y = y0; y <= y1; ++y) {
-    const auto row = screen.pixels.begin() + std::ptrdiff_t((std::size_t(y) * std::size_t(screen.width) + std::size_t(x0)) * 4);
+    const auto row = screen.pixels.begin() +
+        std::ptrdiff_t((std::size_t(y) * std::size_t(screen.width) + std::size_t(x0)) * 4);
     field.pixels.insert(field.pixels.end(), row, row + std::ptrdiff_t(field.width) * 4);
   }
   return field;
@@ -138,7 +139,8 @@ TEST(Kv_Studio_Axis_Letters, BesideTheArrowTipsOnScreenAndInExportsBeforeAndAfte
                       << dir.read("run.log");
   if (kept && *kept)
     for (const char* name : {"letters.png", "letters_turned.png"})
-      fs::copy_file(dir.path(name), shots / (std::string("kv_studio_export_") + name), fs::copy_options::overwrite_existing);
+      fs::copy_file(dir.path(name), shots / (std::string("kv_studio_export_") + name),
+                    fs::copy_options::overwrite_existing);
   const Rgba exported = load(dir.path("letters.png"));
   if (uniform(exported))
     GTEST_SKIP() << "needs OpenGL on the X server: the exported picture holds only the background";
