@@ -141,7 +141,8 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesByTheirOwnNames) {
     const std::map<std::string, std::string> here = files_in(own);
     std::map<std::string, std::string> there = files_in(job);
     // A file of a fixed name is written in the folder the run was started in.
-    if (fs::exists(start / "edma.input")) there["edma.input"] = kv_test::read_text(start / "edma.input");
+    for (const char* fixed : {"edma.input", "MURV_Restraints_1.tpcr"})
+      if (fs::exists(start / fixed)) there[fixed] = kv_test::read_text(start / fixed);
     std::vector<std::string> names_here, names_there;
     for (const auto& [name, text] : here) names_here.push_back(name);
     for (const auto& [name, text] : there) names_there.push_back(name);
