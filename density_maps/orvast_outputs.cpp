@@ -2,6 +2,7 @@
 // statistics, and the binary map file.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "murvlib/murv_messages.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/job_folder.h"
 
 namespace orvast {
 
@@ -141,7 +143,22 @@ fourier::Fourier_Bin_Header bin_header(const Orvast_State& s) {
   h.cell = ins.Cell;
   h.spg_symbol = ins.Spg_Symbol.view();
   h.spg = ins.SpG;
-  h.input_file = ins.Input_File.view(), h.bin_file = ins.Bin_File.view();
+  // The map names itself by its own name, and the control file as it is reached from the map's
+  // folder, where nelvin, which opens the map in its folder, looks for it: "rutile.inp" for
+  // the map of "orvast sub/rutile" beside it, whatever folder the job was typed with.
+#if defined(_WIN32)
+  constexpr bool windows = true;
+#else
+  constexpr bool windows = false;
+#endif
+  const std::string bin = ins.Bin_File.trim();
+  const std::size_t map_folder = fio::job_folder_length(bin, windows);
+  std::error_code ec;
+  const std::string typed_folder = std::filesystem::current_path(ec).string();
+  h.bin_file = bin.substr(map_folder);
+  h.input_file = map_folder == 0 || ec ? ins.Input_File.trim()
+                                       : fio::name_from_job_folder(ins.Input_File.trim(), bin.substr(0, map_folder),
+                                                                   typed_folder, windows);
   h.hkl_file = ins.Hkl_File.view(), h.atm_file = ins.Atm_File.view();
   h.column_pos = ins.Column_Pos;
   h.list_mode = ins.List_Mode;

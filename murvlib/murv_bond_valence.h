@@ -129,7 +129,8 @@ void Fill_Table_d0_User(const Bvs_Atom_List& list, std::span<const std::string> 
 // s = exp((d0 - d) / B0) and its standard deviation from that of d.
 void Bond_Valence(float d0, float B0, float d, float sd, float& s, float& ss);
 // The bond-valence report on lun and the summary file (job code + "_sum.bvs", or
-// "summary.bvs"); with_user_lines marks the count as given (lines then re-applied).
+// "summary.bvs"), whose title names the structure file by its own name (the code without its
+// folder, + ".cfl"); with_user_lines marks the count as given (lines then re-applied).
 void Calc_BVS(const Bvs_Atom_List& list, std::ostream& lun, std::span<const std::string> user_lines = {},
               bool with_user_lines = false, std::string_view job_code = {});
 // Global instability index (percent) and optionally the like-charge repulsion sum;

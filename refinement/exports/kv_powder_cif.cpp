@@ -30,16 +30,6 @@ std::string padded(std::string_view s, std::size_t n) {
   return t;
 }
 
-// Block names hold no blanks or characters outside readers' block-name set, at most 75.
-std::string block_code(std::string_view code) {
-  std::string n = fio::trim(code).substr(0, 75 - 5);
-  for (char& c : n)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '(' || c == ')' ||
-          c == '+'))
-      c = '_';
-  return n;
-}
-
 bool excluded(const Pattern_Controls& q, float x) {
   for (int32_t e = 1; e <= q.Nex && e <= IEXCL; ++e)
     if (q.Excl_Low(e) <= x && x <= q.Excl_High(e)) return true;
@@ -182,15 +172,17 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
     out.put('\n');
   };
   const Pattern_Controls& q = pat(n);
-  const std::string code = n >= 1 ? fio::trim(front().File_Code(n).view()) : std::string();
+  // The block is named by the data file's own name, not by the folder the file was typed with.
+  const std::string code = n >= 1 ? std::string(front().own_code(n)) : std::string();
 
   line(" ");
   line("#" + std::string(46, '='));
   line("# Powder diffraction pattern number " + fio::line("(i3)", n));
   line("#" + std::string(46, '='));
   line(" ");
-  std::string block = code.empty() ? "profile" : block_code(code);
-  if (mode == fio::OpenMode::Append) block += "_" + std::to_string(n);  // block names are unique in a file
+  // Block names are unique in a file: a block appended to an earlier pattern's is numbered.
+  const std::string number = mode == fio::OpenMode::Append ? "_" + std::to_string(n) : std::string();
+  const std::string block = code.empty() ? "profile" + number : cif::block_code(code, number);
   line("data_" + block);
   line(" ");
   line(code.empty() ? "_pd_block_id      ?" : "_pd_block_id    " + block);

@@ -52,6 +52,16 @@ std::string block_name(std::string_view phase_name) {
   return "data_" + n;
 }
 
+std::string block_code(std::string_view code, std::string_view suffix) {
+  const std::size_t room = 75 - 5 > suffix.size() ? 75 - 5 - suffix.size() : 0;
+  std::string n = fio::trim(code).substr(0, room);
+  for (char& c : n)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '(' || c == ')' ||
+          c == '+'))
+      c = '_';
+  return n + std::string(suffix);
+}
+
 }  // namespace cif
 
 namespace {

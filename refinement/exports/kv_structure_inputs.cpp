@@ -232,7 +232,9 @@ bool Write_Fourier_Template(std::ostream& out, int32_t n) {
   const int32_t jbt = std::abs(f.Jbt);
   fio::write(out, "(a,/)", (jbt == 2 || jbt == 3) ? "Fourier Patt FOSQ" : "Fourier Fobs ");
   fio::write(out, "(a)", "  ! Name of the Fourier-reflection file");
-  std::string file(front().Job_Code());
+  // The reflection file by its own name: it stands beside this file, whatever folder the job
+  // was typed with.
+  std::string file(front().own_code(0));
   if (dims().npatt > 1) file += "_" + std::to_string(n);
   fio::write(out, "(a,a,/)", "File  fou ", file + ".fou");
   fio::write(out, "(a)", "  ! Format of the Fourier-reflection file");

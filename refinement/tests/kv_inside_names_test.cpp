@@ -1,0 +1,185 @@
+// The names a run writes inside its outputs (CIF block names, titles, headers, the reflection
+// file a Fourier or Superflip input points to) are the files' own names: the PbSO4 job with
+// distances (data/job_outputs/pbso4_distances.pcr, Jdi 3) is run in its own folder and, in
+// a copy, from the folder above, typed with a folder whose name holds a blank and an accented
+// letter ("kv2k 'sub bé/pbso4' 'sub bé/pbso4n.dat'", and a series over "sub bé/scan"). Every
+// line of every output that names the job or a data file reads the same in both runs; only
+// the control file's data-file line names the data file as it was read, folder and all. The
+// block names of the CIF files are names a CIF reader takes, and the console Fourier program
+// computes its map from the template the run wrote, in the job's folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "murvlib/tests/test_support.h"
+#include "refinement/tests/kv_test_support.h"
+#include "runtime/format.h"
+#include "runtime/process.h"
+
+namespace {
+
+#if defined(KV2K_PATH) && defined(ORVAST_PATH)
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  bool series;
+  std::string folder;         // the job's folder
+  const char* run_flags;      // Mat Pcr NLI Rpa Sym Sho
+  const char* pattern_flags;  // Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
+};
+
+// Between them: the distance and powder CIF files (Rpa -1), the listings' headers, the
+// background and difference files (Ppl 2, 3, 4), the .rpa (Rpa 2) and .seq (Rpa -2, -3)
+// headers, the Fourier template (Fou 3) and the Superflip input (Fou 7), the calculated
+// patterns of a series.
+const Case cases[] = {
+    {"cif", false, "sub bé", "3 1 0 -1 1 1", "2 2 2 1 0 0 3 0 1 2 1"},
+    {"rpa", false, "sub bé", "2 2 0 2 2 0", "3 3 0 0 0 0 1 0 2 3 0"},
+    {"flipping", false, "sub bé", "1 1 0 -2 1 0", "-1 4 1 0 0 0 2 0 3 7 1"},
+    // A series takes its names from a command line split at blanks.
+    {"series", true, "sub.bé", "1 1 0 -3 1 0", "0 2 1 0 0 0 7 0 0 0 0"},
+};
+
+std::string flag_line(const std::string& values) {
+  std::istringstream in(values);
+  std::string line;
+  for (std::string w; in >> w;) line += fio::line("(i4)", std::stoi(w));
+  return line;
+}
+
+std::string control_file(const Case& c) {
+  std::istringstream in(kv_test::read_text(murv_test::data_path("job_outputs/pbso4_distances.pcr")));
+  std::string out;
+  std::string heading;
+  for (std::string line; std::getline(in, line);) {
+    if (heading.starts_with("!Mat Pcr NLI Rpa Sym Sho")) line = flag_line(c.run_flags);
+    if (heading.starts_with("!Ipr Ppl Ioc Ls1")) line = flag_line(c.pattern_flags) + "  !-> Patt#: 1";
+    heading = line;
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::map<std::string, std::string> files_in(const fs::path& d) {
+  std::map<std::string, std::string> m;
+  for (const fs::directory_entry& e : fs::directory_iterator(d))
+    if (e.is_regular_file()) m[e.path().filename().string()] = kv_test::read_text(e.path());
+  return m;
+}
+
+// Runs the case's job in `job` from the folder `start`, with `prefix` before each name.
+void run_job(const Case& c, const fs::path& start, const std::string& prefix, const fs::path& log) {
+  const std::vector<std::string> argv =
+      c.series ? std::vector<std::string>{KV2K_PATH, "seq", prefix + "pbso4", prefix + "scan", "1", "2", "yyyyy", "n"}
+               : std::vector<std::string>{KV2K_PATH, prefix + "pbso4", prefix + "pbso4n.dat"};
+  fio::ProcessOptions o;
+  o.working_directory = start.string();
+  o.stdout_path = log.string();
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process(argv, o);
+  ASSERT_TRUE(r.finished && r.exit_code == 0) << kv_test::read_text(log);
+}
+
+void make_job(const Case& c, const fs::path& job) {
+  fs::create_directories(job);
+  kv_test::write_text(job / "pbso4.pcr", control_file(c));
+  const fs::path data = fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat";
+  for (const char* name : c.series ? std::vector<const char*>{"scan1.dat", "scan2.dat"}
+                                   : std::vector<const char*>{"pbso4n.dat"})
+    fs::copy_file(data, job / name);
+}
+
+// The line with the dates and times of the run blanked.
+std::string undated(const std::string& line) {
+  static const std::regex stamp(R"(\d\d/\d\d/\d\d\d\d|\d\d:\d\d:\d\d(\.\d+)?)");
+  return std::regex_replace(line, stamp, "");
+}
+
+// A name that names the job or one of its data files.
+bool names_the_job(const std::string& line) {
+  return line.find("pbso4") != std::string::npos || line.find("scan") != std::string::npos;
+}
+
+// CIF 1.1: a block name is at most 75 characters after "data_", none of them blank or
+// outside printable ASCII.
+void expect_readable_blocks(const std::string& file, const std::string& text) {
+  for (const std::string& l : lines_of(text)) {
+    if (!l.starts_with("data_")) continue;
+    const std::string name = l.substr(5);
+    bool ok = !name.empty() && name.size() <= 75;
+    for (char ch : name) ok = ok && ch > ' ' && ch < 127;
+    EXPECT_TRUE(ok) << file << ": \"" << l << "\" is no block name a CIF reader takes";
+  }
+}
+
+TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesByTheirOwnNames) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv_test::Temp_Dir top;
+    const fs::path own = fs::path(top.dir()) / "own", start = fs::path(top.dir()) / "start";
+    const fs::path job = start / fs::path(c.folder);
+    make_job(c, own);
+    make_job(c, job);
+    run_job(c, own, "", fs::path(top.dir()) / "own.log");
+    run_job(c, start, c.folder + "/", fs::path(top.dir()) / "start.log");
+    if (HasFatalFailure()) return;
+
+    const std::map<std::string, std::string> here = files_in(own);
+    std::map<std::string, std::string> there = files_in(job);
+    // A file of a fixed name is written in the folder the run was started in.
+    for (const char* fixed : {"edma.input", "MURV_Restraints_1.tpcr"})
+      if (fs::exists(start / fixed)) there[fixed] = kv_test::read_text(start / fixed);
+    std::vector<std::string> names_here, names_there;
+    for (const auto& [name, text] : here) names_here.push_back(name);
+    for (const auto& [name, text] : there) names_there.push_back(name);
+    ASSERT_EQ(names_here, names_there);
+    for (const auto& [name, text] : there) {
+      // The log of a series holds its messages, which name the files as they were typed.
+      if (name.ends_with(".log")) continue;
+      SCOPED_TRACE(name);
+      const std::vector<std::string> a = lines_of(here.at(name)), b = lines_of(text);
+      EXPECT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        // The control file's data-file line names the file as the run read it.
+        const bool data_line = name.ends_with(".pcr") || name.ends_with(".new");
+        if (data_line && b[i] == c.folder + "/" + a[i]) continue;
+        if (names_the_job(a[i]) || names_the_job(b[i]))
+          EXPECT_EQ(undated(b[i]), undated(a[i])) << "line " << i + 1;
+        EXPECT_EQ(b[i].find(c.folder), std::string::npos) << "line " << i + 1 << ": " << b[i];
+      }
+      if (name.ends_with(".cif")) expect_readable_blocks(name, text);
+    }
+    if (c.series) continue;
+    // The Fourier template names the reflection file beside it.
+    if (!there.count("pbso4.inp")) continue;
+    fio::ProcessOptions o;
+    o.working_directory = job.string();
+    o.stdout_path = (fs::path(top.dir()) / "orvast.log").string();
+    o.stderr_to_stdout = true;
+    kv_test::write_text(fs::path(top.dir()) / "enter.txt", "\n\n");
+    o.stdin_path = (fs::path(top.dir()) / "enter.txt").string();
+    const fio::ProcessResult r = fio::start_process({ORVAST_PATH, "pbso4"}, o);
+    const std::string log = kv_test::read_text(fs::path(top.dir()) / "orvast.log");
+    EXPECT_TRUE(r.finished && r.exit_code == 0) << log;
+    std::error_code ec;
+    EXPECT_GT(fs::file_size(job / "pbso4.pks", ec), 0u) << log;
+  }
+}
+
+#endif
+
+}  // namespace
