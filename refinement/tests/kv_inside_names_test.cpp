@@ -157,8 +157,9 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesByTheirOwnNames) {
         // The control file's data-file line names the file as the run read it.
         const bool data_line = name.ends_with(".pcr") || name.ends_with(".new");
         if (data_line && b[i] == c.folder + "/" + a[i]) continue;
-        if (names_the_job(a[i]) || names_the_job(b[i]))
+        if (names_the_job(a[i]) || names_the_job(b[i])) {
           EXPECT_EQ(undated(b[i]), undated(a[i])) << "line " << i + 1;
+        }
         EXPECT_EQ(b[i].find(c.folder), std::string::npos) << "line " << i + 1 << ": " << b[i];
       }
       if (name.ends_with(".cif")) expect_readable_blocks(name, text);
