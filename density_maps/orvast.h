@@ -158,6 +158,10 @@ void Close_Fourier_Units(Orvast_State& s);
 // ==== Steps ================================================================================
 
 void Read_Fourier_Instructions(Orvast_State& s);
+// The files the control file's lines name to be read (file fou, file atom, the density of four
+// fobs mem), up to its end instruction, as the instructions are read: the run's inputs that
+// its listing must not replace, known before the listing is made.
+std::vector<std::string> named_input_files(const InputUnit& control);
 void Check_Fourier_Input(Orvast_State& s);
 // The atom file's lines from the stream into the atom list, as Check_Fourier_Input reads the
 // file of s.atm: false after an error, a read error of the stream ("Reading the Atom File...")

@@ -342,6 +342,12 @@ void Open_Fourier_Files(Orvast_State& s) {
   s.control.name = input;
   s.control.open = true;
   const std::string output = s.ins.Output_File.trim();
+  // A listing that is one of the run's inputs (the control file, a file its lines name) is
+  // refused before it is made, however the run goes on: a run that fails would replace the
+  // input with its listing.
+  std::vector<std::string> inputs{input};
+  for (std::string& name : named_input_files(s.control)) inputs.push_back(std::move(name));
+  if (const fio::Status st = fio::check_run_files(inputs, {output}); !st.ok()) return fail(s, st.message);
   if (const fio::Status st = s.listing.open(output); !st.ok()) {
     fail(s, "Opening the Output File");
     const std::string reason = fio::failure_reason(st);
