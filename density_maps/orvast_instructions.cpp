@@ -2,6 +2,7 @@
 // of its first word (three-letter words only whole), read into Fourier_Instructions. The first
 // error writes its message with the line it was found on and stops the reading.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <limits>
 #include <optional>
@@ -377,11 +378,14 @@ class InstructionReader {
     }
   }
 
+  // A file that does not open says why after the message, as the failed open gave it: "(No
+  // such file or directory)", "(rutile.fou is a folder)".
   bool open_input(InputUnit& unit, const std::string& name, std::string_view message, const Line& line) {
     unit.close();
-    if (!file_exists(name) || !unit.reader.open(name)) {
-      error(std::string(message) + name, line);
-      say_unreadable(s_, name);
+    errno = 0;
+    if (!unit.reader.open(name)) {
+      const int err = errno;
+      error(std::string(message) + name + open_failure_note(name, err), line);
       return false;
     }
     unit.name = name;
