@@ -84,7 +84,8 @@ void read_atom_file(Orvast_State& s) {
       // The file opened as the instructions were read; an open that fails now (a limit of
       // open files) says so with its reason, not as a failed read.
       if (const int err = errno; !in)
-        return fail_missing(s, "Opening the ATM Data File: " + s.atm.name + open_failure_note(s.atm.name, err), s.atm.name);
+        return fail_missing(s, "Opening the ATM Data File: " + s.atm.name + open_failure_note(s.atm.name, err),
+                            s.atm.name);
       if (!read_atom_lines(s, in)) return;
     } else {
       std::string rec;

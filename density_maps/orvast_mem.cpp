@@ -39,8 +39,9 @@ class MemReader {
       // The reason of this open: the file may read well when it is looked at again.
       const int err = errno;
       const bool missing = err == ENOENT || err == ENOTDIR;
-      return fail_missing(s_, missing ? "File with Maximum Entropy Density doesn't exist!" : open_failure_cause(name_, err),
-                          name_);
+      const std::string text =
+          missing ? "File with Maximum Entropy Density doesn't exist!" : open_failure_cause(name_, err);
+      return fail_missing(s_, text, name_);
     }
     MemHeader h;
     if (!read_header(h)) return;
