@@ -17,11 +17,13 @@ namespace {
 constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
 
 // Copies source to target when the source is there, replacing the target whole; a failure
-// is reported with both names and the system's reason.
+// is reported with both names and the system's reason. A target that is one of the files of
+// the run (its data file d1.prf, kept as the profile of d1) is not replaced: the copy fails so.
 void keep_copy(const std::string& source, const std::string& target, SeriesFront& front) {
   if (!fio::file_exists(source)) return;
   std::string content;
-  fio::Status st = fio::read_file(source, content);
+  fio::Status st = fio::check_run_files(job_named_inputs(), {target});
+  if (st.ok()) st = fio::read_file(source, content);
   if (st.ok()) st = fio::write_file_atomic(target, content, true);
   if (st.ok()) return;
   front.report(" => The file " + source + " could not be copied to " + target + ": " + fio::failure_reason(st));

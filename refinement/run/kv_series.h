@@ -48,7 +48,9 @@ std::string series_file_name(int32_t n);
 
 // After the run of the job `code` on data file `name`: the listing and the summary removed,
 // the outputs that Seq_Keep asks for copied, each written whole, under the data file's name,
-// beside it (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl).
+// beside it (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl); a
+// copy that would replace the control file or the data file of the run is refused as a copy
+// that failed.
 void keep_series_outputs(const std::string& code, const std::string& name, SeriesFront& front);
 
 }  // namespace kv

@@ -158,4 +158,32 @@ TEST(OutputsOverInputs, EachRunIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// A series of kv2k keeps the profile of each data file under the data file's name: over data
+// files named d1.prf and d2.prf that copy would replace each data file once its run is done.
+// It is refused as a copy that cannot be made, and the series goes on.
+TEST(OutputsOverInputs, ASeriesKeepsNoOutputOverItsDataFiles) {
+  const murv_test::ScratchDir scratch("series_over_input");
+  const fs::path run = scratch.dir() / "run";
+  fs::create_directories(run);
+  const fs::path example = fs::path(KV_SOURCE_DIR) / "examples" / "pbso4";
+  fs::copy_file(example / "pbso4.pcr", run / "pbso4.pcr");
+  const std::string data = read_whole(example / "pbso4n.dat");
+  for (const char* name : {"d1.prf", "d2.prf"}) write_whole(run / name, data);
+  fio::ProcessOptions o;
+  o.working_directory = run.string();
+  o.stdout_path = scratch.path("console.txt");
+  o.stderr_to_stdout = true;
+  o.empty_stdin = true;
+  const fio::ProcessResult ran =
+      fio::start_process({KV2K_PATH, "seq", "pbso4", "d.prf", "1", "2", "y", "n", "n", "n", "n", "n"}, o);
+  const std::string console = scratch.read("console.txt");
+  EXPECT_TRUE(ran.ok()) << "status " << ran.exit_code << ", signal " << ran.signal << ":\n" << console;
+  for (const char* name : {"d1.prf", "d2.prf"}) {
+    EXPECT_EQ(read_whole(run / name), data) << name << " was replaced";
+    const std::string refused = " => The file pbso4.prf could not be copied to " + std::string(name) +
+                                ": it would replace the input file '" + name + "' of this run, which is left as it was";
+    EXPECT_NE(console.find(refused), std::string::npos) << console;
+  }
+}
+
 }  // namespace
