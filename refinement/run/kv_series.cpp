@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "refinement/state/kv_model.h"  // Nph
 #include "refinement/run/kv_run.h"
@@ -59,6 +60,21 @@ bool find_series_numbering(std::string_view ext, std::string* tried) {
   }
   if (tried) *tried = name;
   return found;
+}
+
+fio::Status refuse_log_over_series(const std::string& log, std::string_view ext) {
+  const Front_State& f = front();
+  // A log that does not stand is made new and replaces nothing.
+  if (!fio::file_exists(log)) return {};
+  std::vector<std::string> inputs{f.File_Code(0).trim() + ".pcr"};
+  if (find_series_numbering(ext)) {
+    const int32_t step = f.Seq_Last < f.Seq_First ? -1 : 1;
+    for (int32_t n = f.Seq_First;; n += step) {
+      if (const std::string data = series_file_name(n) + std::string(ext); fio::file_exists(data)) inputs.push_back(data);
+      if (n == f.Seq_Last) break;
+    }
+  }
+  return fio::check_run_files(inputs, {log});
 }
 
 int32_t series_step_and_count() {

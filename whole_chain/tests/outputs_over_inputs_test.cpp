@@ -96,6 +96,13 @@ const std::vector<OverInput>& cases() {
       {"kv2k: the log named as the data file", "kv2k", "pbso4", "", {"pbso4", "run.log", "run"},
        copy("pbso4n.dat", "run.log"),
        "Cannot open file 'run.log': it would replace the input file 'run.log' of this run", "run.log"},
+      // The series of the code x1 over the data files x1.log ... logs its runs in x1.log.
+      {"kv2k: a series' log named as its data file", "kv2k", "pbso4", "", {"seq", "x1", "x.log", "1", "1"},
+       [copy](const fs::path& d) {
+         copy("pbso4.pcr", "x1.pcr")(d);
+         copy("pbso4n.dat", "x1.log")(d);
+       },
+       "Cannot open file 'x1.log': it would replace the input file 'x1.log' of this run", "x1.log"},
       {"pilvore: the reflections named as an output, the reflection file cut short", "pilvore", "p21c", "", {"p21c"},
        [](const fs::path& d) {
          replace_in(d / "p21c.red", "INPFIL p21c.hkl", "INPFIL p21c.int");
