@@ -70,7 +70,8 @@ fio::Status refuse_log_over_series(const std::string& log, std::string_view ext)
   if (find_series_numbering(ext)) {
     const int32_t step = f.Seq_Last < f.Seq_First ? -1 : 1;
     for (int32_t n = f.Seq_First;; n += step) {
-      if (const std::string data = series_file_name(n) + std::string(ext); fio::file_exists(data)) inputs.push_back(data);
+      const std::string data = series_file_name(n) + std::string(ext);
+      if (fio::file_exists(data)) inputs.push_back(data);
       if (n == f.Seq_Last) break;
     }
   }
