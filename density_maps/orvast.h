@@ -158,6 +158,10 @@ void Close_Fourier_Units(Orvast_State& s);
 // ==== Steps ================================================================================
 
 void Read_Fourier_Instructions(Orvast_State& s);
+// The files the control file's lines name to be read (file fou, file atom, the density of four
+// fobs mem), up to its end instruction, as the instructions are read: the run's inputs that
+// its listing must not replace, known before the listing is made.
+std::vector<std::string> named_input_files(const InputUnit& control);
 void Check_Fourier_Input(Orvast_State& s);
 // The atom file's lines from the stream into the atom list, as Check_Fourier_Input reads the
 // file of s.atm: false after an error, a read error of the stream ("Reading the Atom File...")
@@ -188,9 +192,14 @@ void fail_missing(Orvast_State& s, std::string_view text, const std::string& fil
 // A further line of an error's report (an information line, the line pointer), on the units
 // the error went to.
 void error_info(Orvast_State& s, std::string_view text);
-// After the error about a file that did not open: what it is when it stands but cannot be
-// read (a folder, a device, the system's reason).
-void say_unreadable(Orvast_State& s, const std::string& file);
+// Why the open of a file failed, from the error number of that open itself (the file is not
+// looked at again, which may then read well): "<file> is a folder", "<file> is not a regular
+// file" (the errors a line reader gives a file of a kind it does not read) or "<file> cannot be
+// opened: <the system's reason>".
+std::string open_failure_cause(const std::string& file, int err);
+// The same as it follows a message that names the file: " (No such file or directory)",
+// " (rutile.fou is a folder)".
+std::string open_failure_note(const std::string& file, int err);
 void error_at_line(Orvast_State& s, int32_t line);
 void notice(Orvast_State& s, std::string_view text);
 

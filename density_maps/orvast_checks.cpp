@@ -3,6 +3,7 @@
 // reflections and the grid of the map are chosen.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +79,13 @@ void read_atom_file(Orvast_State& s) {
   if (s.atm.open) {
     std::error_code ec;
     if (!std::filesystem::is_fifo(s.atm.name, ec)) {
+      errno = 0;
       std::ifstream in(s.atm.name, std::ios::binary);
+      // The file opened as the instructions were read; an open that fails now (a limit of
+      // open files) says so with its reason, not as a failed read.
+      if (const int err = errno; !in)
+        return fail_missing(s, "Opening the ATM Data File: " + s.atm.name + open_failure_note(s.atm.name, err),
+                            s.atm.name);
       if (!read_atom_lines(s, in)) return;
     } else {
       std::string rec;

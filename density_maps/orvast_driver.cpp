@@ -205,10 +205,24 @@ void error_at_line(Orvast_State& s, int32_t line) {
   to_error_units(s, [&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
 }
 
-void say_unreadable(Orvast_State& s, const std::string& file) {
-  const std::string cause = fio::unreadable_cause(file);
-  if (cause.empty()) return;
-  error_info(s, cause);
+namespace {
+
+std::string open_failure_reason(int err) {
+  if (err == EISDIR) return "is a folder";
+  if (err == EINVAL) return "is not a regular file";
+  return std::strerror(err != 0 ? err : EIO);
+}
+
+}  // namespace
+
+std::string open_failure_cause(const std::string& file, int err) {
+  const std::string reason = open_failure_reason(err);
+  return file + (reason.starts_with("is ") ? " " : " cannot be opened: ") + reason;
+}
+
+std::string open_failure_note(const std::string& file, int err) {
+  const std::string reason = open_failure_reason(err);
+  return " (" + (reason.starts_with("is ") ? file + " " : std::string()) + reason + ")";
 }
 
 void notice(Orvast_State& s, std::string_view text) { murv::Print_Info_Message(text, &message_unit(s)); }
@@ -320,8 +334,9 @@ void Open_Fourier_Files(Orvast_State& s) {
     return;
   }
   if (!s.control.reader.open(input)) {
+    const int err = errno;
     fail_missing(s, "Opening the Input Control File: " + input, input);
-    say_unreadable(s, input);
+    error_info(s, open_failure_cause(input, err));
     return;
   }
   // A regular file is read again as a stream, which tells a failed read from the end of the
@@ -333,8 +348,7 @@ void Open_Fourier_Files(Orvast_State& s) {
     if (!control) {
       const int err = errno != 0 ? errno : EIO;
       fail_missing(s, "Opening the Input Control File: " + input, input);
-      const std::string cause = input + " cannot be opened: " + std::strerror(err);
-      error_info(s, cause);
+      error_info(s, open_failure_cause(input, err));
       return;
     }
     Load_Control_Lines(s.control, control, input);
@@ -342,6 +356,12 @@ void Open_Fourier_Files(Orvast_State& s) {
   s.control.name = input;
   s.control.open = true;
   const std::string output = s.ins.Output_File.trim();
+  // A listing that is one of the run's inputs (the control file, a file its lines name) is
+  // refused before it is made, however the run goes on: a run that fails would replace the
+  // input with its listing.
+  std::vector<std::string> inputs{input};
+  for (std::string& name : named_input_files(s.control)) inputs.push_back(std::move(name));
+  if (const fio::Status st = fio::check_run_files(inputs, {output}); !st.ok()) return fail(s, st.message);
   if (const fio::Status st = s.listing.open(output); !st.ok()) {
     fail(s, "Opening the Output File");
     const std::string reason = fio::failure_reason(st);

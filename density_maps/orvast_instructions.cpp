@@ -2,9 +2,12 @@
 // of its first word (three-letter words only whole), read into Fourier_Instructions. The first
 // error writes its message with the line it was found on and stops the reading.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "density_maps/orvast.h"
 #include "murvlib/murv_crystal_metrics.h"
@@ -70,6 +73,27 @@ bool names_a_file(std::string_view rec) {
 
 // The first four characters of a word, blank-padded (so "end" reads "end ").
 std::string key4(std::string_view word) { return fio::cut_pad(word.substr(0, std::min(word.size(), keyword_width)), keyword_width); }
+
+// The density file a fobs line names after the word mem (its case kept), if it names one.
+std::optional<std::string> mem_name_of(std::string_view raw) {
+  std::string rest = split_word(split_word(raw).rest).rest;
+  while (!rest.empty()) {
+    const Split w = split_word(rest);
+    if (fio::lower(w.word) == "mem") return fio::trim(w.rest);
+    rest = w.rest;
+  }
+  return std::nullopt;
+}
+
+// A file line's kind (its second word, as a key) and the name after it.
+struct FileWords {
+  std::string kind;
+  std::string name;
+};
+FileWords file_words_of(std::string_view raw) {
+  const Split sub = split_word(split_word(raw).rest);
+  return {key4(fio::lower(sub.word)), split_word(sub.rest).word};
+}
 
 // One line being interpreted: the as-read copy, the lower-case working copy and its number.
 struct Line {
@@ -227,7 +251,7 @@ class InstructionReader {
       const std::string word = fio::lower(w.word);
       if (word == "msf") ins_.Msf_Mode = true;
       if (word == "sflist") ins_.Sf_List = true;
-      if (word == "mem") return mem_file(w.rest, line);
+      if (word == "mem") return mem_file(*mem_name_of(line.raw), line);
       rest = w.rest;
     }
     return true;
@@ -332,9 +356,7 @@ class InstructionReader {
   }
 
   void file(const Line& line) {
-    const Split sub = split_word(rest_raw(line));
-    const std::string k = key4(fio::lower(sub.word));
-    const std::string name = split_word(sub.rest).word;
+    const auto [k, name] = file_words_of(line.raw);
     if (k == "bin ") {
       if (!name.empty()) {
         const std::size_t slash = name.find_last_of('/');
@@ -356,11 +378,14 @@ class InstructionReader {
     }
   }
 
+  // A file that does not open says why after the message, as the failed open gave it: "(No
+  // such file or directory)", "(rutile.fou is a folder)".
   bool open_input(InputUnit& unit, const std::string& name, std::string_view message, const Line& line) {
     unit.close();
-    if (!file_exists(name) || !unit.reader.open(name)) {
-      error(std::string(message) + name, line);
-      say_unreadable(s_, name);
+    errno = 0;
+    if (!unit.reader.open(name)) {
+      const int err = errno;
+      error(std::string(message) + name + open_failure_note(name, err), line);
       return false;
     }
     unit.name = name;
@@ -401,6 +426,25 @@ class InstructionReader {
 };
 
 }  // namespace
+
+std::vector<std::string> named_input_files(const InputUnit& control) {
+  std::vector<std::string> names;
+  fio::LineReader r = control.reader;  // a copy: the instructions are read from their start later
+  for (std::string rec; r.next(rec);) {
+    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    const std::string raw = fio::trim(without_leading_blanks(rec));
+    if (raw.empty() || raw[0] == '!') continue;
+    const std::string k = key4(fio::lower(raw));
+    if (k == "end ") break;
+    if (k == "file") {
+      const FileWords w = file_words_of(raw);
+      if ((w.kind == "fou " || w.kind == "atom") && !w.name.empty()) names.push_back(w.name);
+    } else if (k == "four" && key4(fio::lower(split_word(split_word(raw).rest).word)) == "fobs") {
+      if (const std::optional<std::string> mem = mem_name_of(raw); mem && !mem->empty()) names.push_back(*mem);
+    }
+  }
+  return names;
+}
 
 void Read_Fourier_Instructions(Orvast_State& s) {
   s.err = 0;

@@ -5,6 +5,7 @@
 // and a normal end writes only finite numbers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,17 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"control a folder", "rutile.inp", unchanged, "rutile.inp is a folder",
            folder_in_place_of("rutile.inp")},
           {"reflections a device", "rutile.fou", unchanged,
-           "rutile.fou is not a regular file", device_in_place_of("rutile.fou")},
+           " => Message Error: Opening the HKL - F's Data File: rutile.fou (rutile.fou is not a regular file)\n",
+           device_in_place_of("rutile.fou")},
+          // A file the control file names that is not there: the system's reason follows the
+          // message, as for one that stands but cannot be read.
+          {"reflections missing", "rutile.fou", unchanged,
+           " => Message Error: Opening the HKL - F's Data File: rutile.fou (No such file or directory)\n"
+           " => File: rutile.inp\n",
+           [](const ScratchDir& d) { std::filesystem::remove(d.path("rutile.fou")); }},
+          {"atom file missing", "rutile.inp", replacing("file  bin", "file  atom rutile.atm\nfile  bin"),
+           " => Message Error: Opening the ATM Data File: rutile.atm (No such file or directory)\n"
+           " => File: rutile.inp\n"},
           // A control file that stands is never said to be missing: a loop of links is a file
           // that cannot be opened, with the system's reason.
           {"control a loop of links", "rutile.inp", unchanged,

@@ -100,7 +100,12 @@ bool open_console_log(const std::string& log_name) {
   Write_Message_Line_Console("                       PCR file: " + f.File_Code(0).trim() + ".pcr");
   Write_Message_Line_Console("                       DAT file: " + f.File_Code(1).trim() + (ext.empty() ? ".dat" : ext));
   Write_Message_Line_Console("    Korvalin log-output in file: " + c.Log_Name);
-  if (const fio::Status st = f.Units.open(Console_Log_Unit, c.Log_Name, fio::OpenMode::Replace); !st.ok()) {
+  // A log named as one of the job's files (its data file run.log in "kv2k job run.log run")
+  // would replace that file before the run reads it: it is refused as an output that cannot
+  // be created.
+  fio::Status st = fio::check_run_files(job_named_inputs(), {c.Log_Name});
+  if (st.ok()) st = f.Units.open(Console_Log_Unit, c.Log_Name, fio::OpenMode::Replace);
+  if (!st.ok()) {
     console_line("  ==> The log file cannot be created: " + c.Log_Name);
     console_line("  ==> " + st.message);
     return false;

@@ -130,7 +130,11 @@ bool options_from_prompts() {
 bool open_sequential_log() {
   Front_State& f = front();
   const std::string code = f.File_Code(0).trim(), log = code + ".log";
-  if (const fio::Status st = f.Units.open(Console_Log_Unit, log, fio::OpenMode::Replace); !st.ok()) {
+  // A log that is one of the series' files (the data file x1.log of the code x1) would replace
+  // it before its run: it is refused as a log that cannot be created.
+  fio::Status st = refuse_log_over_series(log, console_state().Seq_Ext);
+  if (st.ok()) st = f.Units.open(Console_Log_Unit, log, fio::OpenMode::Replace);
+  if (!st.ok()) {
     console_line("  ==> The log file cannot be created: " + log);
     console_line("  ==> " + st.message);
     return false;

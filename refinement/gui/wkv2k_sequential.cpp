@@ -247,6 +247,15 @@ void Sequential_Mode_Gui(std::string_view command) {
                              "_init_save.pcr: " + fio::failure_reason(st));
   }
   kv::series_step_and_count();
+  // A log that is one of the series' files (the data file x1.log of the code x1) would replace
+  // it before its run: it is refused, its reason said before the box.
+  std::string dotted = f.Data_File_Ext(1).trim();
+  if (dotted.empty() || dotted[0] != '.') dotted = "." + dotted;
+  if (const fio::Status st = kv::refuse_log_over_series(code + ".log", dotted); !st.ok()) {
+    kv::Write_Message_Line(" => " + st.message);
+    kv::Error_Message_Box("! Error opening the " + code + ".log file !");
+    return;
+  }
   if (!f.Units.open(Log_Unit, code + ".log", fio::OpenMode::Replace).ok()) {
     kv::Error_Message_Box("! Error opening the " + code + ".log file !");
     return;

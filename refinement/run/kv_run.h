@@ -105,6 +105,13 @@ void close_run_units();
 // is left as it was") when an output its flags ask for is one of the files the set-up reads (a
 // data file, a resolution or background file; by identity, fio::check_run_files).
 void refuse_outputs_over_inputs();
+// The files a job's names make inputs before its control file is read: the control file and
+// the data file of the first pattern (the first of its names that stands), when named.
+std::vector<std::string> job_named_inputs();
+// Before the listings are made: stops the run with the message above when the listing or the
+// summary is one of the files of job_named_inputs, so that a run that fails before the control
+// file is read replaces no input with them either.
+void refuse_listings_over_inputs();
 // The conditions of the end-of-run writers that the check above foresees, kept here so that the
 // writer and the check read the same rule: the phase-contribution file (.sub) of phase k for
 // pattern p, the bank of pattern p in the TOF resolution look-up file, and the CIF files of a

@@ -156,6 +156,19 @@ std::vector<Cif_Output> cif_outputs() {
   return out;
 }
 
+std::vector<std::string> job_named_inputs() {
+  std::vector<std::string> in{std::string(front().Job_Code()) + ".pcr"};
+  if (!front().File_Code(1).blank())
+    if (std::string data = data_file_name(1); !data.empty()) in.push_back(std::move(data));
+  return in;
+}
+
+void refuse_listings_over_inputs() {
+  const std::string code(front().Job_Code());
+  if (const fio::Status s = fio::check_run_files(job_named_inputs(), {code + ".out", code + ".sum"}); !s.ok())
+    Stop_Warning_Box(" => " + s.message, 1);
+}
+
 void refuse_outputs_over_inputs() {
   const std::vector<std::string> inputs = run_inputs();
   for (const std::string& out : run_outputs())

@@ -91,6 +91,7 @@ void open_listings_and_banner() {
   Open_Run_File(1, 1, 1);
   stop_if_run_failed();
   note_control_file(std::string(front().Job_Code()) + ".pcr");
+  refuse_listings_over_inputs();
   Open_Run_File(2, 1, 1);
   stop_if_run_failed();
   write_listings("");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "refinement/state/kv_model.h"  // Nph
 #include "refinement/run/kv_run.h"
@@ -17,11 +18,13 @@ namespace {
 constexpr int32_t Max_Width = 8;  // digit positions tried for zero-padded numbers
 
 // Copies source to target when the source is there, replacing the target whole; a failure
-// is reported with both names and the system's reason.
+// is reported with both names and the system's reason. A target that is one of the files of
+// the run (its data file d1.prf, kept as the profile of d1) is not replaced: the copy fails so.
 void keep_copy(const std::string& source, const std::string& target, SeriesFront& front) {
   if (!fio::file_exists(source)) return;
   std::string content;
-  fio::Status st = fio::read_file(source, content);
+  fio::Status st = fio::check_run_files(job_named_inputs(), {target});
+  if (st.ok()) st = fio::read_file(source, content);
   if (st.ok()) st = fio::write_file_atomic(target, content, true);
   if (st.ok()) return;
   front.report(" => The file " + source + " could not be copied to " + target + ": " + fio::failure_reason(st));
@@ -57,6 +60,22 @@ bool find_series_numbering(std::string_view ext, std::string* tried) {
   }
   if (tried) *tried = name;
   return found;
+}
+
+fio::Status refuse_log_over_series(const std::string& log, std::string_view ext) {
+  const Front_State& f = front();
+  // A log that does not stand is made new and replaces nothing.
+  if (!fio::file_exists(log)) return {};
+  std::vector<std::string> inputs{f.File_Code(0).trim() + ".pcr"};
+  if (find_series_numbering(ext)) {
+    const int32_t step = f.Seq_Last < f.Seq_First ? -1 : 1;
+    for (int32_t n = f.Seq_First;; n += step) {
+      const std::string data = series_file_name(n) + std::string(ext);
+      if (fio::file_exists(data)) inputs.push_back(data);
+      if (n == f.Seq_Last) break;
+    }
+  }
+  return fio::check_run_files(inputs, {log});
 }
 
 int32_t series_step_and_count() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/status.h"
+
 namespace kv {
 
 // The keep flags of Seq_Keep in their order: profile, reflections, microstructure (MIC, STR,
@@ -37,6 +39,11 @@ std::string series_number(int32_t n, int32_t width = 0);
 // the last name tried (without the extension).
 bool find_series_numbering(std::string_view ext, std::string* tried = nullptr);
 
+// Before the series' log is made: the refusal (fio::check_run_files) when the log is the
+// control file or one of the data files the series will read, by identity, with the numbering
+// the series finds (a code x1 with the data files x1.log ...); ok otherwise.
+fio::Status refuse_log_over_series(const std::string& log, std::string_view ext);
+
 // Seq_Step (+1, or -1 when Seq_Last < Seq_First) and the count of numbers of the series.
 int32_t series_step_and_count();
 
@@ -48,7 +55,9 @@ std::string series_file_name(int32_t n);
 
 // After the run of the job `code` on data file `name`: the listing and the summary removed,
 // the outputs that Seq_Keep asks for copied, each written whole, under the data file's name,
-// beside it (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl).
+// beside it (phases by their decimal numbers: phase 10 keeps job10.hkl as data1_10.hkl); a
+// copy that would replace the control file or the data file of the run is refused as a copy
+// that failed.
 void keep_series_outputs(const std::string& code, const std::string& name, SeriesFront& front);
 
 }  // namespace kv

@@ -310,6 +310,18 @@ TEST_F(GuiParts, SeriesThatDoNotStart) {
             std::string::npos);
   EXPECT_TRUE(runs().empty());
   EXPECT_NE(read("job.log").find(" => The code of the starting *.pcr file is:job\n"), std::string::npos);
+  // A log that is one of the data files (the series x over x1.log of the code x1) is refused
+  // before it is made: the reason, the box, and the data file as it was.
+  fresh();
+  write("x1.pcr", Job_0);
+  write("x1.log", "data\n");
+  res::play_script("answer 1\n");
+  wkv2k::Sequential_Mode_Gui("x1 x.log 1 1");
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message | ! Error opening the x1.log file !"}));
+  EXPECT_NE(gui().Text_Area.find("Cannot open file 'x1.log': it would replace the input file 'x1.log' of this run"),
+            std::string::npos);
+  EXPECT_EQ(read("x1.log"), "data\n");
+  EXPECT_TRUE(runs().empty());
   // The dialog cancelled: nothing is run and no log is written.
   fresh();
   write("job.pcr", Job_0);
