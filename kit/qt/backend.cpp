@@ -701,8 +701,7 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
   // A starting name "dir/*.pcr" opens in dir; a pattern is no name to propose.
   auto [dir, start] = os::split_start_name(name);
   if (start.find_first_of("*?") != std::string::npos) start.clear();
-  const QString initial = qs(dir.empty() ? start : start.empty() ? dir : dir + "/" + start);
-  QFileDialog chooser(nullptr, qs(title), initial, qs(os::chooser_filter(filter)));
+  QFileDialog chooser(nullptr, qs(title), chooser_start(dir, start), qs(os::chooser_filter(filter)));
   if (flags & file_flags::directory) {
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
@@ -799,6 +798,19 @@ class ChooserColumns : public QObject {
 };
 
 }  // namespace
+
+QString chooser_start(const std::string& folder, const std::string& proposed) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return qs(fs::path(folder).append(proposed).string());  // Qt's own choice: nothing better is known
+  // An absolute part replaces what stands before it.
+  const fs::path start = (here / fs::path(folder) / fs::path(proposed)).lexically_normal();
+  fs::path dir = proposed.empty() ? start : start.parent_path();
+  const fs::path name = proposed.empty() ? fs::path() : start.filename();
+  if (!fs::is_directory(dir, ec)) dir = here;
+  return qs((name.empty() ? dir : dir / name).string());
+}
 
 QStringList run_file_chooser(QFileDialog& chooser) {
   if (auto* tree = chooser.findChild<QTreeView*>("treeView")) new ChooserColumns(tree);

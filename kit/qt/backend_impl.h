@@ -207,6 +207,14 @@ QRect frame_geometry(const QWidget* w);
 // when it was cancelled.
 QStringList run_file_chooser(QFileDialog& chooser);
 
+// Where a file chooser opens, for its constructor: the folder given with the proposed name in
+// it (either may be empty, a relative one taken from the process's current directory, an
+// absolute name replacing the folder), or the current directory, with the name, when no
+// folder is given or the one given is not there. Qt, handed an empty start or a folder that is
+// not there, reopens the last folder a chooser showed: a folder typed into a chooser, and
+// every change of directory since, would be left behind.
+QString chooser_start(const std::string& folder, const std::string& proposed);
+
 // What settle_windows waits for, and how long at most.
 struct SettleOptions {
   QWidget* only = nullptr;  // this window alone; every window shown when null

@@ -505,9 +505,8 @@ FontChoice choose_font(const std::string& caption) {
 
 std::string choose_file(bool save, const std::string& caption, const std::string& start_dir, const std::string& filter,
                         const std::string& proposed, bool must_exist) {
-  const QString start = qs(start_dir.empty() ? proposed : proposed.empty() ? start_dir : start_dir + "/" + proposed);
   const QString f = qs(os::chooser_filter(filter));
-  QFileDialog chooser(nullptr, qs(caption), start, f);
+  QFileDialog chooser(nullptr, qs(caption), chooser_start(start_dir, proposed), f);
   if (save) chooser.setAcceptMode(QFileDialog::AcceptSave);
   else chooser.setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   const QStringList got = run_file_chooser(chooser);
