@@ -26,6 +26,7 @@
 #include "kit/qt/qt_text.h"
 
 class QFileDialog;
+class QMessageBox;
 class QMouseEvent;
 class QStatusBar;
 class QWheelEvent;
@@ -201,6 +202,13 @@ QPlainTextEdit* step_text_window(Backend::Impl& impl, const ScriptStep& st);
 // the frame only with a later move or resize) or be caught while the manager is still making
 // the frame; it serves only where the manager tells nothing.
 QRect frame_geometry(const QWidget* w);
+
+// The width a top-level window needs for the window manager to show its whole title: the
+// title in the manager's bold face, and room for the title bar's buttons and edges.
+int whole_title_width(const QWidget* w);
+// A message box made at least that wide (its text alone may need less): every box of the kit,
+// so that a long title ("Tavimore message: ... file pbso4n.dat") is never cut in its bar.
+void fit_box_to_title(QMessageBox& mb);
 
 // Runs a file chooser made by the caller, modal: the platform's own where it has one, else
 // Qt's, whose Size column is first made wide enough for its numbers. The names chosen, none

@@ -529,6 +529,7 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t b
                                               : QMessageBox::NoIcon;
   QWidget* parent = impl().top_window(0);
   QMessageBox mb(qicon, qs(title), qs(text), set, parent);
+  fit_box_to_title(mb);
   impl().centre_when_shown(&mb, parent);
   const int r = mb.exec();  // the kit's own box, modal while a person answers it
   switch (r) {
