@@ -60,7 +60,7 @@ fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 pid=""
-[ "$label" -ge "$need" ] ||
-  fail "the title bar's label is $label pixels wide, the title needs $need: the window manager cuts it (the box is $width wide)"
+cut="the title bar's label is $label pixels wide, the title needs $need: the window manager cuts it"
+[ "$label" -ge "$need" ] || fail "$cut (the box is $width wide)"
 cd / && rm -rf "$work"
 echo "the box \"$title\" of $(basename "$exe"): its title ($need pixels) whole in a label of $label"

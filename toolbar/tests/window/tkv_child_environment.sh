@@ -12,7 +12,8 @@ export HOME="$work" PATH="$work/bin:$PATH" KV_USER_MARK="the user's own"
 mkdir bin
 cat >bin/zentova <<'PROBE'
 #!/bin/sh
-env | grep -E '^(QT_XCB_NO_MITSHM|QT_NO_GLIB|KV_USER_MARK)=' | sort >environment.part && mv environment.part environment.txt
+env | grep -E '^(QT_XCB_NO_MITSHM|QT_NO_GLIB|KV_USER_MARK)=' | sort >environment.part
+mv environment.part environment.txt
 PROBE
 chmod +x bin/zentova
 # Each case: what the user set (NAME=VALUE words, - for nothing), then what the probe finds.
