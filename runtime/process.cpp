@@ -29,6 +29,25 @@ namespace {
 
 std::atomic<ProcessRecorder*> recorder{nullptr};
 
+// The variables this program set for itself (set_own_environment), each as "NAME=".
+std::mutex own_lock;
+std::vector<std::string> own_variables;
+
+// The environment a started program gets: this program's, without the variables it set for
+// itself. The entries are environ's own, read as posix_spawn would read them.
+std::vector<char*> child_environment() {
+  std::vector<char*> out;
+  const std::lock_guard<std::mutex> hold(own_lock);
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    bool own = false;
+    for (const std::string& prefix : own_variables) own = own || entry.starts_with(prefix);
+    if (!own) out.push_back(*e);
+  }
+  out.push_back(nullptr);
+  return out;
+}
+
 Status start_error(const std::string& program, int err) {
   return Status::error(err, "Cannot start program " + program + ": " + std::strerror(err));
 }
@@ -230,9 +249,10 @@ ProcessResult spawn(const std::vector<std::string>& argv, const ProcessOptions& 
   if (err == 0) err = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
   if (err == 0) {
+    std::vector<char*> env = child_environment();
     err = program.find('/') != std::string::npos
-              ? posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), environ)
-              : posix_spawnp(&pid, program.c_str(), &actions, &attr, args.data(), environ);
+              ? posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), env.data())
+              : posix_spawnp(&pid, program.c_str(), &actions, &attr, args.data(), env.data());
   }
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
@@ -298,6 +318,13 @@ bool wait_once(pid_t pid, bool block, ProcessResult& r) {
 }
 
 }  // namespace
+
+void set_own_environment(const std::string& name, const std::string& value) {
+  if (std::getenv(name.c_str()) != nullptr) return;  // the user's own
+  const std::lock_guard<std::mutex> hold(own_lock);
+  if (::setenv(name.c_str(), value.c_str(), 1) != 0) return;
+  own_variables.push_back(name + "=");
+}
 
 ProcessResult start_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
   if (ProcessRecorder* rec = recorder.load()) return rec->record(argv, options);

@@ -42,6 +42,12 @@ struct ProcessResult {
 // while the caller runs); wait_process and poll_process still give its end.
 ProcessResult start_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// Sets the environment variable for this program's own use, unless its environment holds it
+// already (the user's setting then stays, and reaches the programs it starts as it stands). A
+// variable set here is left out of the environment of every program start_process starts,
+// which sees the environment the user gave. Called before other threads start programs.
+void set_own_environment(const std::string& name, const std::string& value);
+
 // Waits for a program started without waiting. pump, when given, is called about every
 // poll_ms milliseconds until it ends (a window keeps repainting meanwhile).
 ProcessResult wait_process(pid_t pid, const std::function<void()>& pump = {}, int32_t poll_ms = 20);

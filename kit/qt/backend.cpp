@@ -515,10 +515,7 @@ void Backend::show_dialog(int32_t id, bool modal) {
   }
   if (ld.shown == 0) {
     if (!ld.state->res().fixed) impl_->fit_to_content(ld.window);
-    // The title bar shows the whole title: the window manager's bold face, its buttons.
-    QFont bold = ld.window->font();
-    bold.setBold(true);
-    const int title = QFontMetrics(bold).horizontalAdvance(ld.window->windowTitle()) * 11 / 10 + 100;
+    const int title = whole_title_width(ld.window);
     if (ld.window->width() < title) ld.window->resize(title, ld.window->height());
     // Centred over the window it belongs to (or on the screen, when the program asked for
     // that), unless the program placed it.
@@ -659,14 +656,8 @@ int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_butt
                                                                   : QMessageBox::Information;
   QWidget* parent = impl_->top_window(0);
   QMessageBox mb(qicon, qs(title), qs(text), set, parent);
-  // The title bar shows the whole title, as a dialog's does (the window manager's bold face,
-  // its buttons): a short text would leave "Stop/Warning Box" cut to "Stop... Box".
-  QFont bold = mb.font();
-  bold.setBold(true);
-  if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
-    grid->addItem(new QSpacerItem(QFontMetrics(bold).horizontalAdvance(mb.windowTitle()) * 11 / 10 + 100, 0,
-                                  QSizePolicy::Minimum, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+  // A short text would leave "Stop/Warning Box" cut to "Stop... Box".
+  fit_box_to_title(mb);
   (void)default_button;
   impl_->centre_when_shown(&mb, parent);
   int r = mb.exec();  // the kit's own box, modal when a person answers it
@@ -701,8 +692,7 @@ bool Backend::select_file(int32_t flags, const std::string& filter, const std::s
   // A starting name "dir/*.pcr" opens in dir; a pattern is no name to propose.
   auto [dir, start] = os::split_start_name(name);
   if (start.find_first_of("*?") != std::string::npos) start.clear();
-  const QString initial = qs(dir.empty() ? start : start.empty() ? dir : dir + "/" + start);
-  QFileDialog chooser(nullptr, qs(title), initial, qs(os::chooser_filter(filter)));
+  QFileDialog chooser(nullptr, qs(title), chooser_start(dir, start), qs(os::chooser_filter(filter)));
   if (flags & file_flags::directory) {
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
@@ -799,6 +789,33 @@ class ChooserColumns : public QObject {
 };
 
 }  // namespace
+
+int whole_title_width(const QWidget* w) {
+  QFont bold = w->font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) * 11 / 10 + 100;
+}
+
+// The box lays itself out anew as it is shown (its text, its buttons): a row of the width
+// below its grid holds it at least that wide whatever its text.
+void fit_box_to_title(QMessageBox& mb) {
+  if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
+    grid->addItem(new QSpacerItem(whole_title_width(&mb), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QString chooser_start(const std::string& folder, const std::string& proposed) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec) return qs(fs::path(folder).append(proposed).string());  // Qt's own choice: nothing better is known
+  // An absolute part replaces what stands before it.
+  const fs::path start = (here / fs::path(folder) / fs::path(proposed)).lexically_normal();
+  fs::path dir = proposed.empty() ? start : start.parent_path();
+  const fs::path name = proposed.empty() ? fs::path() : start.filename();
+  if (!fs::is_directory(dir, ec)) dir = here;
+  return qs((name.empty() ? dir : dir / name).string());
+}
 
 QStringList run_file_chooser(QFileDialog& chooser) {
   if (auto* tree = chooser.findChild<QTreeView*>("treeView")) new ChooserColumns(tree);

@@ -26,6 +26,7 @@
 #include "kit/qt/qt_text.h"
 
 class QFileDialog;
+class QMessageBox;
 class QMouseEvent;
 class QStatusBar;
 class QWheelEvent;
@@ -202,10 +203,25 @@ QPlainTextEdit* step_text_window(Backend::Impl& impl, const ScriptStep& st);
 // the frame; it serves only where the manager tells nothing.
 QRect frame_geometry(const QWidget* w);
 
+// The width a top-level window needs for the window manager to show its whole title: the
+// title in the manager's bold face, and room for the title bar's buttons and edges.
+int whole_title_width(const QWidget* w);
+// A message box made at least that wide (its text alone may need less): every box of the kit,
+// so that a long title ("Tavimore message: ... file pbso4n.dat") is never cut in its bar.
+void fit_box_to_title(QMessageBox& mb);
+
 // Runs a file chooser made by the caller, modal: the platform's own where it has one, else
 // Qt's, whose Size column is first made wide enough for its numbers. The names chosen, none
 // when it was cancelled.
 QStringList run_file_chooser(QFileDialog& chooser);
+
+// Where a file chooser opens, for its constructor: the folder given with the proposed name in
+// it (either may be empty, a relative one taken from the process's current directory, an
+// absolute name replacing the folder), or the current directory, with the name, when no
+// folder is given or the one given is not there. Qt, handed an empty start or a folder that is
+// not there, reopens the last folder a chooser showed: a folder typed into a chooser, and
+// every change of directory since, would be left behind.
+QString chooser_start(const std::string& folder, const std::string& proposed);
 
 // What settle_windows waits for, and how long at most.
 struct SettleOptions {

@@ -505,9 +505,8 @@ FontChoice choose_font(const std::string& caption) {
 
 std::string choose_file(bool save, const std::string& caption, const std::string& start_dir, const std::string& filter,
                         const std::string& proposed, bool must_exist) {
-  const QString start = qs(start_dir.empty() ? proposed : proposed.empty() ? start_dir : start_dir + "/" + proposed);
   const QString f = qs(os::chooser_filter(filter));
-  QFileDialog chooser(nullptr, qs(caption), start, f);
+  QFileDialog chooser(nullptr, qs(caption), chooser_start(start_dir, proposed), f);
   if (save) chooser.setAcceptMode(QFileDialog::AcceptSave);
   else chooser.setFileMode(must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   const QStringList got = run_file_chooser(chooser);
@@ -530,6 +529,7 @@ int32_t message_box(const std::string& text, const std::string& title, int32_t b
                                               : QMessageBox::NoIcon;
   QWidget* parent = impl().top_window(0);
   QMessageBox mb(qicon, qs(title), qs(text), set, parent);
+  fit_box_to_title(mb);
   impl().centre_when_shown(&mb, parent);
   const int r = mb.exec();  // the kit's own box, modal while a person answers it
   switch (r) {

@@ -1,6 +1,7 @@
 // One line in every one-line field, and the file chooser's name within the system's limits:
 // validators that the application's guard over the texts gives each line edit.
 #include "kit/qt/line_fields.h"
+#include "kit/qt/backend_impl.h"
 
 #include <algorithm>
 #include <climits>
@@ -73,6 +74,7 @@ class ChooserName : public OneLine {
   void tell() const {
     auto* box = new QMessageBox(QMessageBox::Warning, edit_->window()->windowTitle(), chooser_name_refusal(),
                                 QMessageBox::Ok, edit_->window());
+    fit_box_to_title(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QDialog::finished, edit_, [this] { telling_ = false; });
     box->open();

@@ -252,6 +252,7 @@ int32_t editor_box(Backend& b, QWidget* over, QMessageBox::Icon icon, const std:
   if (b.scripted()) return b.take_answer("the box \"" + title + "\"").int_arg(0);
   if (b.headless()) return buttons & QMessageBox::Cancel ? box::answer_cancel : box::answer_no;
   QMessageBox mb(icon, qs(title), qs(text), buttons, over);
+  fit_box_to_title(mb);
   for (const NamedButton& n : named) {
     if (QAbstractButton* button = mb.button(n.button)) {
       button->setText(n.text);

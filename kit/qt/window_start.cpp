@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "runtime/allocation.h"
+#include "runtime/process.h"
 #include "runtime/program_main.h"
 
 namespace kit::qt {
@@ -157,11 +158,13 @@ void prepare_window_start() {
   // its program hung. Without MIT-SHM the pictures go to the server over the connection and
   // need no descriptor. Qt reads the variable as it connects, while the application object
   // is made; a user's own setting stays.
-  ::setenv("QT_XCB_NO_MITSHM", "1", 0);
+  fio::set_own_environment("QT_XCB_NO_MITSHM", "1");
   // The GLib event dispatcher aborts the program (a trap) when it finds no descriptor for its
   // wake-up pipe; Qt's own dispatcher says so instead, a fatal message that ends the program
-  // with its line and status 1. A user's own setting stays.
-  ::setenv("QT_NO_GLIB", "1", 0);
+  // with its line and status 1. Qt reads the variable again for every thread that starts an
+  // event loop (the file chooser's), so it stays set while the program runs. A user's own
+  // setting stays. The programs started from a window get neither but as the user set them.
+  fio::set_own_environment("QT_NO_GLIB", "1");
   memory_was_short = false;
   started = false;
   first_platform_warning.used = 0;

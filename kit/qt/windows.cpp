@@ -638,7 +638,7 @@ gfx::Rgba field_picture(int32_t dialog, int32_t field) {
 
 std::vector<std::string> choose_open_files(const std::string& title, const std::string& filter,
                                            const std::string& start_dir) {
-  QFileDialog chooser(nullptr, qs(title), qs(start_dir), qs(os::chooser_filter(filter)));
+  QFileDialog chooser(nullptr, qs(title), chooser_start(start_dir, ""), qs(os::chooser_filter(filter)));
   chooser.setFileMode(QFileDialog::ExistingFiles);
   const QStringList got = run_file_chooser(chooser);
   std::vector<std::string> out;

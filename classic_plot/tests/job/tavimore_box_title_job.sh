@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The item layer's box shows its whole title in the window manager's title bar: the
+# executable started as a user starts it (no script: the real box comes up) on a file of an
+# erroneous format, on an X display with openbox (scripts/with-window-manager). Its box
+# "! Erroneous format !" is titled "Tavimore message: " and the file's name, longer than the
+# text. The title bar's label (the widest part of the bar openbox puts above the box) must hold
+# the title in openbox's title face (DejaVu Sans Bold of fonts-dejavu-core at 8 points, the
+# screen's dots per inch), measured by Pillow (python3-pil): openbox cut the title in the
+# middle ("Tavimore …so4n.uxd"). The places come from the X server (xwininfo); a picture of the
+# screen goes to KIT_SHOT_DIR.
+#   tavimore_box_title_job.sh PATH_TO_TAVIMORE   (under with-x-server and with-window-manager)
+set -u
+exe="$1"
+source "$(dirname "$0")/../../../kit/tests/x_input.sh"
+work=$(mktemp -d)
+cd "$work" || exit 1
+printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
+file=pbso4n.uxd
+echo "no header of a UXD file" >"$file"
+title="Tavimore message: $file"
+pid=""
+fail() {
+  echo "the box \"$title\" of $(basename "$exe"): $1" >&2
+  xwininfo -root -tree 2>/dev/null | grep '"' | grep -v '(has no name)' >&2
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  cat out.txt >&2
+  cd / && rm -rf "$work"
+  exit 1
+}
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+[ -f "$font" ] || fail "$font is not installed (scripts/install-deps installs fonts-dejavu-core)"
+python=""
+for p in python3 /usr/bin/python3; do
+  "$p" -c 'import PIL.ImageFont' 2>/dev/null && python="$p" && break
+done
+[ -n "$python" ] || fail "no Python with Pillow here (scripts/install-deps installs python3-pil)"
+HOME="$work" TAVIMORE="$work" LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" \
+  "$exe" "$file" >out.txt 2>&1 &
+pid=$!
+x_pid=$pid
+x_until_shown 1 "$title" || fail "no box \"$title\" came up"
+box=$(x_shown "$title" | head -1)
+x_settled_frame "$box" >/dev/null
+# openbox's frame (the box's parent), its title bar (the part of the box's width, 10 to 40
+# pixels high) and the bar's widest part, the label.
+children() { xwininfo -children -id "$1" | sed -n 's/^ *\(0x[0-9a-f]*\) .*: ()  *\([0-9]*\)x\([0-9]*\)+.*/\1 \2 \3/p'; }
+frame=$(xwininfo -children -id "$box" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+width=$(xwininfo -id "$box" | awk '/^ *Width:/ { print $NF }')
+bar=$(children "$frame" | awk -v w="$width" '$2 == w && $3 >= 10 && $3 <= 40 { print $1; exit }')
+[ -n "$bar" ] || fail "openbox put no title bar above the box"
+label=$(children "$bar" | sort -k2 -n | tail -1 | cut -d' ' -f2)
+dpi=$(xdpyinfo | awk '/resolution:/ { split($2, d, "x"); print d[2]; exit }')
+need=$("$python" -c 'import sys; from PIL import ImageFont
+f = ImageFont.truetype(sys.argv[1], round(8 * int(sys.argv[2]) / 72))
+print(int(f.getlength(sys.argv[3]) + 0.999))' "$font" "$dpi" "$title")
+if [ -n "${KIT_SHOT_DIR:-}" ]; then
+  "$python" -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
+    "$KIT_SHOT_DIR/$(basename "$exe")_box_title.png" 2>/dev/null
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+pid=""
+cut="the title bar's label is $label pixels wide, the title needs $need: the window manager cuts it"
+[ "$label" -ge "$need" ] || fail "$cut (the box is $width wide)"
+cd / && rm -rf "$work"
+echo "the box \"$title\" of $(basename "$exe"): its title ($need pixels) whole in a label of $label"

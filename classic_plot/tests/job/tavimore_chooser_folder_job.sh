@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The item layer's file chooser opens in the program's folder when the folder it is given is
+# not there, not in the last folder a chooser showed: the executable started as a user starts
+# it (no script: the real chooser comes up), on an X display with a window manager. File > Open
+# pattern file, the format dialog's OK, a folder's name typed into the chooser and Return (the
+# chooser goes there), the chooser left by Escape; then File > Open pattern file
+# again opens its chooser in the program's folder (the data folder of the settings, "c:\", is
+# not there), where the pattern's name typed and Return is taken: Qt's "File not found." box
+# came up when the chooser reopened the folder typed before. The keys come from xdotool, typed
+# once the window takes keys and again when they were lost (kit/tests/x_input.sh); a picture of
+# the screen goes to KIT_SHOT_DIR.
+#   tavimore_chooser_folder_job.sh PATH_TO_TAVIMORE   (under with-x-server and with-window-manager)
+set -u
+exe="$1"
+source "$(dirname "$0")/../../../kit/tests/x_input.sh"
+work=$(mktemp -d)
+cd "$work" || exit 1
+printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
+mkdir "other folder" config
+printf '10.0 100.0\n10.1 120.0\n10.2 130.0\n10.3 110.0\n' >pattern.xy
+pid=""
+stop() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  pid=""
+}
+fail() {
+  echo "tavimore, the chooser's folder: $1" >&2
+  xwininfo -root -tree 2>/dev/null | grep '"' | grep -v '(has no name)' >&2
+  stop
+  cat out.txt >&2 2>/dev/null
+  cd / && rm -rf "$work"
+  exit 1
+}
+for tool in xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
+done
+HOME="$work" TAVIMORE="$work" XDG_CONFIG_HOME="$work/config" \
+  LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" "$exe" >out.txt 2>&1 &
+pid=$!
+x_pid=$pid
+why() {
+  [ "$1" -eq 2 ] && fail "the program ended: status $(wait "$pid"; echo $?)"
+  return 0
+}
+gone() { ! x_has_shown 1 "$1"; }
+answered() { gone "$1" || x_has_shown 2 "$1"; }
+shot() {
+  [ -n "${KIT_SHOT_DIR:-}" ] || return 0
+  local python
+  for python in python3 /usr/bin/python3; do
+    "$python" -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
+      "$KIT_SHOT_DIR/$1.png" 2>/dev/null && break
+  done
+}
+main_title="Tavimore [Korvalin Suite: powder and single-crystal diffraction]"
+format_title="      Format of the data file      "
+chooser_title="Select a data file:"
+x_until_shown 1 "$main_title" || { why $?; fail "no window \"$main_title\" came up"; }
+main=$(x_shown "$main_title" | head -1)
+# File > Open pattern file, OK to the format dialog (X,Y data): the chooser.
+open_chooser() {
+  x_keys "$main" "alt+f o" x_has_shown 1 "$format_title" ||
+    { why $?; fail "File > Open pattern file opened no dialog"; }
+  x_keys "$(x_shown "$format_title")" Return x_has_shown 1 "$chooser_title" ||
+    { why $?; fail "the format dialog's OK opened no chooser"; }
+  chooser=$(x_shown "$chooser_title")
+}
+open_chooser
+# Escape twice: the name field's completion list stays open after Return, and takes the first.
+x_keys "$chooser" "o t h e r space f o l d e r Return Escape Escape" gone "$chooser_title" ||
+  { why $?; fail "the chooser did not go into \"other folder\" and close"; }
+open_chooser
+x_settled_frame "$chooser" >/dev/null
+shot tavimore_chooser_folder
+x_keys "$chooser" "p a t t e r n period x y Return" answered "$chooser_title" ||
+  { why $?; fail "the chooser did not answer the name pattern.xy typed"; }
+x_has_shown 2 "$chooser_title" &&
+  fail "pattern.xy typed into the chooser was not found: it did not open in the program's folder"
+stop
+cd / && rm -rf "$work"
+echo "tavimore: a chooser given a folder that is not there opens in the program's folder"
