@@ -2,9 +2,11 @@
 // file a Fourier or Superflip input points to) are the files' own names: the PbSO4 job with
 // distances (data/job_outputs/pbso4_distances.pcr, Jdi 3) is run in its own folder and, in
 // a copy, from the folder above, typed with a folder whose name holds a blank and an accented
-// letter ("kv2k 'sub bé/pbso4' 'sub bé/pbso4n.dat'", and a series over "sub bé/scan"). Every
-// line of every output that names the job or a data file reads the same in both runs; only
-// the control file's data-file line names the data file as it was read, folder and all. The
+// letter ("kv2k 'sub bé/pbso4' 'sub bé/pbso4n.dat'", the control file's data-file line naming
+// "sub bé/pbso4n.dat" too, as it is read from the folder the run starts in; and a series over
+// "sub bé/scan"). Every line of every output that names the job or a data file reads the same
+// in both runs; only the control file's data-file line names the data file as it was read,
+// folder and all. The
 // block names of the CIF files are names a CIF reader takes, and the console Fourier program
 // computes its map from the template the run wrote, in the job's folder.
 #include <gtest/gtest.h>
@@ -54,13 +56,16 @@ std::string flag_line(const std::string& values) {
   return line;
 }
 
-std::string control_file(const Case& c) {
+// The fixture with the case's flags, its data-file line naming the file from the folder the
+// run starts in (`data_folder` before the name).
+std::string control_file(const Case& c, const std::string& data_folder) {
   std::istringstream in(kv_test::read_text(murv_test::data_path("job_outputs/pbso4_distances.pcr")));
   std::string out;
   std::string heading;
   for (std::string line; std::getline(in, line);) {
     if (heading.starts_with("!Mat Pcr NLI Rpa Sym Sho")) line = flag_line(c.run_flags);
     if (heading.starts_with("!Ipr Ppl Ioc Ls1")) line = flag_line(c.pattern_flags) + "  !-> Patt#: 1";
+    if (heading.starts_with("!File names of data")) line = data_folder + line;
     heading = line;
     out += line + "\n";
   }
@@ -94,9 +99,9 @@ void run_job(const Case& c, const fs::path& start, const std::string& prefix, co
   ASSERT_TRUE(r.finished && r.exit_code == 0) << kv_test::read_text(log);
 }
 
-void make_job(const Case& c, const fs::path& job) {
+void make_job(const Case& c, const fs::path& job, const std::string& data_folder) {
   fs::create_directories(job);
-  kv_test::write_text(job / "pbso4.pcr", control_file(c));
+  kv_test::write_text(job / "pbso4.pcr", control_file(c, data_folder));
   const fs::path data = fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat";
   for (const char* name : c.series ? std::vector<const char*>{"scan1.dat", "scan2.dat"}
                                    : std::vector<const char*>{"pbso4n.dat"})
@@ -132,8 +137,8 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesByTheirOwnNames) {
     kv_test::Temp_Dir top;
     const fs::path own = fs::path(top.dir()) / "own", start = fs::path(top.dir()) / "start";
     const fs::path job = start / fs::path(c.folder);
-    make_job(c, own);
-    make_job(c, job);
+    make_job(c, own, "");
+    make_job(c, job, c.folder + "/");
     run_job(c, own, "", fs::path(top.dir()) / "own.log");
     run_job(c, start, c.folder + "/", fs::path(top.dir()) / "start.log");
     if (HasFatalFailure()) return;
