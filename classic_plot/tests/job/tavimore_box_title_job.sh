@@ -12,21 +12,11 @@
 set -u
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/x_input.sh"
-work=$(mktemp -d)
-cd "$work" || exit 1
-printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
+source "$(dirname "$0")/../../../kit/tests/x_program_run.sh"
 file=pbso4n.uxd
-echo "no header of a UXD file" >"$file"
 title="Tavimore message: $file"
-pid=""
-fail() {
-  echo "the box \"$title\" of $(basename "$exe"): $1" >&2
-  xwininfo -root -tree 2>/dev/null | grep '"' | grep -v '(has no name)' >&2
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  cat out.txt >&2
-  cd / && rm -rf "$work"
-  exit 1
-}
+x_run_folder "the box \"$title\" of $(basename "$exe")" xwininfo xdpyinfo
+echo "no header of a UXD file" >"$file"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 [ -f "$font" ] || fail "$font is not installed (scripts/install-deps installs fonts-dejavu-core)"
 python=""
@@ -53,13 +43,8 @@ dpi=$(xdpyinfo | awk '/resolution:/ { split($2, d, "x"); print d[2]; exit }')
 need=$("$python" -c 'import sys; from PIL import ImageFont
 f = ImageFont.truetype(sys.argv[1], round(8 * int(sys.argv[2]) / 72))
 print(int(f.getlength(sys.argv[3]) + 0.999))' "$font" "$dpi" "$title")
-if [ -n "${KIT_SHOT_DIR:-}" ]; then
-  "$python" -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
-    "$KIT_SHOT_DIR/$(basename "$exe")_box_title.png" 2>/dev/null
-fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-pid=""
+shot "$(basename "$exe")_box_title"
+stop
 cut="the title bar's label is $label pixels wide, the title needs $need: the window manager cuts it"
 [ "$label" -ge "$need" ] || fail "$cut (the box is $width wide)"
 cd / && rm -rf "$work"

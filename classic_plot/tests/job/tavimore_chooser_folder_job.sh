@@ -13,45 +13,14 @@
 set -u
 exe="$1"
 source "$(dirname "$0")/../../../kit/tests/x_input.sh"
-work=$(mktemp -d)
-cd "$work" || exit 1
-printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
+source "$(dirname "$0")/../../../kit/tests/x_program_run.sh"
+x_run_folder "tavimore, the chooser's folder" xdotool xwininfo xprop
 mkdir "other folder" config
 printf '10.0 100.0\n10.1 120.0\n10.2 130.0\n10.3 110.0\n' >pattern.xy
-pid=""
-stop() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  pid=""
-}
-fail() {
-  echo "tavimore, the chooser's folder: $1" >&2
-  xwininfo -root -tree 2>/dev/null | grep '"' | grep -v '(has no name)' >&2
-  stop
-  cat out.txt >&2 2>/dev/null
-  cd / && rm -rf "$work"
-  exit 1
-}
-for tool in xdotool xwininfo xprop; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
-done
 HOME="$work" TAVIMORE="$work" XDG_CONFIG_HOME="$work/config" \
   LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" "$exe" >out.txt 2>&1 &
 pid=$!
 x_pid=$pid
-why() {
-  [ "$1" -eq 2 ] && fail "the program ended: status $(wait "$pid"; echo $?)"
-  return 0
-}
-gone() { ! x_has_shown 1 "$1"; }
-answered() { gone "$1" || x_has_shown 2 "$1"; }
-shot() {
-  [ -n "${KIT_SHOT_DIR:-}" ] || return 0
-  local python
-  for python in python3 /usr/bin/python3; do
-    "$python" -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
-      "$KIT_SHOT_DIR/$1.png" 2>/dev/null && break
-  done
-}
 main_title="Tavimore [Korvalin Suite: powder and single-crystal diffraction]"
 format_title="      Format of the data file      "
 chooser_title="Select a data file:"

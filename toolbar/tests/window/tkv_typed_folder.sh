@@ -11,26 +11,8 @@
 set -u
 exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"  # the toolbar starts in a folder of its own
 source "$(dirname "$0")/../../../kit/tests/x_input.sh"
-work=$(mktemp -d)
-cd "$work" || exit 1
-printf 'leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n' >lsan.supp
-pid=""
-stop() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  pid=""
-}
-fail() {
-  echo "tkv, a working directory typed: $1" >&2
-  xwininfo -root -tree 2>/dev/null | grep '"' | grep -v '(has no name)' >&2
-  stop
-  cat out.txt >&2 2>/dev/null
-  cd / && rm -rf "$work"
-  exit 1
-}
-for tool in xdotool xwininfo xprop; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps installs it)"
-done
-
+source "$(dirname "$0")/../../../kit/tests/x_program_run.sh"
+x_run_folder "tkv, a working directory typed" xdotool xwininfo xprop
 # The toolbar starts in "start"; the job lies in "start/sub.d b". The editor of the settings
 # notes where it runs and on what, written whole under the name the test waits for.
 folder="sub.d b"
@@ -44,23 +26,6 @@ printf '  Editor = %s\n' "$work/editor" >home/.kvh/tkv.set
   LSAN_OPTIONS="suppressions='$work/lsan.supp':print_suppressions=0" exec "$exe" >"$work/out.txt" 2>&1) &
 pid=$!
 x_pid=$pid
-# Why a wait ended without what it waited for: the program ended, or the guard passed.
-why() {
-  [ "$1" -eq 2 ] && fail "the program ended: status $(wait "$pid"; echo $?)"
-  return 0
-}
-gone() { ! x_has_shown 1 "$1"; }
-# A picture of the screen for a person to look at, by Pillow (python3-pil), when a Python has it.
-shot() {
-  [ -n "${KIT_SHOT_DIR:-}" ] || return 0
-  local python
-  for python in python3 /usr/bin/python3; do
-    "$python" -c 'import sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay="").save(sys.argv[1])' \
-      "$KIT_SHOT_DIR/$1.png" 2>/dev/null && break
-  done
-}
-# A chooser's end: it went, or a box titled as the chooser came over it.
-answered() { gone "$1" || x_has_shown 2 "$1"; }
 # xdotool's key names of a text typed.
 keys_of() { printf '%s' "$1" | sed 's/./& /g; s/\. /period /g; s/  / space /g; s/ $//'; }
 
