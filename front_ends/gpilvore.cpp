@@ -487,7 +487,7 @@ bool Read_Red_File() {
   // The shared line reader: CR before LF and an editor's byte-order mark are no part of a line.
   fio::LineReader in;
   if (!in.open(name)) {
-    murv::Show_Error_Box("Open procedure was impossible for the Input Pilvore File!");
+    murv::Show_Error_Box("Open procedure was impossible for the Input Pilvore File! (" + in.failure() + ")");
     return false;
   }
   std::vector<std::string> lines;

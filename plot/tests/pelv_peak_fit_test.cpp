@@ -447,7 +447,8 @@ TEST_F(PeakFitIrf, ErrorsEmptyTheRecord) {
     const char* name;
     std::string box;
   };
-  for (const Case& c : {Case{"missing", "Error Message | Error when openning the IRF File: missing.irf"},
+  for (const Case& c : {Case{"missing",
+                             "Error Message | Error when openning the IRF File: missing.irf (No such file or directory)"},
                         Case{"empty", "Error Message | Error reading IRF File: empty.irf"}}) {
     play("answer 1\n");
     int32_t error = 0;

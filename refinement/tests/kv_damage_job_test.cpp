@@ -957,6 +957,15 @@ Surrounding_Row unreadable_file_rows() {
        },
        {}, {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
             Listings}},
+      // A control file that opens but whose first read fails is said of the file, with the reason
+      // of that read (a link to /proc/self/mem, which no process can read from its start).
+      {"the control file cannot be read",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.pcr");
+         fs::create_symlink("/proc/self/mem", p.dir / "pbso4.pcr");
+       },
+       {}, {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr cannot be opened: Input/output error)"},
+            {"Normal end"}, Listings}},
       // A file that does not stand gives the system's reason too.
       {"no control file", [](Place& p) { fs::remove(p.dir / "pbso4.pcr"); }, {},
        {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}, {"Normal end"},
