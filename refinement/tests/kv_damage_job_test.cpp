@@ -595,7 +595,8 @@ Ran run_kv2k(const Place& p, std::vector<std::string> args = {"pbso4", "pbso4n.d
 Ran run_kv2k_from_above(const Place& p) {
   const fs::path typed = p.dir.parent_path();
   const std::string job = p.dir.filename().string() + "/";
-  return ran_of(fio::start_process({KV2K_PATH, job + "pbso4", job + "pbso4n.dat"}, in_folder(typed)), typed / "run.log");
+  return ran_of(fio::start_process({KV2K_PATH, job + "pbso4", job + "pbso4n.dat"}, in_folder(typed)),
+                typed / "run.log");
 }
 
 // Holds the job's lock as a live run does (this process's number in it) while kv2k runs.

@@ -221,7 +221,8 @@ TEST_F(Zentova_Files, ReflectionFileFailures) {
   const Case cases[] = {
       {nullptr, false, false, "missing",
        "Error Message | Sorry, not found the reflection file missing.hkl (No such file or directory)"},
-      {nullptr, false, true, "missing", "Error Message | Sorry, not found the reflection file missing (No such file or directory)"},
+      {nullptr, false, true, "missing",
+       "Error Message | Sorry, not found the reflection file missing (No such file or directory)"},
       {"Pattern\n  4\n1 0 0 1 10 1 10 0.1\n", true, false, "few.hkl",
        "Error Message | The number of reflections read  4 is too low!"},
       {"Pattern\n  many\n", true, false, "bad.hkl",
