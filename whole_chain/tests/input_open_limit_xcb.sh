@@ -7,6 +7,13 @@
 #   input_open_limit_xcb.sh NELVIN ZENTOVA GPILVORE JOBS_FOLDER
 nelvin="$1" zentova="$2" gpilvore="$3" jobs="$4"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
+# The sanitizer build's checker of virtual calls tests an object through a pipe of its own,
+# which such a limit refuses, and stops the program there instead: the limits are run in the
+# builds without it.
+if grep -qa __ubsan_handle_dynamic_type_cache_miss "$nelvin"; then
+  echo "skipped: the limits on open files are passed over in the sanitizer build"
+  exit 77
+fi
 start_work
 export HOME="$work" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 runtime
