@@ -807,8 +807,8 @@ int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
   fio::LineReader file;
   if (!file.open(input)) {
     put_line(con, " => The input file " + input + " cannot be opened");
-    // A name that stands says what it is or the system's reason.
-    if (const std::string cause = fio::unreadable_cause(input); !cause.empty()) put_line(con, " => " + cause);
+    // A name that stands says what it is or the system's reason, as the open found it.
+    if (const std::string cause = file.failure_cause(); !cause.empty()) put_line(con, " => " + cause);
     return 1;
   }
   // An output that is the input itself (water.tpcr named as the input) would replace it.

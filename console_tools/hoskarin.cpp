@@ -130,7 +130,7 @@ class JobReader {
     const std::string file = fio::trim(run_.job_file);
     fio::LineReader in;
     if (!in.open(file)) {
-      const std::string cause = fio::unreadable_cause(file);
+      const std::string cause = in.failure_cause();  // as the failed open found it
       put_line(run_.con, cause.empty() ? " => Warning! ... File not found! (" + file + ")" : " => " + cause);
       return false;
     }

@@ -43,10 +43,10 @@ std::string job_code(std::string_view arg) {
 }
 
 // A file that did not open: not found, or standing but unreadable, which the line says
-// instead (a folder, a device, the system's reason).
-[[noreturn]] void stop_not_opened(Run& run, const std::string& name) {
-  const std::string cause = fio::unreadable_cause(name);
-  stop_run(run, {cause.empty() ? " => File: " + name + " not found!" : " => " + cause});
+// instead (a folder, a device, the system's reason of that failed open).
+[[noreturn]] void stop_not_opened(Run& run, const fio::LineReader& file) {
+  const std::string cause = file.failure_cause();
+  stop_run(run, {cause.empty() ? " => File: " + file.name() + " not found!" : " => " + cause});
 }
 
 // The job file, named as typed: the run stays in the folder it was started in, where the
@@ -54,7 +54,7 @@ std::string job_code(std::string_view arg) {
 // with INPFIL p21c.hkl reads p21c.hkl beside the command, not sub/p21c.hkl).
 void open_job(Run& run, std::string_view arg, fio::LineReader& file) {
   run.job_file = job_code(arg) + ".red";
-  if (!file.open(run.job_file)) stop_not_opened(run, run.job_file);
+  if (!file.open(run.job_file)) stop_not_opened(run, file);
   std::string title;
   if (!file.next(title))
     stop_run(run, {" => The job file " + run.job_file + " is empty: line 1 holds the title, line 2 the reflection "
@@ -132,7 +132,7 @@ void reduce(Run& run, std::span<const std::string> args, Outputs& outputs) {
   else read_job_file(run, job_file);
   set_tolerance(run);
   fio::LineReader reflections;
-  if (!reflections.open(run.job.input_file)) stop_not_opened(run, run.job.input_file);
+  if (!reflections.open(run.job.input_file)) stop_not_opened(run, reflections);
   refuse_replaced_inputs(run);
   create_outputs(run, outputs);
   read_reflections(run, reflections);

@@ -216,7 +216,7 @@ std::string fourier_listing_file(Fourier_Gui_State& gs, NelvinUi& ui) {
 bool read_fourier_input_file(Fourier_Gui_State& gs, Fourier_Job& job, NelvinUi& ui) {
   fio::LineReader in;
   if (!in.open(fourier_file_path(gs, gs.input_file.trimmed()))) {
-    ui.error_box("Error opening the input file");
+    ui.error_box("Error opening the input file (" + in.failure() + ")");
     gs.err = mark_true;
     return false;
   }

@@ -12,6 +12,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/edit.h"
 #include "runtime/files.h"
+#include "runtime/line_reader.h"
 #include "runtime/job_folder.h"
 #include "runtime/run_outputs.h"
 
@@ -167,7 +168,8 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
   gs.err = 0;
   std::string text;
   const std::string path = fourier_file_path(gs, gs.asc_file.trimmed());
-  if (!fio::read_file(path, text).ok()) return (void)fail(gs, ui, "Opening the Ascii File");
+  if (const fio::Status st = fio::read_file(path, text); !st.ok())
+    return (void)fail(gs, ui, "Opening the Ascii File (" + fio::failure_reason(st) + ")");
   std::istringstream in(text);
   std::string l1, l2, l3;
   if (!std::getline(in, l1) || !std::getline(in, l2) || !std::getline(in, l3))
@@ -247,8 +249,14 @@ void Read_Fourier_Bin(Fourier_Gui_State& gs, Fourier_Job& job, Fourier_Map_Data&
   const std::string path = fourier_file_path(gs, gs.bin_file.trimmed());
   fourier::Fourier_Bin_Reader reader;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || !reader.open(path).ok())
-    return (void)fail(gs, ui, "Error opening the binary file");
+  std::string refused;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    refused = fio::unreadable_reason(path);  // nothing is opened: what stands there, or nothing
+    if (refused.empty()) refused = "is not a regular file";
+  } else if (const fio::Status st = reader.open(path); !st.ok()) {
+    refused = fio::failure_reason(st);
+  }
+  if (!refused.empty()) return (void)fail(gs, ui, "Error opening the binary file (" + refused + ")");
   Fourier_Map_Data next;
   fourier::Fourier_Bin_Map bin;
   if (!reader.read_header(bin).ok() || !reader.read_density(bin).ok() || (peaks && !reader.read_peaks(bin).ok()))

@@ -185,8 +185,8 @@ void View_Fourier_Output() {
   const std::string path = fourier_listing_file(gs, window_ui());
   if (path.empty()) return;
   std::string text;
-  if (!fio::read_file(path, text).ok()) {
-    murv::Show_Error_Box("The file " + path + " cannot be read");
+  if (const fio::Status st = fio::read_file(path, text); !st.ok()) {
+    murv::Show_Error_Box("The file " + path + " cannot be read (" + fio::failure_reason(st) + ")");
     return;
   }
   // One viewer: a later listing replaces what it shows.

@@ -32,14 +32,24 @@ const char* const Not_Found = "The required input file wasn't found";
 const char* const No_Lines = "No lines could be read";
 const char* const Picker_Title = "Korvalin Editor Files";
 
-// The lines of a file cut to width characters; empty when it cannot be read.
-std::vector<std::string> file_lines(const std::string& file, std::size_t width) {
+// The lines of a file cut to width characters; empty when it cannot be read, failure then
+// the reason of the failed open.
+std::vector<std::string> file_lines(const std::string& file, std::size_t width, std::string& failure) {
   std::vector<std::string> lines;
   fio::LineReader in;
   std::string rec;
-  if (!in.open(file)) return lines;
+  if (!in.open(file)) {
+    failure = in.failure();
+    return lines;
+  }
   while (in.next(rec)) lines.push_back(rec.substr(0, std::min(rec.size(), width)));
   return lines;
+}
+
+// The box of an import's error; a file that could not be opened adds the reason.
+void show_import_error(const std::string& error, const std::string& failure) {
+  if (error.empty()) return;
+  murv::Show_Error_Box(error == No_Lines && !failure.empty() ? error + " (" + failure + ")" : error);
 }
 
 // A fresh one-pattern, one-phase job for the imported structure.
@@ -328,8 +338,9 @@ void Import_CIF_File() {
     set_job_code("");
     return;
   }
-  const std::string error = import_cif_lines(file_lines(file, 132));
-  if (!error.empty()) murv::Show_Error_Box(error);
+  std::string failure;
+  const std::string error = import_cif_lines(file_lines(file, 132, failure));
+  show_import_error(error, failure);
   if (error != No_Lines) Set_File_Menu_State(true);
 }
 
@@ -343,15 +354,17 @@ void Import_Shelx_File() {
     set_job_code("");
     return;
   }
-  const std::string error = import_shelx_lines(file_lines(file, 80));
-  if (!error.empty()) murv::Show_Error_Box(error);
+  std::string failure;
+  const std::string error = import_shelx_lines(file_lines(file, 80, failure));
+  show_import_error(error, failure);
   if (error != No_Lines) Set_File_Menu_State(true);
 }
 
 void Import_CFL_File(const std::string& file) {
-  const std::string error = import_cfl_lines(file_lines(file, 80));
-  if (!error.empty()) murv::Show_Error_Box(error);
-  else Set_File_Menu_State(true);
+  std::string failure;
+  const std::string error = import_cfl_lines(file_lines(file, 80, failure));
+  show_import_error(error, failure);
+  if (error.empty()) Set_File_Menu_State(true);
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/clock.h"
+#include "runtime/files.h"
 #include "runtime/line_reader.h"
 #include "runtime/run_outputs.h"
 #include "runtime/suite_paths.h"
@@ -487,7 +488,7 @@ bool Read_Red_File() {
   // The shared line reader: CR before LF and an editor's byte-order mark are no part of a line.
   fio::LineReader in;
   if (!in.open(name)) {
-    murv::Show_Error_Box("Open procedure was impossible for the Input Pilvore File!");
+    murv::Show_Error_Box("Open procedure was impossible for the Input Pilvore File! (" + in.failure() + ")");
     return false;
   }
   std::vector<std::string> lines;
@@ -506,8 +507,11 @@ bool Read_Red_File() {
 }
 
 bool Write_Red_File() {
-  if (!front_end::write_lines(rtrim(front().job_file), red_file_lines(job())).ok()) {
-    murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File!");
+  // The box names the file and the system's reason, as the other front ends' saves do.
+  const std::string name = rtrim(front().job_file);
+  if (const fio::Status st = front_end::write_lines(name, red_file_lines(job())); !st.ok()) {
+    murv::Show_Error_Box("Save procedure was impossible for the Input Pilvore File! The file " + name +
+                         " cannot be written: " + fio::failure_reason(st));
     return false;
   }
   // pilvore names its result files by the OUTFIL just written: the job code.

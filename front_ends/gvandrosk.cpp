@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -287,9 +288,10 @@ void Read_Smb_File() {
     murv::Show_Error_Box("File not exists");
     return;
   }
+  errno = 0;
   std::ifstream in(name);
   if (!in) {
-    murv::Show_Error_Box("The file " + name + " cannot be read");
+    murv::Show_Error_Box("The file " + name + " cannot be read (" + std::strerror(errno ? errno : EIO) + ")");
     return;
   }
   std::vector<std::string> lines;

@@ -61,10 +61,13 @@ bool choose_input(std::string& code, std::string& input, std::vector<std::string
 }
 
 // The input file's lines, read in one pass (a FIFO gives its lines once); false with errno
-// set when it cannot be opened.
-bool read_lines(const std::string& input, std::vector<std::string>& lines) {
+// set when it cannot be opened, and cause what that open found (empty for no file at all).
+bool read_lines(const std::string& input, std::vector<std::string>& lines, std::string& cause) {
   fio::LineReader in;
-  if (!in.open(input)) return false;
+  if (!in.open(input)) {
+    cause = in.failure_cause();
+    return false;
+  }
   for (std::string rec; in.next(rec);) lines.push_back(std::move(rec));
   return true;
 }
@@ -220,10 +223,10 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
     return 1;
   }
   std::vector<std::string> lines;
-  if (!read_lines(input, lines)) {
+  if (std::string cause; !read_lines(input, lines, cause)) {
     con << "  IER: " << (errno != 0 ? errno : EIO) << '\n';
     fio::write(con, "(a,a)", " => Error opening the input file of code: ", code);
-    say_unreadable({input}, con);
+    if (!cause.empty()) con << "  => " << cause << '\n';
     return 1;
   }
   vs.code = code;

@@ -175,10 +175,25 @@ std::string unreadable_cause(const std::string& path) {
 bool LineReader::open(const std::string& path) {
   *this = LineReader({}, path);
   errno = 0;
+  if (open_file(path)) return true;
+  const int err = errno ? errno : EIO;
+  if (failure_.empty()) failure_ = std::strerror(err);
+  absent_ = err == ENOENT || err == ENOTDIR;
+  errno = err;
+  return false;
+}
+
+std::string LineReader::failure_cause() const {
+  if (failure_.empty() || absent_) return {};
+  return name_ + (failure_.starts_with("is ") ? " " : " cannot be opened: ") + failure_;
+}
+
+bool LineReader::open_file(const std::string& path) {
   // The kind first: a device is not opened at all (opening one may act on it).
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    failure_ = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
     errno = refused_kind_error(st.st_mode);
     return false;
   }
@@ -194,6 +209,7 @@ bool LineReader::open(const std::string& path) {
     return true;
   }
   if (!S_ISREG(st.st_mode)) {
+    failure_ = "is not a regular file";
     errno = refused_kind_error(st.st_mode);
     return false;
   }

@@ -99,7 +99,7 @@ class LineReader {
   static LineReader from_text(std::string_view text, std::string name = {});
 
   // Opens a file for reading; false when it cannot be read (the reader is then empty, errno
-  // holds the system's reason and unreadable_reason(path) says it in words). A folder, a
+  // holds the system's reason and failure() says it in words). A folder, a
   // device or a socket, or a file whose first bytes cannot be read, is refused here; a read
   // error later on ends the file there. A FIFO is read whole at once, as it comes (opening
   // it waits for a writer, as cat does).
@@ -142,8 +142,17 @@ class LineReader {
   int unit_number() const { return unit_; }
   void set_unit_number(int u) { unit_ = u; }
   const std::string& name() const { return name_; }
+  // Why the last open() failed, in the words of unreadable_reason ("is a folder", "Too many
+  // open files"), kept from the failure itself: looking the file up again later may find it
+  // readable (descriptors freed since) or give another reason. Empty after a good open.
+  const std::string& failure() const { return failure_; }
+  // The end of a message for that failure: "<path> is a folder", "<path> is not a regular
+  // file", "<path> cannot be opened: <reason>"; empty after a good open and when nothing
+  // stands under the name (the program's own message says it is not found).
+  std::string failure_cause() const;
 
  private:
+  bool open_file(const std::string& path);
   void split(std::string_view text);
   bool pull();  // one more record from a streaming source
   bool next_piece(std::string_view& rec, bool to_cr);
@@ -163,6 +172,8 @@ class LineReader {
   std::size_t piece_ = npos_;   // where the record last returned began in its line
   int unit_ = 0;
   std::string name_;
+  std::string failure_;  // why the last open() failed
+  bool absent_ = false;  // the last open() failed since nothing stands under the name
 
   // A file source: the window the records are read from, where record pos_ + 1 starts, and
   // record pos_ while it is at hand in the window (not after a backspace).

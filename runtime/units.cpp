@@ -146,8 +146,8 @@ Status Unit::load() {
   if (form_ == Form::Unformatted) return rreader_.open(name_);
   if (!in_.open(name_)) {
     std::error_code ec(errno ? errno : EIO, std::generic_category());
-    // What the file is (a folder, a device) or the system's reason for the failed open.
-    std::string reason = unreadable_reason(name_);
+    // What the file is (a folder, a device) or the system's reason, from the failed open.
+    std::string reason = in_.failure();
     if (reason.empty()) reason = ec.message();
     return Status::error(ec.value(), "Cannot read file '" + name_ + "': " + reason);
   }

@@ -148,7 +148,7 @@ void Read_Checker_Control() {
   const std::string name = program().argument.trim();
   fio::LineReader in;
   if (!in.open(name)) {
-    fail("Error opening the file: " + name, false);
+    fail("Error opening the file: " + name + " (" + in.failure() + ")", false);
     return;
   }
   // Kept absolute: a later Browse may make another folder current.
@@ -182,7 +182,7 @@ bool Read_Reflections(Reflection_Set& set) {
   s.hkl_file = name;
   fio::LineReader in;
   if (!in.open(name)) {
-    murv::Show_Error_Box("Sorry, not found the reflection file " + name);
+    murv::Show_Error_Box("Sorry, not found the reflection file " + name + " (" + in.failure() + ")");
     return false;
   }
   int32_t lines = 0;

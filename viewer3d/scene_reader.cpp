@@ -573,7 +573,7 @@ std::string Read_Scene_File(std::string_view name, Quaternion* view) {
     return st.message;
   if (const int line = binary_line(content); line != 0)
     return "The file " + path + " is not a scene file: line " + std::to_string(line) + " holds binary data";
-  if (!r.in.open(path)) return "The scene file " + path + " cannot be read";
+  if (!r.in.open(path)) return "The scene file " + path + " cannot be read (" + r.in.failure() + ")";
   Set_Default_Box();
   Clear_Scene_Atoms();
   Clear_Scene_Bonds();

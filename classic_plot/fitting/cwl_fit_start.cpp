@@ -33,8 +33,9 @@ struct Job_line {
 bool check_input_file(const std::string& path, Job_line& j) {
   Fit_input_reader in;
   std::string title;
-  if (!in.open(path) || !read_fit_title(in, title)) {
-    box("! read title: unknown format !");
+  const bool opened = in.open(path);
+  if (!opened || !read_fit_title(in, title)) {
+    box(opened ? "! read title: unknown format !" : "! read title: unknown format ! (" + in.failure() + ")");
     return false;
   }
   if (!in.values(j.ang_init, j.ang_fin, j.nbac, j.npeak, j.ncyc, j.inte, j.inst, j.jobt)) {

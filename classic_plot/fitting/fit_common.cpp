@@ -117,7 +117,7 @@ void run_fit_input_file(const Fit_input_road& road, int32_t& failure) {
 
   Fit_input_reader in;
   if (!in.open(dir + name)) {
-    fit_box(" ! Unable to open " + dir + name);
+    fit_box(" ! Unable to open " + dir + name + " (" + in.failure() + ")");
     p.click_on_ok = false;
     return;
   }

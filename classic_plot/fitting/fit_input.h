@@ -17,6 +17,7 @@ namespace tvm {
 class Fit_input_reader {
  public:
   bool open(const std::string& path) { return in_.open(path); }
+  const std::string& failure() const { return in_.failure(); }  // why open() failed
   bool next(std::string& rec) {
     while (in_.next(rec)) {
       const auto first = rec.find_first_not_of(' ');

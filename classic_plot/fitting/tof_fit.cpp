@@ -314,9 +314,10 @@ void tof_profile_fitting_start(int32_t& failure) {
     Fit_input_reader in;
     std::string title;
     Job_line j;
-    if (!in.open(path) || !read_fit_title(in, title) ||
+    const bool opened = in.open(path);
+    if (!opened || !read_fit_title(in, title) ||
         !in.values(j.tof_init, j.tof_fin, j.nbac, j.npeak, j.ncyc, j.inst, j.jobt)) {
-      box("! Unknown format !");
+      box(opened ? "! Unknown format !" : "! Unknown format ! (" + in.failure() + ")");
       P().click_on_ok = false;
       return false;
     }

@@ -226,7 +226,7 @@ void lecture_fichier_cif_profile_nb_pattern() {
   const std::string name = reading::file_name();
   close_unit1();
   if (!open_unit1(name)) {
-    reading::refuse("! ERROR OPENING THE " + name + " FILE !", "");
+    reading::refuse(with_unit1_failure("! ERROR OPENING THE " + name + " FILE !"), "");
     return;
   }
   p.multi_pat = 0;

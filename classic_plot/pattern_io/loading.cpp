@@ -29,11 +29,10 @@ namespace {
 
 const char* const incompatible_extension = "Extension and data file format not compatible";
 
-// The box of a file that does not open, with the system's reason ("No such file or
-// directory", "is a folder").
+// The box of a file that does not open, with the reason of the failed open itself ("No such
+// file or directory", "is a folder", "Too many open files").
 std::string opening_error(const std::string& name) {
-  const std::string reason = fio::unreadable_reason(name);
-  return "! ERROR OPENING THE " + name + " FILE !" + (reason.empty() ? std::string() : " (" + reason + ")");
+  return with_unit1_failure("! ERROR OPENING THE " + name + " FILE !");
 }
 
 // i with one digit below 10, two from 10 to 99 (and as many as it needs beyond).

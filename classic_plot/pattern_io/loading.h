@@ -14,9 +14,13 @@ namespace tvm {
 
 // Unit 1, the one channel every data file is read on.
 fio::LineReader& unit1();
-// Opens unit 1 on the file (existing, read only); false when it cannot be read.
+// Opens unit 1 on the file (existing, read only); false when it cannot be read (unit1().failure()
+// then says why).
 bool open_unit1(std::string_view name);
 void close_unit1();
+// The message of a failed open_unit1 followed by its reason: "! ERROR OPENING THE a.xy FILE !
+// (No such file or directory)".
+std::string with_unit1_failure(const std::string& message);
 
 // Loads current_file_name under Num_file_format into the next slot (or the slot the caller
 // placed, for a buffer file); result in Lecture_ok.

@@ -179,7 +179,7 @@ void lecture_mic_file() {
   Tavimore_params& p = P();
   const std::string name = file_name();
   if (!open_unit1(name)) {
-    p.info_text = "! ERROR OPENING THE " + name + " FILE !";
+    p.info_text = with_unit1_failure("! ERROR OPENING THE " + name + " FILE !");
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore message:");
     p.Lecture_ok = false;
     return;

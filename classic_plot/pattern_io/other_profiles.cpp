@@ -194,7 +194,7 @@ void lecture_fichier_zadero_gra() {
   const std::string name = reading::file_name();
   close_unit1();
   if (!open_unit1(name)) {
-    reading::refuse("! ERROR OPENING THE " + name + " FILE !", "");
+    reading::refuse(with_unit1_failure("! ERROR OPENING THE " + name + " FILE !"), "");
     return;
   }
   fio::LineReader& in = unit1();
@@ -221,8 +221,9 @@ void read_xnd_hkl(const std::string& file) {
   Tavimore_params& p = P();
   fio::LineReader in;
   if (!in.open(file)) {
-    reading::refuse("! The reflection file " + file + " cannot be read !", " => ! The reflection file " + file +
-                                                                               " cannot be read !");
+    const std::string reason = " (" + in.failure() + ")";
+    reading::refuse("! The reflection file " + file + " cannot be read !" + reason,
+                    " => ! The reflection file " + file + " cannot be read !" + reason);
     return;
   }
   std::string line;
@@ -278,7 +279,7 @@ void lecture_fichier_xnd() {
   }
   close_unit1();
   if (!open_unit1(name)) {
-    reading::refuse("! ERROR OPENING THE " + name + " FILE !", "");
+    reading::refuse(with_unit1_failure("! ERROR OPENING THE " + name + " FILE !"), "");
     return;
   }
   fio::LineReader& in = unit1();

@@ -202,7 +202,7 @@ void lecture_rietveld_file() {
   // The file on unit 1, or the message and no reading.
   close_unit1();
   if (!open_unit1(name)) {
-    p.info_text = "! ERROR OPENING THE " + name + " FILE !";
+    p.info_text = with_unit1_failure("! ERROR OPENING THE " + name + " FILE !");
     p.info_box = it::message_box(p.info_text.trim(), "Tavimore message: ");
     p.Lecture_ok = false;
     return;

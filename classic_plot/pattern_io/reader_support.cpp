@@ -34,6 +34,11 @@ bool open_unit1(std::string_view name) {
 
 void close_unit1() { unit_one() = fio::LineReader(); }
 
+std::string with_unit1_failure(const std::string& message) {
+  const std::string& reason = unit_one().failure();
+  return reason.empty() ? message : message + " (" + reason + ")";
+}
+
 namespace reading {
 
 void set_ier(int code) { tavimore_params().ier = code; }

@@ -130,7 +130,7 @@ void lecture_fichier_xyy() {
   p.current_file_name = fio::adjustl(p.current_file_name.view());
   const std::string file = p.current_file_name.trim();
   close_unit1();
-  if (!open_unit1(file)) return refuse(" ERROR OPENING THE " + file + " FILE !");
+  if (!open_unit1(file)) return refuse(with_unit1_failure(" ERROR OPENING THE " + file + " FILE !"));
   std::string line;
   if (!name_line(line)) {
     close_unit1();

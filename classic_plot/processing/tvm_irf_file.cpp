@@ -230,7 +230,7 @@ void read_irf_file(bool show) {
   const std::string file = p.scroll_name.irf.trim();
   fio::LineReader in;
   if (!in.open(file)) {
-    p.info_box = it::message_box("! The IRF file " + file + " cannot be opened !", title);
+    p.info_box = it::message_box("! The IRF file " + file + " cannot be opened ! (" + in.failure() + ")", title);
     p.Lecture_ok = false;
     return;
   }

@@ -105,6 +105,7 @@ class Seq_lines {
  public:
   explicit Seq_lines(const std::string& path);
   bool is_open() const { return in_.is_open(); }
+  const std::string& failure() const { return failure_; }  // why the file did not open
   const std::string& name() const { return name_; }
   bool next(std::string& line);  // false at the end
   void put_back(std::string line) { back_ = std::move(line); }
@@ -112,6 +113,7 @@ class Seq_lines {
 
  private:
   std::string name_;
+  std::string failure_;
   std::ifstream in_;
   std::optional<std::string> back_;
   int32_t number_ = 0;

@@ -259,7 +259,7 @@ void lecture_seq_file() {
   {
     Seq_lines in(file);
     if (!in.is_open()) {
-      fail("The file " + file + " cannot be opened");
+      fail("The file " + file + " cannot be opened (" + in.failure() + ")");
       return;
     }
     count_first_block(in, r.npar, r.nphase, r.count);

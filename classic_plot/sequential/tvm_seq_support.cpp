@@ -1,6 +1,8 @@
 // What the sequential readers and the run share: file names in the data folder, names matched
 // without regard to case, whole-file writes, 256-character lines and fixed-column fields.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -53,7 +55,11 @@ fio::Status write_whole_file(const std::string& path, const std::vector<std::str
   return fio::write_file_atomic(path, text, true);
 }
 
-Seq_lines::Seq_lines(const std::string& path) : name_(path), in_(path, std::ios::binary) {}
+Seq_lines::Seq_lines(const std::string& path) : name_(path) {
+  errno = 0;
+  in_.open(path, std::ios::binary);
+  if (!in_.is_open()) failure_ = std::strerror(errno ? errno : EIO);
+}
 
 bool Seq_lines::next(std::string& line) {
   if (back_) {
@@ -161,7 +167,7 @@ void ensure_sigma_arrays() {
 bool seq_curve_header(Seq_lines& in, const std::string& file, int32_t& n) {
   Tavimore_params& p = tavimore_params();
   if (!in.is_open()) {
-    message("The file " + file + " cannot be opened");
+    message("The file " + file + " cannot be opened (" + in.failure() + ")");
     return false;
   }
   if (!data_file_count(in, n)) return false;

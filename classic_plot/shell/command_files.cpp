@@ -23,6 +23,7 @@
 #include "classic_plot/drawing/hard_copies.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
+#include "runtime/line_reader.h"
 #include "runtime/fstr.h"
 #include "runtime/list.h"
 
@@ -289,8 +290,17 @@ void run_command_file(const std::string& name) {
   const std::string file = fio::trim(name);
   std::string content;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec) || !fio::read_file(file, content).ok()) {
-    p.info_box = it::message_box("! " + file + " command file does not exist !", "Tavimore message: ");
+  // The reason follows: what stands there (or nothing) when it is no file, else that of the
+  // failed read.
+  std::string reason;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    reason = fio::unreadable_reason(file);
+    if (reason.empty()) reason = "is not a regular file";
+  } else if (const fio::Status st = fio::read_file(file, content); !st.ok()) {
+    reason = fio::failure_reason(st);
+  }
+  if (!reason.empty()) {
+    p.info_box = it::message_box("! " + file + " command file does not exist ! (" + reason + ")", "Tavimore message: ");
     return;
   }
   Command_run run;

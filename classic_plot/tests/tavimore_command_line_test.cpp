@@ -310,7 +310,8 @@ TEST_F(CommandFiles, FileRefusalsEndTheProcessing) {
   std::filesystem::remove(work.path("job.cmd"));
   it::play_script("answer 1\n");
   tvm::run_command_file(work.path("job.cmd"));
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! " + work.path("job.cmd") + " command file does not exist ! | style 0");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! " + work.path("job.cmd") +
+                                " command file does not exist ! (No such file or directory) | style 0");
 }
 
 TEST_F(CommandFiles, ShiftsOffsetsScalesAndWavelength) {

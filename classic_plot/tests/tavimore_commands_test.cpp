@@ -322,7 +322,7 @@ TEST_F(Commands, CasesLogAndCallInOrder) {
        {" number  Bragg position     ( h k l)             phase    kx  ky  kz" + std::string(60, ' ')}},
       {702, {"> Plot an horizontal line as Yobs-Ycalc = 0"}, {"dessin()"}},
       {703, {"> Reload PRF file", "format   : 101", "file name: a.prf"}, {}, "answer 1\n",
-       {"Tavimore message:  | ! ERROR OPENING THE a.prf FILE ! | style 0"}},
+       {"Tavimore message:  | ! ERROR OPENING THE a.prf FILE ! (No such file or directory) | style 0"}},
       {704, {"> Plot in excluded regions"}, {"dessin()"}},
       {705, {}, {}, "close\n", {}, {}, {"Enter tics and diff. position criteria:"}},
       {706, {}, {"dessin()"}},

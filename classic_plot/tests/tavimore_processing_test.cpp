@@ -501,7 +501,8 @@ TEST_F(IrfReader, TablesAndFilesThatCannotBeRead) {
   tvm::read_irf_file(true);
   done();
   EXPECT_FALSE(p.Lecture_ok);
-  EXPECT_EQ(boxes().back(), "Tavimore message: | ! The IRF file missing.irf cannot be opened ! | style 0");
+  EXPECT_EQ(boxes().back(),
+            "Tavimore message: | ! The IRF file missing.irf cannot be opened ! (No such file or directory) | style 0");
   EXPECT_EQ(p.my_U, 5.0f);
 }
 

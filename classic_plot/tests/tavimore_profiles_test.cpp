@@ -444,7 +444,8 @@ TEST_F(Profiles, OnlyTheOtherProgramsProfilesRefuseASinglePoint) {
   p.Npat = p.nb_pattern_to_plot = 0;
   EXPECT_FALSE(load_as(dir.path("missing.prf"), 101, 1));
   EXPECT_EQ(p.Npat, 0);
-  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! ERROR OPENING THE " + dir.path("missing.prf") + " FILE ! | style 0");
+  EXPECT_EQ(boxes().back(), "Tavimore message:  | ! ERROR OPENING THE " + dir.path("missing.prf") +
+                                " FILE ! (No such file or directory) | style 0");
   // Fewer than four curves in the store.
   p.MaxCourbes = 3;
   EXPECT_FALSE(load_profile(engine_file("cw2_c.prf"), 101, 2));

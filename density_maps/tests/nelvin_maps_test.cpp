@@ -106,7 +106,7 @@ TEST(NelvinMaps, LoadsABinaryMapWithItsPeaksAndAWholeCellWorkingGrid) {
   l.ui.log.clear();
   l.bin(dir.path("none.bin"));
   EXPECT_TRUE(nelvin::is_set(l.gs.err));
-  EXPECT_EQ(l.ui.log, std::vector<std::string>{"Error opening the binary file"});
+  EXPECT_EQ(l.ui.log, std::vector<std::string>{"Error opening the binary file (No such file or directory)"});
   EXPECT_FALSE(dir.exists("none.bin"));
   EXPECT_EQ(l.map.atoms.natoms, 2);  // the map shown stays
 }
@@ -205,7 +205,7 @@ TEST(NelvinMaps, MapFormatConversion) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {"-", "Opening the Ascii File"},
+      {"-", "Opening the Ascii File (No such file or directory)"},
       {"a\nb\n4 5 6 90 90 90 1\n2 2 2 0 0 0 0 0 0\n", "Not found the Cell Parameters in the MAP File!"},
       {"a\nb\n4 5 6 90 90 90\n2 0 2 0 0 0 0 0 0\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"a\nb\n4 5 6 90 90 90\n2 -2 2 0 0 0 0 0 0\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},

@@ -442,7 +442,8 @@ TEST_F(Gpilvore, SaveWritesTheJobAndFailuresKeepItShown) {
   fs::create_directories(locked);
   run({red}, "menu 40005\nanswer 1 \"" + locked + "\"\nanswer 1\ntype 1002 \"still here\"\nmenu 40007\n");
   EXPECT_TRUE(fs::is_directory(locked));
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Save procedure was impossible for the Input Pilvore File!"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Save procedure was impossible for the Input Pilvore "
+                                              "File! The file locked.red cannot be written: Is a directory"});
   EXPECT_EQ(front().job_file, "abc.d1.red");  // the script went on after the failure
 
   // A damaged file chosen by Open: the message, the job shown before stays.

@@ -55,7 +55,8 @@ mkdir d.1/locked.red
 run_case "gpilvore: the job saved under the name of a folder" \
   $'menu 40005\nanswer 1 "'"$work/d.1/locked.red"$'"\nanswer 1\nmenu 40007' "$work/d.1/abc.red"
 expect_status 0
-expect_log "box Error Message | Save procedure was impossible for the Input Pilvore File!"
+expect_log "box Error Message | Save procedure was impossible for the Input Pilvore File! The file locked.red \
+cannot be written: Is a directory"
 [ -d d.1/locked.red ] || fail "the folder was replaced"
 run_case "gpilvore: started on a job file that is not there" $'answer 1' "$work/d.1/none.red"
 expect_status 1

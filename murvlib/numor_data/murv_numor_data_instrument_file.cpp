@@ -266,8 +266,15 @@ void Read_Current_Instrm(std::string_view file_name) {
   r.file = std::string(file_name);
   const std::string path = trimmed(file_name);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || !r.in.open(path)) {
-    fail("Error opening the file: " + path);
+  // The reason follows: what stands there when it is no file (nothing is opened then), else
+  // that of the failed open.
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    const std::string kind = fio::unreadable_reason(path);
+    fail("Error opening the file: " + path + " (" + (kind.empty() ? "is not a regular file" : kind) + ")");
+    return;
+  }
+  if (!r.in.open(path)) {
+    fail("Error opening the file: " + path + " (" + r.in.failure() + ")");
     return;
   }
   // The instrument is rewritten from here on: it counts as set only once the file is read.

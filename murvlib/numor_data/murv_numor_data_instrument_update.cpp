@@ -101,8 +101,8 @@ void Update_Current_Instrm(std::string_view file_name, const fio::Mat3f& ub, flo
   }
   const std::string name = trimmed(file_name);
   std::string content;
-  if (!fio::read_file(name, content).ok()) {
-    fail("Error opening the file: " + name);
+  if (const fio::Status st = fio::read_file(name, content); !st.ok()) {
+    fail("Error opening the file: " + name + " (" + fio::failure_reason(st) + ")");
     return;
   }
   std::vector<File_Line> lines = split_lines(content);

@@ -7,6 +7,7 @@
 #include "murvlib/murv_pattern_files.h"
 #include "murvlib/murv_string_utilities.h"  // u_case, get_logunit
 #include "murvlib/pattern_files/murv_pattern_files_detail.h"
+#include "runtime/files.h"
 
 namespace murv {
 
@@ -238,7 +239,7 @@ static bool open_pattern_file(std::string_view filename, fio::UnitTable& units, 
   const fio::Status st = lun < 0 ? fio::Status::error(1, "no free unit") : units.open(lun, name, fio::OpenMode::Old);
   if (!st.ok() || std::filesystem::is_directory(name, ec)) {
     if (lun >= 0) units.close(lun);
-    fail(std::string(open_message) + name);
+    fail(std::string(open_message) + name + " (" + (st.ok() ? "is a folder" : fio::failure_reason(st)) + ")");
     return false;
   }
   return true;

@@ -323,7 +323,8 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
   std::error_code ec;
   if (name.empty() || !std::filesystem::exists(name, ec)) return fail(" The file " + name + " doesn't exist");
   fio::LineReader in;
-  if (std::filesystem::is_directory(name, ec) || !in.open(name)) return fail(" Error opening the file: " + name);
+  if (std::filesystem::is_directory(name, ec)) return fail(" Error opening the file: " + name + " (is a folder)");
+  if (!in.open(name)) return fail(" Error opening the file: " + name + " (" + in.failure() + ")");
   std::string line;
   int32_t n = 0;
   while (next_line(in, line, 132))

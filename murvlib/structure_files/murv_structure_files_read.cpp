@@ -32,7 +32,8 @@ bool load_lines(std::string_view filename, std::vector<fio::FStr<132>>& lines, F
   if (!name.empty() && in.open(name))
     for (std::string rec; in.next(rec);) lines.emplace_back() = rec;
   if (lines.empty()) {
-    const std::string cause = name.empty() ? std::string() : fio::unreadable_cause(name);
+    // The reason of the failed open itself; a file that opened and holds nothing has none.
+    const std::string cause = in.failure_cause();
     err_strfile.set(cause.empty() ? "The file " + name + " contains nothing" : cause);
     return false;
   }

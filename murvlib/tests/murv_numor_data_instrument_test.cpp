@@ -274,7 +274,7 @@ TEST_F(Instrument, EveryErrorEndingFromAMinimalFile) {
   }
   Set_Default_Instrument();
   Read_Current_Instrm("no_such_file.ins");
-  EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins");
+  EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins (No such file or directory)");
   EXPECT_TRUE(Instrument_Set);  // nothing changed
   EXPECT_EQ(Current_Instrument.Name, "4C-Diff");
 }
@@ -475,7 +475,7 @@ TEST_F(Instrument, UpdateChecksBeforeRewritingAnything) {
   EXPECT_EQ(numor_error.text(), murv_test::module_message(
       "Error opening the file: " + f.path() + " => ZERO lines found!"));
   Update_Current_Instrm("no_such_file.ins", unit, 1.0f);
-  EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins");
+  EXPECT_EQ(numor_error.text(), "Error opening the file: no_such_file.ins (No such file or directory)");
 }
 
 }  // namespace

@@ -147,11 +147,11 @@ TEST_F(Dispatch, FailuresCloseTheFile) {
   std::filesystem::remove(folder);
   std::filesystem::create_directory(folder);
   Read_Pattern(folder, p, "D1B");
-  EXPECT_EQ(message(), murv_test::module_message(" Error opening the file: " + folder));
+  EXPECT_EQ(message(), murv_test::module_message(" Error opening the file: " + folder + " (Is a directory)"));
   std::vector<Diffraction_Pattern> pats(2);
   int32_t n = 2;
   Read_Patterns_Multi(folder, pats, n, "ISIS");
-  EXPECT_EQ(message(), murv_test::module_message(" Error opening the file " + folder));
+  EXPECT_EQ(message(), murv_test::module_message(" Error opening the file " + folder + " (Is a directory)"));
   EXPECT_EQ(open_descriptors(), fds);
 
   fio::UnitTable units;

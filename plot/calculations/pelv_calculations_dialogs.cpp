@@ -264,7 +264,7 @@ void Apply_Efficiency_File(bool& error, std::string& message) {
   name = fio::trim(name);
   fio::LineReader in;
   if (!in.open(name)) {
-    message = "ERROR opening the file " + name;
+    message = "ERROR opening the file " + name + " (" + in.failure() + ")";
     return;
   }
   error = false;

@@ -120,13 +120,18 @@ void set_file_names(Startup_Configuration& c) {
 // and cannot be opened.
 bool entry_exists(const std::string& path) { return kit::os::file_exists(path) || kit::os::directory_exists(path); }
 
-void cannot_open(const char* name) {
-  murv::Show_Error_Box("The file: " + std::string(name) + ", cannot be opened!");
+void cannot_open(const char* name, const std::string& reason = {}) {
+  murv::Show_Error_Box("The file: " + std::string(name) + ", cannot be opened!" +
+                       (reason.empty() ? std::string() : " (" + reason + ")"));
 }
 
 bool open_settings(fio::LineReader& in, const std::string& path, const char* name) {
-  if (kit::os::directory_exists(path) || !in.open(path)) {
-    cannot_open(name);
+  if (kit::os::directory_exists(path)) {
+    cannot_open(name, "is a folder");
+    return false;
+  }
+  if (!in.open(path)) {
+    cannot_open(name, in.failure());
     return false;
   }
   return true;

@@ -310,7 +310,7 @@ void Open_Buffer_File(std::string_view name_in) {
   // The shared line reader: CR before LF and an editor's byte-order mark are no part of a name.
   fio::LineReader in;
   if (!in.open(name)) {
-    murv::Show_Error_Box("Unable to read buffer file ");
+    murv::Show_Error_Box("Unable to read buffer file (" + in.failure() + ")");  // the text keeps its blank
     return;
   }
   const int32_t before = s.nperfiles;

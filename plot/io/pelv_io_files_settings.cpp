@@ -248,7 +248,7 @@ void Read_Preferences_File(std::string_view path, bool& error, std::string& mess
   error = true;
   fio::LineReader in;
   if (!in.open(fio::trim(path))) {
-    message = "Unable to read setting file";
+    message = "Unable to read setting file (" + in.failure() + ")";
     return;
   }
   Pref_Lines r(in);

@@ -502,7 +502,7 @@ void read_prf_records(std::string_view file_name, murv::Diffraction_Pattern& pat
   }
   fio::LineReader in;
   if (!in.open(path)) {
-    message = "Error open file";
+    message = "Error open file (" + in.failure() + ")";
     return;
   }
   const std::size_t sep = path.rfind(path_separator());

@@ -1,6 +1,8 @@
 // The instrumental resolution file (.irf) as the peak-fit dialogs read it: a title line that
 // may name the resolution kind after "ireso", keyword lines whose values are read in free
 // format, comments after "!" or "#", and bare lines of one or six numbers.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -146,9 +148,10 @@ void Load_IRF_File(const std::string& name, int32_t& error) {
   r.reset();
   error = 0;
   const std::string file = std::string(fio::trim(name)) + ".irf";
+  errno = 0;
   std::ifstream in(file);
   if (!in) {
-    murv::Show_Error_Box("Error when openning the IRF File: " + file);
+    murv::Show_Error_Box("Error when openning the IRF File: " + file + " (" + std::strerror(errno ? errno : EIO) + ")");
     error = 1;
     return;
   }

@@ -273,8 +273,8 @@ TEST_F(TavimoreStartup, SettingsFilesThatCannotBeOpened) {
     bool last_dir_read;
   };
   const Case cases[] = {
-      {"tkv.set", "Error Message | The file: tkv.set, cannot be opened!", false},
-      {"tavimore.dir", "Error Message | The file: tavimore.dir, cannot be opened!", false},
+      {"tkv.set", "Error Message | The file: tkv.set, cannot be opened! (is a folder)", false},
+      {"tavimore.dir", "Error Message | The file: tavimore.dir, cannot be opened! (is a folder)", false},
       {".korvalin_dir", "Error Message | The file: korvalin.dir, cannot be opened!", true},
   };
   // As root every file reads whatever its rights: a folder in its place cannot be read either.

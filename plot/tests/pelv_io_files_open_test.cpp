@@ -423,7 +423,7 @@ TEST_F(TavimoreOpen, BufferFileWithAnUnreadableFile) {
   EXPECT_NE(startup.Recent_Files(1).trim(), dir_ + "/nothing.buf");
   play("answer 1\nclick 1\nanswer 1\n");
   pelv::Open_Buffer_File(dir_ + "/nothing.buf");
-  EXPECT_EQ(boxes().back(), "Error Message | Unable to read buffer file ");
+  EXPECT_EQ(boxes().back(), "Error Message | Unable to read buffer file (No such file or directory)");
   EXPECT_EQ(startup.Recent_Files(1).trim(), dir_ + "/nothing.buf");
   EXPECT_EQ(profile_slots.nperfiles, 3);
   EXPECT_TRUE(res::script_finished());

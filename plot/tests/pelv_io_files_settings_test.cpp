@@ -314,7 +314,7 @@ TEST_F(TavimoreSettings, EachFailureTextFromAFileSpoiledAtItsLine) {
   std::string message;
   pelv::Read_Preferences_File((root_ / "missing.set").string(), error, message);
   EXPECT_TRUE(error);
-  EXPECT_EQ(message, "Unable to read setting file");
+  EXPECT_EQ(message, "Unable to read setting file (No such file or directory)");
 }
 
 TEST_F(TavimoreSettings, OnlyTheLastReadOfAGroupDecides) {

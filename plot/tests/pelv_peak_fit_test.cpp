@@ -447,8 +447,9 @@ TEST_F(PeakFitIrf, ErrorsEmptyTheRecord) {
     const char* name;
     std::string box;
   };
-  for (const Case& c : {Case{"missing", "Error Message | Error when openning the IRF File: missing.irf"},
-                        Case{"empty", "Error Message | Error reading IRF File: empty.irf"}}) {
+  for (const Case& c :
+       {Case{"missing", "Error Message | Error when openning the IRF File: missing.irf (No such file or directory)"},
+        Case{"empty", "Error Message | Error reading IRF File: empty.irf"}}) {
     play("answer 1\n");
     int32_t error = 0;
     Load_IRF_File(c.name, error);

@@ -182,7 +182,8 @@ bool check_cell_from_file(int32_t p, int32_t n) {
   if (abs_jbt(p) != 3 || name.blank()) return true;
   fio::LineReader in;
   if (!in.open(std::string(name.trimmed()))) {
-    pcr_error({std::string(phase_msg::Open_File) + std::string(name.trimmed()) + std::string(phase_msg::Checking_Cell)});
+    pcr_error({std::string(phase_msg::Open_File) + std::string(name.trimmed()) + std::string(phase_msg::Checking_Cell) +
+               " (" + in.failure() + ")"});
     return false;
   }
   std::string first, second;

@@ -19,6 +19,7 @@
 #include "refinement/state/kv_reflections.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
 
@@ -136,7 +137,8 @@ fio::LineReader& HklReader::open() {
   const std::string name(php(ph_, p_).Hkl_File_Name.trimmed());
   if (!name.empty()) {
     front().Units.close(Unit_Hkl);
-    if (!front().Units.open(Unit_Hkl, name, fio::OpenMode::Old).ok()) stop_run(" => Error opening the file " + name);
+    if (const fio::Status st = front().Units.open(Unit_Hkl, name, fio::OpenMode::Old); !st.ok())
+      stop_run(" => Error opening the file " + name + " (" + fio::failure_reason(st) + ")");
     listing_line(" => Reflections file name: " + name);
   } else {
     Open_Run_File(6, p_, ph_);

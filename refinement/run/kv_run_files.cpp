@@ -1,6 +1,8 @@
 // The run-file opener: every file of a run is opened by its kind, which fixes the names tried
 // (built from the job code, the data-file code of the pattern, the pattern suffix and the phase
 // number), the unit, the access and the message left when no name opens.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -184,6 +186,7 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
   r.Run_File_Name = name;
   r.Run_File_Unit = unit;
   r.Run_File_Reason.clear();
+  r.Run_File_Cause.clear();
   if (access == Access::Existing_Old && !fio::file_exists(name)) return false;
   if (name.empty()) return false;
   // The control file is read more than once and replaced by its new version: a FIFO would
@@ -306,16 +309,28 @@ void close_run_units() {
 }
 
 void note_open_failure(const fio::Status& st) {
-  // Every failed open says why, an absent file too ("No such file or directory").
-  run().Run_File_Reason = fio::failure_reason(st);
+  // Every failed open says why, an absent file too ("No such file or directory"); a name that
+  // stands says it of the file, as the open itself found it.
+  Run_State& r = run();
+  const std::string name(r.Run_File_Name.trimmed());
+  r.Run_File_Reason = fio::failure_reason(st);
+  const std::string& reason = r.Run_File_Reason;
+  if (st.code == ENOENT || st.code == ENOTDIR) r.Run_File_Cause = reason;
+  else if (reason.starts_with("is ")) r.Run_File_Cause = name + " " + reason;
+  else if (st.code == EISDIR) r.Run_File_Cause = name + " is a folder";
+  else if (st.code > 0 && reason == std::strerror(st.code)) r.Run_File_Cause = name + " cannot be opened: " + reason;
+  else r.Run_File_Cause = reason;  // the run's own refusal ("it would replace the input file ...")
 }
 
 void Open_File_Error(int32_t unit) {
   // A name that stands but cannot be opened says what it is (a folder, a device) or the
   // system's reason; so does a file that cannot be created ("Too many open files",
-  // "Permission denied").
+  // "Permission denied"). The reason is the failed open's own: looked up again, the file may
+  // open (descriptors freed since). A name refused before any open (a folder where a file
+  // must exist) is said of what stands there.
   const std::string name(run().Run_File_Name.trimmed());
-  std::string cause = fio::unreadable_cause(name);
+  std::string cause = run().Run_File_Cause;
+  if (cause.empty()) cause = fio::unreadable_cause(name);
   if (cause.empty() && !fio::file_exists(name) && fio::is_text_source(name)) cause = name + " is not a regular file";
   if (cause.empty()) cause = run().Run_File_Reason;
   fail(" => Error opening file: " + name + " Unit:" + unit_text(unit) + (cause.empty() ? "" : " (" + cause + ")"));

@@ -198,23 +198,26 @@ void end_run_outputs(bool finished) noexcept {
 // outputs are settled. A second run stops at its start naming the first and touches nothing;
 // so does a run that finds a file of the lock's name that is not a lock (a user's file, a
 // data file of that name), which is left as it is. A lock that cannot be made (a folder that
-// cannot be written) lets the run go on: its writes then report what fails.
+// cannot be written) lets the run go on: its writes then report what fails. The messages name
+// the lock where it stands, as the job was typed (sub/.pbso4.lock for the job sub/pbso4), and
+// its folder: this one only when the job is in it.
 void take_job_lock(fio::NameLock& lock) {
   const std::string code(front().Job_Code());
   const std::filesystem::path p(code);
-  const std::string file = fio::hidden_name(p.parent_path().string(), p.filename().string(), "lock");
+  const std::string folder = p.parent_path().string();
+  const std::string file = fio::hidden_name(folder, p.filename().string(), "lock");
   const fio::Status s = lock.acquire(file);
   if (s.ok() || (s.code != EWOULDBLOCK && s.code != EEXIST)) return;
-  const std::string name = std::filesystem::path(file).filename().string();
   if (s.code == EEXIST) {
-    Stop_Warning_Box(" => The job " + code + " keeps its lock in the file " + name +
+    Stop_Warning_Box(" => The job " + code + " keeps its lock in the file " + file +
                          ", and a file of that name stands that is not the lock of a run: it is left as it is, and "
-                         "this run stops at its start (rename or remove " + name + " to run the job)",
+                         "this run stops at its start (rename or remove " + file + " to run the job)",
                      1);
     return;
   }
   const std::string by = lock.holder() > 0 ? "process " + std::to_string(lock.holder()) : "another process";
-  Stop_Warning_Box(" => The job " + code + " is being run in this folder by " + by + " (lock file " + name +
+  const std::string where = folder.empty() ? "this folder" : "the folder " + folder;
+  Stop_Warning_Box(" => The job " + code + " is being run in " + where + " by " + by + " (lock file " + file +
                        "): this run stops at its start and leaves every file to that run",
                    1);
 }

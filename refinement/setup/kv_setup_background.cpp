@@ -362,7 +362,7 @@ void read_extra_background_files(int32_t p) {
     names.push_back(name);
     fio::LineReader in;
     if (!in.open(name)) {
-      Write_Message_Line(" Error opening the file: " + name);
+      Write_Message_Line(" Error opening the file: " + name + " (" + in.failure() + ")");
       stop(" Error opening additional background file: " + name);
     }
     std::string rec;

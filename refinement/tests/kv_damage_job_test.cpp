@@ -595,6 +595,27 @@ Ran run_kv2k(const Place& p, std::vector<std::string> args = {"pbso4", "pbso4n.d
   return ran_of(r, p.dir / "run.log");
 }
 
+// kv2k started in the folder above the job's, on the job and its data file named with their
+// folder, as typed there.
+Ran run_kv2k_from_above(const Place& p) {
+  const fs::path typed = p.dir.parent_path();
+  const std::string job = p.dir.filename().string() + "/";
+  return ran_of(fio::start_process({KV2K_PATH, job + "pbso4", job + "pbso4n.dat"}, in_folder(typed)),
+                typed / "run.log");
+}
+
+// Holds the job's lock as a live run does (this process's number in it) while kv2k runs.
+Ran run_kv2k_while_locked(Place& p, const std::function<Ran(Place&)>& run) {
+  const int fd = ::open((p.dir / ".pbso4.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ::flock(fd, LOCK_EX);
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::write(fd, pid.data(), pid.size()) < 0) return Ran{};
+  Ran r = run(p);
+  ::close(fd);
+  fs::remove(p.dir / ".pbso4.lock");
+  return r;
+}
+
 // kv2k started by bash with the script before it ($0 is kv2k), in the job folder.
 Ran run_kv2k_after(const Place& p, const std::string& script) {
   const fio::ProcessResult r =
@@ -942,6 +963,15 @@ Surrounding_Row unreadable_file_rows() {
        },
        {}, {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr is not a regular file)"}, {"Normal end"},
             Listings}},
+      // A control file that opens but whose first read fails is said of the file, with the reason
+      // of that read (a link to /proc/self/mem, which no process can read from its start).
+      {"the control file cannot be read",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.pcr");
+         fs::create_symlink("/proc/self/mem", p.dir / "pbso4.pcr");
+       },
+       {}, {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr cannot be opened: Input/output error)"},
+            {"Normal end"}, Listings}},
       // A file that does not stand gives the system's reason too.
       {"no control file", [](Place& p) { fs::remove(p.dir / "pbso4.pcr"); }, {},
        {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}, {"Normal end"},
@@ -1197,18 +1227,21 @@ std::vector<Surrounding_Row> surrounding_rows() {
        }},
       {"lock held by another live process",
        [](Place&) {},
-       [](Place& p) {
-         const int fd = ::open((p.dir / ".pbso4.lock").c_str(), O_RDWR | O_CREAT, 0644);
-         ::flock(fd, LOCK_EX);
-         const std::string pid = std::to_string(::getpid()) + "\n";
-         if (::write(fd, pid.data(), pid.size()) < 0) return Ran{};
-         Ran r = run_kv2k(p);
-         ::close(fd);
-         fs::remove(p.dir / ".pbso4.lock");
-         return r;
-       },
-       {1, 0, {"The job pbso4 is being run in this folder by process " + std::to_string(::getpid())}, {"Normal end"},
-        Every_Output}},
+       [](Place& p) { return run_kv2k_while_locked(p, [](Place& q) { return run_kv2k(q); }); },
+       {1, 0, {"The job pbso4 is being run in this folder by process " + std::to_string(::getpid()) +
+                   " (lock file .pbso4.lock)"},
+        {"Normal end"}, Every_Output}},
+      // Typed from the folder above, the messages name the lock where it stands.
+      {"lock held by another live process, the job typed from the folder above",
+       [](Place&) {},
+       [](Place& p) { return run_kv2k_while_locked(p, run_kv2k_from_above); },
+       {1, 0, {}, {"Normal end", "this folder", "file .pbso4.lock"}, Every_Output},
+       [](const Place& p, const Ran& r) -> std::string {
+         const std::string d = p.dir.filename().string();
+         const std::string said = "The job " + d + "/pbso4 is being run in the folder " + d + " by process " +
+                                  std::to_string(::getpid()) + " (lock file " + d + "/.pbso4.lock)";
+         return has(r.log, said) ? "" : "the message is not \"" + said + "\"";
+       }},
       {"lock file of a dead process",
        [](Place& p) { kv_test::write_text(p.dir / ".pbso4.lock", "999999999\n"); },
        {}, {0, 0, {"Normal end"}, {"is being run"}}},
@@ -1220,6 +1253,20 @@ std::vector<Surrounding_Row> surrounding_rows() {
          p.older[".pbso4.lock"] = "my notes on the job\n";
        },
        {}, {1, 0, {Foreign_Lock}, {"Normal end"}, {".pbso4.lock", "pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"}}},
+      {"a user's file of the lock's name, the job typed from the folder above",
+       [](Place& p) {
+         kv_test::write_text(p.dir / ".pbso4.lock", "my notes on the job\n");
+         p.older[".pbso4.lock"] = "my notes on the job\n";
+       },
+       run_kv2k_from_above,
+       {1, 0, {}, {"Normal end", "file .pbso4.lock", "remove .pbso4.lock"},
+        {".pbso4.lock", "pbso4.out", "pbso4.sum", "pbso4.prf", "pbso4.pcr"}},
+       [](const Place& p, const Ran& r) -> std::string {
+         const std::string lock = p.dir.filename().string() + "/.pbso4.lock";
+         for (const std::string& said : {"keeps its lock in the file " + lock, "(rename or remove " + lock + " to run"})
+           if (!has(r.log, said)) return "the message does not hold \"" + said + "\"";
+         return "";
+       }},
       {"the data file the control file names under the lock's name",
        [](Place& p) {
          fs::rename(p.dir / "pbso4n.dat", p.dir / ".pbso4.lock");

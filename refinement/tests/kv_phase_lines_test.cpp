@@ -169,8 +169,10 @@ TEST_F(PhaseLines, ReflectionFileCellReplacesADistantCell) {
   ASSERT_TRUE(kv::pcr_ok());
   kv_test::fs::remove("r.hkl");
   kv::Read_Phase_Lines(1);
-  EXPECT_EQ(error_lines(), (std::vector<std::string>{" => Error opening the file r.hkl when checking cell parameters",
-                                                      at_line(14)}));
+  EXPECT_EQ(error_lines(),
+            (std::vector<std::string>{
+                " => Error opening the file r.hkl when checking cell parameters (No such file or directory)",
+                at_line(14)}));
 }
 
 TEST_F(PhaseLines, MultiAxialOrientation) {

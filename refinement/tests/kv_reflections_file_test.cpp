@@ -254,7 +254,7 @@ TEST_F(HklRead, DamagedFilesStop) {
   }
   kv::php(1, 1).Irf = 1;
   kv::php(1, 1).Hkl_File_Name = "missing.hkl";
-  read_stops(" => Error opening the file missing.hkl");
+  read_stops(" => Error opening the file missing.hkl (No such file or directory)");
   // Without a name the run's opener looks for the default names.
   kv::php(1, 1).Hkl_File_Name = "";
   EXPECT_THROW(read(), fio::ProgramStop);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "runtime/tests/descriptors_held.h"
@@ -167,6 +168,16 @@ TEST(LineReaderFile, ListReadsAcrossTheWindowAndRefusals) {
   // A device is refused without being opened.
   EXPECT_FALSE(bad.open("/dev/null"));
   EXPECT_EQ(fio::unreadable_reason("/dev/null"), "is not a regular file");
+  // What each failed open found, kept by the reader: nothing under the name is no cause (the
+  // program's own message says the file is not found).
+  for (const auto& [name, failure, cause] :
+       {std::tuple<std::string, std::string, std::string>{path, "No such file or directory", ""},
+        {testing::TempDir(), "is a folder", testing::TempDir() + " is a folder"},
+        {"/dev/null", "is not a regular file", "/dev/null is not a regular file"}}) {
+    EXPECT_FALSE(bad.open(name));
+    EXPECT_EQ(bad.failure(), failure) << name;
+    EXPECT_EQ(bad.failure_cause(), cause) << name;
+  }
 }
 
 // With every descriptor in use the file is refused with the system's reason. The descriptors
@@ -188,6 +199,12 @@ TEST(LineReaderFile, NoDescriptorLeftGivesTheSystemsReason) {
   EXPECT_EQ(cause, path + " cannot be opened: Too many open files");
   EXPECT_EQ(fio::unreadable_cause(path), "");  // readable again
   EXPECT_EQ(fio::unreadable_cause(path + ".none"), "");  // nothing there: the program's own message says so
+  // The reader keeps the reason of its own failed open, which a second look no longer finds.
+  EXPECT_EQ(r.failure(), "Too many open files");
+  EXPECT_EQ(r.failure_cause(), path + " cannot be opened: Too many open files");
+  ASSERT_TRUE(r.open(path));
+  EXPECT_EQ(r.failure(), "");
+  EXPECT_EQ(r.failure_cause(), "");
   std::filesystem::remove(path);
 }
 

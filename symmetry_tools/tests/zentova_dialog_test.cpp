@@ -131,7 +131,7 @@ TEST_F(Zentova_Program, ControlFileFailuresEndTheProgram) {
   const Case cases[] = {
       {"TITL t\n", " | Crystallographic system was undefined!"},
       {"SYST Q\n", " | Illegal crystal system: Q"},
-      {nullptr, "Error Message | Error opening the file: job.cfl"},
+      {nullptr, "Error Message | Error opening the file: job.cfl (No such file or directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);

@@ -113,7 +113,7 @@ TEST_F(Zentova_Files, ControlFileFailuresSetTheErrorFlag) {
   const Case cases[] = {
       {"TITL no system\nSYST\n", " | Crystallographic system was undefined!"},
       {"SYST q\n", " | Illegal crystal system: Q"},
-      {nullptr, "Error Message | Error opening the file: job.cfl"},
+      {nullptr, "Error Message | Error opening the file: job.cfl (No such file or directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
@@ -219,8 +219,10 @@ TEST_F(Zentova_Files, ReflectionFileFailures) {
     std::string box;
   };
   const Case cases[] = {
-      {nullptr, false, false, "missing", "Error Message | Sorry, not found the reflection file missing.hkl"},
-      {nullptr, false, true, "missing", "Error Message | Sorry, not found the reflection file missing"},
+      {nullptr, false, false, "missing",
+       "Error Message | Sorry, not found the reflection file missing.hkl (No such file or directory)"},
+      {nullptr, false, true, "missing",
+       "Error Message | Sorry, not found the reflection file missing (No such file or directory)"},
       {"Pattern\n  4\n1 0 0 1 10 1 10 0.1\n", true, false, "few.hkl",
        "Error Message | The number of reflections read  4 is too low!"},
       {"Pattern\n  many\n", true, false, "bad.hkl",

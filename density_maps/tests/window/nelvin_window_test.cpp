@@ -244,7 +244,8 @@ TEST_F(NelvinWindow, RunSequenceOutcomes) {
     std::vector<std::string> boxes;
   };
   const std::vector<Case> cases = {
-      {"started, no map written", 0, false, {"Error Message | Error opening the binary file"}},
+      {"started, no map written", 0, false,
+       {"Error Message | Error opening the binary file (No such file or directory)"}},
       {"non-zero status", 3, false,
        {"Error Message | Error executing Fourier Calculations: orvast ended with exit status 3"}},
       {"not started", 0, true,
