@@ -171,8 +171,10 @@ int lomerine_main(const std::string& arguments) {
   }
   fio::LineReader in;
   if (input.empty() || !in.open(input)) {
-    // Missing, unreadable or not chosen: the one message.
-    mess(io, " => Warning! ... File not found!");
+    // Missing, unreadable or not chosen: the one message, followed by the reason of the
+    // failed open (a job named but missing, a folder, no descriptor left).
+    mess(io, input.empty() ? " => Warning! ... File not found!"
+                           : " => Warning! ... File not found! (" + in.failure() + ")");
     wait_for_user();  // the window stays readable until the user confirms
     return 1;
   }

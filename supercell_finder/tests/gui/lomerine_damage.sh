@@ -133,11 +133,11 @@ expect_status 1
 expect_log "shows Lomerine |  => Warning! ... The file zero.sat is a device, not a job file!"
 [ -f zero.sup ] && fail "a listing was written for a device"
 # A job file that stands but cannot be read (a loop of symbolic links) is not found, as a
-# missing one.
+# missing one, and the reason of the failed open follows.
 ln -s loop.sat loop.sat
 run_case "a loop of symbolic links" $'windows\nanswer ""' loop
 expect_status 1
-expect_log "shows Lomerine |  => Warning! ... File not found!"
+expect_log "shows Lomerine |  => Warning! ... File not found! (Too many levels of symbolic links)"
 expect_no_log "cannot be opened"
 [ -f loop.sup ] && fail "a listing was written for a job that cannot be read"
 ls ./*.tmp >/dev/null 2>&1 && fail "a temporary file was left"

@@ -62,7 +62,7 @@ unset Tavimore
 # A missing job: the window says so; closing it ends the program.
 run_case "missing job" $'windows\nclose' nosuch
 expect_status 1
-expect_log "shows Lomerine |  => Warning! ... File not found!"
+expect_log "shows Lomerine |  => Warning! ... File not found! (No such file or directory)"
 [ -f nosuch.sup ] && fail "a listing was written for a missing job"
 
 # A script that ends while the window waits for its confirmation ends the run with the
@@ -80,7 +80,8 @@ QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppr
 status=$?
 case_name="headless missing job"
 expect_status 1
-grep -Fxq 'Lomerine: no one can answer the text window here:  => Warning! ... File not found!' "$work/out.txt" ||
+grep -Fxq 'Lomerine: no one can answer the text window here:  => Warning! ... File not found! (No such file or directory)' \
+  "$work/out.txt" ||
   fail "the error output does not give the window's last line"
 
 # Under the limit on open files at which the listing's temporary finds no descriptor, the
@@ -118,7 +119,9 @@ if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
       break
     fi
     expect_status 1
-    expect_log "shows Lomerine |  => Warning! ... File not found!"
+    # The open finds no file, or first no descriptor for it.
+    grep -Exq 'shows Lomerine \|  => Warning! \.\.\. File not found! \((No such file or directory|Too many open files)\)' \
+      "$work/log.txt" || fail "the window did not show the missing job with the reason of its open"
     shown=$more
   done
   [ -n "$shown" ] || fail "no limit down to one descriptor beyond those held let the window show the missing job"

@@ -75,7 +75,7 @@ TEST_F(LomerineWindow, NamesMissingFilesAndInvalidKvt) {
   ScratchDir dir("lomerine_names", true);
   dir.file("cubic.sat", cubic_job);
   // A job name gets ".sat"; the job file is the run's one input, which the message need not name.
-  EXPECT_NE(run("nosuch", "answer \"\"\n").find(" => Warning! ... File not found!\n"), std::string::npos);
+  EXPECT_NE(run("nosuch", "answer \"\"\n").find(" => Warning! ... File not found! (No such file or directory)\n"), std::string::npos);
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(dir.has("nosuch.sup"));
   it::finish();
