@@ -80,8 +80,8 @@ QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppr
 status=$?
 case_name="headless missing job"
 expect_status 1
-grep -Fxq 'Lomerine: no one can answer the text window here:  => Warning! ... File not found! (No such file or directory)' \
-  "$work/out.txt" ||
+missing='Lomerine: no one can answer the text window here:  => Warning! ... File not found!'
+grep -Fxq "$missing (No such file or directory)" "$work/out.txt" ||
   fail "the error output does not give the window's last line"
 
 # Under the limit on open files at which the listing's temporary finds no descriptor, the
@@ -120,8 +120,9 @@ if ! grep -qa __ubsan_handle_dynamic_type_cache_miss "$exe"; then
     fi
     expect_status 1
     # The open finds no file, or first no descriptor for it.
-    grep -Exq 'shows Lomerine \|  => Warning! \.\.\. File not found! \((No such file or directory|Too many open files)\)' \
-      "$work/log.txt" || fail "the window did not show the missing job with the reason of its open"
+    reason='\((No such file or directory|Too many open files)\)'
+    grep -Exq "shows Lomerine \\|  => Warning! \\.\\.\\. File not found! $reason" "$work/log.txt" ||
+      fail "the window did not show the missing job with the reason of its open"
     shown=$more
   done
   [ -n "$shown" ] || fail "no limit down to one descriptor beyond those held let the window show the missing job"
