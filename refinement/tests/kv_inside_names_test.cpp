@@ -11,11 +11,12 @@
 // computes its map from the template the run wrote, in the job's folder.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "murvlib/tests/test_support.h"
@@ -108,10 +109,33 @@ void make_job(const Case& c, const fs::path& job, const std::string& data_folder
     fs::copy_file(data, job / name);
 }
 
-// The line with the dates and times of the run blanked.
+// The line with the dates and times of the run taken out: each dd/dd/dddd and each
+// dd:dd:dd with its fraction of a second.
 std::string undated(const std::string& line) {
-  static const std::regex stamp(R"(\d\d/\d\d/\d\d\d\d|\d\d:\d\d:\d\d(\.\d+)?)");
-  return std::regex_replace(line, stamp, "");
+  // Whether the text at i has the shape, a '9' standing for a digit.
+  const auto shaped = [&line](std::size_t i, std::string_view shape) {
+    if (i + shape.size() > line.size()) return false;
+    for (std::size_t k = 0; k < shape.size(); ++k) {
+      const char c = line[i + k];
+      if (shape[k] == '9' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[k]) return false;
+    }
+    return true;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < line.size();) {
+    if (shaped(i, "99/99/9999")) {
+      i += 10;
+    } else if (shaped(i, "99:99:99")) {
+      i += 8;
+      if (shaped(i, ".9")) {
+        ++i;
+        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+      }
+    } else {
+      out += line[i++];
+    }
+  }
+  return out;
 }
 
 // A name that names the job or one of its data files.
