@@ -532,6 +532,14 @@ void Backend::show_dialog(int32_t id, bool modal) {
     impl_->keep_on_screen(ld.window, ld.hidden_at.value_or(ld.window->pos()));
   }
   ld.window->show();
+  if (ld.shown != 0 && ld.hidden_at) {
+    // The window manager, letting the hidden window go, may put its inside where its frame
+    // stood, and tell Qt so only after the move above (which then changed nothing): the
+    // window came back a title bar higher. Once framed again it is put back where it was.
+    impl_->wait_until_managed(ld.window);
+    if (ld.window->isVisible() && frame_geometry(ld.window).topLeft() != *ld.hidden_at)
+      impl_->keep_on_screen(ld.window, *ld.hidden_at);
+  }
   ld.visible = true;
   impl_->activate(ld.window);
   ld.shown = ++impl_->show_count;

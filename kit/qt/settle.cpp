@@ -6,6 +6,7 @@
 #include "kit/qt/backend_impl.h"
 #include "kit/qt/x_display.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -169,9 +170,24 @@ void take_events_for(int ms, QEventLoop::ProcessEventsFlags flags) {
   QCoreApplication::processEvents(flags);
 }
 
+// A wait taken inside an event handler (a box being placed, a look at the screen) takes the
+// events of the loop that called the handler, and with them that loop's wake-up: a loop told
+// to end meanwhile (a box answered while it was placed) would sleep on until some later event
+// came, half a minute and more on a quiet screen. The loop is woken again as the wait ends,
+// so that it sees it is to end; a loop that goes on only looks once more.
+struct WakeCallingLoop {
+  WakeCallingLoop() = default;
+  WakeCallingLoop(const WakeCallingLoop&) = delete;
+  WakeCallingLoop& operator=(const WakeCallingLoop&) = delete;
+  ~WakeCallingLoop() {
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+  }
+};
+
 }  // namespace
 
 bool settle_windows(const SettleOptions& o) {
+  const WakeCallingLoop wake;
   const QEventLoop::ProcessEventsFlags flags =
       o.user_input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
   if (nominal_platform()) {
@@ -209,6 +225,7 @@ bool settle_windows(const SettleOptions& o) {
 }
 
 bool wait_until(const std::function<bool()>& done, int deadline_ms) {
+  const WakeCallingLoop wake;
   QElapsedTimer t;
   t.start();
   while (!done()) {

@@ -429,8 +429,9 @@ TEST_F(KitScreen, EditorQuestionIsCalledOffByEscapeAndItsCloseButton) {
 // library asks with the stop icon) Qt's critical icon, the library's Error and Warning
 // Messages the exclamation mark (Qt's warning triangle), its Information Message the
 // information icon, its question the question mark; each wide enough for its whole title.
-// Each box is read once it is up and then closed; the Stop/Warning Box over its window is
-// kept as a picture for a person.
+// Each box is read once it is up and the window system is done with it (framed, placed, at
+// the size it is shown at), and then closed; the Stop/Warning Box over its window is kept as
+// a picture for a person.
 TEST_F(KitScreen, EachKindOfBoxShowsItsIcon) {
   res::open_main_window("Owner", 30001, 900, 600);
   kit::res::WindowMessages library_boxes;
@@ -461,17 +462,16 @@ TEST_F(KitScreen, EachKindOfBoxShowsItsIcon) {
       auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!up) return;
       look.stop();
+      kit::qt::SettleOptions o;
+      o.only = up;
+      kit::qt::settle_windows(o);
       title = up->windowTitle().toStdString();
       icon = up->icon();
       QFont bold = up->font();
       bold.setBold(true);
       whole_title = up->width() > QFontMetrics(bold).horizontalAdvance(up->windowTitle()) + 60;
-      if (!pictures_for_a_person.empty() && &c == &cases[0]) {
-        kit::qt::SettleOptions o;
-        o.only = up;
-        kit::qt::settle_windows(o);
+      if (!pictures_for_a_person.empty() && &c == &cases[0])
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(pictures_for_a_person + "/stop_box.png"));
-      }
       up->done(up->buttons().isEmpty() ? QMessageBox::Ok : up->standardButton(up->buttons().first()));
     });
     look.start(20);
@@ -568,7 +568,9 @@ TEST_F(KitScreen, FileChooserShowsPatternsOnceAndWholeColumns) {
 
 // A dialog whose grid the program fills with many rows scrolls them: its frame fits the
 // screen with room to spare and stands centred over its window, title bar included. Shown
-// again after a hide, it comes back where it was (not a title bar's height lower or higher).
+// again after a hide, it comes back where it was (not a title bar's height lower or higher):
+// once the window manager has framed it again, however late that is on a busy machine (half
+// a minute at most; then it is read where it stands).
 TEST_F(KitScreen, ALongGridScrollsAndTheDialogKeepsItsPlace) {
   res::open_main_window("Owner", 30001, 900, 600);
   report();  // the window framed and placed first
@@ -589,6 +591,7 @@ TEST_F(KitScreen, ALongGridScrollsAndTheDialogKeepsItsPlace) {
   res::hide_dialog();
   res::show_dialog(res::Show::Modeless);
   report();
+  kit::qt::wait_until([&] { return d->isVisible() && kit::qt::frame_geometry(d) == first; });
   EXPECT_EQ(kit::qt::frame_geometry(d), first);
 }
 

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "kit/core/os.h"
 #include "kit/front_res/front_res.h"
@@ -17,6 +23,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +39,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "kit/qt/backend.h"
 #include "kit/qt/backend_impl.h"
@@ -993,6 +1001,53 @@ TEST_F(KitWindows, EveryChildWindowHasANumberOfItsOwn) {
   EXPECT_EQ(res::open_drawing_window(spec), 148);
   kit::qt::Backend::instance().impl().next_window = 175;
   EXPECT_EQ(res::open_child_window("Past the dialogs", 0), 182);
+}
+
+// A loop told to end while one of the kit's waits runs inside its handler (a box answered
+// while the kit places it) ends once the wait is over, though no further event comes to wake
+// it: the wait took the loop's wake-up with the events it took. Both waits, each with the end
+// asked for from an event it takes. A guard ends a run whose loop still waits after two
+// minutes, saying which wait it was.
+TEST_F(KitWindows, ALoopToldToEndInsideAWaitEnds) {
+  res::open_main_window("Owner", 30001, 400, 300);
+  kit::qt::settle_windows();
+  struct Case {
+    const char* name;
+    std::function<void(const std::function<bool()>&)> wait;
+  };
+  const Case cases[] = {
+      {"settle_windows", [](const std::function<bool()>&) { kit::qt::settle_windows(); }},
+      {"wait_until", [](const std::function<bool()>& ended) { kit::qt::wait_until(ended); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex lock;
+    std::condition_variable ended_in_time;
+    bool done = false;
+    std::thread guard([&] {
+      std::unique_lock held(lock);
+      if (ended_in_time.wait_for(held, std::chrono::minutes(2), [&] { return done; })) return;
+      std::fprintf(stderr, "a loop told to end inside %s waited for ever\n", c.name);
+      std::_Exit(1);
+    });
+    QEventLoop loop;
+    bool told = false;
+    QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, [&] {
+        loop.exit();
+        told = true;
+      });
+      c.wait([&] { return told; });
+    });
+    loop.exec();
+    {
+      std::lock_guard held(lock);
+      done = true;
+    }
+    ended_in_time.notify_one();
+    guard.join();
+    EXPECT_TRUE(told);
+  }
 }
 
 }  // namespace
