@@ -192,14 +192,6 @@ void fail_missing(Orvast_State& s, std::string_view text, const std::string& fil
 // A further line of an error's report (an information line, the line pointer), on the units
 // the error went to.
 void error_info(Orvast_State& s, std::string_view text);
-// Why the open of a file failed, from the error number of that open itself (the file is not
-// looked at again, which may then read well): "<file> is a folder", "<file> is not a regular
-// file" (the errors a line reader gives a file of a kind it does not read) or "<file> cannot be
-// opened: <the system's reason>".
-std::string open_failure_cause(const std::string& file, int err);
-// The same as it follows a message that names the file: " (No such file or directory)",
-// " (rutile.fou is a folder)".
-std::string open_failure_note(const std::string& file, int err);
 void error_at_line(Orvast_State& s, int32_t line);
 void notice(Orvast_State& s, std::string_view text);
 

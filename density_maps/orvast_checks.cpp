@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -83,8 +84,8 @@ void read_atom_file(Orvast_State& s) {
       std::ifstream in(s.atm.name, std::ios::binary);
       // The file opened as the instructions were read; an open that fails now (a limit of
       // open files) says so with its reason, not as a failed read.
-      if (const int err = errno; !in)
-        return fail_missing(s, "Opening the ATM Data File: " + s.atm.name + open_failure_note(s.atm.name, err),
+      if (const int err = errno != 0 ? errno : EIO; !in)
+        return fail_missing(s, "Opening the ATM Data File: " + s.atm.name + " (" + std::strerror(err) + ")",
                             s.atm.name);
       if (!read_atom_lines(s, in)) return;
     } else {

@@ -205,26 +205,6 @@ void error_at_line(Orvast_State& s, int32_t line) {
   to_error_units(s, [&](std::ostream& os) { fio::write(os, "(a)", murv::check_input_line(line)); });
 }
 
-namespace {
-
-std::string open_failure_reason(int err) {
-  if (err == EISDIR) return "is a folder";
-  if (err == EINVAL) return "is not a regular file";
-  return std::strerror(err != 0 ? err : EIO);
-}
-
-}  // namespace
-
-std::string open_failure_cause(const std::string& file, int err) {
-  const std::string reason = open_failure_reason(err);
-  return file + (reason.starts_with("is ") ? " " : " cannot be opened: ") + reason;
-}
-
-std::string open_failure_note(const std::string& file, int err) {
-  const std::string reason = open_failure_reason(err);
-  return " (" + (reason.starts_with("is ") ? file + " " : std::string()) + reason + ")";
-}
-
 void notice(Orvast_State& s, std::string_view text) { murv::Print_Info_Message(text, &message_unit(s)); }
 
 bool file_exists(const std::string& name) {
@@ -334,9 +314,8 @@ void Open_Fourier_Files(Orvast_State& s) {
     return;
   }
   if (!s.control.reader.open(input)) {
-    const int err = errno;
     fail_missing(s, "Opening the Input Control File: " + input, input);
-    error_info(s, open_failure_cause(input, err));
+    if (const std::string cause = s.control.reader.failure_cause(); !cause.empty()) error_info(s, cause);
     return;
   }
   // A regular file is read again as a stream, which tells a failed read from the end of the
@@ -348,7 +327,7 @@ void Open_Fourier_Files(Orvast_State& s) {
     if (!control) {
       const int err = errno != 0 ? errno : EIO;
       fail_missing(s, "Opening the Input Control File: " + input, input);
-      error_info(s, open_failure_cause(input, err));
+      error_info(s, input + " cannot be opened: " + std::strerror(err));
       return;
     }
     Load_Control_Lines(s.control, control, input);

@@ -2,7 +2,6 @@
 // of its first word (three-letter words only whole), read into Fourier_Instructions. The first
 // error writes its message with the line it was found on and stops the reading.
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <limits>
 #include <optional>
@@ -382,10 +381,9 @@ class InstructionReader {
   // such file or directory)", "(rutile.fou is a folder)".
   bool open_input(InputUnit& unit, const std::string& name, std::string_view message, const Line& line) {
     unit.close();
-    errno = 0;
     if (!unit.reader.open(name)) {
-      const int err = errno;
-      error(std::string(message) + name + open_failure_note(name, err), line);
+      const std::string& why = unit.reader.failure();
+      error(std::string(message) + name + " (" + (why.starts_with("is ") ? name + " " : "") + why + ")", line);
       return false;
     }
     unit.name = name;

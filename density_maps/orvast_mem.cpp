@@ -3,7 +3,6 @@
 // grid is that many times larger and is completed by placing each stored value at its images
 // under the space group (the file's own values and the first image to arrive win).
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -34,14 +33,10 @@ class MemReader {
   explicit MemReader(Orvast_State& s) : s_(s), name_(s.ins.Mem_File.trim()) {}
 
   void run() {
-    errno = 0;
     if (!r_.open(name_)) {
       // The reason of this open: the file may read well when it is looked at again.
-      const int err = errno;
-      const bool missing = err == ENOENT || err == ENOTDIR;
-      const std::string text =
-          missing ? "File with Maximum Entropy Density doesn't exist!" : open_failure_cause(name_, err);
-      return fail_missing(s_, text, name_);
+      const std::string cause = r_.failure_cause();
+      return fail_missing(s_, cause.empty() ? "File with Maximum Entropy Density doesn't exist!" : cause, name_);
     }
     MemHeader h;
     if (!read_header(h)) return;
