@@ -250,7 +250,7 @@ class InstructionReader {
       const std::string word = fio::lower(w.word);
       if (word == "msf") ins_.Msf_Mode = true;
       if (word == "sflist") ins_.Sf_List = true;
-      if (word == "mem") return mem_file(*mem_name_of(line.raw), line);
+      if (word == "mem") return mem_file(w.rest, line);
       rest = w.rest;
     }
     return true;
