@@ -140,6 +140,12 @@ bool read_stream(int fd, std::string& text) {
 // errno for a file of a kind that is not read: a folder, or a device or socket.
 int refused_kind_error(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EINVAL; }
 
+// A reason of unreadable_reason's, said with its file: "<path> is a folder", "<path> cannot
+// be opened: <reason>".
+std::string cause_with_name(const std::string& path, const std::string& reason) {
+  return path + (reason.starts_with("is ") ? " " : " cannot be opened: ") + reason;
+}
+
 }  // namespace
 
 std::string_view without_byte_order_mark(std::string_view text) {
@@ -169,7 +175,7 @@ std::string unreadable_cause(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
   std::string reason = unreadable_reason(path);
   if (reason.empty()) return {};
-  return path + (reason.starts_with("is ") ? " " : " cannot be opened: ") + reason;
+  return cause_with_name(path, reason);
 }
 
 bool LineReader::open(const std::string& path) {
@@ -185,7 +191,7 @@ bool LineReader::open(const std::string& path) {
 
 std::string LineReader::failure_cause() const {
   if (failure_.empty() || absent_) return {};
-  return name_ + (failure_.starts_with("is ") ? " " : " cannot be opened: ") + failure_;
+  return cause_with_name(name_, failure_);
 }
 
 bool LineReader::open_file(const std::string& path) {

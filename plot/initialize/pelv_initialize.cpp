@@ -126,11 +126,7 @@ void cannot_open(const char* name, const std::string& reason = {}) {
 }
 
 bool open_settings(fio::LineReader& in, const std::string& path, const char* name) {
-  if (kit::os::directory_exists(path)) {
-    cannot_open(name, "is a folder");
-    return false;
-  }
-  if (!in.open(path)) {
+  if (!in.open(path)) {  // a folder is refused, its reason "is a folder"
     cannot_open(name, in.failure());
     return false;
   }

@@ -118,10 +118,6 @@ void Read_Raw_Header_File(std::string_view name_in, int32_t& detectors, int32_t&
     return;
   }
   fio::LineReader in;
-  if (kit::os::directory_exists(name)) {
-    message = "Error open file (is a folder)";
-    return;
-  }
   if (!in.open(name)) {
     message = "Error open file (" + in.failure() + ")";
     return;
