@@ -247,11 +247,11 @@ void Sequential_Mode_Gui(std::string_view command) {
                              "_init_save.pcr: " + fio::failure_reason(st));
   }
   kv::series_step_and_count();
+  std::string ext = f.Data_File_Ext(1).trim();
+  if (ext.empty() || ext[0] != '.') f.Data_File_Ext(1) = "." + ext;
   // A log that is one of the series' files (the data file x1.log of the code x1) would replace
   // it before its run: it is refused, its reason said before the box.
-  std::string dotted = f.Data_File_Ext(1).trim();
-  if (dotted.empty() || dotted[0] != '.') dotted = "." + dotted;
-  if (const fio::Status st = kv::refuse_log_over_series(code + ".log", dotted); !st.ok()) {
+  if (const fio::Status st = kv::refuse_log_over_series(code + ".log", f.Data_File_Ext(1).trim()); !st.ok()) {
     kv::Write_Message_Line(" => " + st.message);
     kv::Error_Message_Box("! Error opening the " + code + ".log file !");
     return;
@@ -264,8 +264,6 @@ void Sequential_Mode_Gui(std::string_view command) {
   write_log_header(code);
   f.Message_Unit = 6;
   write_screen_banner();
-  std::string ext = f.Data_File_Ext(1).trim();
-  if (ext.empty() || ext[0] != '.') f.Data_File_Ext(1) = "." + ext;
   if (!find_numbering(std::string(command))) {
     f.Units.close(Log_Unit);
     return;

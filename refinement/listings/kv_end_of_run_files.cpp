@@ -56,8 +56,7 @@ void write_ppl_file(int32_t p) {
   const int32_t n = data().NPTS(p);
   const float z = zero_of(p);
   // The data file's own name in its whole field, whatever folder it was typed with.
-  std::string code(front().own_code(p));
-  code.resize(front().File_Code(p).view().size(), ' ');
+  const std::string code = front().own_field(p);
   std::vector<float> v(std::size_t(std::max(n, 0)));
   for (int32_t i = 1; i <= n; ++i) {
     const float b = Background_At_Point(i, p);

@@ -95,10 +95,8 @@ void write_rpa_header() {
   fio::add_item(names, "FILES => DAT-files: ");
   std::vector<std::string> own(std::size_t(std::max(n, 0)));
   for (int32_t p = 1; p <= n; ++p) {
-    std::string& code = own[std::size_t(p - 1)];
-    code = f.own_code(p);
-    code.resize(f.File_Code(p).view().size(), ' ');
-    fio::add_item(names, code);
+    own[std::size_t(p - 1)] = f.own_field(p);
+    fio::add_item(names, own[std::size_t(p - 1)]);
   }
   fio::write_items(o, fio::format("(a,20a)"), names);
   fio::write(o, "(a,a)", "DATE & TIME ", run().Date_Line);

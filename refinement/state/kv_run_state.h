@@ -77,6 +77,9 @@ struct Front_State {
   // of a file beside it) is made of it, so that the file reads the same wherever the job was
   // started from.
   std::string_view own_code(int32_t n) const;
+  // own_code(n) padded with blanks to the whole width of entry n, for records that write the
+  // code in its full field.
+  std::string own_field(int32_t n) const;
   void reset();
 };
 Front_State& front();

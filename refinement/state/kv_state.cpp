@@ -69,6 +69,12 @@ std::string_view Front_State::own_code(int32_t n) const {
   return code.substr(fio::job_folder_length(code, OS_Code.trimmed() == "WIND"));
 }
 
+std::string Front_State::own_field(int32_t n) const {
+  std::string code(own_code(n));
+  code.resize(File_Code(n).view().size(), ' ');
+  return code;
+}
+
 void Run_State::reset() { reset_record(*this); }
 
 Param_State::Param_State() {

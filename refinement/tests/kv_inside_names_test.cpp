@@ -6,9 +6,9 @@
 // "sub bé/pbso4n.dat" too, as it is read from the folder the run starts in; and a series over
 // "sub bé/scan"). Every line of every output that names the job or a data file reads the same
 // in both runs; only the control file's data-file line names the data file as it was read,
-// folder and all. The
-// block names of the CIF files are names a CIF reader takes, and the console Fourier program
-// computes its map from the template the run wrote, in the job's folder.
+// folder and all. The block names of the CIF files are names a CIF reader takes, and the
+// console Fourier program computes its map from the template the run wrote, in the job's
+// folder.
 #include <gtest/gtest.h>
 
 #include <cctype>
