@@ -1,6 +1,8 @@
 // The Fourier control file: one instruction per line, identified by the first four characters
-// of its first word (three-letter words only whole), read into Fourier_Instructions. The first
-// error writes its message with the line it was found on and stops the reading.
+// of its first word (three-letter words only whole). Its lines are read once, with the files
+// they name to be read, before the listing is made; they are then interpreted into
+// Fourier_Instructions. The first error writes its message with the line it was found on and
+// stops the interpretation.
 #include <algorithm>
 #include <array>
 #include <limits>
