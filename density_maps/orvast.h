@@ -118,9 +118,37 @@ struct InputUnit {
   }
 };
 
+// A line of the control file as read (its line end dropped) and its number, with the
+// instruction it holds: raw left-justified and trimmed (cut to 80 characters, but for a line
+// that names a file, which is kept whole), low its lower-case copy. A blank line or a comment
+// holds none (raw is empty); a row of a matrix is read from text.
+struct Control_Line {
+  std::string text;
+  std::string raw;
+  std::string low;
+  int32_t number = 0;
+};
+
+// The control file, read once: its lines, and the files its instruction lines up to the end
+// instruction name to be read (file fou, file atom, the density of four fobs mem), a line
+// after a wrong one as well: with the control file itself, the inputs that neither the listing
+// nor any other output of the run may replace, known before the listing is made.
+struct ControlUnit : InputUnit {
+  std::vector<Control_Line> lines;
+  std::vector<std::string> named_files;
+  void close() {
+    InputUnit::close();
+    lines.clear();
+    named_files.clear();
+  }
+};
+
 // The lines of a control file into the unit: all of them, or those before a read error
-// (which read_failed then tells apart from the end of the file).
-void Load_Control_Lines(InputUnit& unit, std::istream& in, const std::string& name);
+// (which read_failed then tells apart from the end of the file), read as read_control_lines
+// does.
+void Load_Control_Lines(ControlUnit& unit, std::istream& in, const std::string& name);
+// The unit's lines and the files they name, read once from its reader (which is left empty).
+void read_control_lines(ControlUnit& unit);
 
 struct Orvast_State {
   int32_t err = 0;  // 0 while all is well, -1 after a failure
@@ -134,7 +162,8 @@ struct Orvast_State {
   fio::Array<float, 2> Peaks;  // (1..5, 1..Npeaks): x, y, z, site occupancy factor, density
   int32_t peaks_found = 0;
   fio::FStr<80> Display_Title;
-  InputUnit control, hkl, atm;
+  ControlUnit control;
+  InputUnit hkl, atm;
   fio::AtomicFile listing;
   bool listing_open = false;
   std::ostream* con = nullptr;  // the console
@@ -158,10 +187,6 @@ void Close_Fourier_Units(Orvast_State& s);
 // ==== Steps ================================================================================
 
 void Read_Fourier_Instructions(Orvast_State& s);
-// The files the control file's lines name to be read (file fou, file atom, the density of four
-// fobs mem), up to its end instruction, as the instructions are read: the run's inputs that
-// its listing must not replace, known before the listing is made.
-std::vector<std::string> named_input_files(const InputUnit& control);
 void Check_Fourier_Input(Orvast_State& s);
 // The atom file's lines from the stream into the atom list, as Check_Fourier_Input reads the
 // file of s.atm: false after an error, a read error of the stream ("Reading the Atom File...")

@@ -100,15 +100,17 @@ void write_exports(Orvast_State& s) {
   if (fio::Status st = murv::Write_Atoms_PDB(s.ins.Cell, s.ins.SpG, s.ins.Atoms, stem); !st.ok()) fail(s, st.message);
 }
 
-// Once the instructions name every file: an output that is one of the run's inputs (the
-// listing named rutile.inp, rutile.fou or the map) would replace it. The run stops, and its
-// listing is dropped so that nothing at all is written.
+// The run's inputs: the control file and the files its lines name to be read.
+std::vector<std::string> run_inputs(const Orvast_State& s) {
+  std::vector<std::string> inputs{s.control.name};
+  inputs.insert(inputs.end(), s.control.named_files.begin(), s.control.named_files.end());
+  return inputs;
+}
+
+// Once the instructions are read: an output that is one of the run's inputs (a peaks file
+// named rutile.fou, the map named rutile.pks) or another of its outputs would replace it. The run stops, and its listing is dropped so that nothing at all is written.
 void refuse_replaced_inputs(Orvast_State& s) {
   const Fourier_Instructions& ins = s.ins;
-  std::vector<std::string> inputs{s.control.name};
-  if (s.hkl.open) inputs.push_back(s.hkl.name);
-  if (s.atm.open) inputs.push_back(s.atm.name);
-  if (ins.Mem_Density) inputs.push_back(ins.Mem_File.trim());
   std::vector<std::string> outputs{ins.Output_File.trim()};
   if (ins.given.scan) outputs.push_back(ins.Peaks_File.trim());
   if (ins.given.bin) outputs.push_back(ins.Bin_File.trim());
@@ -116,7 +118,7 @@ void refuse_replaced_inputs(Orvast_State& s) {
     outputs.push_back(s.code.trim() + ".vts");
     outputs.push_back(s.code.trim() + ".pdb");
   }
-  const fio::Status st = fio::check_run_files(inputs, outputs);
+  const fio::Status st = fio::check_run_files(run_inputs(s), outputs);
   if (st.ok()) return;
   s.listing.discard();
   s.listing_open = false;
@@ -297,11 +299,12 @@ void Read_Fourier_Command_Line(Orvast_State& s, std::span<const std::string> arg
   names_from_control_file(s, s.ins, listing);
 }
 
-void Load_Control_Lines(InputUnit& unit, std::istream& in, const std::string& name) {
+void Load_Control_Lines(ControlUnit& unit, std::istream& in, const std::string& name) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
   unit.read_failed = in.bad();
   unit.reader = fio::LineReader(std::move(lines), name);
+  read_control_lines(unit);
 }
 
 void Open_Fourier_Files(Orvast_State& s) {
@@ -331,6 +334,8 @@ void Open_Fourier_Files(Orvast_State& s) {
       return;
     }
     Load_Control_Lines(s.control, control, input);
+  } else {
+    read_control_lines(s.control);
   }
   s.control.name = input;
   s.control.open = true;
@@ -338,9 +343,7 @@ void Open_Fourier_Files(Orvast_State& s) {
   // A listing that is one of the run's inputs (the control file, a file its lines name) is
   // refused before it is made, however the run goes on: a run that fails would replace the
   // input with its listing.
-  std::vector<std::string> inputs{input};
-  for (std::string& name : named_input_files(s.control)) inputs.push_back(std::move(name));
-  if (const fio::Status st = fio::check_run_files(inputs, {output}); !st.ok()) return fail(s, st.message);
+  if (const fio::Status st = fio::check_run_files(run_inputs(s), {output}); !st.ok()) return fail(s, st.message);
   if (const fio::Status st = s.listing.open(output); !st.ok()) {
     fail(s, "Opening the Output File");
     const std::string reason = fio::failure_reason(st);

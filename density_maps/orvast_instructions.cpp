@@ -1,6 +1,8 @@
 // The Fourier control file: one instruction per line, identified by the first four characters
-// of its first word (three-letter words only whole), read into Fourier_Instructions. The first
-// error writes its message with the line it was found on and stops the reading.
+// of its first word (three-letter words only whole). Its lines are read once, with the files
+// they name to be read, before the listing is made; they are then interpreted into
+// Fourier_Instructions. The first error writes its message with the line it was found on and
+// stops the interpretation.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -73,15 +75,28 @@ bool names_a_file(std::string_view rec) {
 // The first four characters of a word, blank-padded (so "end" reads "end ").
 std::string key4(std::string_view word) { return fio::cut_pad(word.substr(0, std::min(word.size(), keyword_width)), keyword_width); }
 
-// The density file a fobs line names after the word mem (its case kept), if it names one.
-std::optional<std::string> mem_name_of(std::string_view raw) {
+// The words of a fobs line after its first two, up to the word mem: msf and sflist, and the
+// density file named after mem (its case kept), if the line has that word.
+struct FobsWords {
+  bool msf = false;
+  bool sflist = false;
+  std::optional<std::string> mem;
+};
+FobsWords fobs_words_of(std::string_view raw) {
+  FobsWords words;
   std::string rest = split_word(split_word(raw).rest).rest;
   while (!rest.empty()) {
     const Split w = split_word(rest);
-    if (fio::lower(w.word) == "mem") return fio::trim(w.rest);
+    const std::string word = fio::lower(w.word);
+    if (word == "msf") words.msf = true;
+    if (word == "sflist") words.sflist = true;
+    if (word == "mem") {
+      words.mem = fio::trim(w.rest);
+      break;
+    }
     rest = w.rest;
   }
-  return std::nullopt;
+  return words;
 }
 
 // A file line's kind (its second word, as a key) and the name after it.
@@ -94,38 +109,54 @@ FileWords file_words_of(std::string_view raw) {
   return {key4(fio::lower(sub.word)), split_word(sub.rest).word};
 }
 
-// One line being interpreted: the as-read copy, the lower-case working copy and its number.
-struct Line {
-  std::string raw;
-  std::string low;
-  int32_t number = 0;
-};
+using Line = Control_Line;
+
+// The instruction of a line as read (nothing for a blank line or a comment).
+void take_instruction(Line& line) {
+  std::string rec = line.text;
+  if (rec.size() > instruction_width && !names_a_file(rec)) rec.resize(instruction_width);
+  line.raw = without_leading_blanks(rec);
+  if (fio::len_trim(line.raw) == 0 || line.raw[0] == '!') return line.raw.clear();
+  line.raw = fio::trim(line.raw);
+  line.low = fio::lower(line.raw);
+}
+
+// The file an instruction line names to be read, or nothing.
+std::optional<std::string> named_file_of(const Line& line) {
+  const std::string k = key4(line.low);
+  if (k == "file") {
+    const FileWords w = file_words_of(line.raw);
+    if ((w.kind == "fou " || w.kind == "atom") && !w.name.empty()) return w.name;
+  } else if (k == "four" && key4(split_word(split_word(line.low).rest).word) == "fobs") {
+    if (const FobsWords w = fobs_words_of(line.raw); w.mem && !w.mem->empty()) return w.mem;
+  }
+  return std::nullopt;
+}
 
 class InstructionReader {
  public:
   InstructionReader(Orvast_State& s) : s_(s), ins_(s.ins) {}
 
   void run() {
-    std::string rec;
-    fio::LineReader& r = s_.control.reader;
     while (s_.err == 0) {
-      if (!r.next(rec)) {
+      const Line* line = next_line();
+      if (!line) {
         // A file that cannot be read on is an error, not the end of the instructions.
         if (s_.control.read_failed) fail_missing(s_, "Reading instructions on Input File", s_.control.name);
         break;
       }
-      if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-      if (rec.size() > instruction_width && !names_a_file(rec)) rec.resize(instruction_width);
-      Line line{without_leading_blanks(rec), {}, int32_t(r.line_number())};
-      if (fio::len_trim(line.raw) == 0 || line.raw[0] == '!') continue;
-      line.raw = fio::trim(line.raw);
-      line.low = fio::lower(line.raw);
-      if (!dispatch(line)) break;
+      if (line->raw.empty()) continue;
+      if (!dispatch(*line)) break;
     }
     complete_line_atoms();
   }
 
  private:
+  const Line* next_line() {
+    const std::vector<Line>& lines = s_.control.lines;
+    return next_ < lines.size() ? &lines[next_++] : nullptr;
+  }
+
   void error(std::string_view text, const Line& line) { fail_at_line(s_, text, s_.control.name, line.number); }
   // The numbers of text, each finite (and within +-bound); after a refusal the error flag is
   // set.
@@ -244,20 +275,13 @@ class InstructionReader {
 
   // The words msf, sflist and mem of a fobs line; the name after mem keeps its case.
   bool fobs_options(const Line& line) {
-    std::string rest = split_word(split_word(line.raw).rest).rest;
-    while (!rest.empty()) {
-      const Split w = split_word(rest);
-      const std::string word = fio::lower(w.word);
-      if (word == "msf") ins_.Msf_Mode = true;
-      if (word == "sflist") ins_.Sf_List = true;
-      if (word == "mem") return mem_file(w.rest, line);
-      rest = w.rest;
-    }
-    return true;
+    const FobsWords w = fobs_words_of(line.raw);
+    if (w.msf) ins_.Msf_Mode = true;
+    if (w.sflist) ins_.Sf_List = true;
+    return !w.mem || mem_file(*w.mem, line);
   }
 
-  bool mem_file(const std::string& name, const Line& line) {
-    const std::string file = fio::trim(name);
+  bool mem_file(const std::string& file, const Line& line) {
     // A name that stands but cannot be read (a loop of links, a folder) says why instead.
     if (const std::string cause = fio::unreadable_cause(file); !file_exists(file) || !cause.empty()) {
       fail_missing(s_, cause.empty() ? "File with Maximum Entropy Density doesn't exist!" : cause, file);
@@ -292,12 +316,10 @@ class InstructionReader {
 
   // Row `row` of the matrix from the next line as read (not lower-cased, not a comment).
   bool matrix_row(int32_t row, const Line& line) {
-    std::string rec;
-    fio::LineReader& r = s_.control.reader;
-    if (!r.next(rec)) return error("Reading the Matrix...", line), false;
-    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-    if (rec.size() > instruction_width) rec.resize(instruction_width);
-    const Line raw{rec, {}, int32_t(r.line_number())};
+    const Line* next = next_line();
+    if (!next) return error("Reading the Matrix...", line), false;
+    const Line& raw = *next;
+    const std::string rec = raw.text.substr(0, instruction_width);
     const Numbers n = sane_of(without_leading_blanks(rec), "an element of the matrix", any_value, raw);
     if (s_.err != 0) return false;
     if (n.n != 3) return error("Invalid format for transformation U matrix", raw), false;
@@ -421,27 +443,24 @@ class InstructionReader {
 
   Orvast_State& s_;
   Fourier_Instructions& ins_;
+  std::size_t next_ = 0;  // the next of the control file's lines
 };
 
 }  // namespace
 
-std::vector<std::string> named_input_files(const InputUnit& control) {
-  std::vector<std::string> names;
-  fio::LineReader r = control.reader;  // a copy: the instructions are read from their start later
-  for (std::string rec; r.next(rec);) {
+void read_control_lines(ControlUnit& unit) {
+  unit.lines.clear();
+  unit.named_files.clear();
+  bool ended = false;  // the end instruction was read: the lines after it name nothing
+  for (std::string rec; unit.reader.next(rec);) {
     if (!rec.empty() && rec.back() == '\r') rec.pop_back();
-    const std::string raw = fio::trim(without_leading_blanks(rec));
-    if (raw.empty() || raw[0] == '!') continue;
-    const std::string k = key4(fio::lower(raw));
-    if (k == "end ") break;
-    if (k == "file") {
-      const FileWords w = file_words_of(raw);
-      if ((w.kind == "fou " || w.kind == "atom") && !w.name.empty()) names.push_back(w.name);
-    } else if (k == "four" && key4(fio::lower(split_word(split_word(raw).rest).word)) == "fobs") {
-      if (const std::optional<std::string> mem = mem_name_of(raw); mem && !mem->empty()) names.push_back(*mem);
-    }
+    Line& line = unit.lines.emplace_back(Line{std::move(rec), {}, {}, int32_t(unit.reader.line_number())});
+    take_instruction(line);
+    if (ended || line.raw.empty()) continue;
+    if (key4(line.low) == "end ") ended = true;
+    else if (std::optional<std::string> name = named_file_of(line)) unit.named_files.push_back(std::move(*name));
   }
-  return names;
+  unit.reader = fio::LineReader();
 }
 
 void Read_Fourier_Instructions(Orvast_State& s) {

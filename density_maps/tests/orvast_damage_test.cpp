@@ -141,6 +141,12 @@ TEST(OrvastDamage, EachDamageIsRefusedWithItsFileAndLine) {
            replace + "rutile.pks': it would replace the input file 'rutile.pks' of this run",
            [reflections](const ScratchDir& d) { d.file("rutile.pks", reflections); }, {}, false, {}, nullptr, {}, nullptr,
            input_kept_nothing_written("rutile.pks", reflections, {"rutile.fout", "rutile.bin", "rutile.vts"})},
+          // A file a line names to be read is an input though a later line names another.
+          {"peaks named as reflections a later line replaces", "rutile.inp",
+           replacing("file  fou rutile.fou", "file  fou rutile.pks\nfile  fou rutile.fou"),
+           replace + "rutile.pks': it would replace the input file 'rutile.pks' of this run",
+           [reflections](const ScratchDir& d) { d.file("rutile.pks", reflections); }, {}, false, {}, nullptr, {}, nullptr,
+           input_kept_nothing_written("rutile.pks", reflections, {"rutile.fout", "rutile.bin", "rutile.vts"})},
       });
 }
 #endif
