@@ -19,6 +19,7 @@
 #include <iostream>
 #include <istream>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -95,6 +96,27 @@ FileNames names_from_console(Run& run) {
 // ==== Reading the job =====================================================================
 
 // The fault that ends reading, with the line to point at (0: none).
+namespace {
+
+// The sine of an angle in degrees, exactly 0 at every multiple of 180 (the angle reduced by
+// whole turns first, which is exact).
+double sin_degrees(double degrees) {
+  const double r = std::fmod(degrees, 360.0);
+  return std::fmod(r, 180.0) == 0.0 ? 0.0 : std::sin(r * (std::numbers::pi / 180.0));
+}
+
+// The metric determinant of the cell's angles over its squared edges' product, 1 - cos2 alpha -
+// cos2 beta - cos2 gamma + 2 cos alpha cos beta cos gamma, as 4 sin s sin(s - alpha)
+// sin(s - beta) sin(s - gamma) with s the half sum: exactly 0 for angles that lay the axes in
+// one plane (beta 0, 180 or 720 beside two right angles; alpha + beta = gamma; a sum of 360),
+// where the cosines' form gives rounding noise of either sign.
+double angle_determinant(const std::array<float, 6>& cell) {
+  const double al = cell[3], be = cell[4], ga = cell[5], s = (al + be + ga) / 2.0;
+  return 4.0 * sin_degrees(s) * sin_degrees(s - al) * sin_degrees(s - be) * sin_degrees(s - ga);
+}
+
+}  // namespace
+
 struct ReadFault {
   std::vector<std::string> lines;
   int32_t at_line = 0;
@@ -383,16 +405,16 @@ class JobReader {
     return check_reach();
   }
 
-  // A cell whose metric is no cell is refused, and so are peaks whose index box (the three
-  // limits the parent list is generated within, each axis its own) holds more triples than the
-  // search can count: the parents and their satellites (two per parent with a harmonic
-  // order) are numbered in 32-bit integers.
+  // A cell whose metric is no cell (its axes in one plane included) is refused, and so are
+  // peaks whose index box (the three limits the parent list is generated within, each axis its
+  // own) holds more triples than the search can count: the parents and their satellites (two
+  // per parent with a harmonic order) are numbered in 32-bit integers.
   bool check_reach() {
     const auto& c = job_.cell;
     const float ca = std::cos(c[3] * rad_per_degree), cb = std::cos(c[4] * rad_per_degree),
                 cg = std::cos(c[5] * rad_per_degree);
     const float g = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-    if (!(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f && g > 0.0f) || !std::isfinite(g))
+    if (!(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f && g > 0.0f && angle_determinant(c) > 0.0) || !std::isfinite(g))
       return fault(" => The cell parameters describe no cell:" + fio::line("(6f10.4)", c));
     double box = 1.0;
     for (const double r : index_reach(ReciprocalMetric(c), job_.peaks)) box *= 2.0 * r + 1.0;

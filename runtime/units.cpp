@@ -364,6 +364,9 @@ Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form)
   u->in_.set_unit_number(n);
   std::error_code ec;
   u->existed_ = fs::exists(path, ec);
+  // The name could not be looked up (a loop of links, a folder that may not be searched): the
+  // read is tried all the same, so that the failure is said with the reason of that open.
+  const bool unknown = !u->existed_ && ec;
   // A folder is refused here when it is to be read; a write is refused by the atomic file,
   // which notes the failure for the run.
   if (u->existed_ && mode != OpenMode::Replace && mode != OpenMode::Append && fs::is_directory(path, ec))
@@ -372,11 +375,11 @@ Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form)
   switch (mode) {
     case OpenMode::Old:
     case OpenMode::ReadWrite:
-      s = u->existed_ ? u->load() : no_such_file(path);
+      s = u->existed_ || unknown ? u->load() : no_such_file(path);
       break;
     case OpenMode::Unknown:
       // A missing file is created, as an empty file when nothing is written.
-      s = u->existed_ ? u->load() : u->start_output();
+      s = u->existed_ || unknown ? u->load() : u->start_output();
       break;
     case OpenMode::Replace:
     case OpenMode::Append:

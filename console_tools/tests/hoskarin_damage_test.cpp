@@ -35,6 +35,16 @@ TEST(HoskarinDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"K_RANGE -1e40", "mono.cfl", replacing(k_div, "K_RANGE -1e40 1 0 1 0 1\n" + k_div),
            "mono.cfl, line 5: a limit of K_RANGE" + not_finite},
           {"cell angle NaN", "mono.cfl", replacing("104.5", "NaN"), "mono.cfl, line 3: a cell parameter" + not_finite},
+          // A monoclinic angle of 0, 180 or 720 degrees lays the axes in one plane: no cell, not a
+          // box of parents too large (rounding left a metric of about 1e-15 for 0 and 720).
+          {"cell angle 0", "mono.cfl", replacing("104.5", "0"),
+           " => The cell parameters describe no cell:    5.3000    7.1000    8.2000   90.0000    0.0000   90.0000",
+           {}, {}, false, {}, nullptr, "search can hold"},
+          {"cell angle 180", "mono.cfl", replacing("104.5", "180"),
+           " => The cell parameters describe no cell:    5.3000    7.1000    8.2000   90.0000  180.0000   90.0000"},
+          {"cell angle 720", "mono.cfl", replacing("104.5", "720"),
+           " => The cell parameters describe no cell:    5.3000    7.1000    8.2000   90.0000  720.0000   90.0000",
+           {}, {}, false, {}, nullptr, "search can hold"},
           {"wavelength Inf", "mono.cfl", replacing("1.5406", "Inf"), "mono.cfl, line 4: a value of CWTOL" + not_finite},
           {"peak 1e40", "mono.cfl", replacing("9.8650", "1e40"), "mono.cfl, line 8: the peak position" + not_finite},
           {"peak 1e30", "mono.cfl", replacing("9.8650", "1e30"), "", {}, {}, true},

@@ -217,10 +217,13 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
       fail(p.dcode.empty() || reason.empty() ? text : text + " (" + reason + ")");
       break;
     }
-    case Failure::Reflection_File:
+    case Failure::Reflection_File: {
       run().Run_File_Name = p.code + p.ph + ".hkl" + "," + "hkl" + p.ph + ".hkl" + "," + p.dcode + p.S + ".int";
-      fail(" => Error opening a (hkl)-file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2);
+      const std::string& cause = run().Run_File_Cause;
+      fail(" => Error opening a (hkl)-file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2 +
+           (cause.empty() ? "" : " (" + cause + ")"));
       break;
+    }
     case Failure::Background:
       fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac");
       break;
@@ -251,13 +254,27 @@ bool try_data_file(const Plan& pl, int32_t n) {
   return false;
 }
 
-// Kind 6: the flag tells kind 10 whether the reflections came from a fallback name.
+// Whether the last failed open found nothing under its name (note_open_failure then gives the
+// bare reason as the cause).
+bool open_found_nothing() {
+  const Run_State& r = run();
+  return r.Run_File_Cause == r.Run_File_Reason &&
+         (r.Run_File_Reason == std::strerror(ENOENT) || r.Run_File_Reason == std::strerror(ENOTDIR));
+}
+
+// Kind 6: the flag tells kind 10 whether the reflections came from a fallback name. When no
+// name opens, the cause left for the message is that of the first name that stood but did not
+// open, else that of the first name tried.
 bool try_names(const Plan& pl, int32_t nopf) {
   if (nopf == 6) run().Hkl_Out_Flag = false;
+  std::string first_cause, standing_cause;
   for (std::size_t i = 0; i < pl.names.size(); ++i) {
     if (nopf == 6 && i > 0) run().Hkl_Out_Flag = true;
     if (open_on(pl.unit, pl.names[i], pl.access)) return true;
+    if (i == 0) first_cause = run().Run_File_Cause;
+    if (standing_cause.empty() && !open_found_nothing()) standing_cause = run().Run_File_Cause;
   }
+  if (nopf == 6) run().Run_File_Cause = standing_cause.empty() ? first_cause : standing_cause;
   return false;
 }
 

@@ -936,6 +936,8 @@ Surrounding_Row abscissa_rows() {
   return row;
 }
 
+void set_flag(Place& p, const std::string& heading, std::size_t column, const std::string& value);
+
 // A file read that stands but cannot be read says what it is or the system's reason, and each
 // failure says why on the console.
 Surrounding_Row unreadable_file_rows() {
@@ -972,6 +974,14 @@ Surrounding_Row unreadable_file_rows() {
        },
        {}, {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr cannot be opened: Input/output error)"},
             {"Normal end"}, Listings}},
+      // A loop of links stands: the reason is that of the failed open, not that nothing stands.
+      {"the control file a loop of links",
+       [](Place& p) {
+         fs::remove(p.dir / "pbso4.pcr");
+         fs::create_symlink("pbso4.pcr", p.dir / "pbso4.pcr");
+       },
+       {}, {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr cannot be opened: Too many levels of "
+                   "symbolic links)"}, {"Normal end"}, Listings}},
       // A file that does not stand gives the system's reason too.
       {"no control file", [](Place& p) { fs::remove(p.dir / "pbso4.pcr"); }, {},
        {1, 0, {" => Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}, {"Normal end"},
@@ -995,6 +1005,18 @@ Surrounding_Row unreadable_file_rows() {
        },
        {}, {1, 0, {" =>  The data file: pbso4n.dat cannot be opened: Too many levels of symbolic links! -> Pattern#  1"},
             {"does not exist"}, Every_Output}},
+      // The phase's reflections read from its default file (Irf 1): the first name stands, and its
+      // reason is said; with no name standing, that the first one is missing.
+      {"the reflection file a loop of links",
+       [](Place& p) {
+         set_flag(p, "!Irf Npr", 0, "1");
+         fs::create_symlink("pbso41.hkl", p.dir / "pbso41.hkl");
+       },
+       {}, {1, 0, {" => Error opening a (hkl)-file: pbso41.hkl,hkl1.hkl,pbso4n.int Unit:15 (pbso41.hkl cannot be "
+                   "opened: Too many levels of symbolic links)"}, {"Normal end"}, Listings}},
+      {"no reflection file", [](Place& p) { set_flag(p, "!Irf Npr", 0, "1"); },
+       {}, {1, 0, {" => Error opening a (hkl)-file: pbso41.hkl,hkl1.hkl,pbso4n.int Unit:15 (No such file or "
+                   "directory)"}, {"Normal end"}, Listings}},
   }};
   // An output that cannot be created under a limit of open files names the file and the
   // system's reason. The run holds its standard descriptors only (no descriptor of the test,

@@ -313,12 +313,17 @@ TEST(Pbso4AnotherUser, RunsBelowAFolderItCannotSearch) {
     const char* folder_as_output;  // an output made a folder, so that the run fails there
     int status;
     const char* message;
+    const char* job_name = "pbso4";  // the job named on the command line
   } rows[] = {
       {"a good run", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"), nullptr, 0,
        "Normal end"},
       {"a summary that cannot be written", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"),
        "pbso4.sum", 1, "Error opening file: pbso4.sum Unit: 8 (pbso4.sum is a folder)"},
       {"a refinement that ends in error", failing_pcr(), nullptr, 1, "The refinement ended in error"},
+      // The control file in a folder the user may not search: the reason of the failed open.
+      {"a control file that cannot be reached", kv_test::read_text(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4.pcr"),
+       nullptr, 1, "Error opening file: hidden/pbso4.pcr Unit: 1 (hidden/pbso4.pcr cannot be opened: Permission denied)",
+       "hidden/pbso4"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -331,8 +336,14 @@ TEST(Pbso4AnotherUser, RunsBelowAFolderItCannotSearch) {
     if (r.folder_as_output) fs::create_directory(job / r.folder_as_output);
     for (const fs::path& f : {job, job / "pbso4.pcr", job / "pbso4n.dat"})
       ASSERT_EQ(::chown(f.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << f;
+    // A job below the job folder lies in a folder of the test's own, of mode 700.
+    if (const fs::path below = fs::path(r.job_name).parent_path(); !below.empty()) {
+      fs::create_directories(job / below);
+      fs::copy_file(job / "pbso4.pcr", job / (std::string(r.job_name) + ".pcr"));
+      fs::permissions(job / below, fs::perms::owner_all);
+    }
     std::vector<std::string> argv = as_nobody;
-    argv.insert(argv.end(), {kv2k, "pbso4"});
+    argv.insert(argv.end(), {kv2k, r.job_name});
     fio::ProcessOptions o;
     o.working_directory = job.string();
     o.stdout_path = (fs::path(top.dir()) / "run.log").string();

@@ -117,7 +117,8 @@ TEST_F(RunFiles, FailuresLeaveTheirMessages) {
       {5, 1, 1, {},
        " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=d1 Unit: 4 (No such file or "
        "directory)"},
-      {6, 1, 2, {}, " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,d1.int Unit:15"},
+      {6, 1, 2, {}, " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,d1.int Unit:15 (No such file or directory)"},
+      {6, 1, 2, {"hkl2.hkl"}, " => Error opening a (hkl)-file: abc2.hkl,hkl2.hkl,d1.int Unit:15 (hkl2.hkl is a folder)"},
       {12, 1, 1, {}, " => Error opening a BAC-file: abc.bac   - or - d1.bac"},
       {-12, 1, 1, {"abc.bac", "d1.bac"}, " => Error opening a BAC-file: d1.bac"},
       {13, 1, 1, {}, "Error opening Instrumental Resolution File: res.irf"},

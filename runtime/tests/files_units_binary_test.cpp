@@ -467,6 +467,16 @@ TEST_F(Dir, UnitsOpenCloseFindAndErrors) {
   EXPECT_EQ(s.code, 2);
   EXPECT_EQ(s.message, "Cannot open file '" + path("missing.dat") + "': No such file or directory");
   EXPECT_EQ(t.find(11), nullptr);
+  // A name that cannot be looked up (a loop of links) is not said to be missing: each read
+  // gives the reason of its failed open, and none creates a file there.
+  fs::create_symlink("loop.dat", dir_ / "loop.dat");
+  for (const OpenMode mode : {OpenMode::Old, OpenMode::ReadWrite, OpenMode::Unknown}) {
+    s = t.open(11, path("loop.dat"), mode);
+    EXPECT_EQ(s.code, ELOOP) << s.message;
+    EXPECT_EQ(fio::failure_reason(s), "Too many levels of symbolic links") << s.message;
+    EXPECT_EQ(t.find(11), nullptr);
+  }
+  fs::remove(dir_ / "loop.dat");
 
   // Writing on a unit opened for reading is refused and reported when it is closed.
   t.find(9)->out() << "x\n";

@@ -4,11 +4,12 @@
 # followed by the system's reason of that failed read, "Input/output error", not by what a
 # second look at the file would say (it opens again, so a second look found no reason at all,
 # or called the file not found). The job file is a link to /proc/self/mem, which every process
-# can open and whose first bytes no process can read.
+# can open and whose first bytes no process can read; a FILE that ends in "/" is a folder, which
+# opens and whose first read fails ("Is a directory").
 #   input_open_reasons_job.sh TAVIMORE NELVIN ZENTOVA GPILVORE PILVORE HADRIXON VANDROSK HOSKARIN
-#                             TAVIMORE_2006
+#                             TAVIMORE_2006 GVANDROSK
 tavimore="$1" nelvin="$2" zentova="$3" gpilvore="$4" pilvore="$5" hadrixon="$6" vandrosk="$7" hoskarin="$8"
-tavimore_2006="$9"
+tavimore_2006="$9" gvandrosk="${10}"
 source "$(dirname "$0")/../../kit/tests/program_run.sh"
 start_work
 export HOME="$work" TAVIMORE="$work" XDG_RUNTIME_DIR="$work/runtime"
@@ -33,10 +34,16 @@ pbso4.prf"$'\r'"Error open file $reason"
   "$hadrixon^water.cfl^water^-^1^ => water.cfl cannot be opened: Input/output error"
   "$vandrosk^mnf2.cfl^mnf2^-^1^  => mnf2.cfl cannot be opened: Input/output error"
   "$hoskarin^mono.cfl^mono^-^1^ => mono.cfl cannot be opened: Input/output error"
+  # gvandrosk's box, then its Exit.
+  "$gvandrosk^mn.smb^mn.smb^answer 1;menu 40004^0^$box The file mn.smb cannot be read $reason"
+  "$gvandrosk^mn.smb/^mn.smb^answer 1;menu 40004^0^$box The file mn.smb cannot be read (Is a directory)"
 )
 for c in "${cases[@]}"; do
   IFS='^' read -r exe file argument steps expected line <<<"$c"
-  ln -sfn /proc/self/mem "$file" || fail "no link $file"
+  case "$file" in
+    */) file="${file%/}" && mkdir "$file" || fail "no folder $file" ;;
+    *) ln -sfn /proc/self/mem "$file" || fail "no link $file" ;;
+  esac
   if [ "$steps" = - ]; then
     case_name="$(basename "$exe")"
     timeout 120 "$exe" "$argument" </dev/null >"$work/log.txt" 2>&1
@@ -46,7 +53,7 @@ for c in "${cases[@]}"; do
   fi
   expect_status "$expected"
   expect_log "$line"
-  rm -f "$file"
+  rm -rf "$file"
 done
 finish_work
 echo "every program followed its message for a job file it could not read with the reason of that read"

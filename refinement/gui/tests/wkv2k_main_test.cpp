@@ -129,6 +129,17 @@ TEST_F(GuiFixture, MissingControlFileShowsItsBoxThenSeeksTheDataAndTheRunStops) 
   EXPECT_TRUE(res::script_finished());
 }
 
+// A control file that stands but cannot be opened (a loop of links): the run's box gives the
+// reason of its failed open, not that the file is missing.
+TEST_F(GuiFixture, ControlFileLoopOfLinksStopsWithTheReasonOfItsOpen) {
+  fs::create_symlink("loop.pcr", work_ / "loop.pcr");
+  EXPECT_THROW(run({"loop"}, "answer 1\nanswer 0\nanswer 1\n"), fio::ProgramStop);
+  const std::vector<std::string> b = boxes();
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b.back(), "Stop/Warning Box |  => Error opening file: loop.pcr Unit: 1 (loop.pcr cannot be opened: Too "
+                      "many levels of symbolic links)");
+}
+
 // A run stopped by the engine's bare "Program interrupted" box: the box also holds the lines
 // that said why, since the window closes with the program.
 TEST_F(GuiFixture, InterruptedRunSaysWhyInItsBox) {
