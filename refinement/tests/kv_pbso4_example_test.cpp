@@ -434,14 +434,13 @@ TEST(Pbso4OneDataFile, EachPatternReadsItFromItsStart) {
   fs::copy_file(data, fs::path(copy.dir()) / "pbso4m.dat");
   kv_test::write_text(fs::path(one.dir()) / "pbso4.pcr", two_patterns("pbso4n.dat", "pbso4n.dat"));
   kv_test::write_text(fs::path(copy.dir()) / "pbso4.pcr", two_patterns("pbso4n.dat", "pbso4m.dat"));
-  ASSERT_EQ(kv_test::run_in_folder(one.dir(), {KV2K_PATH, "pbso4"}), 0) << one.read("run.log");
   ASSERT_EQ(kv_test::run_in_folder(copy.dir(), {KV2K_PATH, "pbso4"}), 0) << copy.read("run.log");
+  const std::string as_copy = copy.read("run.log");
+  for (int32_t p : {1, 2}) ASSERT_NE(r_factors(as_copy, p), "") << as_copy;
+  EXPECT_EQ(kv_test::run_in_folder(one.dir(), {KV2K_PATH, "pbso4"}), 0) << one.read("run.log");
   const std::string log = one.read("run.log");
   EXPECT_NE(log.find(" => Reading intensity file of pattern  2  pbso4n.dat\n"), std::string::npos) << log;
-  for (int32_t p : {1, 2}) {
-    ASSERT_NE(r_factors(log, p), "") << log;
-    EXPECT_EQ(r_factors(log, p), r_factors(copy.read("run.log"), p)) << "pattern " << p;
-  }
+  for (int32_t p : {1, 2}) EXPECT_EQ(r_factors(log, p), r_factors(as_copy, p)) << "pattern " << p;
 
   for (const char* scan : {"scan1.dat", "scan2.dat"}) fs::copy_file(data, fs::path(series.dir()) / scan);
   kv_test::write_text(fs::path(series.dir()) / "pbso4.pcr", two_patterns("pbso4n.dat", "pbso4m.dat"));
@@ -449,7 +448,7 @@ TEST(Pbso4OneDataFile, EachPatternReadsItFromItsStart) {
       << series.read("run.log");
   const std::string progress = series.read("run.log"), seq_log = series.read("pbso4.log");
   EXPECT_NE(progress.find(" => Number of processed files:     2\n"), std::string::npos) << progress;
-  for (int32_t p : {1, 2}) EXPECT_EQ(r_factors(seq_log, p), r_factors(log, p)) << "pattern " << p;
+  for (int32_t p : {1, 2}) EXPECT_EQ(r_factors(seq_log, p), r_factors(as_copy, p)) << "pattern " << p;
 }
 
 // A classic-layout simulation (a pattern computed, Job 3) writes its control file in the
