@@ -174,12 +174,21 @@ bool read_multi_job_lines() {
   return true;
 }
 
+// A pattern computed on a grid (|Job| 2 or more, other than 4): it reads no data file.
+bool computed_pattern(const Pattern_Controls& c) { return std::abs(c.Job) >= 2 && c.Job != 4; }
+
+// Whether a regular file stands under the name; never for a name that holds a NUL byte,
+// which no file can have (the system would look up the name before it).
+bool data_file_stands(const std::string& name) {
+  return name.find('\0') == std::string::npos && pcr::file_exists(name);
+}
+
 // A data-file line, read whole, split where the extension of the file's own name starts (a
 // folder's name may hold dots; pcr::data_extension_dot); without a dot ".dat" when that file
-// exists, else ".int" when that one does, else no extension. The line gives the pattern its
-// file, pattern 1 included: a data file named on the command line (kv2k job data) set only the
-// first slot before the control file was read, and the line replaces it. A sequential run
-// ignores the line, and each pattern takes the series' current file of slot 1.
+// exists, else ".int". The file must then exist. The line gives the pattern its file, pattern
+// 1 included: a data file named on the command line (kv2k job data) set only the first slot
+// before the control file was read, and the line replaces it. A sequential run ignores the
+// line, and each pattern takes the series' current file of slot 1.
 bool read_data_file_name(int32_t p) {
   std::string name_line;
   if (!pcr_name_line(name_line, PcrSkip::Bang, true)) {
@@ -200,18 +209,21 @@ bool read_data_file_name(int32_t p) {
   if (!pcr_name_fits(name, std::remove_cvref_t<decltype(f.File_Code(p))>::width,
                      "The name of the data file of pattern" + pcr::i3(p)))
     return false;
-  if (dot == std::string_view::npos && pcr::file_exists(name + ".dat")) ext = ".dat";
-  else if (dot == std::string_view::npos && pcr::file_exists(name + ".int")) ext = ".int";
+  if (dot == std::string_view::npos) ext = data_file_stands(name + ".dat") ? ".dat" : ".int";
   f.File_Code(p) = name;
   f.Data_File_Ext(p) = ext;
-  // A name without an extension whose ".dat" and ".int" files do not exist is kept as it was
-  // written, with a blank extension, as the single layout keeps the job code: the run's file
-  // opener then looks for it with each data-file extension in turn. (A single-layout file
-  // saved in the multi layout writes its data file so.)
-  if (ext.empty()) return true;
   const std::string file = name + ext;
   const std::string fault = pcr::named_file_fault(file, true);
   if (fault.empty()) return true;
+  // A computed pattern reads no data file, and the control file a run writes for it names the
+  // job code without an extension (a classic-layout simulation saved in the multi-pattern
+  // layout): such a name is kept as it was written, with a blank extension, so that the file
+  // runs again.
+  if (dot == std::string_view::npos && computed_pattern(pat(p)) && !name.empty() &&
+      name.find('\0') == std::string::npos) {
+    f.Data_File_Ext(p) = "";
+    return true;
+  }
   pcr_error({" The data file: " + file + fault + " -> Pattern#" + pcr::i3(p)});
   return false;
 }
@@ -389,6 +401,8 @@ bool read_pcr_header(std::optional<int32_t> mode) {
 namespace kv::pcr {
 
 std::string named_file_fault(const std::string& name, bool fifo_too) {
+  // No file has a NUL byte in its name: the system would look up the name before it.
+  if (name.find('\0') != std::string::npos) return " does not exist!";
   if (fio::file_exists(name) || (fifo_too && fio::is_text_source(name))) return {};
   std::error_code ec;
   const std::filesystem::file_status st = std::filesystem::status(name, ec);

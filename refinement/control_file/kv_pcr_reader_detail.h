@@ -52,10 +52,10 @@ using fio::file_exists;  // a regular file of that name exists
 
 // What the refusal of a file that the control file names says after the name: empty when the
 // file can be read (a regular file, or with fifo_too a FIFO: the data file, read in one pass),
-// " does not exist!" when nothing stands under the name, " is a folder, not a file!" or " is
-// not a regular file!" (a device, a socket, a FIFO where the file is opened more than once),
-// " cannot be opened: <the system's reason>!" when the name cannot be looked up (a loop of
-// symbolic links).
+// " does not exist!" when nothing stands under the name (or the name holds a NUL byte), " is a
+// folder, not a file!" or " is not a regular file!" (a device, a socket, a FIFO where the file
+// is opened more than once), " cannot be opened: <the system's reason>!" when the name cannot
+// be looked up (a loop of symbolic links).
 std::string named_file_fault(const std::string& name, bool fifo_too = false);
 
 // Where the extension of a data file's name starts (npos without one): at the last dot of the

@@ -70,11 +70,23 @@ std::string joined_name(int32_t n) {
   return std::string(front().File_Code(n).trimmed()) + std::string(front().Data_File_Ext(n).trimmed());
 }
 
-// Pattern n + 1 continues the same file only when it names the same file and
-// extension.
+// Whether anything but blank lines follows the line the reader stopped at: the next block,
+// bank or scan of the file.
+bool more_to_read(const fio::LineReader& in) {
+  const std::size_t count = in.record_count();
+  for (std::size_t i = in.line_number() + 1; i <= count; ++i)
+    if (in.record(i).find_first_not_of(" \t") != std::string::npos) return true;
+  return false;
+}
+
+// Pattern n + 1 continues the same file only when it names the same file and extension and
+// pattern n left something of it to read. A file read to its end (a two-pattern job whose
+// lines name one file, or a series, whose patterns all take the series' current file) is
+// opened anew, and pattern n + 1 reads it from its start.
 void keep_or_close(int32_t n) {
   const int32_t npatt = dims().npatt;
-  if (npatt == 1 || n >= npatt || joined_name(n + 1) != joined_name(n)) {
+  fio::Unit* u = run_unit(Unit_Data);
+  if (npatt == 1 || n >= npatt || joined_name(n + 1) != joined_name(n) || u == nullptr || !more_to_read(u->in())) {
     UnitCloseGuard::close(Unit_Data, data().KEEPOPEN);
     return;
   }

@@ -435,6 +435,42 @@ TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
   }
 }
 
+// The data-file line of the multi-pattern layout: a name without a dot is the name of a
+// ".dat" file, else of an ".int" file, and a file of the name must stand; a line that holds a
+// NUL byte names no file. A refused line stops the run before any data is read and leaves the
+// control file as it was.
+TEST(Bad_Input_Job, DataFileLinesNameTheFileRead) {
+  using namespace std::string_literals;
+  const struct Case {
+    const char* what;
+    std::string line;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string message;  // "" for a run to its end
+  } cases[] = {
+      {"a name without a dot, its .dat there", "pbso4n", {}, ""},
+      {"a name without a dot, only another extension there", "pbsn", {{"pbsn.uxd", example("pbso4n.dat")}},
+       " The data file: pbsn.int does not exist! -> Pattern#  1"},
+      {"a blank line", "", {}, " The data file: .int does not exist! -> Pattern#  1"},
+      {"a NUL byte after the name", "pbso4n.dat\0xx"s, {}, " The data file: pbso4n.dat\0xx does not exist! -> Pattern#  1"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kv_test::Temp_Dir dir;
+    const Job job{replaced(example("pbso4.pcr"), "\npbso4n.dat\n", "\n" + c.line + "\n"), example("pbso4n.dat"),
+                  c.files};
+    const Outcome out = run_job(dir, job);
+    if (c.message.empty()) {
+      EXPECT_EQ(out.status, 0) << out.log;
+      EXPECT_TRUE(has(out.log, " => Reading intensity file of pattern  1  pbso4n.dat\n")) << out.log;
+      continue;
+    }
+    EXPECT_EQ(out.status, 1) << out.log;
+    EXPECT_TRUE(has(out.log, c.message + "\n")) << out.log;
+    EXPECT_FALSE(has(out.log, "Reading intensity file")) << out.log;
+    EXPECT_EQ(dir.read("pbso4.pcr"), job.pcr);
+  }
+}
+
 // SIGTERM or SIGINT in the middle of a run (its listings open as temporary files): the run
 // ends by that signal, no temporary file is left, and the outputs of an earlier good run
 // are byte for byte as they were.

@@ -1,7 +1,8 @@
 // The observed-pattern reader: free-format (Ins 0) and X,Y,sigma (Ins 10) files as tables of
 // hand-made cases with their failures, the resampling against scipy's natural cubic spline,
-// keeping one data file open over consecutive patterns, thinning, the completion every format
-// shares, the format dispatch and its messages, and real files of Debian's powder packages.
+// keeping one data file open over consecutive patterns (opened anew once read to its end),
+// thinning, the completion every format shares, the format dispatch and its messages, and real
+// files of Debian's powder packages.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -338,6 +339,25 @@ TEST_F(PatternData, ConsecutivePatternsShareOneOpenFile) {
   EXPECT_EQ(kv::pat(2).Thmin, 5);
   EXPECT_EQ(y(2, 2), 21);
   EXPECT_EQ(y(1, 3), 30);
+}
+
+// A file that the first pattern read to its end (blank lines after its data are nothing left
+// to read) is opened anew for the second pattern that names it, which reads it from its start.
+TEST_F(PatternData, AFileReadToItsEndIsReadAgainFromItsStart) {
+  for (const char* tail : {"", "\n  \n\t\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(tail)));
+    restart();
+    start_run(2);
+    pattern(1, "one", ".dat", 0);
+    pattern(2, "one", ".dat", 0);
+    write_text("one.dat", "1 1 3\n" + counts(3, 10) + tail);
+    ASSERT_EQ(read(1), std::nullopt);
+    EXPECT_FALSE(kv::data().KEEPOPEN);
+    EXPECT_EQ(kv::front().Units.find(kv::Unit_Data), nullptr);
+    ASSERT_EQ(read(2), std::nullopt);
+    EXPECT_EQ(npts(2), 3);
+    EXPECT_EQ(y(3, 2), 12);
+  }
 }
 
 TEST_F(PatternData, AnotherExtensionReopensTheFile) {

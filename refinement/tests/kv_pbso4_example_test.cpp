@@ -4,7 +4,8 @@
 // refines again to the same values within two cycles; a calculation is rewritten unchanged;
 // started from the folder above the job, the run works in the folder it was started in;
 // another user runs it below a folder that user cannot search; a dated scan's control file
-// runs again.
+// runs again; two patterns that name one data file, and a series of two patterns, read it from
+// its start for each pattern; a simulation's control file runs again.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -416,6 +417,87 @@ TEST(Pbso4DatedScan, TheControlFileWrittenRunsAgain) {
     EXPECT_EQ(kv_test::run_in_folder(typed, {KV2K_PATH, code}), 0) << kv_test::read_text(typed / "run.log");
     EXPECT_NE(kv_test::read_text(job / "pbso4.out").find("      Extension:  .xrdml\n"), std::string::npos);
   }
+}
+
+// A two-pattern control file of the example, its data-file lines replaced by first and second.
+std::string two_patterns(const std::string& first, const std::string& second) {
+  std::string pcr = kv_test::read_text(murv_test::data_path("pcr/pbso4_two_patterns_fou7.pcr"));
+  const std::string lines = "\npbso4n.dat\npbso4m.dat\n";
+  EXPECT_NE(pcr.find(lines), std::string::npos);
+  if (const std::size_t at = pcr.find(lines); at != std::string::npos)
+    pcr.replace(at, lines.size(), "\n" + first + "\n" + second + "\n");
+  return pcr;
+}
+
+// The R-factor line of pattern p in a listing ("" when there is none).
+std::string r_factors(const std::string& log, int32_t p) {
+  const std::regex line(" => R-Factors:[^\n]*Patt#: +" + std::to_string(p) + "\n");
+  std::smatch m;
+  return std::regex_search(log, m, line) ? m.str() : std::string();
+}
+
+// Two patterns whose data-file lines name one file each read it whole, from its start, as a
+// copy of it is read; so do the two patterns of a series, which both take the series' file.
+TEST(Pbso4OneDataFile, EachPatternReadsItFromItsStart) {
+  const fs::path data = fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat";
+  kv_test::Temp_Dir one, copy, series;
+  for (const kv_test::Temp_Dir* d : {&one, &copy}) fs::copy_file(data, fs::path(d->dir()) / "pbso4n.dat");
+  fs::copy_file(data, fs::path(copy.dir()) / "pbso4m.dat");
+  kv_test::write_text(fs::path(one.dir()) / "pbso4.pcr", two_patterns("pbso4n.dat", "pbso4n.dat"));
+  kv_test::write_text(fs::path(copy.dir()) / "pbso4.pcr", two_patterns("pbso4n.dat", "pbso4m.dat"));
+  ASSERT_EQ(kv_test::run_in_folder(copy.dir(), {KV2K_PATH, "pbso4"}), 0) << copy.read("run.log");
+  const std::string as_copy = copy.read("run.log");
+  for (int32_t p : {1, 2}) ASSERT_NE(r_factors(as_copy, p), "") << as_copy;
+  EXPECT_EQ(kv_test::run_in_folder(one.dir(), {KV2K_PATH, "pbso4"}), 0) << one.read("run.log");
+  const std::string log = one.read("run.log");
+  EXPECT_NE(log.find(" => Reading intensity file of pattern  2  pbso4n.dat\n"), std::string::npos) << log;
+  for (int32_t p : {1, 2}) EXPECT_EQ(r_factors(log, p), r_factors(as_copy, p)) << "pattern " << p;
+
+  for (const char* scan : {"scan1.dat", "scan2.dat"}) fs::copy_file(data, fs::path(series.dir()) / scan);
+  kv_test::write_text(fs::path(series.dir()) / "pbso4.pcr", two_patterns("pbso4n.dat", "pbso4m.dat"));
+  EXPECT_EQ(kv_test::run_in_folder(series.dir(), {KV2K_PATH, "seq", "pbso4", "scan", "1", "2", "nnnnn", "n"}), 0)
+      << series.read("run.log");
+  const std::string progress = series.read("run.log"), seq_log = series.read("pbso4.log");
+  EXPECT_NE(progress.find(" => Number of processed files:     2\n"), std::string::npos) << progress;
+  for (int32_t p : {1, 2}) EXPECT_EQ(r_factors(seq_log, p), r_factors(as_copy, p)) << "pattern " << p;
+}
+
+// A classic-layout simulation (a pattern computed, Job 3) writes its control file in the
+// multi-pattern layout, its data-file line the job code without a dot, as the run read it:
+// that control file runs again and is written the same way. Observed (Job 1), the same line is
+// the name of a data file that does not exist.
+TEST(Pbso4Simulation, TheControlFileWrittenRunsAgain) {
+  std::string pcr = kv_test::read_text(fs::path(KV_SOURCE_DIR) / "refinement/tests/data/pcr/setup_pbso4.pcr");
+  const std::string observed = "\n   1   5   1   6   1", computed = "\n   3   5   1   6   1";
+  ASSERT_NE(pcr.find(observed), std::string::npos);
+  pcr.replace(pcr.find(observed), observed.size(), computed);
+  kv_test::Temp_Dir dir;
+  kv_test::write_text(fs::path(dir.dir()) / "sim.pcr", pcr);
+  fio::ProcessOptions o;
+  o.working_directory = dir.dir().string();
+  o.stdout_path = (fs::path(dir.dir()) / "run.log").string();
+  o.stderr_to_stdout = true;
+  o.empty_stdin = true;  // the data-file prompt of the classic layout answered blank: the job code
+  auto run = [&] {
+    const fio::ProcessResult r = fio::start_process({KV2K_PATH, "sim"}, o);
+    return r.finished ? r.exit_code : -1;
+  };
+  ASSERT_EQ(run(), 0) << dir.read("run.log");
+  const std::string written = dir.read("sim.pcr");
+  ASSERT_NE(written.find("\nNPATT "), std::string::npos) << written;
+  ASSERT_NE(written.find("\n!File names of data(patterns) files\nsim\n"), std::string::npos) << written;
+  ASSERT_EQ(run(), 0) << dir.read("run.log");
+  EXPECT_NE(dir.read("sim.pcr").find("\n!File names of data(patterns) files\nsim\n"), std::string::npos);
+
+  std::string as_observed = written;
+  const std::string job = "\n   3   5", observed_job = "\n   1   5";
+  ASSERT_NE(as_observed.find(job), std::string::npos);
+  as_observed.replace(as_observed.find(job), job.size(), observed_job);
+  kv_test::write_text(fs::path(dir.dir()) / "sim.pcr", as_observed);
+  EXPECT_EQ(run(), 1);
+  EXPECT_NE(dir.read("run.log").find(" The data file: sim.int does not exist! -> Pattern#  1\n"), std::string::npos)
+      << dir.read("run.log");
+  EXPECT_EQ(dir.read("sim.pcr"), as_observed);
 }
 
 #endif

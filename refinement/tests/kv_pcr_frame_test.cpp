@@ -298,6 +298,7 @@ TEST_F(PcrFrame, SecondFileStartsClean) {
 
 // The frame's own messages, each followed by the line it is about.
 TEST_F(PcrFrame, FrameErrorsNameTheirLines) {
+  using namespace std::string_literals;
   const std::string multi_head =
       "Title\nNPATT  2   1 1\nW_PAT 1 1\n   1 0 0 0 0 0 0\n"
       "   0 7 0 0 0 0 0 0 %RES 0 0 0 0 0\n   0 7 0 0 0 0 0 0 0 0 0 0 0 0\n";
@@ -327,6 +328,13 @@ TEST_F(PcrFrame, FrameErrorsNameTheirLines) {
                                                  " => Please check your input file at line:      9 !"}},
       {with_res("0") + "a.dat\nmissing.xy\n", 100, {" The data file: missing.xy does not exist! -> Pattern#  2",
                                                  " => Please check your input file at line:      8 !"}},
+      {with_res("0") + "a.dat\nmissing\n", 100, {" The data file: missing.int does not exist! -> Pattern#  2",
+                                              " => Please check your input file at line:      8 !"}},
+      {with_res("0") + "a.dat\n\n", 100, {" The data file: .int does not exist! -> Pattern#  2",
+                                       " => Please check your input file at line:      8 !"}},
+      {with_res("0") + "a.dat\0x\n"s, 100,
+       {" The data file: a.dat\0x does not exist! -> Pattern#  1"s,
+        " => Please check your input file at line:      7 !"}},
       {with_res("1") + "a.dat\na.dat\n", 100, {" Error reading the name of resolution file of pattern   1",
                                                " => Please check your input file at line:      9 !"}},
       {with_res("1") + "a.dat\na.dat\n! irf\nnone.irf\n", 100,

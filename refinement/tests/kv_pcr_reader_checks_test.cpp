@@ -3,7 +3,7 @@
 // should stand, a COMMANDS block without its END COMMANDS, Nat out of range, an unknown Uni,
 // Nre below 0, a number its field cannot hold, a pattern flag, a non-finite weighting
 // coefficient); the weighting lines of several patterns with scheme 3, read and written in
-// pattern order; the data-file name written as read; no blank entry in the full name list.
+// pattern order; the data-file name written as read and read back; no blank entry in the full name list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,23 +152,36 @@ TEST_F(ReaderChecks, WeightingLinesOfSeveralPatternsInPatternOrder) {
 }
 
 // A single-layout file whose title does not begin "COMM" is written in the multi layout: its
-// data file, the job code read without an extension, is written as it was read and reads back
-// the same, whether or not a file of the job code with ".dat" exists.
+// data file, the job code read without an extension, is written as it was read. Read back, a
+// name without a dot takes ".dat" when that file exists, else ".int", and the file must exist:
+// a computed pattern (Job 2), which reads no data file, keeps the name as it was written.
 TEST_F(ReaderChecks, DataFileNameWrittenAsRead) {
-  const std::string f0 = kv_test::edited(kv_test::fixture("rt_single_profile.pcr"), {{"COMM Profile", "Comm Profile"}});
-  std::filesystem::remove("job.dat");
-  ASSERT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
-  const std::string f1 = write_text();
-  const std::vector<std::string> l = split_lines(f1);
-  ASSERT_NE(std::find(l.begin(), l.end(), "job"), l.end());
-  ASSERT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
-  EXPECT_EQ(kv::front().File_Code(1).trimmed(), "job");
-  EXPECT_EQ(kv::front().Data_File_Ext(1).trimmed(), "");
-  kv_test::expect_same_lines(write_text(), f1, "F2 against F1");
-  // With job.dat there, the name reads as job.dat, as before.
-  make_files({"job.dat"});
-  ASSERT_TRUE(read(f1));
-  EXPECT_EQ(kv::front().Data_File_Ext(1).trimmed(), ".dat");
+  const std::string single = kv_test::edited(kv_test::fixture("rt_single_profile.pcr"), {{"COMM Profile", "Comm Profile"}});
+  const std::string job_line = "   0   5   2   3   1";
+  for (const char* job : {"0", "2"}) {
+    SCOPED_TRACE(std::string("Job ") + job);
+    std::filesystem::remove("job.dat");
+    const std::string f0 = kv_test::edited(single, {{job_line, "   " + std::string(job) + job_line.substr(4)}});
+    ASSERT_TRUE(read_file(f0)) << testing::PrintToString(kv_test::error_lines());
+    const std::string f1 = write_text();
+    const std::vector<std::string> l = split_lines(f1);
+    ASSERT_NE(std::find(l.begin(), l.end(), "job"), l.end());
+    if (*job == '0') {
+      EXPECT_FALSE(read(f1));
+      EXPECT_EQ(kv_test::error_lines(),
+                (std::vector<std::string>{" The data file: job.int does not exist! -> Pattern#  1",
+                                          kv::pcr_check_line(line_number(f1, "job"))}));
+    } else {
+      ASSERT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
+      EXPECT_EQ(kv::front().File_Code(1).trimmed(), "job");
+      EXPECT_EQ(kv::front().Data_File_Ext(1).trimmed(), "");
+      kv_test::expect_same_lines(write_text(), f1, "F2 against F1");
+    }
+    // With job.dat there, the name reads as job.dat.
+    make_files({"job.dat"});
+    ASSERT_TRUE(read(f1)) << testing::PrintToString(kv_test::error_lines());
+    EXPECT_EQ(kv::front().Data_File_Ext(1).trimmed(), ".dat");
+  }
 }
 
 // The full name list of every whole-file fixture holds no blank entry.
