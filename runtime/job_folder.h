@@ -10,6 +10,15 @@
 
 namespace fio {
 
+// Whether "\" separates folders, as "/" does: on Windows, where the system takes it so, and
+// nowhere else, where it is a letter a file's name may hold. Every caller below that names the
+// system's files passes this.
+#if defined(_WIN32)
+inline constexpr bool windows_paths = true;
+#else
+inline constexpr bool windows_paths = false;
+#endif
+
 // The length of the folder part of a job's path, up to and with its last separator ("/", and
 // "\" too on Windows): 0 when the path names no folder.
 std::size_t job_folder_length(std::string_view job_path, bool windows);
