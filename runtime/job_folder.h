@@ -10,9 +10,9 @@
 
 namespace fio {
 
-// Whether "\" separates folders, as "/" does: on Windows, where the system takes it so, and
-// nowhere else, where it is a letter a file's name may hold. Every caller below that names the
-// system's files passes this.
+// Whether "\" separates folders in a name of this system's files, as "/" does: on Windows,
+// where the system takes it so, and nowhere else, where a file's name may hold it. (The plot
+// programs pass true instead: they read names written on Windows on every system.)
 #if defined(_WIN32)
 inline constexpr bool windows_paths = true;
 #else

@@ -292,11 +292,12 @@ void test_extension(Text_Target name, std::string_view ext) {
   name = fio::trim(name.view()) + fio::trim(ext);
 }
 
-std::size_t name_start(std::string_view path) { return fio::job_folder_length(path, fio::windows_paths); }
+// Both separators on every system: the program reads names written on Windows too.
+std::size_t name_start(std::string_view path) { return fio::job_folder_length(path, true); }
 
 std::string_view own_name(std::string_view path) { return path.substr(name_start(path)); }
 
-std::size_t name_dot(std::string_view path, bool last) { return fio::name_dot(path, fio::windows_paths, last); }
+std::size_t name_dot(std::string_view path, bool last) { return fio::name_dot(path, true, last); }
 
 std::string list_item_name(std::string_view name) {
   if (name.find_first_of(" ,;/\t\"'*") == std::string_view::npos) return std::string(name);

@@ -62,7 +62,7 @@ void verif_logical_item(bool flag, char& c);
 void get_name_directory(std::string_view path, Text_Target name, Text_Target directory);
 // Appends the default extension (with its dot) to a name that holds no dot.
 void test_extension(Text_Target name, std::string_view ext);
-// Where the file's own name begins in path: after its last "/" (and "\" on Windows; 0 without one).
+// Where the file's own name begins in path: after its last "\" or "/" (0 without one).
 std::size_t name_start(std::string_view path);
 // The file's own name: path from name_start on.
 std::string_view own_name(std::string_view path);

@@ -16,7 +16,7 @@
 
 namespace pelv {
 
-// Where the file's own name begins in path: after its last "/" (and "\" on Windows; 0 without one).
+// Where the file's own name begins in path: after its last "/" or "\" (0 without one).
 std::size_t name_start(std::string_view path);
 // The place in path of the last "." of the file's own name, npos when that name has none: a
 // folder's name may hold dots, and they end no file's name.

@@ -352,9 +352,10 @@ void Open_Buffer_File(std::string_view name_in) {
   update_uniform(before);
 }
 
-std::size_t name_start(std::string_view path) { return fio::job_folder_length(path, fio::windows_paths); }
+// Both separators on every system: the program reads names written on Windows too.
+std::size_t name_start(std::string_view path) { return fio::job_folder_length(path, true); }
 
-std::size_t name_dot(std::string_view path) { return fio::name_dot(path, fio::windows_paths); }
+std::size_t name_dot(std::string_view path) { return fio::name_dot(path, true); }
 
 void Open_Recent_File(std::string_view name_in) {
   const std::string name = fio::trim(name_in);
