@@ -14,6 +14,7 @@
 // for "sub.d".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -259,6 +260,39 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesAsTyped) {
     }
     ASSERT_EQ(there.count("pbso4.inp"), c.fourier_template ? 1u : 0u);
     if (c.fourier_template) expect_map_from_template(c, fs::path(top.dir()), start, job, there.at("pbso4.inp"));
+  }
+}
+
+// In the job's own folder, a data-file line naming a folder ("d/pbso4n.dat") names the data
+// file in the listings and the .rpa and .bac (here the difference) headers as it stands there,
+// folder and all.
+TEST(InsideNames, ADataFileLineWithAFolderIsNamedAsItReads) {
+  kv_test::Temp_Dir top;
+  const fs::path job = fs::path(top.dir()) / "job";
+  const Case c{"data folder", false, "d", "2 2 0 2 2 0", "0 3 0 0 0 0 1 0 0 0 0", false};
+  fs::create_directories(job / "d");
+  kv_test::write_text(job / "pbso4.pcr", control_file(c, "d/"));
+  fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", job / "d/pbso4n.dat");
+  fio::ProcessOptions o;
+  o.working_directory = job.string();
+  o.stdout_path = (fs::path(top.dir()) / "run.log").string();
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4"}, o);
+  ASSERT_TRUE(r.finished && r.exit_code == 0) << kv_test::read_text(fs::path(top.dir()) / "run.log");
+  const struct {
+    const char* file;
+    const char* line;
+  } lines[] = {
+      {"pbso4.out", " => DAT file code: d/pbso4n.dat -> Relative contribution: 1.0000"},
+      {"pbso4.sum", " => DAT file code: d/pbso4n.dat -> Relative contribution: 1.0000"},
+      {"pbso4.rpa", "FILES => DAT-files: d/pbso4n"},
+      {"pbso4.bac", "10.129416 0.050000 156.079407 Difference of: d/pbso4n"},
+  };
+  for (const auto& l : lines) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines_of(kv_test::read_text(job / l.file))) found.push_back(squeezed(line));
+    EXPECT_TRUE(std::find(found.begin(), found.end(), squeezed(l.line)) != found.end())
+        << l.file << " holds no line \"" << l.line << "\"";
   }
 }
 
