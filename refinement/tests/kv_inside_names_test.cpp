@@ -41,6 +41,7 @@ struct Case {
   const char* run_flags;      // Mat Pcr NLI Rpa Sym Sho
   const char* pattern_flags;  // Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
   bool fourier_template;      // Fou 3: orvast is run on the template the job wrote
+  const char* cif_folder;     // the folder as a CIF block name holds it
 };
 
 // Between them: the distance and powder CIF files (Rpa -1), the listings' headers, the
@@ -48,12 +49,12 @@ struct Case {
 // headers, the Fourier template (Fou 3) and the Superflip input (Fou 7), the calculated
 // patterns of a series.
 const Case cases[] = {
-    {"cif", false, "sub bé", "3 1 0 -1 1 1", "2 2 2 1 0 0 3 0 1 2 1", false},
-    {"rpa", false, "sub bé", "2 2 0 2 2 0", "3 3 0 0 0 0 1 0 2 3 0", true},
-    {"template named as typed", false, "sub.d", "1 1 0 0 1 0", "0 0 0 0 0 0 1 0 0 3 0", true},
-    {"flipping", false, "sub bé", "1 1 0 -2 1 0", "-1 4 1 0 0 0 2 0 3 7 1", false},
+    {"cif", false, "sub bé", "3 1 0 -1 1 1", "2 2 2 1 0 0 3 0 1 2 1", false, "sub_b_"},
+    {"rpa", false, "sub bé", "2 2 0 2 2 0", "3 3 0 0 0 0 1 0 2 3 0", true, "sub_b_"},
+    {"template named as typed", false, "sub.d", "1 1 0 0 1 0", "0 0 0 0 0 0 1 0 0 3 0", true, "sub.d"},
+    {"flipping", false, "sub bé", "1 1 0 -2 1 0", "-1 4 1 0 0 0 2 0 3 7 1", false, "sub_b_"},
     // A series takes its names from a command line split at blanks.
-    {"series", true, "sub.bé", "1 1 0 -3 1 0", "0 2 1 0 0 0 7 0 0 0 0", false},
+    {"series", true, "sub.bé", "1 1 0 -3 1 0", "0 2 1 0 0 0 7 0 0 0 0", false, "sub.b_"},
 };
 
 std::string flag_line(const std::string& values) {
@@ -182,7 +183,8 @@ void expect_readable_blocks(const std::string& file, const std::string& text) {
   };
   for (const std::string& l : lines_of(text)) {
     if (l.starts_with("data_")) {
-      EXPECT_TRUE(l.size() <= 75 && bare(l.substr(5))) << file << ": \"" << l << "\" is no block name a CIF reader takes";
+      EXPECT_TRUE(l.size() <= 75 && bare(l.substr(5)))
+          << file << ": \"" << l << "\" is no block name a CIF reader takes";
     }
     if (l.starts_with("_pd_block_id")) {
       EXPECT_TRUE(bare(squeezed(l).substr(13))) << file << ": \"" << l << "\" holds no bare CIF value";
@@ -192,14 +194,8 @@ void expect_readable_blocks(const std::string& file, const std::string& text) {
 
 // The line a run from the folder above writes where the run in the job's folder wrote `own`.
 std::string expected_line(const Case& c, const std::string& file, const std::string& own) {
-  std::string cif_folder;  // the folder as a CIF name holds it: each blank and letter outside ASCII "_"
-  for (std::size_t i = 0; i < c.folder.size(); ++i) {
-    const unsigned char u = static_cast<unsigned char>(c.folder[i]);
-    if ((u & 0xC0) == 0x80) continue;
-    cif_folder += u == ' ' || u >= 0x80 ? '_' : c.folder[i];
-  }
   if (file.ends_with(".cif") && (own.starts_with("data_") || own.starts_with("_pd_block_id")))
-    return with_folder(own, cif_folder + "/");
+    return with_folder(own, std::string(c.cif_folder) + "/");
   // orvast reads the template's reflection file as one word: a blank of the folder would cut it.
   if (file.ends_with(".inp") && own.starts_with("File  fou") && c.folder.find(' ') != std::string::npos) return own;
   return with_folder(own, c.folder + "/");
@@ -269,7 +265,7 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesAsTyped) {
 TEST(InsideNames, ADataFileLineWithAFolderIsNamedAsItReads) {
   kv_test::Temp_Dir top;
   const fs::path job = fs::path(top.dir()) / "job";
-  const Case c{"data folder", false, "d", "2 2 0 2 2 0", "0 3 0 0 0 0 1 0 0 0 0", false};
+  const Case c{"data folder", false, "d", "2 2 0 2 2 0", "0 3 0 0 0 0 1 0 0 0 0", false, "d"};
   fs::create_directories(job / "d");
   kv_test::write_text(job / "pbso4.pcr", control_file(c, "d/"));
   fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", job / "d/pbso4n.dat");
