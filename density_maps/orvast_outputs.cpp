@@ -146,11 +146,7 @@ fourier::Fourier_Bin_Header bin_header(const Orvast_State& s) {
   // The map names itself by its own name, and the control file as it is reached from the map's
   // folder, where nelvin, which opens the map in its folder, looks for it: "rutile.inp" for
   // the map of "orvast sub/rutile" beside it, whatever folder the job was typed with.
-#if defined(_WIN32)
-  constexpr bool windows = true;
-#else
-  constexpr bool windows = false;
-#endif
+  constexpr bool windows = fio::windows_paths;
   const std::string bin = ins.Bin_File.trim();
   const std::size_t map_folder = fio::job_folder_length(bin, windows);
   std::error_code ec;

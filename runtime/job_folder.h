@@ -13,6 +13,15 @@
 
 namespace fio {
 
+// Whether "\" separates folders in a name of this system's files, as "/" does: on Windows,
+// where the system takes it so, and nowhere else, where a file's name may hold it. (The plot
+// programs pass true instead: they read names written on Windows on every system.)
+#if defined(_WIN32)
+inline constexpr bool windows_paths = true;
+#else
+inline constexpr bool windows_paths = false;
+#endif
+
 // The length of the folder part of a job's path, up to and with its last separator ("/", and
 // "\" too on Windows): 0 when the path names no folder.
 std::size_t job_folder_length(std::string_view job_path, bool windows);

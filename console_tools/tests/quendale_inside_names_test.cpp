@@ -1,7 +1,8 @@
 // quendale on the rutile example typed with a folder whose name holds a blank and an accented
-// letter ("quendale 'sub bé/rutile'" from the folder above) writes the same summary of
-// bond-valence sums as in the job's own folder: its title names the structure file by its own
-// name ("for file: rutile.cfl"), not by the folder it was typed with.
+// letter ("quendale 'sub bé/rutile'" from the folder above) writes the summary of bond-valence
+// sums of a run in the job's own folder, but for its title, which names the structure file as
+// it was typed ("for file: sub bé/rutile.cfl"), where it stands from the folder the run was
+// started in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,13 +29,16 @@ std::string summary_of_run(const murv_test::ScratchDir& scratch, const fs::path&
   return murv_test::slurp(folder / "rutile_sum.bvs");
 }
 
-TEST(QuendaleInsideNames, TheSummaryNamesTheStructureFileByItsOwnName) {
+TEST(QuendaleInsideNames, TheSummaryNamesTheStructureFileAsTyped) {
   const murv_test::ScratchDir scratch("quendale_names");
   const std::string here = summary_of_run(scratch, scratch.dir() / "own", "rutile");
   const std::string there = summary_of_run(scratch, scratch.dir() / "start", "sub bé/rutile");
-  EXPECT_NE(here.find("  Title: Summary of Bond-Valence calculations for file: rutile.cfl\n"), std::string::npos)
-      << here;
-  EXPECT_EQ(there, here);
+  const std::string title = "  Title: Summary of Bond-Valence calculations for file: ";
+  const std::size_t at = here.find(title + "rutile.cfl\n");
+  ASSERT_NE(at, std::string::npos) << here;
+  std::string expected = here;
+  expected.insert(at + title.size(), "sub bé/");
+  EXPECT_EQ(there, expected);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "murvlib/murv_bond_valence.h"
 #include "murvlib/murv_geometry.h"  // coord_info
-#include "runtime/job_folder.h"
 
 namespace murv {
 
@@ -196,14 +195,7 @@ void Calc_BVS(const Bvs_Atom_List& list, std::ostream& lun, std::span<const std:
 
   fio::AtomicFile summary(summary_file_name(job_code));
   std::ostream& sum = summary.stream();
-  // The title names the structure file by its own name, not by the folder the job was typed
-  // with: the summary stands beside it.
-  std::string code = fio::trim(job_code);
-#if defined(_WIN32)
-  code.erase(0, fio::job_folder_length(code, true));
-#else
-  code.erase(0, fio::job_folder_length(code, false));
-#endif
+  const std::string code = fio::trim(job_code);
   fio::write(sum, "(a)", "  Subroutine Calc_BVS (MKT-DMK, version: March-2005)");
   fio::write(sum, "(a)", code.empty() ? std::string("  Title: Summary of Bond-Valence calculations ")
                                       : "  Title: Summary of Bond-Valence calculations for file: " + code + ".cfl");

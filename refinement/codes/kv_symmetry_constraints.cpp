@@ -338,7 +338,7 @@ bool site_symmetry_job(int32_t jbt) { return jbt == 0 || std::abs(jbt) == 6 || s
 void debug_header(std::ostream& os) {
   const std::string dashes = "    " + std::string(65, '-');
   fio::write(os, "(a)", dashes);
-  fio::write(os, "(3a)", "    Debug symmetry constraints on PCR-file: ", front().own_code(0), ".pcr");
+  fio::write(os, "(3a)", "    Debug symmetry constraints on PCR-file: ", front().Job_Code(), ".pcr");
   fio::write(os, "(a)", dashes);
 }
 

@@ -137,9 +137,8 @@ void write_pcr_header_lines(PcrOutput& out) {
   if (r.Current_Global_Chi2 > 0) out.put("(a,g14.4)", "! Current global Chi2 (Bragg contrib.) = ", r.Current_Global_Chi2);
   if (!pcr_single_layout()) return;
   const Front_State& f = front();
-  // A comment: the files by their own names (the data-file line below names the file as read).
-  out.put("(4a)", "! Files => DAT-file: ", f.own_code(1), f.Data_File_Ext(1).trimmed(),
-          ",  PCR-file: " + std::string(f.own_code(0)));
+  out.put("(4a)", "! Files => DAT-file: ", f.File_Code(1).trimmed(), f.Data_File_Ext(1).trimmed(),
+          ",  PCR-file: " + std::string(f.Job_Code()));
 }
 
 namespace {

@@ -183,7 +183,8 @@ void Write_Anomalous_Prf(std::ostream& prf, std::ostream& pgf, int32_t res, int3
   }
   if (n == 0) plot.ymin = plot.ymax = 0.0f;
   plot.ymin += c.L;
-  const std::string names = std::string(front().own_code(res)) + " minus " + std::string(front().own_code(ref));
+  const std::string names =
+      std::string(front().File_Code(res).trimmed()) + " minus " + std::string(front().File_Code(ref).trimmed());
   plot.curves = {
       {" Observed: " + names, " Yobs(res) ", "#              SIZE : 1.5", "#          RGBCOLOR : RGB(  0,  0,255)", 0,
        x, c.no},

@@ -37,8 +37,7 @@ void Write_Calc_File(std::ostream& out, int32_t p, float v) {
   const Pattern_Controls& c = pat(p);
   const Refinement_Arrays& a = arrays();
   const int32_t npts = std::max(data().NPTS(p), 0);
-  // The header names the data file and the job by their own names, not by their folders.
-  const std::string code(front().own_code(p));
+  const std::string code(front().File_Code(p).trimmed());
   const std::string title = "! TITLE: " + plot_detail::title_text();
 
   if (data().CONST_STEP(p) == 1) {
@@ -55,7 +54,7 @@ void Write_Calc_File(std::ostream& out, int32_t p, float v) {
   }
   fio::write(out, "(a)", "XYDATA");
   fio::write(out, "(a)", "! Calculated pattern for data  file: " + code);
-  fio::write(out, "(a)", "! Calculated pattern using PCR file: " + std::string(front().own_code(0)));
+  fio::write(out, "(a)", "! Calculated pattern using PCR file: " + std::string(front().Job_Code()));
   fio::write(out, "(a)", "! Step size is not constant");
   fio::write(out, "(a)", title);
   fio::write(out, "(a,f10.3)", "TEMP  ", data().Tsample(p));

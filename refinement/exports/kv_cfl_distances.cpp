@@ -224,12 +224,9 @@ void Write_Cfl_And_Distances(int32_t phase) {
   fio::Unit* cif_unit = runc().Rpa == -1 ? open_on_free_unit(base + "_dis.cif") : nullptr;
   const int32_t cif_number = cif_unit != nullptr ? cif_unit->number() : -1;
   std::ostream& dis = dis_unit->out();
-  // The library writes its loops without a block header, and a CIF needs one to be read: it is
-  // named by the file's own name, which a block name can hold, not by the job's folder.
-  if (cif_unit != nullptr && f.Jdi == 3) {
-    const std::string own_base = cfl::numbered(std::string(front().own_code(0)) + "_", phase);
-    fio::write(cif_unit->out(), "(a)", "data_" + cif::block_code(own_base, "_dis"));
-  }
+  // The library writes its loops without a block header, and a CIF needs one to be read: the
+  // file's base name as a block name holds it ("data_sub_b_/pbso4_1_dis" for "sub b/pbso4").
+  if (cif_unit != nullptr && f.Jdi == 3) fio::write(cif_unit->out(), "(a)", "data_" + cif::block_code(base, "_dis"));
   const auto close_all = [&] {
     front().Units.close(dis_number);
     if (cif_number >= 0) front().Units.close(cif_number);

@@ -52,10 +52,9 @@ void composition_line(std::ostream& out, int32_t n) {
   else fio::write(out, "(2a)", "composition ", fio::trim(c));
 }
 
-// The reflection file the driver wrote for pattern n, by its own name: it stands beside the
-// Superflip file, whatever folder the job was typed with.
+// The reflection file the driver wrote for pattern n.
 std::string reflection_file(int32_t n) {
-  std::string f(front().own_code(0));
+  std::string f(front().Job_Code());
   if (dims().npatt > 1) f += "_" + std::to_string(n);
   return f + ".fou";
 }

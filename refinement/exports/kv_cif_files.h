@@ -23,12 +23,15 @@ void Write_Powder_Cif(std::string_view name, int32_t n);
 
 namespace cif {
 
-// The data-block name of a phase: "data_" + the first 30 characters of its name, blanks and
-// characters a block name may not hold turned into "_"; "phase" + number for a blank name.
+// Block names hold what CIF takes in a block name: the name with each blank, control
+// character and character outside ASCII turned into "_", every other character kept ("sub
+// bé/pbso4n" is "sub_b_/pbso4n").
+// The data-block line of a phase: "data_" + the first 30 characters of its name so made; only
+// "data_" for a blank name (the caller names that block "phase").
 std::string block_name(std::string_view phase_name);
-// The block name (without "data_") made of a file's code and a suffix: the code with blanks
-// and characters outside readers' block-name set (accented letters included) turned into "_",
-// cut so that "data_" and the name hold at most 75 characters, the suffix kept whole.
+// The block name (without "data_") made of a file's code as the run was given it, folder and
+// all, and a suffix: the code so made, cut so that "data_" and the name hold at most 75
+// characters, the suffix kept whole.
 std::string block_code(std::string_view code, std::string_view suffix = {});
 // value(sigma) text of setnum_std without leading or trailing blanks.
 std::string value_text(float value, float sigma);

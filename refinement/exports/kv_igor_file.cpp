@@ -111,7 +111,7 @@ void Write_Igor_File(std::ostream& out, int32_t p, int32_t nref, int32_t nph, in
     phases += fio::trim(ph(k).Phase_Name.view().substr(0, 30));
   }
   phases = fio::trim(std::string_view(phases).substr(0, 240));
-  const std::string code(front().own_code(0));
+  const std::string code(front().Job_Code());
   const std::string box = "X TextBox /F=2/S=3/A=RT \"";
   if (observed) {
     fio::write(out, "(9a,f7.2,a)", box + "Files: ", code, "\\rDate of fit: \\Z09 ", date, "/ ", time, "\\Z12\\r", phases,

@@ -57,8 +57,7 @@ void Write_Microstructure_Header(std::ostream& out, int32_t phase, int32_t patte
   line("!  ==================================================================");
   fio::write(out, "(2(a,i3),1x,a30)", "!  Pattern No:", pattern, " Phase No: ", phase,
              std::string(ph(phase).Phase_Name.view().substr(0, 30)));
-  // The job by its file's own name in the code's whole field, not by the folder it was typed with.
-  fio::write(out, "(a,a)", "!  Code of PCR-file: ", front().own_field(0));
+  fio::write(out, "(a,a)", "!  Code of PCR-file: ", std::string(front().File_Code(0).view()));
   fio::write(out, "(a,a)", "!  Date and Time   : ", std::string(run().Date_Line.view()));
   line("!  Micro-structural analysis based in the parameters used in the input control file PCR");
   fio::write(out, "(a,a)", "!  The values are given for each individual reflection in order to take into account",

@@ -142,8 +142,7 @@ Reduced reduce(int32_t p, int32_t npts, std::size_t size) {
   return r;
 }
 
-// A pattern's data file by its own name, not by the folder it was typed with.
-std::string data_name(int32_t p) { return std::string(front().own_code(p)); }
+std::string data_name(int32_t p) { return std::string(front().File_Code(p).trimmed()); }
 
 }  // namespace
 

@@ -172,8 +172,7 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
     out.put('\n');
   };
   const Pattern_Controls& q = pat(n);
-  // The block is named by the data file's own name, not by the folder the file was typed with.
-  const std::string code = n >= 1 ? std::string(front().own_code(n)) : std::string();
+  const std::string code = n >= 1 ? fio::trim(front().File_Code(n).view()) : std::string();
 
   line(" ");
   line("#" + std::string(46, '='));
@@ -181,6 +180,7 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
   line("#" + std::string(46, '='));
   line(" ");
   // Block names are unique in a file: a block appended to an earlier pattern's is numbered.
+  // The block name is also the block's identifier, a bare CIF value.
   const std::string number = mode == fio::OpenMode::Append ? "_" + std::to_string(n) : std::string();
   const std::string block = code.empty() ? "profile" + number : cif::block_code(code, number);
   line("data_" + block);

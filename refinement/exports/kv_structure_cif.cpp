@@ -41,24 +41,33 @@ std::string value_text(float value, float sigma) {
   return t.substr(b, t.find_last_not_of(' ') - b + 1);
 }
 
-std::string block_name(std::string_view phase_name) {
-  std::string n(fio::trim_view(phase_name.substr(0, std::min<std::size_t>(30, phase_name.size()))));
-  for (char& c : n) {
+namespace {
+
+// A word as CIF takes it bare: every blank, control character and character outside ASCII
+// (one "_" for each, whatever its length in UTF-8) written as "_", every other character kept.
+std::string cif_word(std::string_view text) {
+  std::string w;
+  bool in_sequence = false;  // within a character outside ASCII
+  for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (!(std::isalnum(u) || c == '-' || c == '.' || c == '(' || c == ')' || c == '+' || c == '*' || c == '/' ||
-          c == ',' || c == '_'))
-      c = '_';
+    const bool continuation = (u & 0xC0) == 0x80;
+    if (u > ' ' && u < 127) w += c;
+    else if (!(continuation && in_sequence)) w += '_';
+    in_sequence = u >= 0x80;
   }
-  return "data_" + n;
+  return w;
+}
+
+}  // namespace
+
+std::string block_name(std::string_view phase_name) {
+  return "data_" + block_code(phase_name.substr(0, std::min<std::size_t>(30, phase_name.size())));
 }
 
 std::string block_code(std::string_view code, std::string_view suffix) {
   const std::size_t room = 75 - 5 > suffix.size() ? 75 - 5 - suffix.size() : 0;
-  std::string n = fio::trim(code).substr(0, room);
-  for (char& c : n)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '(' || c == ')' ||
-          c == '+'))
-      c = '_';
+  std::string n = cif_word(fio::trim_view(code));
+  if (n.size() > room) n.resize(room);
   return n + std::string(suffix);
 }
 

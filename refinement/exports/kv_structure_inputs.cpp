@@ -17,6 +17,7 @@
 #include "refinement/run/kv_run.h"
 #include "refinement/state/kv_sfac.h"
 #include "runtime/format.h"
+#include "runtime/job_folder.h"
 
 namespace kv {
 
@@ -232,9 +233,14 @@ bool Write_Fourier_Template(std::ostream& out, int32_t n) {
   const int32_t jbt = std::abs(f.Jbt);
   fio::write(out, "(a,/)", (jbt == 2 || jbt == 3) ? "Fourier Patt FOSQ" : "Fourier Fobs ");
   fio::write(out, "(a)", "  ! Name of the Fourier-reflection file");
-  // The reflection file by its own name: it stands beside this file, whatever folder the job
-  // was typed with.
-  std::string file(front().own_code(0));
+  // orvast reads the reflection file's name as one word, up to a blank, and opens it from the
+  // folder it runs in: the job's code as typed, which names the file from the folder the run
+  // was started in, unless a blank of the code's folder would cut it ("sub b/pbso4"); then the
+  // name beside this file, which orvast opens run in the job's folder.
+  std::string file(front().Job_Code());
+  if (const std::size_t folder = fio::job_folder_length(file, fio::windows_paths);
+      file.find(' ') < folder)
+    file.erase(0, folder);
   if (dims().npatt > 1) file += "_" + std::to_string(n);
   fio::write(out, "(a,a,/)", "File  fou ", file + ".fou");
   fio::write(out, "(a)", "  ! Format of the Fourier-reflection file");

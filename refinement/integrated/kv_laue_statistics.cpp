@@ -203,7 +203,7 @@ void open_outputs(int32_t p, int32_t i, LaueOutputs& o) {
     o.out77 = &units.find(Bad_Unit)->out();
     *o.out77 << "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n"
              << "  ------------------------------------------------------------\n"
-             << "  => PCR-file:" << front().own_code(0) << ".pcr\n"
+             << "  => PCR-file:" << front().Job_Code() << ".pcr\n"
              << "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2\n"
              << "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   \n";
   } else {

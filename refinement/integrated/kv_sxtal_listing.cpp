@@ -149,7 +149,7 @@ void start_listing(int32_t ipatt, int32_t iph) {
         std::ostream& o = units.find(Unit_Bad)->out();
         fio::write(o, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
                    "  ------------------------------------------------------------");
-        fio::write(o, "(a,a)", "  => PCR-file:", std::string(front().own_code(0)) + ".pcr");
+        fio::write(o, "(a,a)", "  => PCR-file:", std::string(front().Job_Code()) + ".pcr");
         fio::write(o, "(a,/,a)", "  => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
       }
       r.Bad_List_Started = true;

@@ -55,8 +55,7 @@ void write_ppl_file(int32_t p) {
   const Refinement_Arrays& a = arrays();
   const int32_t n = data().NPTS(p);
   const float z = zero_of(p);
-  // The data file's own name in its whole field, whatever folder it was typed with.
-  const std::string code = front().own_field(p);
+  const std::string_view code = front().File_Code(p).view();
   std::vector<float> v(std::size_t(std::max(n, 0)));
   for (int32_t i = 1; i <= n; ++i) {
     const float b = Background_At_Point(i, p);
@@ -344,7 +343,7 @@ void write_sequential_file() {
   const Refinement_Arrays& a = arrays();
   const EndOfRunState& e = end_of_run();
   const int32_t npar = codes().Refined_Count;
-  fio::write(out, "(a)", "NEW_REFINEMENT       " + std::string(front().own_code(1)));
+  fio::write(out, "(a)", "NEW_REFINEMENT       " + std::string(front().File_Code(1).trimmed()));
   fio::write(out, "(a,i5)", "NUMPAR ", npar);
   fio::write(out, "(a,i5)", "N_PATT ", dims().npatt);
   fio::write(out, "(a,i5)", "NPHASE ", r.Nph);

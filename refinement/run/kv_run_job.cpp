@@ -104,8 +104,7 @@ void open_listings_and_banner() {
   write_listings(r.Date_Line.view());
   write_listings("");
   write_frame_line(" => START Date:");
-  // The listings name the job by its file's own name, not by the folder it was typed with.
-  write_listings(" => PCR file code: " + std::string(front().own_code(0)));
+  write_listings(" => PCR file code: " + std::string(front().Job_Code()));
 }
 
 void read_and_treat(std::optional<int32_t> windowed) {

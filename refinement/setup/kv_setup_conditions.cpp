@@ -245,8 +245,7 @@ void write_pattern_format(int32_t p) {
 
 void write_data_file_line(int32_t p) {
   const Front_State& f = front();
-  // The data file by its own name, not by the folder it was typed with.
-  std::string name(f.own_code(p));
+  std::string name(f.File_Code(p).trimmed());
   if (!f.Data_File_Ext(p).blank()) name += f.Data_File_Ext(p).trimmed();
   const std::string line =
       fio::line("(a,a,t40,a,f7.4)", " => DAT file code: ", name, " -> Relative contribution:", pat(p).W_PAT);

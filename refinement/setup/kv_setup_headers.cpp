@@ -1,8 +1,6 @@
 // The weighting scheme of each pattern and the global linear restraints in the main listing;
 // the title of the symmetry file and the header records of the parameter file.
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "refinement/setup/kv_setup_detail.h"
 #include "refinement/state/kv_arrays.h"
@@ -89,15 +87,10 @@ void write_rpa_header() {
   const Front_State& f = front();
   const int32_t n = dims().npatt;
   fio::write(o, "(a,a)", "TITL ", listed_title());
-  // The files by their own names, each data file's in its whole field.
-  fio::write(o, "(a,a)", "FILES => PCR-file : ", f.own_code(0));
+  fio::write(o, "(a,a)", "FILES => PCR-file : ", f.Job_Code());
   fio::OutItems names;
   fio::add_item(names, "FILES => DAT-files: ");
-  std::vector<std::string> own(std::size_t(std::max(n, 0)));
-  for (int32_t p = 1; p <= n; ++p) {
-    own[std::size_t(p - 1)] = f.own_field(p);
-    fio::add_item(names, own[std::size_t(p - 1)]);
-  }
+  for (int32_t p = 1; p <= n; ++p) fio::add_item(names, f.File_Code(p));
   fio::write_items(o, fio::format("(a,20a)"), names);
   fio::write(o, "(a,a)", "DATE & TIME ", run().Date_Line);
   fio::write(o, "(a)", "REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");

@@ -72,14 +72,6 @@ struct Front_State {
   std::shared_ptr<Run_Sink> Sink;
 
   std::string_view Job_Code() const { return File_Code(0).trimmed(); }
-  // Entry n as the file's own name, without the folder it was typed with ("pbso4" for
-  // "sub b/pbso4"): a name written inside a file (a block name, a title, a header, the name
-  // of a file beside it) is made of it, so that the file reads the same wherever the job was
-  // started from.
-  std::string_view own_code(int32_t n) const;
-  // own_code(n) padded with blanks to the whole width of entry n, for records that write the
-  // code in its full field.
-  std::string own_field(int32_t n) const;
   void reset();
 };
 Front_State& front();

@@ -11,7 +11,6 @@
 #include "refinement/state/kv_run_state.h"
 #include "refinement/state/kv_setup.h"
 #include "refinement/state/kv_used_slots.h"
-#include "runtime/job_folder.h"
 #include "runtime/state_registry.h"
 
 namespace kv {
@@ -62,17 +61,6 @@ void Front_State::reset() {
   Settings_Dir = Working_Dir = Dir_File_Name = Dim_File_Name = "";
   Units.reset();
   Sink.reset();
-}
-
-std::string_view Front_State::own_code(int32_t n) const {
-  const std::string_view code = File_Code(n).trimmed();
-  return code.substr(fio::job_folder_length(code, OS_Code.trimmed() == "WIND"));
-}
-
-std::string Front_State::own_field(int32_t n) const {
-  std::string code(own_code(n));
-  code.resize(File_Code(n).view().size(), ' ');
-  return code;
 }
 
 void Run_State::reset() { reset_record(*this); }

@@ -1,16 +1,20 @@
-// The names a run writes inside its outputs (CIF block names, titles, headers, the reflection
-// file a Fourier or Superflip input points to) are the files' own names: the PbSO4 job with
-// distances (data/job_outputs/pbso4_distances.pcr, Jdi 3) is run in its own folder and, in
-// a copy, from the folder above, typed with a folder whose name holds a blank and an accented
-// letter ("kv2k 'sub bé/pbso4' 'sub bé/pbso4n.dat'", the control file's data-file line naming
-// "sub bé/pbso4n.dat" too, as it is read from the folder the run starts in; and a series over
-// "sub bé/scan"). Every line of every output that names the job or a data file reads the same
-// in both runs; only the control file's data-file line names the data file as it was read,
-// folder and all. The block names of the CIF files are names a CIF reader takes, and the
-// console Fourier program computes its map from the template the run wrote, in the job's
-// folder.
+// The names a run writes inside its outputs (titles, headers, listing lines, the control
+// file's comment, the reflection file a Superflip input points to) are the job's and the data
+// files' codes as the run was given them, folder and all: they name the files from the folder
+// the run was started in. The PbSO4 job with distances (data/job_outputs/pbso4_distances.pcr,
+// Jdi 3) is run in its own folder and, in a copy, from the folder above, typed with a folder
+// ("kv2k 'sub bé/pbso4' 'sub bé/pbso4n.dat'", the control file's data-file line naming
+// "sub bé/pbso4n.dat" too, as it is read from the folder the run starts in; a series over
+// "sub.bé/scan"). Every line of every output reads as in the job's own folder with each name
+// written as typed there. Two kinds of names differ: a CIF block name and the block's
+// identifier hold "_" for each blank and letter outside ASCII (CIF takes neither), and the
+// Fourier template's reflection file, which orvast reads as one word, is the name beside the
+// template when the folder holds a blank. orvast computes its map from the template where the
+// name the template gives leads it: in the job's folder for "sub bé", from the folder above
+// for "sub.d".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -36,6 +40,8 @@ struct Case {
   std::string folder;         // the job's folder
   const char* run_flags;      // Mat Pcr NLI Rpa Sym Sho
   const char* pattern_flags;  // Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
+  bool fourier_template;      // Fou 3: orvast is run on the template the job wrote
+  const char* cif_folder;     // the folder as a CIF block name holds it
 };
 
 // Between them: the distance and powder CIF files (Rpa -1), the listings' headers, the
@@ -43,11 +49,12 @@ struct Case {
 // headers, the Fourier template (Fou 3) and the Superflip input (Fou 7), the calculated
 // patterns of a series.
 const Case cases[] = {
-    {"cif", false, "sub bé", "3 1 0 -1 1 1", "2 2 2 1 0 0 3 0 1 2 1"},
-    {"rpa", false, "sub bé", "2 2 0 2 2 0", "3 3 0 0 0 0 1 0 2 3 0"},
-    {"flipping", false, "sub bé", "1 1 0 -2 1 0", "-1 4 1 0 0 0 2 0 3 7 1"},
+    {"cif", false, "sub bé", "3 1 0 -1 1 1", "2 2 2 1 0 0 3 0 1 2 1", false, "sub_b_"},
+    {"rpa", false, "sub bé", "2 2 0 2 2 0", "3 3 0 0 0 0 1 0 2 3 0", true, "sub_b_"},
+    {"template named as typed", false, "sub.d", "1 1 0 0 1 0", "0 0 0 0 0 0 1 0 0 3 0", true, "sub.d"},
+    {"flipping", false, "sub bé", "1 1 0 -2 1 0", "-1 4 1 0 0 0 2 0 3 7 1", false, "sub_b_"},
     // A series takes its names from a command line split at blanks.
-    {"series", true, "sub.bé", "1 1 0 -3 1 0", "0 2 1 0 0 0 7 0 0 0 0"},
+    {"series", true, "sub.bé", "1 1 0 -3 1 0", "0 2 1 0 0 0 7 0 0 0 0", false, "sub.b_"},
 };
 
 std::string flag_line(const std::string& values) {
@@ -143,19 +150,77 @@ bool names_the_job(const std::string& line) {
   return line.find("pbso4") != std::string::npos || line.find("scan") != std::string::npos;
 }
 
-// CIF 1.1: a block name is at most 75 characters after "data_", none of them blank or
-// outside printable ASCII.
+// Every occurrence of the job's and the data files' names (all begin "pbso4", or "scan" and a
+// digit) with `folder` before it.
+std::string with_folder(const std::string& line, const std::string& folder) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size();) {
+    const bool scan = line.compare(i, 4, "scan") == 0 && i + 4 < line.size() &&
+                      std::isdigit(static_cast<unsigned char>(line[i + 4]));
+    if (line.compare(i, 5, "pbso4") == 0 || scan) out += folder;
+    out += line[i++];
+  }
+  return out;
+}
+
+// The line with each run of blanks as one blank and none at its end: a name written in a
+// field of fixed width, or before a tab stop, leaves fewer blanks after it when it is longer.
+std::string squeezed(const std::string& line) {
+  std::string out;
+  for (const char ch : line)
+    if (ch != ' ' || (!out.empty() && out.back() != ' ')) out += ch;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// CIF 1.1: a block name is at most 75 characters with "data_", none of them blank or outside
+// printable ASCII; a bare value holds no blank either.
 void expect_readable_blocks(const std::string& file, const std::string& text) {
+  const auto bare = [](const std::string& word) {
+    bool ok = !word.empty();
+    for (char ch : word) ok = ok && ch > ' ' && ch < 127;
+    return ok;
+  };
   for (const std::string& l : lines_of(text)) {
-    if (!l.starts_with("data_")) continue;
-    const std::string name = l.substr(5);
-    bool ok = !name.empty() && name.size() <= 75;
-    for (char ch : name) ok = ok && ch > ' ' && ch < 127;
-    EXPECT_TRUE(ok) << file << ": \"" << l << "\" is no block name a CIF reader takes";
+    if (l.starts_with("data_")) {
+      EXPECT_TRUE(l.size() <= 75 && bare(l.substr(5)))
+          << file << ": \"" << l << "\" is no block name a CIF reader takes";
+    }
+    if (l.starts_with("_pd_block_id")) {
+      EXPECT_TRUE(bare(squeezed(l).substr(13))) << file << ": \"" << l << "\" holds no bare CIF value";
+    }
   }
 }
 
-TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesByTheirOwnNames) {
+// The line a run from the folder above writes where the run in the job's folder wrote `own`.
+std::string expected_line(const Case& c, const std::string& file, const std::string& own) {
+  if (file.ends_with(".cif") && (own.starts_with("data_") || own.starts_with("_pd_block_id")))
+    return with_folder(own, std::string(c.cif_folder) + "/");
+  // orvast reads the template's reflection file as one word: a blank of the folder would cut it.
+  if (file.ends_with(".inp") && own.starts_with("File  fou") && c.folder.find(' ') != std::string::npos) return own;
+  return with_folder(own, c.folder + "/");
+}
+
+// orvast on the job's Fourier template, started where the template's reflection-file name
+// leads it: in the job's folder when the name is the one beside the template, else from the
+// folder the run was started in. It writes the peaks of the map beside the template.
+void expect_map_from_template(const Case& c, const fs::path& top, const fs::path& start, const fs::path& job,
+                              const std::string& template_text) {
+  const bool beside = template_text.find("File  fou pbso4.fou") != std::string::npos;
+  fio::ProcessOptions o;
+  o.working_directory = (beside ? job : start).string();
+  o.stdout_path = (top / "orvast.log").string();
+  o.stderr_to_stdout = true;
+  kv_test::write_text(top / "enter.txt", "\n\n");
+  o.stdin_path = (top / "enter.txt").string();
+  const fio::ProcessResult r = fio::start_process({ORVAST_PATH, beside ? "pbso4" : c.folder + "/pbso4"}, o);
+  const std::string log = kv_test::read_text(top / "orvast.log");
+  EXPECT_TRUE(r.finished && r.exit_code == 0) << log;
+  std::error_code ec;
+  EXPECT_GT(fs::file_size(job / "pbso4.pks", ec), 0u) << log;
+}
+
+TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesAsTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kv_test::Temp_Dir top;
@@ -183,30 +248,47 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesByTheirOwnNames) {
       const std::vector<std::string> a = lines_of(here.at(name)), b = lines_of(text);
       EXPECT_EQ(a.size(), b.size());
       for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        // The control file's data-file line names the file as the run read it.
-        const bool data_line = name.ends_with(".pcr") || name.ends_with(".new");
-        if (data_line && b[i] == c.folder + "/" + a[i]) continue;
         if (names_the_job(a[i]) || names_the_job(b[i])) {
-          EXPECT_EQ(undated(b[i]), undated(a[i])) << "line " << i + 1;
+          EXPECT_EQ(squeezed(undated(b[i])), squeezed(undated(expected_line(c, name, a[i])))) << "line " << i + 1;
         }
-        EXPECT_EQ(b[i].find(c.folder), std::string::npos) << "line " << i + 1 << ": " << b[i];
       }
       if (name.ends_with(".cif")) expect_readable_blocks(name, text);
     }
-    if (c.series) continue;
-    // The Fourier template names the reflection file beside it.
-    if (!there.count("pbso4.inp")) continue;
-    fio::ProcessOptions o;
-    o.working_directory = job.string();
-    o.stdout_path = (fs::path(top.dir()) / "orvast.log").string();
-    o.stderr_to_stdout = true;
-    kv_test::write_text(fs::path(top.dir()) / "enter.txt", "\n\n");
-    o.stdin_path = (fs::path(top.dir()) / "enter.txt").string();
-    const fio::ProcessResult r = fio::start_process({ORVAST_PATH, "pbso4"}, o);
-    const std::string log = kv_test::read_text(fs::path(top.dir()) / "orvast.log");
-    EXPECT_TRUE(r.finished && r.exit_code == 0) << log;
-    std::error_code ec;
-    EXPECT_GT(fs::file_size(job / "pbso4.pks", ec), 0u) << log;
+    ASSERT_EQ(there.count("pbso4.inp"), c.fourier_template ? 1u : 0u);
+    if (c.fourier_template) expect_map_from_template(c, fs::path(top.dir()), start, job, there.at("pbso4.inp"));
+  }
+}
+
+// In the job's own folder, a data-file line naming a folder ("d/pbso4n.dat") names the data
+// file in the listings and the .rpa and .bac (here the difference) headers as it stands there,
+// folder and all.
+TEST(InsideNames, ADataFileLineWithAFolderIsNamedAsItReads) {
+  kv_test::Temp_Dir top;
+  const fs::path job = fs::path(top.dir()) / "job";
+  const Case c{"data folder", false, "d", "2 2 0 2 2 0", "0 3 0 0 0 0 1 0 0 0 0", false, "d"};
+  fs::create_directories(job / "d");
+  kv_test::write_text(job / "pbso4.pcr", control_file(c, "d/"));
+  fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", job / "d/pbso4n.dat");
+  fio::ProcessOptions o;
+  o.working_directory = job.string();
+  o.stdout_path = (fs::path(top.dir()) / "run.log").string();
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({KV2K_PATH, "pbso4"}, o);
+  ASSERT_TRUE(r.finished && r.exit_code == 0) << kv_test::read_text(fs::path(top.dir()) / "run.log");
+  const struct {
+    const char* file;
+    const char* line;
+  } lines[] = {
+      {"pbso4.out", " => DAT file code: d/pbso4n.dat -> Relative contribution: 1.0000"},
+      {"pbso4.sum", " => DAT file code: d/pbso4n.dat -> Relative contribution: 1.0000"},
+      {"pbso4.rpa", "FILES => DAT-files: d/pbso4n"},
+      {"pbso4.bac", "10.129416 0.050000 156.079407 Difference of: d/pbso4n"},
+  };
+  for (const auto& l : lines) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines_of(kv_test::read_text(job / l.file))) found.push_back(squeezed(line));
+    EXPECT_TRUE(std::find(found.begin(), found.end(), squeezed(l.line)) != found.end())
+        << l.file << " holds no line \"" << l.line << "\"";
   }
 }
 

@@ -332,4 +332,28 @@ TEST_F(StructureCifTest, Unwritable_File_Stops_And_Keeps_Old_File) {
   EXPECT_EQ(kv_test::read_text("job.cif").substr(0, 6), std::string(6, '#'));
 }
 
+// Block names hold every character CIF takes in one, each blank, control character and
+// character outside ASCII (one "_" for each, however long in UTF-8) replaced, and at most 75
+// characters with "data_", the suffix kept.
+TEST(CifBlockNames, OnlyWhatCifRefusesIsReplaced) {
+  struct Case {
+    std::string code, suffix, name;
+  } codes[] = {
+      {"sub bé/pbso4n", "", "sub_b_/pbso4n"},
+      {"sub bé/pbso4_1", "_dis", "sub_b_/pbso4_1_dis"},
+      {"a\tb\xC3", "_2", "a_b__2"},  // a tab; a lone lead byte
+      {std::string(80, 'x'), "_dis", std::string(66, 'x') + "_dis"},
+  };
+  for (const Case& c : codes) EXPECT_EQ(kv::cif::block_code(c.code, c.suffix), c.name) << c.code;
+  struct Phase {
+    std::string name, block;
+  } phases[] = {
+      {"Fe2O3 #1 'hem' [R-3c];$", "data_Fe2O3_#1_'hem'_[R-3c];$"},
+      {"  Ökermanit ", "data____kermanit"},
+      {"Spinel-like cubic test phase A, the second", "data_Spinel-like_cubic_test_phase_A"},
+      {"   ", "data_"},
+  };
+  for (const Phase& p : phases) EXPECT_EQ(kv::cif::block_name(p.name), p.block) << p.name;
+}
+
 }  // namespace
