@@ -102,7 +102,7 @@ bool fail(Fourier_Gui_State& gs, NelvinUi& ui, std::string_view message) {
 
 }  // namespace
 
-std::size_t name_dot(std::string_view path, bool last) { return fio::name_dot(path, false, last); }
+std::size_t name_dot(std::string_view path, bool last) { return fio::name_dot(path, fio::windows_paths, last); }
 
 std::string fourier_bin_name(std::string_view name, bool first_dot) {
   name = fio::trim_view(name);

@@ -1,10 +1,10 @@
 // The names of a job typed with a path ("sub/pbso4"): the length of its folder part, the dot
 // of the file's own name, and how a program names a file typed in the start folder from the
-// job's folder. The length of the folder part serves kv2k and wkv2k (a data file's own code,
-// the title of the bond-valence summary), quendale (that title), orvast, tavimore and
-// tavimore-2006; the dot, tavimore, tavimore-2006 and nelvin; the name from the job's folder,
-// wkv2k (the data file typed after the job, named from the job's folder, where its run works)
-// and orvast (the control file as its binary map names it, from the map's folder).
+// job's folder. The length of the folder part serves kv2k and wkv2k (the Fourier template's
+// reflection file), wkv2k's start and series, orvast, tavimore and tavimore-2006; the dot,
+// tavimore, tavimore-2006 and nelvin; the name from the job's folder, wkv2k (the data file
+// typed after the job, named from the job's folder, where its run works) and orvast (the
+// control file as its binary map names it, from the map's folder).
 #pragma once
 
 #include <cstddef>
