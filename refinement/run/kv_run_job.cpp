@@ -279,7 +279,9 @@ void Run_One_Job(std::optional<int32_t> windowed) {
     close_run_units();
   } catch (...) {
     // A stop closes what the listings hold so far; the control file is left as it was, and
-    // the older outputs come back in place of the partial ones.
+    // the older outputs come back in place of the partial ones. An output over one of the
+    // files the control file named before the stop is not put in place at all.
+    settle_outputs_over_inputs();
     close_run_units();
     end_run_outputs(false);
     throw;
