@@ -124,10 +124,11 @@ void refuse_listings_over_inputs();
 // over one of the run's inputs is never put in place: it is dropped, and what it held goes to
 // the standard output, where the messages go from here on.
 void keep_logs_over_inputs() noexcept;
-// When a run stops, at whichever step: the files the control file has named so far are set
-// against the outputs open (fio::UnitTable::add_run_input), a log over one of them kept as
-// above and the refusal said; the run's own units over one drop what they wrote when closed.
-void settle_outputs_over_inputs() noexcept;
+// When a run stops, at whichever step, and when its work is done: the files the control file
+// has named so far are set against the outputs open (fio::UnitTable::add_run_input). Where
+// one would replace an input, a log is kept as above, every unit of the run drops what it
+// wrote, the refusal is said and the status is 1: true then.
+bool settle_outputs_over_inputs() noexcept;
 // The conditions of the end-of-run writers that the check above foresees, kept here so that the
 // writer and the check read the same rule: the phase-contribution file (.sub) of phase k for
 // pattern p, the bank of pattern p in the TOF resolution look-up file, and the CIF files of a

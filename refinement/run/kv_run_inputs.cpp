@@ -208,14 +208,20 @@ void keep_logs_over_inputs() noexcept {
   }
 }
 
-void settle_outputs_over_inputs() noexcept {
+bool settle_outputs_over_inputs() noexcept {
   try {
+    fio::UnitTable& units = front().Units;
     fio::Status refused;
     for (const std::string& in : run_inputs())
-      if (fio::Status s = front().Units.add_run_input(in); refused.ok() && !s.ok()) refused = s;
+      if (fio::Status s = units.add_run_input(in); refused.ok() && !s.ok()) refused = s;
+    if (units.units_over_inputs().empty()) return false;
     keep_logs_over_inputs();
+    units.drop_run_units();
     if (!refused.ok()) Write_Message_Line(" => " + refused.message);
+    run().Exit_Status = 1;
+    return true;
   } catch (...) {
+    return false;
   }
 }
 
