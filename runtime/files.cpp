@@ -370,6 +370,7 @@ void release_slot(int& slot) {
 
 struct KeptFile {
   std::string target, kept;
+  std::string name;  // the target as the run named it, for messages (sub/pbso4.out)
   int slot = -1;
   bool replaced = false;  // this process put its file at target: (dev, ino)
   dev_t dev = 0;
@@ -413,14 +414,14 @@ std::string key_of(const std::string& target) {
 // guard's lock held: for a target that stands, its older version is linked to a hidden name
 // beside it the first time (a hard link: the older file itself stays whole). Null when no
 // older version can be kept (a file system without hard links).
-KeptFile* keep_older_version(GuardState& g, const std::string& key) {
+KeptFile* keep_older_version(GuardState& g, const std::string& key, const std::string& name) {
   for (KeptFile& k : g.kept)
     if (k.target == key) return &k;
   // Room for the entry before its link is made, so that the link never stands unentered.
   g.kept.reserve(g.kept.size() + 1);
   struct stat st {};
   if (::lstat(key.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    g.kept.push_back({key, "", -1});  // created by this run: nothing to put back
+    g.kept.push_back({key, "", name, -1});  // created by this run: nothing to put back
     return &g.kept.back();
   }
   const fs::path p(key);
@@ -434,7 +435,7 @@ KeptFile* keep_older_version(GuardState& g, const std::string& key) {
       else err = errno;
     }
     if (err == 0) {
-      g.kept.push_back({key, std::move(kept), slot});
+      g.kept.push_back({key, std::move(kept), name, slot});
       return &g.kept.back();
     }
     release_slot(slot);
@@ -468,9 +469,9 @@ int put_in_place(const std::string& temp, int& temp_slot, const std::string& tar
   if (g.active) {
     const std::string key = key_of(target);
     if (guarded) {
-      kept = keep_older_version(g, key);
+      kept = keep_older_version(g, key, target);
     } else {
-      outside_name = fs::path(key).filename().string();
+      outside_name = target;
       for (const std::string& n : g.outside)
         if (n == outside_name) outside_name.clear();
       if (!outside_name.empty()) {
@@ -631,7 +632,7 @@ std::vector<std::string> finish(bool run_good) {
       else ::unlink(k.kept.c_str());
       release_slot(k.slot);
     }
-    if (back) restored.push_back(fs::path(k.target).filename().string());
+    if (back) restored.push_back(k.name);
   }
   g.kept.clear();
   g.outside.clear();

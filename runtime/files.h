@@ -87,15 +87,16 @@ class AtomicFile {
 // The older outputs of a run. Between begin() and finish(), a file that an AtomicFile replaces
 // is first kept under a hidden name beside it (its first older version only). finish(true)
 // drops what was kept; finish(false), for a run that failed, puts each older file back in
-// place of the run's partial one and returns their names. Only what the run itself put in
-// place is taken back: a file that another program (another run of the same job) wrote
-// since stays. Files the run created new stay.
+// place of the run's partial one and returns their names, each as the run named it (the job
+// sub/pbso4's listing is sub/pbso4.out). Only what the run itself put in place is taken
+// back: a file that another program (another run of the same job) wrote since stays. Files
+// the run created new stay.
 namespace run_guard {
 void begin();
 std::vector<std::string> finish(bool run_good);
-// The names of the files replaced or created outside the guard (outside_run_guard()) since
-// begin(): after a failed run these hold its results while the others went back. A signal
-// that ends the program says so on standard error.
+// The names (as the run named them) of the files replaced or created outside the guard
+// (outside_run_guard()) since begin(): after a failed run these hold its results while the
+// others went back. A signal that ends the program says so on standard error.
 std::vector<std::string> written_outside();
 }  // namespace run_guard
 

@@ -195,6 +195,19 @@ Status Unit::start_output() {
   return {};
 }
 
+void Unit::drop_output(std::string* written) {
+  if (!writing_) return;
+  if (writer_) writer_->finish();
+  writer_.reset();
+  records_.reset();
+  writing_ = false;
+  if (written && !file_.in_place()) {
+    file_.stream().flush();
+    if (!read_file(file_.temp_path(), *written).ok()) written->clear();
+  }
+  file_.discard();
+}
+
 Status Unit::finish_output(bool keep) {
   if (!writing_) return {};
   if (writer_) writer_->finish();
@@ -255,7 +268,9 @@ SeqRecordWriter& Unit::records() {
 Status Unit::rewind() {
   if (kind_ != Kind::File) return {};
   Status s;
-  if (writing_) {
+  if (writing_ && over_input_) {
+    drop_output(nullptr);
+  } else if (writing_) {
     s = finish_output(true);
     existed_ = true;
     if (s.ok()) s = load();
@@ -328,6 +343,55 @@ Status UnitTable::check_run_file(const std::string& path, OpenMode mode) const {
 
 Status UnitTable::check_run_output(const std::string& path) const { return check_run_file(path, OpenMode::Replace); }
 
+// Each unit writing a new version of input (by identity: a hard link, a folder reached another
+// way) is marked; the refusal names the first one marked now.
+Status UnitTable::mark_outputs_over(const std::string& input) {
+  Status first;
+  for (auto& [n, u] : units_) {
+    const bool output = u->mode_ == OpenMode::Replace || u->mode_ == OpenMode::Append;
+    if (u->kind_ != Unit::Kind::File || !output || u->over_input_) continue;
+    if (Status st = check_run_files({input}, {u->name_}); !st.ok()) {
+      u->over_input_ = true;
+      if (first.ok()) first = st;
+    }
+  }
+  return first;
+}
+
+Status UnitTable::add_run_input(const std::string& path) {
+  if (path.empty()) return {};
+  if (keep_run_files_) run_inputs_.push_back(path);
+  return mark_outputs_over(path);
+}
+
+std::vector<int> UnitTable::units_over_inputs() const {
+  std::vector<int> over;
+  for (const auto& [n, u] : units_)
+    if (u->over_input_) over.push_back(n);
+  return over;
+}
+
+std::string UnitTable::drop(int n) {
+  std::string written;
+  auto it = units_.find(n);
+  if (it == units_.end()) return written;
+  if (it->second->kind_ == Unit::Kind::File) it->second->drop_output(&written);
+  units_.erase(it);
+  return written;
+}
+
+void UnitTable::drop_run_units() {
+  marks_run_units_ = false;
+  for (auto it = units_.begin(); it != units_.end();) {
+    if (!it->second->of_run_) {
+      ++it;
+      continue;
+    }
+    it->second->drop_output(nullptr);
+    it = units_.erase(it);
+  }
+}
+
 // Only a file that opened is the run's: a name tried and not found is neither.
 void UnitTable::note_run_file(const std::string& path, OpenMode mode) {
   if (!keep_run_files_) return;
@@ -338,6 +402,10 @@ void UnitTable::note_run_file(const std::string& path, OpenMode mode) {
 Status UnitTable::open(int n, const std::string& path, OpenMode mode, Form form) {
   if (n < 0) return Status::error(iostat::bad_unit, "Bad unit number in OPEN statement");
   if (path.empty()) return Status::error(ENOENT, "Cannot open a file without a name on unit " + std::to_string(n));
+  // A file the run reads that an open unit is writing anew stays as it is: the read is
+  // refused and that output never put in place.
+  if (mode == OpenMode::Old && keep_run_files_)
+    if (Status over = mark_outputs_over(path); !over.ok()) return over;
   const std::string key = entry_key(path);
   for (const auto& [m, u] : units_) {
     if (m == n || u->kind_ != Unit::Kind::File || u->key_ != key) continue;
@@ -411,7 +479,9 @@ Status UnitTable::close(int n, bool delete_file) {
   Unit& u = *it->second;
   Status s;
   if (u.kind_ == Unit::Kind::File) {
-    if (delete_file) {
+    if (u.over_input_) {
+      u.drop_output(nullptr);
+    } else if (delete_file) {
       u.finish_output(false);
       std::error_code ec;
       fs::remove(u.name_, ec);

@@ -95,6 +95,10 @@ class Unit {
   OpenMode mode() const { return mode_; }
   Form form() const { return form_; }
   bool writable() const;
+  // Opened while a run's files are kept (UnitTable::keep_run_files), not before the run (a log).
+  bool of_run() const { return of_run_; }
+  // Its output would replace one of the run's inputs: it is never put in place.
+  bool over_input() const { return over_input_; }
 
   // Formatted input: the file's records (for unit 5 the standard input).
   LineReader& in();
@@ -120,6 +124,9 @@ class Unit {
   Unit(int n, Kind k) : number_(n), kind_(k) {}
   Status start_output();
   Status finish_output(bool keep);
+  // Drops the output written so far, the file of its name left as it was; written, when
+  // given, gets what had been written.
+  void drop_output(std::string* written);
   Status load();
 
   int number_;
@@ -131,6 +138,7 @@ class Unit {
   bool existed_ = false;
   bool writing_ = false;
   bool of_run_ = false;  // opened while a run's files are kept (UnitTable::keep_run_files)
+  bool over_input_ = false;  // its output would replace an input of the run (UnitTable::add_run_input)
   Status write_error_;
   LineReader in_;
   SeqRecordReader rreader_;
@@ -172,6 +180,22 @@ class UnitTable {
   // For a file the run writes outside the table (a model saved by fio::AtomicFile): the
   // refusal open() would give it to be written, or ok.
   Status check_run_output(const std::string& path) const;
+  // A file the run reads, known before it is opened (typed, or named by the control file):
+  // from here on an output over it is refused as over a file the run has read. A unit open
+  // now to write that file (a log opened before the run, a listing: the file of an output
+  // changes only when its unit is closed) is marked over_input and never put in place, and
+  // the refusal names it: "Cannot open file '<output>': it would replace the input file
+  // '<input>' of this run, which is left as it was". Opening such a file to be read during
+  // a run is refused so too, and marks that unit the same way.
+  Status add_run_input(const std::string& path);
+  // The units marked over_input, lowest number first.
+  std::vector<int> units_over_inputs() const;
+  // Disconnects n without putting what it wrote in place (the file of its name is left as it
+  // was) and returns what it had written.
+  std::string drop(int n);
+  // Every unit opened since keep_run_files() is disconnected, what each wrote dropped: a
+  // refused run makes no file.
+  void drop_run_units();
   // The run ends: every unit opened since keep_run_files() that is still connected is closed,
   // keeping what was written, so that each of the run's files is settled where the run worked,
   // under the name it was opened by, before the program moves to another folder (a run of a
@@ -183,6 +207,7 @@ class UnitTable {
   void preconnect();
   Status check_run_file(const std::string& path, OpenMode mode) const;
   void note_run_file(const std::string& path, OpenMode mode);
+  Status mark_outputs_over(const std::string& input);
   std::map<int, std::unique_ptr<Unit>> units_;
   bool keep_run_files_ = false;
   bool marks_run_units_ = false;  // from keep_run_files() to close_run_units()

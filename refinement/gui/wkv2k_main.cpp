@@ -149,58 +149,62 @@ void sequential_mode() {
   else kv::Error_Message_Box(" The sequential mode is not available in this build");
 }
 
-// Pattern 1's data file for the job code: the second argument, the job's own files, or the
-// data-file dialog (cancelled: blank, and the run starts all the same). The second argument's
-// path is taken from the folder the command was typed in (`typed_folder`), as the job's is,
-// and named from the job's folder, where the run works.
-void find_data_file(std::span<const std::string> args, const std::string& code, const std::string& typed_folder) {
+// The second argument made pattern 1's data file (File_Code(1), Data_File_Ext(1)): true when
+// it stands. Its path is taken from the folder the command was typed in (`typed_folder`), as
+// the job's is, and named from the job's folder, where the run works.
+bool name_typed_data_file(std::span<const std::string> args, const std::string& typed_folder) {
   kv::Front_State& f = kv::front();
-  if (args.size() >= 2) {
-    const bool windows = f.OS_Code == "WIND";
-    const std::string job = fio::trim(unquoted(args[0]));
-    const std::string arg = fio::name_from_job_folder(adjusted_left(unquoted(args[1])),
-                                                      job.substr(0, fio::job_folder_length(job, windows)), typed_folder,
-                                                      windows, ".dat");
-    // The extension is the text from the last dot of the file's own name, kept whole: a
-    // folder's name may hold dots, and a dated scan.2023.xrdml is an .xrdml file.
-    const std::size_t slash = arg.find_last_of(f.OS_Code == "WIND" ? "/\\" : "/");
-    const std::size_t dot = arg.rfind('.');
-    const bool own = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    std::string data = arg, ext = ".dat";
-    if (own) {
-      data = arg.substr(0, dot);
-      ext = fio::trim(arg.substr(dot));
-    }
-    f.File_Code(1) = data;
-    f.Data_File_Ext(1) = ext;
-    if (exists(data + ext) || exists(data + ".int")) return;
+  const bool windows = f.OS_Code == "WIND";
+  const std::string job = fio::trim(unquoted(args[0]));
+  const std::string arg = fio::name_from_job_folder(adjusted_left(unquoted(args[1])),
+                                                    job.substr(0, fio::job_folder_length(job, windows)), typed_folder,
+                                                    windows, ".dat");
+  // The extension is the text from the last dot of the file's own name, kept whole: a
+  // folder's name may hold dots, and a dated scan.2023.xrdml is an .xrdml file.
+  const std::size_t slash = arg.find_last_of(f.OS_Code == "WIND" ? "/\\" : "/");
+  const std::size_t dot = arg.rfind('.');
+  const bool own = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  std::string data = arg, ext = ".dat";
+  if (own) {
+    data = arg.substr(0, dot);
+    ext = fio::trim(arg.substr(dot));
   }
+  f.File_Code(1) = data;
+  f.Data_File_Ext(1) = ext;
+  return exists(data + ext) || exists(data + ".int");
+}
+
+// Pattern 1's data file for the job code: the second argument, the job's own files, or the
+// data-file dialog (cancelled: blank, and the run starts all the same).
+void find_data_file(std::span<const std::string> args, const std::string& code, const std::string& typed_folder) {
+  if (args.size() >= 2 && name_typed_data_file(args, typed_folder)) return;
   if (!detail::find_job_data_file(code)) detail::ask_data_file();
 }
 
-// The first ten lines of the control file: true when they name no data file to look for
-// (NPATT, or a job line of |Job| 2 or 3). A control file that cannot be opened is said so in a
+// The first ten lines of the control file: what they say of the data file to look for (none
+// for NPATT, whose lines name the data files, nor for a job line of |Job| 2 or 3). A control file that cannot be opened is said so in a
 // box and counts as one without either: its data file is sought, and the run then reports the
 // missing control file.
-bool control_file_needs_no_data(const std::string& code) {
+enum class DataNeed { Sought, Named_By_Control_File, None };
+DataNeed data_file_need(const std::string& code) {
   std::ifstream in(code + ".pcr");
   if (!in) {
     kv::Error_Message_Box("! Error opening the " + code + ".pcr file !");
-    return false;
+    return DataNeed::Sought;
   }
   std::string line;
   for (int32_t n = 0; n < 10 && std::getline(in, line); ++n) {
-    if (line.find("NPATT") != std::string::npos) return true;
+    if (line.find("NPATT") != std::string::npos) return DataNeed::Named_By_Control_File;
     if (line.find("!Job") == std::string::npos) continue;
     if (!std::getline(in, line)) break;
     ++n;
     int32_t job = 0;
     if (fio::read_list(line, job).ok() && (std::abs(job) == 2 || std::abs(job) == 3)) {
       kv::front().File_Code(1) = code;
-      return true;
+      return DataNeed::None;
     }
   }
-  return false;
+  return DataNeed::Sought;
 }
 
 bool absolute_path(const std::string& p) {
@@ -225,7 +229,11 @@ void start_job(std::span<const std::string> args) {
     if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") code.resize(dot);
   }
   f.File_Code(0) = code;
-  if (!control_file_needs_no_data(code)) find_data_file(args, code, typed_folder);
+  const DataNeed need = data_file_need(code);
+  if (need == DataNeed::Sought) find_data_file(args, code, typed_folder);
+  // The control file's lines name the data files; one typed all the same stays an input of
+  // the run, which no output replaces.
+  if (need == DataNeed::Named_By_Control_File && args.size() >= 2) (void)name_typed_data_file(args, typed_folder);
   set_mode_marks(0);
   run_job();
 }

@@ -103,15 +103,32 @@ void close_run_units();
 // Once the control file is read, before the set-up reads a data point: stops the run (status 1,
 // " => Cannot open file '<output>': it would replace the input file '<input>' of this run, which
 // is left as it was") when an output its flags ask for is one of the files the set-up reads (a
-// data file, a resolution or background file; by identity, fio::check_run_files).
+// data file, a resolution or background file; by identity, fio::check_run_files), or one of
+// the files the job's names made inputs (Run_State::Typed_Inputs).
+// The output over an input may be one opened before: a unit writing one of the files the
+// control file names (kv2k's log pbso4n.log over the data file pbso4n.log, a listing dout.out
+// over the data file dout.out; the table puts no output in place before its unit closes) is
+// marked and never put in place (fio::UnitTable::add_run_input), and the refused run makes
+// nothing: every unit it opened drops what it wrote.
 void refuse_outputs_over_inputs();
 // The files a job's names make inputs before its control file is read: the control file and
 // the data file of the first pattern (the first of its names that stands), when named.
 std::vector<std::string> job_named_inputs();
-// Before the listings are made: stops the run with the message above when the listing or the
-// summary is one of the files of job_named_inputs, so that a run that fails before the control
-// file is read replaces no input with them either.
+// Before the listings are made: keeps the files of job_named_inputs as the run's typed inputs
+// (Run_State::Typed_Inputs; the typed data file stays an input where the control file names
+// its own, and no output replaces it) and stops the run with the message above when the
+// listing or the summary is one of them, so that a run that fails before the control file is
+// read replaces no input with them either.
 void refuse_listings_over_inputs();
+// A log opened before the run (kv2k's third argument, a series' log) that the table marked
+// over one of the run's inputs is never put in place: it is dropped, and what it held goes to
+// the standard output, where the messages go from here on.
+void keep_logs_over_inputs() noexcept;
+// When a run stops, at whichever step, and when its work is done: the files the control file
+// has named so far are set against the outputs open (fio::UnitTable::add_run_input). Where
+// one would replace an input, a log is kept as above, every unit of the run drops what it
+// wrote, the refusal is said and the status is 1: true then.
+bool settle_outputs_over_inputs() noexcept;
 // The conditions of the end-of-run writers that the check above foresees, kept here so that the
 // writer and the check read the same rule: the phase-contribution file (.sub) of phase k for
 // pattern p, the bank of pattern p in the TOF resolution look-up file, and the CIF files of a

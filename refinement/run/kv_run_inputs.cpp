@@ -13,6 +13,7 @@
 #include "refinement/run/kv_run.h"
 #include "refinement/state/kv_model.h"
 #include "runtime/files.h"
+#include "runtime/units.h"
 
 namespace kv {
 
@@ -40,10 +41,11 @@ std::string data_file_name(int32_t p) {
 // A profile pattern whose points are read, not computed on a grid.
 bool reads_points(const Pattern_Controls& c) { return !c.Integrated_Flag && !(std::abs(c.Job) >= 2 && c.Job != 4); }
 
+// The files the set-up will read, as far as the control file has named them.
 std::vector<std::string> run_inputs() {
   const std::string code(front().Job_Code());
   std::vector<std::string> in;
-  for (int32_t p = 1; p <= dims().npatt; ++p) {
+  for (int32_t p = 1; p <= std::min(dims().npatt, NPATT); ++p) {
     const Pattern_Controls& c = pat(p);
     if (reads_points(c)) in.push_back(data_file_name(p));
     if (c.Res != 0) in.push_back(std::string(run().Irf_File_Name(p).trimmed()));
@@ -164,15 +166,63 @@ std::vector<std::string> job_named_inputs() {
 }
 
 void refuse_listings_over_inputs() {
+  Run_State& r = run();
+  r.Typed_Inputs = job_named_inputs();
+  // The typed data file is an input also where the control file names its own instead: no
+  // output of the unit table replaces it (the control file itself is rewritten by its rules).
+  for (std::size_t i = 1; i < r.Typed_Inputs.size(); ++i)
+    if (!fio::same_file(r.Typed_Inputs[i], r.Typed_Inputs[0])) (void)front().Units.add_run_input(r.Typed_Inputs[i]);
   const std::string code(front().Job_Code());
-  if (const fio::Status s = fio::check_run_files(job_named_inputs(), {code + ".out", code + ".sum"}); !s.ok())
+  if (const fio::Status s = fio::check_run_files(r.Typed_Inputs, {code + ".out", code + ".sum"}); !s.ok())
     Stop_Warning_Box(" => " + s.message, 1);
 }
 
 void refuse_outputs_over_inputs() {
-  const std::vector<std::string> inputs = run_inputs();
-  for (const std::string& out : run_outputs())
-    if (const fio::Status s = fio::check_run_files(inputs, {out}); !s.ok()) Stop_Warning_Box(" => " + s.message, 1);
+  std::vector<std::string> inputs = run_inputs();
+  // An output open already (a log opened before the run, the listings) that would replace a
+  // file the control file names is marked by the table: never put in place.
+  fio::Status refused;
+  for (const std::string& in : inputs)
+    if (fio::Status s = front().Units.add_run_input(in); refused.ok() && !s.ok()) refused = s;
+  inputs.insert(inputs.end(), run().Typed_Inputs.begin(), run().Typed_Inputs.end());
+  for (const std::string& out : run_outputs()) {
+    if (!refused.ok()) break;
+    refused = fio::check_run_files(inputs, {out});
+  }
+  if (refused.ok()) return;
+  keep_logs_over_inputs();
+  front().Units.drop_run_units();
+  Stop_Warning_Box(" => " + refused.message, 1);
+}
+
+void keep_logs_over_inputs() noexcept {
+  try {
+    fio::UnitTable& units = front().Units;
+    for (const int32_t n : units.units_over_inputs()) {
+      const fio::Unit* u = units.find(n);
+      if (u == nullptr || u->of_run()) continue;
+      fio::console() << units.drop(n);
+      fio::console().flush();
+    }
+  } catch (...) {
+  }
+}
+
+bool settle_outputs_over_inputs() noexcept {
+  try {
+    fio::UnitTable& units = front().Units;
+    fio::Status refused;
+    for (const std::string& in : run_inputs())
+      if (fio::Status s = units.add_run_input(in); refused.ok() && !s.ok()) refused = s;
+    if (units.units_over_inputs().empty()) return false;
+    keep_logs_over_inputs();
+    units.drop_run_units();
+    if (!refused.ok()) Write_Message_Line(" => " + refused.message);
+    run().Exit_Status = 1;
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace kv

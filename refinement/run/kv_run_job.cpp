@@ -270,6 +270,9 @@ void Run_One_Job(std::optional<int32_t> windowed) {
     open_listings_and_banner();
     read_and_treat(windowed);
     run_the_work();
+    // A file the work read that an output open since the start would replace (the opener
+    // refused it and went on) stops the run here, before the listings are put in place.
+    if (settle_outputs_over_inputs()) throw fio::ProgramStop("", 1);
     finish_run();
     // Every file of the run is settled here, in the folder its relative name points from,
     // before its older outputs are kept or put back: one the work left open (the .rpa of
@@ -278,7 +281,9 @@ void Run_One_Job(std::optional<int32_t> windowed) {
     close_run_units();
   } catch (...) {
     // A stop closes what the listings hold so far; the control file is left as it was, and
-    // the older outputs come back in place of the partial ones.
+    // the older outputs come back in place of the partial ones. A run with an output over one
+    // of the files the control file named before the stop puts none of its listings in place.
+    (void)settle_outputs_over_inputs();
     close_run_units();
     end_run_outputs(false);
     throw;

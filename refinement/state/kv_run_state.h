@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "refinement/state/kv_limits.h"
 #include "runtime/errors.h"
@@ -105,6 +106,9 @@ struct Run_State {
   std::size_t Control_File_Hash = 0;
   // The model is written to the job code + ".new", whatever Pcr says.
   bool Pcr_To_New = false;
+  // The files the job's names made inputs at the run's start (job_named_inputs), kept once the
+  // control file has named its own data files.
+  std::vector<std::string> Typed_Inputs;
 
   void reset();
 };

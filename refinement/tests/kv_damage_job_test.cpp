@@ -699,16 +699,26 @@ void failing_refinement(Place& p) {
   p.older["pbso4.pcr"] = pcr;
 }
 
-// The line of the outputs put back names each output the failed run replaced.
-std::string names_every_older_output(const Place&, const Ran& r) {
+// The line of the outputs put back names each output the failed run replaced where it stands,
+// as the job was typed (folder, when given, the job's folder from the one the run started in).
+std::string names_older_outputs_in(const std::string& folder, const Ran& r) {
   const std::string mark = "the outputs of the earlier run are left as they were: ";
   const std::size_t at = r.log.find(mark);
   if (at == std::string::npos) return "no line of the outputs put back";
   const std::string line = r.log.substr(at + mark.size(), r.log.find('\n', at) - at - mark.size());
+  std::vector<std::string> named;
+  for (std::size_t from = 0; from <= line.size();) {
+    const std::size_t comma = std::min(line.find(", ", from), line.size());
+    named.push_back(line.substr(from, comma - from));
+    from = comma + 2;
+  }
   for (const char* n : {"pbso4.out", "pbso4.sum", "pbso4.sym", "pbso4.rpa"})
-    if (line.find(n) == std::string::npos) return std::string(n) + " is not among the outputs put back: " + line;
+    if (std::find(named.begin(), named.end(), folder + n) == named.end())
+      return folder + n + " is not among the outputs put back: " + line;
   return "";
 }
+
+std::string names_every_older_output(const Place&, const Ran& r) { return names_older_outputs_in("", r); }
 
 // ---- the row of the standard descriptors ----
 
@@ -1328,7 +1338,7 @@ std::vector<Surrounding_Row> surrounding_rows() {
            if (e.path() != p.dir && e.path() != p.outside && e.path().filename() != "run.log" &&
                e.path().filename() != "pbso4.rpa")
              return e.path().filename().string() + " was written in the folder typed in";
-         return names_every_older_output(p, r);
+         return names_older_outputs_in(p.dir.filename().string() + "/", r);
        }},
   }});
   // A write that fails ends the run with status 1 whatever the file.

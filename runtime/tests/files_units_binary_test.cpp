@@ -275,8 +275,9 @@ TEST_F(Dir, RunGuardPutsBackOnlyWhatItReplaced) {
   ASSERT_TRUE(model.commit().ok());
   spit(path("other.part"), "another run's sum\n");
   fs::rename(path("other.part"), path("job.sum"));
-  EXPECT_EQ(run_guard::written_outside(), std::vector<std::string>{"job.pcr"});
-  EXPECT_EQ(run_guard::finish(false), std::vector<std::string>{"job.out"});
+  // Each named as the run named it.
+  EXPECT_EQ(run_guard::written_outside(), std::vector<std::string>{path("job.pcr")});
+  EXPECT_EQ(run_guard::finish(false), std::vector<std::string>{path("job.out")});
   EXPECT_EQ(slurp(path("job.out")), "older out\n");
   EXPECT_EQ(slurp(path("job.sum")), "another run's sum\n");
   EXPECT_EQ(slurp(path("job.new")), "new\n");

@@ -65,6 +65,18 @@ const std::vector<OverInput>& cases() {
   const auto copy = [](const std::string& from, const std::string& to) {
     return [from, to](const fs::path& d) { fs::copy_file(d / from, d / to); };
   };
+  // The job pbso4 made one of the two patterns of the repository's two-pattern control file
+  // (the example's data files pbso4n.dat and pbso4x.dat) with the data file of pattern p
+  // named name, then more.
+  const auto name_data = [](int p, const std::string& name, std::function<void(const fs::path&)> more) {
+    return [p, name, more](const fs::path& d) {
+      const fs::path two = fs::path(KV_SOURCE_DIR) / "refinement" / "tests" / "data" / "job_outputs" / "pbso4_two.pcr";
+      if (p == 2) fs::copy_file(two, d / "pbso4.pcr", fs::copy_options::overwrite_existing);
+      const std::string was = p == 2 ? "\npbso4x.dat\n" : "\npbso4n.dat\n";
+      replace_in(d / "pbso4.pcr", was, "\n" + name + "\n");
+      more(d);
+    };
+  };
   static const std::vector<OverInput> table = {
       {"orvast: the listing named as the control file, the reflection file missing", "orvast", "rutile", "",
        {"rutile", "rutile.inp"}, [](const fs::path& d) { fs::remove(d / "rutile.fou"); },
@@ -96,6 +108,42 @@ const std::vector<OverInput>& cases() {
       {"kv2k: the log named as the data file", "kv2k", "pbso4", "", {"pbso4", "run.log", "run"},
        copy("pbso4n.dat", "run.log"),
        "Cannot open file 'run.log': it would replace the input file 'run.log' of this run", "run.log"},
+      // The control file names its own data file, pbso4n.dat, and sets the typed one aside: the
+      // typed file is an input all the same, and the profile pbso4.prf would replace it.
+      {"kv2k: the profile named as the typed data file that the control file sets aside", "kv2k", "pbso4", "",
+       {"pbso4", "pbso4.prf"}, copy("pbso4n.dat", "pbso4.prf"),
+       "Cannot open file 'pbso4.prf': it would replace the input file 'pbso4.prf' of this run", "pbso4.prf"},
+      // The log is opened before the control file is read: it is never put over the data file
+      // the control file then names, nor are the listings made.
+      {"kv2k: the log named as the data file the control file names", "kv2k", "pbso4", "",
+       {"pbso4", "pbso4n.dat", "pbso4n"}, name_data(1, "pbso4n.log", copy("pbso4n.dat", "pbso4n.log")),
+       "Cannot open file 'pbso4n.log': it would replace the input file 'pbso4n.log' of this run", "pbso4n.log"},
+      {"kv2k: the same, the control file wrong after its data lines", "kv2k", "pbso4", "",
+       {"pbso4", "pbso4n.dat", "pbso4n"},
+       name_data(1, "pbso4n.log",
+                 [copy](const fs::path& d) {
+                   copy("pbso4n.dat", "pbso4n.log")(d);
+                   replace_in(d / "pbso4.pcr", " 20  0.10  1.00", " 2x  0.10  1.00");
+                 }),
+       "Cannot open file 'pbso4n.log': it would replace the input file 'pbso4n.log' of this run", "pbso4n.log"},
+      // The log typed through a link to the run's folder is the file of the second pattern.
+      {"kv2k: the log named as the data file of pattern 2, through a link to its folder", "kv2k", "pbso4", "",
+       {"pbso4", "pbso4n.dat", "link/pbso4x"},
+       name_data(2, "pbso4x.log",
+                 [copy](const fs::path& d) {
+                   copy("pbso4x.dat", "pbso4x.log")(d);
+                   fs::create_directory_symlink(".", d / "link");
+                 }),
+       "Cannot open file 'link/pbso4x.log': it would replace the input file 'pbso4x.log' of this run",
+       "pbso4x.log"},
+      // The control file of the job dout names the job's listing as its data file.
+      {"kv2k: the listing named as the data file the control file names", "kv2k", "pbso4", "", {"dout"},
+       [copy](const fs::path& d) {
+         copy("pbso4.pcr", "dout.pcr")(d);
+         replace_in(d / "dout.pcr", "\npbso4n.dat\n", "\ndout.out\n");
+         copy("pbso4n.dat", "dout.out")(d);
+       },
+       "Cannot open file 'dout.out': it would replace the input file 'dout.out' of this run", "dout.out"},
       // The series of the code x1 over the data files x1.log ... logs its runs in x1.log.
       {"kv2k: a series' log named as its data file", "kv2k", "pbso4", "", {"seq", "x1", "x.log", "1", "1"},
        [copy](const fs::path& d) {

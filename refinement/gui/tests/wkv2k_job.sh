@@ -8,6 +8,7 @@
 # an .xrdml file, in the folder typed in and, for a job in a folder below it named from there
 # with its data file, in the job's folder.
 # A control file that names a dated scan runs, and so does the control file that run writes.
+# A data file typed with the job that the control file sets aside is never written over.
 #   wkv2k_job.sh PATH_TO_WKV2K XRDML_FILE EXAMPLE_FOLDER
 exe="$1"
 xrdml="$2"
@@ -127,5 +128,18 @@ for round in first again; do
   grep -Fxq "      Extension:  .xrdml" pbso4.d/pbso4.out || fail "pbso4.out does not read the scan as .xrdml"
   grep -Fxq "scan.2023.xrdml" pbso4.d/pbso4.pcr || fail "the control file written does not name scan.2023.xrdml"
 done
+# The control file names its own data file, pbso4n.dat, and sets aside the one typed with the
+# job, pbso4.prf, which is an input all the same: the run stops before its profile would
+# replace that file, and makes nothing.
+mkdir -p over.d
+cp "$example/pbso4.pcr" "$example/pbso4n.dat" over.d/
+cp over.d/pbso4n.dat over.d/pbso4.prf
+held=$(cd over.d && sha256sum -- * | tr '\n' ';')
+run_case "the profile over the typed data file" "answer 1" "over.d/pbso4" "over.d/pbso4.prf"
+expect_status 1
+grep -Fq "Cannot open file 'pbso4.prf': it would replace the input file 'pbso4.prf' of this run" log.txt ||
+  fail "no refusal: $(grep '^box ' log.txt | tr '\n' ';')"
+[ "$(cd over.d && sha256sum -- * | tr '\n' ';')" = "$held" ] || fail "the refused run changed over.d: $(ls -A over.d)"
 finish_work
-echo "wkv2k did nothing on Edit PCR before any job, sought the data of a missing control file and read dated scans as .xrdml"
+echo "wkv2k did nothing on Edit PCR before any job, sought the data of a missing control file, read dated scans as" \
+  ".xrdml and wrote no profile over the data file typed with the job"
