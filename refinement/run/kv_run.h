@@ -129,6 +129,19 @@ void keep_logs_over_inputs() noexcept;
 // one would replace an input, a log is kept as above, every unit of the run drops what it
 // wrote, the refusal is said and the status is 1: true then.
 bool settle_outputs_over_inputs() noexcept;
+// While one stands, every write the run makes outside the unit table (fio::AtomicFile: the
+// size-strain pictures, the current-phase files of a search, the debug and variance files)
+// passes the runtime's write gate set against the files given to the run (typed, or named by
+// the control file to be read; not the control file nor a background file, which the run's
+// own rules rewrite): one that
+// would replace such a file is refused, and the run ends with the refusal among its write
+// failures, status 1.
+struct Given_Inputs_Gate {
+  Given_Inputs_Gate();
+  ~Given_Inputs_Gate();
+  Given_Inputs_Gate(const Given_Inputs_Gate&) = delete;
+  Given_Inputs_Gate& operator=(const Given_Inputs_Gate&) = delete;
+};
 // The conditions of the end-of-run writers that the check above foresees, kept here so that the
 // writer and the check read the same rule: the phase-contribution file (.sub) of phase k for
 // pattern p, the bank of pattern p in the TOF resolution look-up file, and the CIF files of a

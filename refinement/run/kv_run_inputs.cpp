@@ -13,6 +13,7 @@
 #include "refinement/run/kv_run.h"
 #include "refinement/state/kv_model.h"
 #include "runtime/files.h"
+#include "runtime/loaded_files.h"
 #include "runtime/units.h"
 
 namespace kv {
@@ -41,14 +42,26 @@ std::string data_file_name(int32_t p) {
 // A profile pattern whose points are read, not computed on a grid.
 bool reads_points(const Pattern_Controls& c) { return !c.Integrated_Flag && !(std::abs(c.Job) >= 2 && c.Job != 4); }
 
-// The files the set-up will read, as far as the control file has named them.
-std::vector<std::string> run_inputs() {
-  const std::string code(front().Job_Code());
+// The files the control file names to be read, as far as it has named them: the data file of
+// each profile pattern and the resolution files.
+std::vector<std::string> named_inputs() {
   std::vector<std::string> in;
   for (int32_t p = 1; p <= std::min(dims().npatt, NPATT); ++p) {
     const Pattern_Controls& c = pat(p);
     if (reads_points(c)) in.push_back(data_file_name(p));
     if (c.Res != 0) in.push_back(std::string(run().Irf_File_Name(p).trimmed()));
+  }
+  return in;
+}
+
+// The files the set-up will read: those the control file names, and the background file of
+// each pattern that reads one (the job's, else the data file's), which the end of the run may
+// write anew.
+std::vector<std::string> run_inputs() {
+  const std::string code(front().Job_Code());
+  std::vector<std::string> in = named_inputs();
+  for (int32_t p = 1; p <= std::min(dims().npatt, NPATT); ++p) {
+    const Pattern_Controls& c = pat(p);
     const int32_t nba = c.Bkg_Sign == -1 ? -c.Nba : c.Nba;
     if (!c.Integrated_Flag && (nba == 1 || nba == -2))
       for (const std::string& n : {code + suffix(p) + ".bac", data_code(p) + ".bac"})
@@ -224,5 +237,20 @@ bool settle_outputs_over_inputs() noexcept {
     return false;
   }
 }
+
+// The files given to the run, but for its control file (rewritten by its own rules): the files
+// the control file names to be read and those typed with the job.
+std::vector<std::string> given_inputs() {
+  const Run_State& r = run();
+  std::vector<std::string> in = named_inputs();
+  for (std::size_t i = 1; i < r.Typed_Inputs.size(); ++i) in.push_back(r.Typed_Inputs[i]);
+  if (!r.Typed_Inputs.empty())
+    std::erase_if(in, [&](const std::string& n) { return n.empty() || fio::same_file(n, r.Typed_Inputs[0]); });
+  return in;
+}
+
+Given_Inputs_Gate::Given_Inputs_Gate() { fio::loaded_files::set_source(given_inputs); }
+
+Given_Inputs_Gate::~Given_Inputs_Gate() { fio::loaded_files::set_source(nullptr); }
 
 }  // namespace kv

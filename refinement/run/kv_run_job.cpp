@@ -264,6 +264,7 @@ void Run_One_Job(std::optional<int32_t> windowed) {
   // No output of the run may replace one of the files it reads (a data file named pbso4.prf).
   front().Units.keep_run_files();
   fio::NameLock lock;  // released after the outputs are settled, on every way out
+  const Given_Inputs_Gate gate;
   try {
     take_job_lock(lock);
     Write_Cpu_Time(1);

@@ -253,6 +253,40 @@ TEST_F(RunJob, StopKeepsWhatTheListingsHoldAndLosesNoFile) {
   EXPECT_EQ(read_text("abc.out"), Listing_Head);
 }
 
+// A write outside the unit table (the end of a run's pictures, a search's phase files) over a
+// file given to the run, typed or named by the control file, is refused as a listing over it
+// would be: the file is left as it was and the run's status is 1. The control file itself is
+// rewritten by its own rules.
+TEST_F(RunJob, AWriteOutsideTheUnitsOverAGivenFileIsRefused) {
+  kv::front().File_Code(1) = "typed";
+  kv::front().Data_File_Ext(1) = ".dat";
+  for (const char* name : {"typed.dat", "named.dat"}) write_text(name, "the user's pattern\n");
+  on_conditions = [] {
+    kv::front().File_Code(1) = "named";  // the control file names its own data file
+    kv::pat(1).Job = 0;
+  };
+  std::vector<fio::Status> written;
+  kv::stages().End_Of_Run_Output = [&written](int32_t) {
+    for (const char* name : {"typed.dat", "named.dat", "abc.pcr"})
+      written.push_back(fio::write_file_atomic(name, "an output\n"));
+  };
+  ASSERT_EQ(run_job(), 0);
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_FALSE(written[0].ok());
+  EXPECT_FALSE(written[1].ok());
+  EXPECT_TRUE(written[2].ok()) << written[2].message;
+  EXPECT_EQ(read_text("typed.dat"), "the user's pattern\n");
+  EXPECT_EQ(read_text("named.dat"), "the user's pattern\n");
+  EXPECT_EQ(kv::run().Exit_Status, 1);
+  std::string said;
+  for (const std::string& l : lines()) said += l + "\n";
+  EXPECT_NE(said.find(" => ERROR: Cannot open file 'named.dat': it would replace the input file 'named.dat' of this run"),
+            std::string::npos)
+      << said;
+  // Outside a run nothing is refused.
+  EXPECT_TRUE(fio::write_file_atomic("named.dat", "after the run\n").ok());
+}
+
 TEST_F(RunJob, StageNotBoundStopsWithItsName) {
   kv::stages().End_Of_Run_Output = nullptr;
   EXPECT_NE(run_job(), 0);
