@@ -204,6 +204,13 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
 
 std::string unit_text(int32_t unit) { return fio::line("(i2)", unit); }
 
+// The reason of the failed open that the message of a plan of names gives, in parentheses
+// after it; nothing when no open was tried (a name looked for only where it stands).
+std::string cause_text() {
+  const std::string& cause = run().Run_File_Cause;
+  return cause.empty() ? std::string() : " (" + cause + ")";
+}
+
 void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
   const std::string U2 = unit_text(pl.unit);
   switch (pl.failure) {
@@ -217,21 +224,20 @@ void report_failure(const Plan& pl, const NameParts& p, int32_t n) {
       fail(p.dcode.empty() || reason.empty() ? text : text + " (" + reason + ")");
       break;
     }
-    case Failure::Reflection_File: {
+    case Failure::Reflection_File:
       run().Run_File_Name = p.code + p.ph + ".hkl" + "," + "hkl" + p.ph + ".hkl" + "," + p.dcode + p.S + ".int";
-      const std::string& cause = run().Run_File_Cause;
       fail(" => Error opening a (hkl)-file: " + std::string(run().Run_File_Name.trimmed()) + " Unit:" + U2 +
-           (cause.empty() ? "" : " (" + cause + ")"));
+           cause_text());
       break;
-    }
     case Failure::Background:
-      fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac");
+      fail(" => Error opening a BAC-file: " + p.code + p.S + ".bac   - or - " + p.dcode + ".bac" + cause_text());
       break;
     case Failure::Background_Create:
-      fail(" => Error opening a BAC-file: " + p.dcode + ".bac");
+      fail(" => Error opening a BAC-file: " + p.dcode + ".bac" + cause_text());
       break;
     case Failure::Resolution:
-      fail("Error opening Instrumental Resolution File: " + std::string(run().Irf_File_Name(n).trimmed()));
+      fail("Error opening Instrumental Resolution File: " + std::string(run().Irf_File_Name(n).trimmed()) +
+           cause_text());
       break;
   }
 }
@@ -264,7 +270,7 @@ bool open_found_nothing() {
 
 // Kind 6: the flag tells kind 10 whether the reflections came from a fallback name. When no
 // name opens, the cause left for the message is that of the first name that stood but did not
-// open, else that of the first name tried.
+// open, else that of the first name tried (none when no open was tried).
 bool try_names(const Plan& pl, int32_t nopf) {
   if (nopf == 6) run().Hkl_Out_Flag = false;
   std::string first_cause, standing_cause;
@@ -274,7 +280,7 @@ bool try_names(const Plan& pl, int32_t nopf) {
     if (i == 0) first_cause = run().Run_File_Cause;
     if (standing_cause.empty() && !open_found_nothing()) standing_cause = run().Run_File_Cause;
   }
-  if (nopf == 6) run().Run_File_Cause = standing_cause.empty() ? first_cause : standing_cause;
+  run().Run_File_Cause = standing_cause.empty() ? first_cause : standing_cause;
   return false;
 }
 

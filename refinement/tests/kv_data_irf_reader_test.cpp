@@ -254,7 +254,8 @@ TEST_F(IrfFileReader, Messages) {
   kv::run().Irf_File_Name(1) = "missing.irf";
   kv::pat(1).Res = 1;
   EXPECT_FALSE(read_irf(1));
-  EXPECT_EQ(kv::Run_Message(), "Error opening Instrumental Resolution File: missing.irf");
+  EXPECT_EQ(kv::Run_Message(),
+            "Error opening Instrumental Resolution File: missing.irf (No such file or directory)");
   restart();
   EXPECT_FALSE(read_irf(51));
   EXPECT_EQ(kv::Run_Message(), "The external instrumental function can be given only for  50 patterns!");
