@@ -257,7 +257,10 @@ QStatusBar* own_status_bar(QMainWindow* w) {
   return w ? w->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QMargins Backend::Impl::frame_margins(bool* seen) const {
+namespace {
+// The edges the window manager puts around a shown window (its title bar on top), else an
+// allowance for them.
+QMargins seen_frame_margins(bool* seen) {
   for (QWidget* t : QApplication::topLevelWidgets()) {
     if (!t->isVisible()) continue;
     const QRect f = frame_geometry(t), g = t->geometry();
@@ -268,6 +271,9 @@ QMargins Backend::Impl::frame_margins(bool* seen) const {
   if (seen) *seen = false;
   return {4, 28, 4, 4};
 }
+}  // namespace
+
+QMargins Backend::Impl::frame_margins(bool* seen) const { return seen_frame_margins(seen); }
 
 void Backend::Impl::keep_on_screen(QWidget* w, QPoint at) {
   if (nominal_screen()) return w->move(at);
@@ -804,13 +810,39 @@ int whole_title_width(const QWidget* w) {
   return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) * 11 / 10 + 100;
 }
 
-// The box lays itself out anew as it is shown (its text, its buttons): a row of the width
-// below its grid holds it at least that wide whatever its text.
-void fit_box_to_title(QMessageBox& mb) {
-  if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
-    grid->addItem(new QSpacerItem(whole_title_width(&mb), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
-}
+namespace {
+// A message box fixes its own size from its text and buttons as it is shown and again at each
+// new layout, and never makes itself wider than a part of the screen (1,000 pixels on a screen
+// of 1,600): a title wider than that was cut by the window manager. Each of those events is
+// let through to the box first; then the box is made as wide as its whole title, up to the
+// width of the screen's free area less the frame's edges, before the window manager sees it.
+class BoxTitleWidth : public QObject {
+ public:
+  explicit BoxTitleWidth(QMessageBox& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != &box_ || (e->type() != QEvent::Show && e->type() != QEvent::LayoutRequest) || inside_) return false;
+    inside_ = true;
+    QCoreApplication::sendEvent(&box_, e);  // the box's own sizing
+    inside_ = false;
+    // The width is found as the box is shown, and kept at each new layout: its frame, first
+    // seen once it is shown, would otherwise make it grow after it was placed.
+    if (e->type() == QEvent::Show) {
+      const QMargins edges = seen_frame_margins(nullptr);
+      const int room = available_screen(&box_).width() - edges.left() - edges.right();
+      wanted_ = std::min(whole_title_width(&box_), room);
+    }
+    if (box_.width() < wanted_) box_.setFixedWidth(wanted_);
+    return true;
+  }
+
+ private:
+  QMessageBox& box_;
+  bool inside_ = false;
+  int wanted_ = 0;
+};
+}  // namespace
+
+void fit_box_to_title(QMessageBox& mb) { new BoxTitleWidth(mb); }
 
 QString chooser_start(const std::string& folder, const std::string& proposed) {
   namespace fs = std::filesystem;
