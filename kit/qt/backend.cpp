@@ -195,16 +195,19 @@ void Backend::Impl::centre_when_shown(QWidget* box, QWidget* parent) {
   QTimer::singleShot(0, box, [this, box, over] {
     centre_over(box, over);
     // A box placed before the window manager framed it may be put elsewhere when it is framed
-    // (seen on a busy machine): once it stands in its frame it is centred again where it is not.
+    // (seen on a busy machine), or stand past the screen's edge by the frame's edges guessed
+    // for it: once it stands in its frame it is centred again where it is not.
     SettleOptions o;
     o.only = box;
     o.user_input = false;
-    for (int i = 0; i < 3 && over && over->isVisible() && settle_windows(o) && box->isVisible(); ++i) {
-      const QRect area = frame_geometry(over), frame = frame_geometry(box), s = available_screen(box);
+    for (int i = 0; i < 3 && settle_windows(o) && box->isVisible(); ++i) {
+      const QRect frame = frame_geometry(box), s = available_screen(box);
+      const QRect area = over && over->isVisible() ? frame_geometry(over) : s;
       QPoint corner = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
       corner.setX(std::max(s.left(), std::min(corner.x(), s.right() + 1 - frame.width())));
       corner.setY(std::max(s.top(), std::min(corner.y(), s.bottom() + 1 - frame.height())));
-      if (std::abs(corner.x() - frame.x()) <= 2 && std::abs(corner.y() - frame.y()) <= 2) break;
+      const bool near = std::abs(corner.x() - frame.x()) <= 2 && std::abs(corner.y() - frame.y()) <= 2;
+      if (near && s.contains(frame)) break;
       // Framed now: the window manager puts the frame's corner where it is asked to.
       if (QWindow* h = box->windowHandle()) h->setFramePosition(corner);
     }
