@@ -195,16 +195,19 @@ void Backend::Impl::centre_when_shown(QWidget* box, QWidget* parent) {
   QTimer::singleShot(0, box, [this, box, over] {
     centre_over(box, over);
     // A box placed before the window manager framed it may be put elsewhere when it is framed
-    // (seen on a busy machine): once it stands in its frame it is centred again where it is not.
+    // (seen on a busy machine), or stand past the screen's edge by the frame's edges guessed
+    // for it: once it stands in its frame it is centred again where it is not.
     SettleOptions o;
     o.only = box;
     o.user_input = false;
-    for (int i = 0; i < 3 && over && over->isVisible() && settle_windows(o) && box->isVisible(); ++i) {
-      const QRect area = frame_geometry(over), frame = frame_geometry(box), s = available_screen(box);
+    for (int i = 0; i < 3 && settle_windows(o) && box->isVisible(); ++i) {
+      const QRect frame = frame_geometry(box), s = available_screen(box);
+      const QRect area = over && over->isVisible() ? frame_geometry(over) : s;
       QPoint corner = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
       corner.setX(std::max(s.left(), std::min(corner.x(), s.right() + 1 - frame.width())));
       corner.setY(std::max(s.top(), std::min(corner.y(), s.bottom() + 1 - frame.height())));
-      if (std::abs(corner.x() - frame.x()) <= 2 && std::abs(corner.y() - frame.y()) <= 2) break;
+      const bool near = std::abs(corner.x() - frame.x()) <= 2 && std::abs(corner.y() - frame.y()) <= 2;
+      if (near && s.contains(frame)) break;
       // Framed now: the window manager puts the frame's corner where it is asked to.
       if (QWindow* h = box->windowHandle()) h->setFramePosition(corner);
     }
@@ -257,7 +260,10 @@ QStatusBar* own_status_bar(QMainWindow* w) {
   return w ? w->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QMargins Backend::Impl::frame_margins(bool* seen) const {
+namespace {
+// The edges the window manager puts around a shown window (its title bar on top), else an
+// allowance for them.
+QMargins seen_frame_margins(bool* seen) {
   for (QWidget* t : QApplication::topLevelWidgets()) {
     if (!t->isVisible()) continue;
     const QRect f = frame_geometry(t), g = t->geometry();
@@ -268,6 +274,9 @@ QMargins Backend::Impl::frame_margins(bool* seen) const {
   if (seen) *seen = false;
   return {4, 28, 4, 4};
 }
+}  // namespace
+
+QMargins Backend::Impl::frame_margins(bool* seen) const { return seen_frame_margins(seen); }
 
 void Backend::Impl::keep_on_screen(QWidget* w, QPoint at) {
   if (nominal_screen()) return w->move(at);
@@ -804,13 +813,39 @@ int whole_title_width(const QWidget* w) {
   return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) * 11 / 10 + 100;
 }
 
-// The box lays itself out anew as it is shown (its text, its buttons): a row of the width
-// below its grid holds it at least that wide whatever its text.
-void fit_box_to_title(QMessageBox& mb) {
-  if (auto* grid = qobject_cast<QGridLayout*>(mb.layout()))
-    grid->addItem(new QSpacerItem(whole_title_width(&mb), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
-}
+namespace {
+// A message box fixes its own size from its text and buttons as it is shown and again at each
+// new layout, and never makes itself wider than a part of the screen (1,000 pixels on a screen
+// of 1,600): a title wider than that was cut by the window manager. Each of those events is
+// let through to the box first; then the box is made as wide as its whole title, up to the
+// width of the screen's free area less the frame's edges, before the window manager sees it.
+class BoxTitleWidth : public QObject {
+ public:
+  explicit BoxTitleWidth(QMessageBox& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != &box_ || (e->type() != QEvent::Show && e->type() != QEvent::LayoutRequest) || inside_) return false;
+    inside_ = true;
+    QCoreApplication::sendEvent(&box_, e);  // the box's own sizing
+    inside_ = false;
+    // The width is found as the box is shown, and kept at each new layout: its frame, first
+    // seen once it is shown, would otherwise make it grow after it was placed.
+    if (e->type() == QEvent::Show) {
+      const QMargins edges = seen_frame_margins(nullptr);
+      const int room = available_screen(&box_).width() - edges.left() - edges.right();
+      wanted_ = std::min(whole_title_width(&box_), room);
+    }
+    if (box_.width() < wanted_) box_.setFixedWidth(wanted_);
+    return true;
+  }
+
+ private:
+  QMessageBox& box_;
+  bool inside_ = false;
+  int wanted_ = 0;
+};
+}  // namespace
+
+void fit_box_to_title(QMessageBox& mb) { new BoxTitleWidth(mb); }
 
 QString chooser_start(const std::string& folder, const std::string& proposed) {
   namespace fs = std::filesystem;

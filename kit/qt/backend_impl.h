@@ -206,8 +206,9 @@ QRect frame_geometry(const QWidget* w);
 // The width a top-level window needs for the window manager to show its whole title: the
 // title in the manager's bold face, and room for the title bar's buttons and edges.
 int whole_title_width(const QWidget* w);
-// A message box made at least that wide (its text alone may need less): every box of the kit,
-// so that a long title ("Tavimore message: ... file pbso4n.dat") is never cut in its bar.
+// A message box made at least that wide (its text alone may need less), up to the width of
+// its screen: every box of the kit, so that a long title ("Tavimore message: " and a data file
+// in a deep folder) is never cut in its bar where the screen can hold it.
 void fit_box_to_title(QMessageBox& mb);
 
 // Runs a file chooser made by the caller, modal: the platform's own where it has one, else

@@ -54,11 +54,21 @@ x_user_time() {
   xprop -id "$window" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p'
 }
 
-# x_focus WINDOW: until the window holds the keyboard focus, the window manager asked again for
-# it now and then (a window being mapped or framed may not yet be given it).
+# Whether the window manager takes window $1 for its active window (_NET_ACTIVE_WINDOW), as it
+# must to act on it at a key of its own (openbox closes its active window at Alt+F4, which may
+# still be another for a moment after the server gave $1 the focus); true without a manager.
+x_active() {
+  local active
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+  [ -z "$active" ] || [ "$((active))" = "$(($1))" ]
+}
+
+# x_focus WINDOW: until the window holds the keyboard focus and the window manager takes it for
+# its active window, the manager asked again for it now and then (a window being mapped or
+# framed may not yet be given it).
 x_focus() {
   local start=$SECONDS asked=0
-  until x_focused "$1"; do
+  until x_focused "$1" && x_active "$1"; do
     x_alive || return 2
     [ $((SECONDS - start)) -lt "$X_GUARD" ] || return 1
     if [ $((SECONDS - asked)) -ge 1 ]; then
