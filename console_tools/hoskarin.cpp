@@ -95,7 +95,6 @@ FileNames names_from_console(Run& run) {
 
 // ==== Reading the job =====================================================================
 
-// The fault that ends reading, with the line to point at (0: none).
 namespace {
 
 // The sine of an angle in degrees, exactly 0 at every multiple of 180 (the angle reduced by
@@ -117,6 +116,7 @@ double angle_determinant(const std::array<float, 6>& cell) {
 
 }  // namespace
 
+// The fault that ends reading, with the line to point at (0: none).
 struct ReadFault {
   std::vector<std::string> lines;
   int32_t at_line = 0;
