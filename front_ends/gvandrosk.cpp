@@ -2,8 +2,6 @@
 // the viewer, and the main window's event loop.
 #include "front_ends/gvandrosk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include "murvlib/murv_crystallographic_symmetry.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
+#include "runtime/line_reader.h"
 
 namespace gvandrosk {
 namespace {
@@ -281,54 +280,21 @@ bool apply_smb_lines(const std::vector<std::string>& lines, Repr_Analysis_Job& j
   return too_many;
 }
 
-namespace {
-
-// The lines of a job file (a CR before the LF is no part of a line), read by one open: empty,
-// or the reason of the failed open or read, with `absent` when nothing stands under the name.
-// A device or a FIFO is not opened at all: opening one may act on it or wait for a writer.
-std::string read_job_lines(const std::string& name, std::vector<std::string>& lines, bool& absent) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-    return "it is not a regular file";
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    absent = errno == ENOENT || errno == ENOTDIR;
-    return std::strerror(errno);
-  }
-  std::string text;
-  char buf[8192];
-  int err = 0;
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got > 0) text.append(buf, std::size_t(got));
-    else if (got == 0) break;
-    else if (errno != EINTR) {
-      err = errno;  // a folder opens, and its first read fails ("Is a directory")
-      break;
-    }
-  }
-  ::close(fd);
-  if (err != 0) return std::strerror(err);
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  return {};
-}
-
-}  // namespace
-
 void Read_Smb_File() {
   Front_End_State& f = front();
   if (trim(f.job_path).empty()) return;
   const std::string name = rtrim(f.job_path) + ".smb";
-  std::vector<std::string> lines;
-  bool absent = false;
-  if (const std::string reason = read_job_lines(name, lines, absent); !reason.empty()) {
-    murv::Show_Error_Box(absent ? "File not exists" : "The file " + name + " cannot be read (" + reason + ")");
+  // One open, whose own failure says why: "File not exists" only when nothing stands under the
+  // name. The shared line reader refuses a folder or a device and a file whose first bytes
+  // cannot be read; CR before LF and an editor's byte-order mark are no part of a line.
+  fio::LineReader in;
+  if (!in.open(name)) {
+    murv::Show_Error_Box(in.failure_cause().empty() ? "File not exists"
+                                                    : "The file " + name + " cannot be read (" + in.failure() + ")");
     return;
   }
+  std::vector<std::string> lines;
+  for (std::string l; in.next(l);) lines.push_back(std::move(l));
   std::string bad;
   if (apply_smb_lines(lines, job(), &bad))
     murv::Show_Error_Box("The file " + name + " holds more than 10 atoms: only the first 10 are read");

@@ -248,13 +248,13 @@ TEST_F(Gvandrosk, BadFilesKeepTheJob) {
   // A missing file: its box, nothing read; a file that cannot be written: its box, the program goes on.
   run({dir() + "/none.smb"}, "answer 1\nmenu 40004\n");
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | File not exists"});
-  // A file that stands but cannot be read: the reason of the failed open or read (a folder
-  // opens and fails its first read; /proc/self/mem opens and no process reads its start).
+  // A file that stands but cannot be read: the reason of the failed open or read (a folder and
+  // a device are refused; /proc/self/mem opens and no process reads its start).
   const std::pair<std::string, std::function<void(const fs::path&)>> unreadable[] = {
-      {"Is a directory", [](const fs::path& p) { fs::create_directories(p); }},
+      {"is a folder", [](const fs::path& p) { fs::create_directories(p); }},
       {"Input/output error", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
       {"Too many levels of symbolic links", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
-      {"it is not a regular file", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"is not a regular file", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
   };
   for (const auto& [reason, make] : unreadable) {
     SCOPED_TRACE(reason);

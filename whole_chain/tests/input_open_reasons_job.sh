@@ -5,7 +5,7 @@
 # second look at the file would say (it opens again, so a second look found no reason at all,
 # or called the file not found). The job file is a link to /proc/self/mem, which every process
 # can open and whose first bytes no process can read; a FILE that ends in "/" is a folder, which
-# opens and whose first read fails ("Is a directory").
+# the reader refuses ("is a folder").
 #   input_open_reasons_job.sh TAVIMORE NELVIN ZENTOVA GPILVORE PILVORE HADRIXON VANDROSK HOSKARIN
 #                             TAVIMORE_2006 GVANDROSK
 tavimore="$1" nelvin="$2" zentova="$3" gpilvore="$4" pilvore="$5" hadrixon="$6" vandrosk="$7" hoskarin="$8"
@@ -36,7 +36,7 @@ pbso4.prf"$'\r'"Error open file $reason"
   "$hoskarin^mono.cfl^mono^-^1^ => mono.cfl cannot be opened: Input/output error"
   # gvandrosk's box, then its Exit.
   "$gvandrosk^mn.smb^mn.smb^answer 1;menu 40004^0^$box The file mn.smb cannot be read $reason"
-  "$gvandrosk^mn.smb/^mn.smb^answer 1;menu 40004^0^$box The file mn.smb cannot be read (Is a directory)"
+  "$gvandrosk^mn.smb/^mn.smb^answer 1;menu 40004^0^$box The file mn.smb cannot be read (is a folder)"
 )
 for c in "${cases[@]}"; do
   IFS='^' read -r exe file argument steps expected line <<<"$c"
