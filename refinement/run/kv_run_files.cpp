@@ -187,6 +187,7 @@ bool open_on(int32_t unit, const std::string& name, Access access) {
   r.Run_File_Unit = unit;
   r.Run_File_Reason.clear();
   r.Run_File_Cause.clear();
+  r.Run_File_Absent = false;
   if (access == Access::Existing_Old && !fio::file_exists(name)) return false;
   if (name.empty()) return false;
   // The control file is read more than once and replaced by its new version: a FIFO would
@@ -260,14 +261,6 @@ bool try_data_file(const Plan& pl, int32_t n) {
   return false;
 }
 
-// Whether the last failed open found nothing under its name (note_open_failure then gives the
-// bare reason as the cause).
-bool open_found_nothing() {
-  const Run_State& r = run();
-  return r.Run_File_Cause == r.Run_File_Reason &&
-         (r.Run_File_Reason == std::strerror(ENOENT) || r.Run_File_Reason == std::strerror(ENOTDIR));
-}
-
 // Kind 6: the flag tells kind 10 whether the reflections came from a fallback name. When no
 // name opens, the cause left for the message is that of the first name that stood but did not
 // open, else that of the first name tried (none when no open was tried).
@@ -278,7 +271,7 @@ bool try_names(const Plan& pl, int32_t nopf) {
     if (nopf == 6 && i > 0) run().Hkl_Out_Flag = true;
     if (open_on(pl.unit, pl.names[i], pl.access)) return true;
     if (i == 0) first_cause = run().Run_File_Cause;
-    if (standing_cause.empty() && !open_found_nothing()) standing_cause = run().Run_File_Cause;
+    if (standing_cause.empty() && !run().Run_File_Absent) standing_cause = run().Run_File_Cause;
   }
   run().Run_File_Cause = standing_cause.empty() ? first_cause : standing_cause;
   return false;
@@ -338,7 +331,8 @@ void note_open_failure(const fio::Status& st) {
   const std::string name(r.Run_File_Name.trimmed());
   r.Run_File_Reason = fio::failure_reason(st);
   const std::string& reason = r.Run_File_Reason;
-  if (st.code == ENOENT || st.code == ENOTDIR) r.Run_File_Cause = reason;
+  r.Run_File_Absent = st.code == ENOENT || st.code == ENOTDIR;
+  if (r.Run_File_Absent) r.Run_File_Cause = reason;
   else if (reason.starts_with("is ")) r.Run_File_Cause = name + " " + reason;
   else if (st.code == EISDIR) r.Run_File_Cause = name + " is a folder";
   else if (st.code > 0 && reason == std::strerror(st.code)) r.Run_File_Cause = name + " cannot be opened: " + reason;

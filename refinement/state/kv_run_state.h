@@ -87,6 +87,7 @@ struct Run_State {
   int32_t Run_File_Unit = 0;       // last unit tried
   std::string Run_File_Reason;     // the system's reason when the last name tried did not open
   std::string Run_File_Cause;      // the same said of the file ("pbso4.pcr is a folder"), from that open
+  bool Run_File_Absent = false;    // that open found nothing under the name
   std::string Unreadable_File_Reason;  // the first data-file name that stood but did not open, why
   // The run error state: failed is Run_Failed, message is Run_Message (Run_Error,
   // Open_Failure_Flag, Open_Failure_Text in other texts).
