@@ -317,7 +317,7 @@ TEST_F(GuiParts, SeriesThatDoNotStart) {
     const std::size_t error = area.find("  ==> Error in command line! cmd_line=" + t.rest + "\r\n");
     const std::size_t reason = area.find(std::string(kv::Series_Blank_Reason) + "\r\n");
     ASSERT_NE(error, std::string::npos) << area;
-    if (t.blank) EXPECT_GT(reason, error) << area;
+    if (t.blank) EXPECT_TRUE(reason != std::string::npos && reason > error) << area;
     else EXPECT_EQ(reason, std::string::npos) << area;
     EXPECT_TRUE(runs().empty());
   }
