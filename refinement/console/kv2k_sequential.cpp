@@ -15,6 +15,7 @@
 #include "runtime/format.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -138,8 +139,9 @@ bool open_sequential_log() {
   fio::Status st = refuse_log_over_series(log, console_state().Seq_Ext);
   if (st.ok()) st = f.Units.open(Console_Log_Unit, log, fio::OpenMode::Replace);
   if (!st.ok()) {
-    console_line("  ==> The log file cannot be created: " + log);
-    console_line("  ==> " + st.message);
+    // The typed code's control bytes are shown visibly: a terminal would act on them.
+    console_line("  ==> The log file cannot be created: " + fio::visible_name(log));
+    console_line("  ==> " + fio::visible_name(st.message));
     return false;
   }
   f.Message_Unit = Console_Log_Unit;
