@@ -37,6 +37,7 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
+#include "runtime/text.h"
 
 namespace hadrixon {
 
@@ -806,9 +807,10 @@ int32_t convert_file(Hadrixon_State& s, std::ostream& con) {
   const std::string input = s.Input_File_Name.trim(), output = s.Output_File_Name.trim();
   fio::LineReader file;
   if (!file.open(input)) {
-    put_line(con, " => The input file " + input + " cannot be opened");
+    // The name's control bytes are shown visibly: a terminal would act on them.
+    put_line(con, fio::visible_name(" => The input file " + input + " cannot be opened"));
     // A name that stands says what it is or the system's reason, as the open found it.
-    if (const std::string cause = file.failure_cause(); !cause.empty()) put_line(con, " => " + cause);
+    if (const std::string cause = file.failure_cause(); !cause.empty()) put_line(con, fio::visible_name(" => " + cause));
     return 1;
   }
   // An output that is the input itself (water.tpcr named as the input) would replace it.

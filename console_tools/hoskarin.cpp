@@ -38,6 +38,7 @@
 #include "runtime/format.h"
 #include "runtime/list.h"
 #include "runtime/line_reader.h"
+#include "runtime/text.h"
 
 namespace hoskarin {
 
@@ -153,7 +154,8 @@ class JobReader {
     fio::LineReader in;
     if (!in.open(file)) {
       const std::string cause = in.failure_cause();  // as the failed open found it
-      put_line(run_.con, cause.empty() ? " => Warning! ... File not found! (" + file + ")" : " => " + cause);
+      // The name's control bytes are shown visibly: a terminal would act on them.
+      put_line(run_.con, fio::visible_name(cause.empty() ? " => Warning! ... File not found! (" + file + ")" : " => " + cause));
       return false;
     }
     lines_.clear();

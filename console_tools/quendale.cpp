@@ -38,6 +38,7 @@
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
+#include "runtime/text.h"
 
 namespace quendale {
 
@@ -425,7 +426,7 @@ bool say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
   bool said = false;
   for (const std::string& name : names)
     if (const std::string cause = fio::unreadable_cause(name); !cause.empty()) {
-      put_line(con, " => " + cause);
+      put_line(con, fio::visible_name(" => " + cause));
       said = true;
     }
   return said;
@@ -436,18 +437,19 @@ std::string lower_extension(const std::string& s) {
 }
 
 // code.cfl when it exists, else code.cif; a code that ends in ".cfl" or ".cif" names the file.
+// The refusals show the code's control bytes visibly: a terminal would act on them.
 std::optional<JobFile> find_job_file(const std::string& code, std::ostream& con) {
   const std::string ext = lower_extension(code);
   if (ext == ".cfl" || ext == ".cif") {
     JobFile j{code.substr(0, code.size() - 4), code, ext == ".cif"};
     if (exists(code)) return j;
-    if (!say_unreadable({code}, con)) put_line(con, " File: " + code + " does'nt exist!");
+    if (!say_unreadable({code}, con)) put_line(con, " File: " + fio::visible_name(code) + " does'nt exist!");
     return std::nullopt;
   }
   if (exists(code + ".cfl")) return JobFile{code, code + ".cfl", false};
   if (exists(code + ".cif")) return JobFile{code, code + ".cif", true};
   if (!say_unreadable({code + ".cfl", code + ".cif"}, con))
-    put_line(con, " File: " + code + ".cfl (or .cif) does'nt exist!");
+    put_line(con, " File: " + fio::visible_name(code) + ".cfl (or .cif) does'nt exist!");
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/text.h"
 
 namespace pilvore {
 
@@ -46,7 +47,8 @@ std::string job_code(std::string_view arg) {
 // instead (a folder, a device, the system's reason of that failed open).
 [[noreturn]] void stop_not_opened(Run& run, const fio::LineReader& file) {
   const std::string cause = file.failure_cause();
-  stop_run(run, {cause.empty() ? " => File: " + file.name() + " not found!" : " => " + cause});
+  // The name's control bytes are shown visibly: a terminal would act on them.
+  stop_run(run, {fio::visible_name(cause.empty() ? " => File: " + file.name() + " not found!" : " => " + cause)});
 }
 
 // The job file, named as typed: the run stays in the folder it was started in, where the

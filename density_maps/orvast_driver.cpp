@@ -24,6 +24,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
+#include "runtime/text.h"
 
 namespace orvast {
 
@@ -188,10 +189,12 @@ void fail(Orvast_State& s, std::string_view text) {
   s.err = -1;
 }
 
+// The refusal of a file given by name; its control bytes are shown visibly, so that a
+// terminal does not act on them.
 void fail_missing(Orvast_State& s, std::string_view text, const std::string& file) {
-  fail(s, text);
+  fail(s, fio::visible_name(text));
   if (text.find(file) == std::string_view::npos)
-    to_error_units(s, [&](std::ostream& os) { murv::Print_Info_Message("File: " + file, &os); });
+    to_error_units(s, [&](std::ostream& os) { murv::Print_Info_Message("File: " + fio::visible_name(file), &os); });
 }
 
 void fail_at_line(Orvast_State& s, std::string_view text, const std::string& file, int32_t line) {

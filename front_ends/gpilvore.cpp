@@ -481,14 +481,13 @@ std::vector<std::string> red_file_lines(const Data_Reduction_Gui_Job& j) {
 bool Read_Red_File() {
   Front_End_State& f = front();
   const std::string name = rtrim(f.job_file);
-  if (!kit::os::file_exists(name)) {
-    murv::Show_Error_Box("Cannot Found the Input Pilvore File!");
-    return false;
-  }
-  // The shared line reader: CR before LF and an editor's byte-order mark are no part of a line.
+  // One open, whose own failure says why: "not found" only when nothing stands under the name;
+  // a folder, a loop of links or a file that cannot be read gets the open's reason. The shared
+  // line reader: CR before LF and an editor's byte-order mark are no part of a line.
   fio::LineReader in;
   if (!in.open(name)) {
-    murv::Show_Error_Box("Open procedure was impossible for the Input Pilvore File! (" + in.failure() + ")");
+    if (in.failure_cause().empty()) murv::Show_Error_Box("Cannot Found the Input Pilvore File!");
+    else murv::Show_Error_Box("Open procedure was impossible for the Input Pilvore File! (" + in.failure() + ")");
     return false;
   }
   std::vector<std::string> lines;

@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/line_reader.h"
 #include "runtime/os.h"
+#include "runtime/text.h"
 
 namespace vdk {
 
@@ -76,7 +77,7 @@ bool read_lines(const std::string& input, std::vector<std::string>& lines, std::
 // what it is or the system's reason.
 void say_unreadable(const std::vector<std::string>& names, std::ostream& con) {
   for (const std::string& t : names)
-    if (const std::string cause = fio::unreadable_cause(t); !cause.empty()) con << "  => " << cause << '\n';
+    if (const std::string cause = fio::unreadable_cause(t); !cause.empty()) con << "  => " << fio::visible_name(cause) << '\n';
 }
 
 void write_kv_header(std::ostream& kv) {
@@ -218,15 +219,16 @@ int analysis_run(const std::vector<std::string>& args, std::ostream& con, std::i
   std::string code = read_code(args, con, keyboard), input;
   std::vector<std::string> tried;
   if (!choose_input(code, input, tried)) {
-    fio::write(con, "(a,a)", "  => Error opening the input file of code: ", code);
+    // The code's control bytes are shown visibly: a terminal would act on them.
+    fio::write(con, "(a,a)", "  => Error opening the input file of code: ", fio::visible_name(code));
     say_unreadable(tried, con);
     return 1;
   }
   std::vector<std::string> lines;
   if (std::string cause; !read_lines(input, lines, cause)) {
     con << "  IER: " << (errno != 0 ? errno : EIO) << '\n';
-    fio::write(con, "(a,a)", " => Error opening the input file of code: ", code);
-    if (!cause.empty()) con << "  => " << cause << '\n';
+    fio::write(con, "(a,a)", " => Error opening the input file of code: ", fio::visible_name(code));
+    if (!cause.empty()) con << "  => " << fio::visible_name(cause) << '\n';
     return 1;
   }
   vs.code = code;

@@ -206,6 +206,21 @@ TEST_F(Gpilvore, StartUpSplitsThePathAndGreysTheJobCommands) {
   EXPECT_EQ(gpilvore::Data_Reduction_Gui_Main({jobs + "none.red"}), 1);
   EXPECT_TRUE(res::script_finished());
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Cannot Found the Input Pilvore File!"});
+  // A job file that stands but cannot be read is not "not found": the box says the open's reason.
+  const std::pair<std::string, std::function<void(const fs::path&)>> unreadable[] = {
+      {"is a folder", [](const fs::path& p) { fs::create_directories(p); }},
+      {"Too many levels of symbolic links", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+  };
+  for (const auto& [reason, make] : unreadable) {
+    SCOPED_TRACE(reason);
+    restart();
+    make(fs::path(jobs) / "job.red");
+    res::play_script("answer 1\n");
+    EXPECT_EQ(gpilvore::Data_Reduction_Gui_Main({jobs + "job.red"}), 1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Error Message | Open procedure was impossible for the Input Pilvore File! (" +
+                                                 reason + ")"});
+    fs::remove(fs::path(jobs) / "job.red");
+  }
   // The job read from the file: reflection file without its blanks, OUTFIL kept apart.
   restart();
   run({jobs + "abc.d1.red"}, "menu 40007\n");

@@ -658,6 +658,9 @@ int32_t Backend::message_box(int32_t buttons, int32_t icon, int32_t default_butt
   log_.add("box", title + " | " + text);
   if (scripted_) return take_answer("the box \"" + title + "\"").int_arg(0);
   if (headless()) throw fio::ProgramStop(unattended_box_text(title, text), 1);
+  // The lines written to the panes before the box are shown while it stands: they often say
+  // why it is shown, and a stopping box ends the program when it is answered.
+  impl_->flush_panes();
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   switch (buttons) {
     case box::ok_cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;

@@ -11,6 +11,7 @@
 #include "refinement/console/kv2k_state.h"
 #include "refinement/state/kv_arrays.h"  // npatt
 #include "refinement/run/kv_run.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -106,8 +107,9 @@ bool open_console_log(const std::string& log_name) {
   fio::Status st = fio::check_run_files(job_named_inputs(), {c.Log_Name});
   if (st.ok()) st = f.Units.open(Console_Log_Unit, c.Log_Name, fio::OpenMode::Replace);
   if (!st.ok()) {
-    console_line("  ==> The log file cannot be created: " + c.Log_Name);
-    console_line("  ==> " + st.message);
+    // The typed name's control bytes are shown visibly: a terminal would act on them.
+    console_line("  ==> The log file cannot be created: " + fio::visible_name(c.Log_Name));
+    console_line("  ==> " + fio::visible_name(st.message));
     return false;
   }
   f.Message_Unit = Console_Log_Unit;

@@ -15,6 +15,7 @@
 #include "runtime/format.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -22,8 +23,11 @@ namespace {
 
 bool yes(std::string_view text) { return !text.empty() && (text[0] == 'y' || text[0] == 'Y'); }
 
+// The command text quotes a word that holds a blank: then the series' split at blanks is
+// why its words did not read, and the message says so.
 [[noreturn]] void command_line_error(std::string_view rest) {
   console_line("  ==> Error in command line! cmd_line=" + fio::trim(rest));
+  if (console_state().Command_Text.find('"') != std::string::npos) console_line(Series_Blank_Reason);
   throw fio::ProgramStop("", 1);
 }
 
@@ -135,8 +139,9 @@ bool open_sequential_log() {
   fio::Status st = refuse_log_over_series(log, console_state().Seq_Ext);
   if (st.ok()) st = f.Units.open(Console_Log_Unit, log, fio::OpenMode::Replace);
   if (!st.ok()) {
-    console_line("  ==> The log file cannot be created: " + log);
-    console_line("  ==> " + st.message);
+    // The typed code's control bytes are shown visibly: a terminal would act on them.
+    console_line("  ==> The log file cannot be created: " + fio::visible_name(log));
+    console_line("  ==> " + fio::visible_name(st.message));
     return false;
   }
   f.Message_Unit = Console_Log_Unit;
@@ -191,7 +196,10 @@ void ConsoleSeries::run(int32_t n) {
   Run_One_Job();
   ++f.Numfile;
   ++c.Seq_Processed;
-  console_line(fio::line("(5x,a,t60,a,g12.3)", " ## Korvalin processing " + name + c.Seq_Ext, ": Chi2 = ", run_chi2()));
+  // Chi2 stands at column 60, or after a name too long for that: the name is never cut.
+  std::string processing = " ## Korvalin processing " + name + c.Seq_Ext;
+  if (processing.size() < 54) processing.resize(54, ' ');
+  console_line(fio::line("(5x,a,a,g12.3)", processing, ": Chi2 = ", run_chi2()));
   keep_series_outputs(code, name, *this);
   if (fio::Unit* log = f.Units.find(Console_Log_Unit)) log->out() << std::string(80, '-') << '\n';
 }

@@ -22,6 +22,7 @@
 #include "refinement/run/kv_run.h"
 #include "runtime/line_reader.h"
 #include "runtime/list.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -224,7 +225,7 @@ bool read_data_file_name(int32_t p) {
     f.Data_File_Ext(p) = "";
     return true;
   }
-  pcr_error({" The data file: " + file + fault + " -> Pattern#" + pcr::i3(p)});
+  pcr_error({" The data file: " + fio::visible_name(file) + fault + " -> Pattern#" + pcr::i3(p)});
   return false;
 }
 
@@ -265,7 +266,7 @@ bool read_resolution_file_names() {
     const std::string name = fio::trim(name_line);
     run().Irf_File_Name(p) = name;
     if (const std::string fault = pcr::named_file_fault(name); !fault.empty()) {
-      pcr_error({" The IRF file: " + name + fault + " -> Pattern#" + pcr::i3(p)});
+      pcr_error({" The IRF file: " + fio::visible_name(name) + fault + " -> Pattern#" + pcr::i3(p)});
       return false;
     }
   }

@@ -10,6 +10,7 @@
 #include "refinement/control_file/kv_pcr_reader.h"
 #include "refinement/control_file/kv_pcr_reader_detail.h"
 #include "refinement/state/kv_state.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -73,7 +74,7 @@ bool read_reflection_file_names(int32_t p) {
     ensure_name_rows(s);
     program().Laue_File_Name(s, p) = name;
     if (const std::string fault = pcr::named_file_fault(name); !fault.empty()) {
-      pcr_error({" The LAUE reflection file: " + name + fault + " -> Pattern#" + pcr::i3(p)});
+      pcr_error({" The LAUE reflection file: " + fio::visible_name(name) + fault + " -> Pattern#" + pcr::i3(p)});
       return false;
     }
   }
@@ -99,7 +100,7 @@ bool read_histogram_file_name(int32_t p) {
     const std::string name(c.Histogram_File_Name.trimmed());
     const std::string fault = pcr::named_file_fault(name);
     if (fault.empty()) return true;
-    pcr_error({" The F(L) histogram file: " + name + fault + " -> Pattern#" + pcr::i3(p)});
+    pcr_error({" The F(L) histogram file: " + fio::visible_name(name) + fault + " -> Pattern#" + pcr::i3(p)});
     return false;
   }
 }

@@ -18,6 +18,7 @@
 #include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/process.h"
+#include "runtime/text.h"
 
 namespace wkv2k {
 
@@ -244,7 +245,11 @@ void command_line(std::span<const std::string> args) {
   const std::string head = murv::l_case(std::string_view(args[0]).substr(0, 3));
   if (head == "cyc" || head == "seq") {
     std::string text;
-    for (std::size_t i = 1; i < args.size(); ++i) text = fio::trim(text) + " " + fio::trim(args[i]);
+    s.Seq_Word_Blank = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      text = fio::trim(text) + " " + fio::trim(args[i]);
+      if (fio::strip(args[i]).find(' ') != std::string::npos) s.Seq_Word_Blank = true;
+    }
     s.Seq_Command_Line = adjusted_left(text);
     set_mode_marks(1);
     sequential_mode();
@@ -340,6 +345,7 @@ void load_command() {
     run_job();
   } else {
     s.Seq_Command_Line = "";
+    s.Seq_Word_Blank = false;
     sequential_mode();
   }
   s.Job_Loaded = true;
@@ -506,6 +512,7 @@ void read_start_settings(std::span<const std::string> args) {
   GuiState& s = gui();
   f.Message_Unit = 6;
   s.Seq_Command_Line = "";
+  s.Seq_Word_Blank = false;
   for (int32_t i = 1; i <= kv::NPATT; ++i) f.Data_File_Ext(i) = "";
   s.Shorten = Default_Shorten;
   set_system_codes();

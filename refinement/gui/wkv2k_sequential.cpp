@@ -40,8 +40,10 @@ constexpr int32_t Log_Unit = 34;
 constexpr int32_t Field_Job = 1007, Field_Data = 1009, Field_Ext = 1011, Field_First = 1014, Field_Last = 1015;
 constexpr int32_t Keep_Fields[5] = {1017, 1018, 1019, 1020, 1001};
 
+// A word of the command line that held a blank is why the series' words did not read.
 [[noreturn]] void command_line_error(std::string_view command) {
   kv::Write_Message_Line("  ==> Error in command line! cmd_line=" + fio::trim(command));
+  if (gui().Seq_Word_Blank) kv::Write_Message_Line(std::string(kv::Series_Blank_Reason));
   kv::Stop_Warning_Box("Korvalin stopped!", 1);
   throw fio::ProgramStop("", 1);  // not reached: the stopping box ends the program
 }
@@ -166,8 +168,10 @@ void GuiSeries::run(int32_t number) {
   finish_live_plot();
   ++f.Numfile;
   f.Message_Unit = 6;
-  kv::Write_Message_Line(fio::line("(t6,a,t60,a,e12.3)", " ## Korvalin processing " + name + ext, ": Chi2 = ",
-                                   kv::cycle().Chi2_Global));
+  // Chi2 stands at column 60, or after a name too long for that: the name is never cut.
+  std::string processing = " ## Korvalin processing " + name + ext;
+  if (processing.size() < 54) processing.resize(54, ' ');
+  kv::Write_Message_Line(fio::line("(t6,a,a,e12.3)", processing, ": Chi2 = ", kv::cycle().Chi2_Global));
   f.Message_Unit = Log_Unit;
   kv::keep_series_outputs(code, name, *this);
   log_line(std::string(80, '-'));

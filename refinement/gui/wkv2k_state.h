@@ -34,6 +34,7 @@ struct GuiState {
   float Shorten = 0.7f;              // share of the screen the window takes
   bool Job_Loaded = false;           // a job has run (or been loaded)
   fio::PathText Seq_Command_Line;    // the sequential mode's arguments, names whole; blank: ask in dialog 101
+  bool Seq_Word_Blank = false;       // one of those arguments held a blank
   int32_t Text_Pane = 0, Plot_Pane = 0;
   bool Dir_File_Open = false;        // the directory file is open for rewriting
   int32_t Window_Width = 0, Window_Height = 0;  // the main window as opened, pixels

@@ -15,6 +15,7 @@
 #include "runtime/format.h"
 #include "runtime/line_reader.h"
 #include "runtime/os.h"
+#include "runtime/text.h"
 
 namespace kv {
 
@@ -62,7 +63,9 @@ fio::OpenMode open_mode(Access a) {
 
 
 // The message whole, however long the names it gives: no line of a fixed width cuts a name.
-void fail(std::string_view message) { run().Run_Error.set(message); }
+// Each message here names a file the run was given: its control bytes are shown visibly, so a
+// terminal does not act on them.
+void fail(std::string_view message) { run().Run_Error.set(fio::visible_name(message)); }
 
 bool is_legal_kind(int32_t nopf) {
   if (nopf < -12 || nopf > 26) return false;

@@ -30,6 +30,11 @@ class SeriesFront {
   virtual void report(const std::string& line) = 0;
 };
 
+// The line that follows the command-line error of a series when one of its words held a
+// blank: the series' words are split at blanks, so no job or data code can hold one.
+inline constexpr std::string_view Series_Blank_Reason =
+    "  ==> The words of a series are split at blanks: a job or data code cannot hold a blank";
+
 // The number with no leading blanks, or padded with zeros to width.
 std::string series_number(int32_t n, int32_t width = 0);
 

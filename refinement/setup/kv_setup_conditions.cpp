@@ -247,8 +247,12 @@ void write_data_file_line(int32_t p) {
   const Front_State& f = front();
   std::string name(f.File_Code(p).trimmed());
   if (!f.Data_File_Ext(p).blank()) name += f.Data_File_Ext(p).trimmed();
+  // The contribution stands at column 40 after a short name; after a longer one it follows
+  // the name, which is never cut (it holds the folder it was typed with).
   const std::string line =
-      fio::line("(a,a,t40,a,f7.4)", " => DAT file code: ", name, " -> Relative contribution:", pat(p).W_PAT);
+      name.size() <= 20
+          ? fio::line("(a,a,t40,a,f7.4)", " => DAT file code: ", name, " -> Relative contribution:", pat(p).W_PAT)
+          : fio::line("(a,a,a,f7.4)", " => DAT file code: ", name, " -> Relative contribution:", pat(p).W_PAT);
   both("(a)", padded(line, Buffer));
 }
 

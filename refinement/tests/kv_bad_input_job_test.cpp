@@ -419,6 +419,7 @@ TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
        opener + "dangling Unit: 4 (it is a symbolic link to gone.dat, which does not stand)"},
       {"a folder", "data.dat", [](const fs::path& dir) { fs::create_directories(dir / "data.dat"); },
        opener + "data Unit: 4 (Cannot open file 'data.dat': Is a directory)"},
+      {"a control byte in the name", "no\x1b[31mX.dat", nullptr, opener + "no^[[31mX Unit: 4 (No such file or directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -433,6 +434,19 @@ TEST(Bad_Input_Job, DataFileThatCannotBeOpenedIsNamedWithItsReason) {
     EXPECT_EQ(r.exit_code, 1) << log;
     EXPECT_TRUE(has(log, c.message + "\n")) << log;
   }
+}
+
+// A control file typed with a control byte in its name: the refusal shows the byte visibly.
+TEST(Bad_Input_Job, ControlFileNameWithAControlByteIsShownVisibly) {
+  kv_test::Temp_Dir dir;
+  fio::ProcessOptions o;
+  o.stdout_path = "run.log";
+  o.stderr_to_stdout = true;
+  const fio::ProcessResult r = fio::start_process({KV2K_PATH, "job\x1b[31mX"}, o);
+  const std::string log = dir.read("run.log");
+  EXPECT_EQ(r.exit_code, 1) << log;
+  EXPECT_TRUE(has(log, " => Error opening file: job^[[31mX.pcr Unit: 1 (No such file or directory)\n")) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
 }
 
 // The data-file line of the multi-pattern layout: a name without a dot is the name of a
@@ -451,7 +465,10 @@ TEST(Bad_Input_Job, DataFileLinesNameTheFileRead) {
       {"a name without a dot, only another extension there", "pbsn", {{"pbsn.uxd", example("pbso4n.dat")}},
        " The data file: pbsn.int does not exist! -> Pattern#  1"},
       {"a blank line", "", {}, " The data file: .int does not exist! -> Pattern#  1"},
-      {"a NUL byte after the name", "pbso4n.dat\0xx"s, {}, " The data file: pbso4n.dat\0xx does not exist! -> Pattern#  1"s},
+      // A control byte of a refused name is shown visibly: a terminal would act on it.
+      {"a NUL byte after the name", "pbso4n.dat\0xx"s, {}, " The data file: pbso4n.dat^@xx does not exist! -> Pattern#  1"},
+      {"an escape sequence after the name", "pbso4n.dat\x1b[31mX", {},
+       " The data file: pbso4n.dat^[[31mX does not exist! -> Pattern#  1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -466,6 +483,7 @@ TEST(Bad_Input_Job, DataFileLinesNameTheFileRead) {
     }
     EXPECT_EQ(out.status, 1) << out.log;
     EXPECT_TRUE(has(out.log, c.message + "\n")) << out.log;
+    EXPECT_EQ(out.log.find_first_of("\x1b"s + '\0'), std::string::npos) << out.log;
     EXPECT_FALSE(has(out.log, "Reading intensity file")) << out.log;
     EXPECT_EQ(dir.read("pbso4.pcr"), job.pcr);
   }

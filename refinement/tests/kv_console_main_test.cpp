@@ -246,6 +246,9 @@ TEST_F(ConsoleMain, FailuresEndWithNonZeroStatus) {
       {"a log that cannot be created", {"job", "data", "no_such_dir/out"}, "", false,
        "  ==> The log file cannot be created: no_such_dir/out.log\n  ==> Cannot open file 'no_such_dir/out.log': "
        "No such file or directory\n"},
+      {"a log that cannot be created, its name with a control byte", {"job", "data", "no_such_dir/o\x1b[1m"}, "", false,
+       "  ==> The log file cannot be created: no_such_dir/o^[[1m.log\n  ==> Cannot open file 'no_such_dir/o^[[1m.log': "
+       "No such file or directory\n"},
       {"an argument over 512 characters", {"job", std::string(513, 'd')}, "", false,
        "  ==> Argument longer than 512 characters: "},
       {"a long extension, kept whole for the run", {"job", "data.xrdmlx"}, "", true, " => The stand-in job failed\n"},

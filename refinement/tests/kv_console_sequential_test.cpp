@@ -9,6 +9,7 @@
 
 #include "kv_console_support.h"
 #include "murvlib/tests/scratch_support.h"
+#include "refinement/run/kv_series.h"
 
 namespace {
 
@@ -97,11 +98,11 @@ TEST_F(ConsoleSequential, SeriesLogAndProgressLines) {
 }
 
 // A name that runs past column 59 is overwritten from there by the Chi2.
-TEST_F(ConsoleSequential, LongNameCutAtColumnSixty) {
+TEST_F(ConsoleSequential, LongNameKeptWholeBeforeChi2) {
   const std::string base = "a_data_file_named_at_length_for_the_series_";
   data_files({base + "7.dat"});
   ASSERT_EQ(run({"seq", "job", base, "7", "7", "nnnnnn"}), 0);
-  const std::string line = ("      ## Korvalin processing " + base + "7.dat").substr(0, 59) + ": Chi2 =     1.50    \n";
+  const std::string line = "      ## Korvalin processing " + base + "7.dat: Chi2 =     1.50    \n";
   EXPECT_TRUE(in_order(out(), {Running + line})) << out();
 }
 
@@ -238,21 +239,26 @@ TEST_F(ConsoleSequential, FailedCopyReportedAndSeriesGoesOn) {
 
 // The command-line errors: the message with the text left, the program stopped, no log.
 TEST_F(ConsoleSequential, CommandLineErrors) {
+  // A code typed with a blank in it: the words split at blanks do not read, and a second line
+  // says that the blank is why.
+  const std::string blank_reason = std::string(kv::Series_Blank_Reason) + "\n";
   const struct {
     std::vector<std::string> args;
-    std::string rest;
+    std::string rest, reason;
   } rows[] = {
-      {{"seq", "job"}, "job"},
-      {{"seq", "job", "data"}, "data"},
-      {{"seq", "job", "data", "1"}, "1"},
-      {{"seq", "job", "data", "one", "two"}, "one two"},
+      {{"seq", "job"}, "job", ""},
+      {{"seq", "job", "data"}, "data", ""},
+      {{"seq", "job", "data", "1"}, "1", ""},
+      {{"seq", "job", "data", "one", "two"}, "one two", ""},
+      {{"seq", "sub b/pbso4", "sub b/scan", "1", "2", "nnnnn"}, "\"sub b/scan\" 1 2 nnnnn", blank_reason},
+      {{"seq", "job", "b c/scan", "1", "2"}, "c/scan\" 1 2", blank_reason},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.rest);
     restart_program();
     const std::size_t from = out().size();
     EXPECT_NE(run(r.args), 0);
-    EXPECT_EQ(out().substr(from), "  ==> Error in command line! cmd_line=" + r.rest + "\n");
+    EXPECT_EQ(out().substr(from), "  ==> Error in command line! cmd_line=" + r.rest + "\n" + r.reason);
     EXPECT_FALSE(dir.has("job.log"));
     EXPECT_TRUE(jobs.empty());
   }

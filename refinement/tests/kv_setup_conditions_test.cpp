@@ -342,18 +342,21 @@ TEST_F(ConditionsTest, CryOneListsTheRunWideOptionsOnly) {
 
 // ---- data-file line, titles --------------------------------------------------------------------
 
-TEST_F(ConditionsTest, DataFileLineOverwritesLongNamesFromColumnForty) {
-  start(2);
+TEST_F(ConditionsTest, DataFileLineKeepsLongNamesWhole) {
+  start(3);
   kv::front().File_Code(1) = "short";
-  kv::front().File_Code(2) = "abcdefghijklmnopqrstuvwxyz";
+  kv::front().File_Code(2) = "abcdefghijklmnop";
   kv::front().Data_File_Ext(2) = ".dat";
-  pat(1).W_PAT = 0.75f, pat(2).W_PAT = 0.25f;
-  kv::write_data_file_line(1);
-  kv::write_data_file_line(2);
+  kv::front().File_Code(3) = "averylongfoldername_x/pbso4_neutron_2023_run5";
+  kv::front().Data_File_Ext(3) = ".dat";
+  pat(1).W_PAT = 0.75f, pat(2).W_PAT = 0.25f, pat(3).W_PAT = 1.0f;
+  for (int32_t p = 1; p <= 3; ++p) kv::write_data_file_line(p);
   const std::vector<std::string> out = listing(), sum = summary();
-  ASSERT_EQ(out.size(), 2u);
+  ASSERT_EQ(out.size(), 3u);
+  // Up to 20 characters the contribution stands at column 40; a longer name pushes it on.
   EXPECT_EQ(out[0], job_buffer(" => DAT file code: short                -> Relative contribution: 0.7500"));
-  EXPECT_EQ(out[1], job_buffer(" => DAT file code: abcdefghijklmnopqrst -> Relative contribution: 0.2500"));
+  EXPECT_EQ(out[1], job_buffer(" => DAT file code: abcdefghijklmnop.dat -> Relative contribution: 0.2500"));
+  EXPECT_EQ(out[2], job_buffer(" => DAT file code: averylongfoldername_x/pbso4_neutron_2023_run5.dat -> Relative contribution: 1.0000"));
   EXPECT_EQ(sum, out);
 }
 

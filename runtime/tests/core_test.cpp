@@ -16,6 +16,7 @@
 #include "runtime/mapped_blocks.h"
 #include "runtime/program_main.h"
 #include "runtime/runtime.h"
+#include "runtime/text.h"
 
 using namespace fio;
 
@@ -467,4 +468,22 @@ TEST(LineReader, ListReadOverStreamingRecords) {
   ASSERT_TRUE(read_list(r, word, n).ok());
   EXPECT_EQ(word.view(), "abcd  ");
   EXPECT_EQ(n, 7);
+}
+
+TEST(VisibleName, ControlBytesAreShownAndTheRestKept) {
+  using namespace std::string_literals;
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"pbso4n.dat", "pbso4n.dat"},
+      {"pbso4n.dat\x1b[31mX", "pbso4n.dat^[[31mX"},
+      {"a\0b"s, "a^@b"},
+      {"tab\there\nline\r\x7f", "tab^Ihere^Jline^M^?"},
+      {"caf\xc3\xa9/\xce\xb1\xce\xb2.dat", "caf\xc3\xa9/\xce\xb1\xce\xb2.dat"},  // letters of any script kept
+      {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},                               // a C1 control in UTF-8
+      {"raw\x9b\xff", "raw\\x9b\\xff"},                                       // bytes of no valid UTF-8
+      {"cut\xc3", "cut\\xc3"},                                                // a sequence cut short
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                                    // a surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible_name(c.name), c.shown) << c.shown;
 }

@@ -346,6 +346,32 @@ TEST_F(KitScreen, BoxesAndDialogsCentredOverTheirWindow) {
   EXPECT_LE(std::abs(box.center().y() - owner.center().y()), centre_slack) << box.center().y() << " " << owner.center().y();
 }
 
+// The lines a program writes to its text pane just before a box say why the box came up: they
+// stand in the pane while the box does (a stopping box ends the program once it is answered).
+TEST_F(KitScreen, LinesWrittenBeforeABoxShowWhileItStands) {
+  res::open_main_window("Owner", 30001, 900, 600);
+  res::split_main_window(1);
+  res::write_pane(1, " ==> Error in command line! cmd_line=a b");
+  res::write_pane(1, " ==> the reason");
+  std::string shown;
+  bool up = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    look.stop();
+    up = true;
+    // The widget's own text, not the kit's (which would first add the lines still pending).
+    shown = kit::qt::Backend::instance().impl().panes.at(0)->toPlainText().toStdString();
+    box->done(QMessageBox::Ok);
+  });
+  look.start(20);
+  res::message_box(kit::qt::box::ok_only, kit::qt::box::icon_stop, 1, "Korvalin stopped!", "Stop/Warning Box");
+  look.stop();
+  ASSERT_TRUE(up) << "no box came up";
+  EXPECT_EQ(shown, " ==> Error in command line! cmd_line=a b\n ==> the reason");
+}
+
 // The folder the environment names for pictures a person looks at (KIT_SHOT_DIR), taken before
 // the cases name their own; empty when it names none.
 const std::string pictures_for_a_person = [] {

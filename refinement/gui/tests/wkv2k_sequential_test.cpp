@@ -16,6 +16,7 @@
 #include "refinement/state/kv_cycle.h"
 #include "refinement/state/kv_model.h"
 #include "refinement/run/kv_run.h"
+#include "refinement/run/kv_series.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
 
@@ -297,6 +298,29 @@ TEST_F(GuiParts, SeriesThatDoNotStart) {
               std::string::npos);
     EXPECT_TRUE(runs().empty());
   }
+  // Codes typed with a blank in them: the words split at blanks do not read, and the message
+  // says that the blank is why; the same words without one say nothing more.
+  const struct {
+    std::vector<std::string> args;
+    std::string rest;
+    bool blank;
+  } typed[] = {
+      {{"seq", "sub b/pbso4", "sub b/scan", "1", "2", "nnnnn"}, "sub b/pbso4 sub b/scan 1 2 nnnnn", true},
+      {{"seq", "job", "data.dat", "one", "3"}, "job data.dat one 3", false},
+  };
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.rest);
+    fresh();
+    EXPECT_THROW(run(t.args, "answer 1\n"), fio::ProgramStop);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Stop/Warning Box | Korvalin stopped!"}));
+    const std::string& area = gui().Text_Area;
+    const std::size_t error = area.find("  ==> Error in command line! cmd_line=" + t.rest + "\r\n");
+    const std::size_t reason = area.find(std::string(kv::Series_Blank_Reason) + "\r\n");
+    ASSERT_NE(error, std::string::npos) << area;
+    if (t.blank) EXPECT_TRUE(reason != std::string::npos && reason > error) << area;
+    else EXPECT_EQ(reason, std::string::npos) << area;
+    EXPECT_TRUE(runs().empty());
+  }
   // No data file with the first number, plain or padded: the lines, the box naming the last
   // name tried, and back to the window; the log keeps its header.
   fresh();
@@ -365,9 +389,8 @@ TEST_F(GuiParts, SeriesLogAndProgressLines) {
       " => The code of the starting *.pcr file is:job\n" +
       run_lines + std::string(80, '-') + "\n";
   EXPECT_EQ(read("job.log"), log);
-  // The progress line: the name from column 6, ": Chi2 = " written over it from column 60.
-  const std::string text = " ## Korvalin processing " + stem + "4.dat";
-  const std::string progress = " =>     " + text.substr(0, 54) + ": Chi2 =    0.225E+01" + text.substr(75);
+  // The progress line: the name whole from column 6, ": Chi2 = " after it (past column 60).
+  const std::string progress = " =>      ## Korvalin processing " + stem + "4.dat: Chi2 =    0.225E+01";
   const std::string area =
       "\r\n"
       " =>        **********************************************************\r\n"
