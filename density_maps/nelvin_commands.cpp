@@ -12,6 +12,7 @@
 #include "density_maps/nelvin_text.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/files.h"
+#include "runtime/input_file.h"
 #include "runtime/program_main.h"  // out_of_memory_message
 #include "runtime/run_outputs.h"
 
@@ -48,7 +49,7 @@ std::string console_capture_file(fio::TemporaryPath& capture) {
 // gone without the capture; the capture file is removed.
 std::string take_console_text(fio::TemporaryPath& capture) {
   if (capture.path().empty()) return {};
-  std::ifstream in(capture.path(), std::ios::binary);
+  fio::InputFile in(capture.path(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   capture.remove();
