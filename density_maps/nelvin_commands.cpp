@@ -13,6 +13,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/files.h"
 #include "runtime/input_file.h"
+#include "runtime/line_reader.h"
 #include "runtime/program_main.h"  // out_of_memory_message
 #include "runtime/run_outputs.h"
 
@@ -167,7 +168,9 @@ void Open_Fourier_Argument(Fourier_Gui_State& gs, NelvinUi& ui) {
   const std::string full = in_directory(gs, input);
   std::error_code ec;
   if (!is_file(full)) {
-    ui.error_box("Input Control File Not Found");
+    // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
+    const std::string cause = fio::unreadable_cause(full);
+    ui.error_box(cause.empty() ? "Input Control File Not Found" : "Error opening the input file (" + fio::unreadable_reason(full) + ")");
     gs.input_file = "";
     gs.code = "";
     gs.working_directory = std::filesystem::current_path(ec).string();

@@ -25,6 +25,7 @@
 #include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/line_reader.h"
 #include "runtime/loaded_files.h"
 
 namespace kedlo {
@@ -264,7 +265,10 @@ void Open_PCR_File() {
   if (code.empty()) return;
   const std::string file = code + ".pcr";
   if (!kit::os::file_exists(file)) {
-    murv::Show_Error_Box("The required input file wasn't found: " + file);
+    // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
+    const std::string cause = fio::unreadable_cause(file);
+    murv::Show_Error_Box("The required input file wasn't found: " + file +
+                         (cause.empty() ? "" : " (" + fio::unreadable_reason(file) + ")"));
     leave_no_job();
     return;
   }

@@ -24,6 +24,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_structure_files.h"
+#include "runtime/line_reader.h"
 #include "runtime/run_outputs.h"
 
 namespace tervosin {
@@ -313,7 +314,9 @@ void Read_Bond_Valence_Cfl() {
   // The structure comes from the very file whose existence is checked.
   const std::string name = rtrim(f.job_path) + ".cfl";
   if (!kit::os::file_exists(name)) {
-    murv::Show_Error_Box("Operation Cancelled: File does not exist");
+    // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
+    const std::string cause = fio::unreadable_cause(name);
+    murv::Show_Error_Box(cause.empty() ? "Operation Cancelled: File does not exist" : "Operation Cancelled: " + cause);
     return;
   }
   murv::Crystal_Cell cell;

@@ -1224,8 +1224,14 @@ Status read_file(const std::string& path, std::string& content) {
   std::FILE* f = nullptr;
   if (reads_regular_files_only()) {
     // Not fopen, whose open of a FIFO would wait for a writer.
-    const int fd = open_for_reading(path);
-    if (fd >= 0 && (f = ::fdopen(fd, "rb")) == nullptr) ::close(fd);
+    std::string refused;
+    const int fd = open_for_reading(path, &refused);
+    if (!refused.empty()) return Status::error(errno, "Cannot open file '" + path + "': " + refused);
+    if (fd >= 0 && (f = ::fdopen(fd, "rb")) == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+    }
   } else {
     f = std::fopen(path.c_str(), "rb");
   }
