@@ -170,7 +170,8 @@ void Open_Fourier_Argument(Fourier_Gui_State& gs, NelvinUi& ui) {
   if (!is_file(full)) {
     // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
     const std::string cause = fio::unreadable_cause(full);
-    ui.error_box(cause.empty() ? "Input Control File Not Found" : "Error opening the input file (" + fio::unreadable_reason(full) + ")");
+    ui.error_box(cause.empty() ? "Input Control File Not Found"
+                               : "Error opening the input file (" + fio::unreadable_reason(full) + ")");
     gs.input_file = "";
     gs.code = "";
     gs.working_directory = std::filesystem::current_path(ec).string();

@@ -418,7 +418,8 @@ void Read_Cdr_File() {
   try {
     std::string refused;
     const Line_Table t(file_lines(file, refused));
-    if (t.size() == 0) problem("Problems reading the input file " + file + (refused.empty() ? "" : " (" + refused + ")"));
+    if (t.size() == 0)
+      problem("Problems reading the input file " + file + (refused.empty() ? "" : " (" + refused + ")"));
     job.title = t(1);
     read_cell(t, job);
     read_lattice(t, job);

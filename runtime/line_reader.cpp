@@ -165,7 +165,7 @@ bool reads_regular_files_only() { return regular_files_only.load(); }
 int open_for_reading(const std::string& path, std::string* refused) {
   if (!reads_regular_files_only()) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   // Not blocking: a FIFO put under the name after a look at it opens at once, without a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -187,7 +187,8 @@ int open_for_reading(const std::string& path, std::string* refused) {
 
 bool is_text_source(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || (S_ISFIFO(st.st_mode) && !reads_regular_files_only()));
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) || (S_ISFIFO(st.st_mode) && !reads_regular_files_only());
 }
 
 std::string unreadable_reason(const std::string& path) {
