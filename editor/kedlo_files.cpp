@@ -264,11 +264,9 @@ void Open_PCR_File() {
   const std::string code = job_code();
   if (code.empty()) return;
   const std::string file = code + ".pcr";
-  if (!kit::os::file_exists(file)) {
-    // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
-    const std::string cause = fio::unreadable_cause(file);
-    murv::Show_Error_Box("The required input file wasn't found: " + file +
-                         (cause.empty() ? "" : " (" + fio::unreadable_reason(file) + ")"));
+  // A FIFO, a device or a folder stands there: the read below says why it is refused.
+  if (!kit::os::file_exists(file) && fio::unreadable_cause(file).empty()) {
+    murv::Show_Error_Box("The required input file wasn't found: " + file);
     leave_no_job();
     return;
   }

@@ -313,10 +313,9 @@ void Read_Bond_Valence_Cfl() {
   if (trim(f.job_path).empty()) return;
   // The structure comes from the very file whose existence is checked.
   const std::string name = rtrim(f.job_path) + ".cfl";
-  if (!kit::os::file_exists(name)) {
-    // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
-    const std::string cause = fio::unreadable_cause(name);
-    murv::Show_Error_Box(cause.empty() ? "Operation Cancelled: File does not exist" : "Operation Cancelled: " + cause);
+  // A FIFO, a device or a folder stands there: the read below says why it is refused.
+  if (!kit::os::file_exists(name) && fio::unreadable_cause(name).empty()) {
+    murv::Show_Error_Box("Operation Cancelled: File does not exist");
     return;
   }
   murv::Crystal_Cell cell;

@@ -316,12 +316,9 @@ void ligne_commande(const std::vector<std::string>& arguments) {
   const std::size_t slash = name.find_last_of("/\\");
   const std::string own = slash == std::string::npos ? name : name.substr(slash + 1);
   if (own.find('.') == std::string::npos) return refuse("! No extension in the data file name !");
-  if (!file_exists(name)) {
-    // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
-    if (const std::string cause = fio::unreadable_cause(name); !cause.empty())
-      return refuse(" ==> " + name + " cannot be read (" + fio::unreadable_reason(name) + ")", warning_title);
+  // A FIFO, a device or a folder stands there: its load says why it is refused.
+  if (!file_exists(name) && fio::unreadable_cause(name).empty())
     return refuse(" ==> " + name + " does not exist in the current directory", warning_title);
-  }
   if (contains_nocase(own, ".buf")) {
     p.fichier_tampon = true;
     p.Lecture_ok = false;

@@ -23,18 +23,18 @@ unset KORVALIN
 # and is matched by its start: the case holds that it comes at all.
 box="box Error Message |"
 cases=(
-  "$kedlo^job.pcr^job.pcr^answer 1;menu 40005^0^$box The required input file wasn't found: job.pcr (is not a regular file)"
+  "$kedlo^job.pcr^job.pcr^answer 1;menu 40005^0^$box  => Error opening file: job.pcr Unit: 1 (job.pcr is not a regular file)"
   # The control file's box, the data-file dialog cancelled, then the run's own refusal.
   "$wkv2k^job.pcr^job.pcr^answer 1;answer 0;answer 1^1^box Stop/Warning Box |  => Error opening file: job.pcr Unit: 1 \
 (job.pcr is not a regular file)"
   "$tavimore_2006^job.prf^job.prf^answer 1;answer 1;answer 1;menu 40005;answer 1^0^$box ERROR Opening file: \
 job.prf"$'\r'"Error open file (is not a regular file)"
-  "$tavimore^job.prf^job.prf^answer 1;menu 16385;answer 1^0^box Tavimore WARNING: |  ==> job.prf cannot be \
-read (is not a regular file) | style 0"
+  "$tavimore^job.prf^job.prf^answer 1;menu 16385;answer 1^0^box Tavimore message:  | ! ERROR OPENING THE job.prf \
+FILE ! (is not a regular file) | style 0"
   "$kv_studio^job.kvs^job.kvs^answer 1;menu 40007^0^$box Cannot open file 'job.kvs': is not a regular file"
   "$zentova^job.cfl^job.cfl^answer 1^1^$box Error opening the file: job.cfl (is not a regular file)"
   "$sabrot^job.cdr^job.cdr^answer 1;menu 40011^0^$box Problems reading the input file job.cdr (is not a regular file)"
-  "$tervosin^job.cfl^job.cfl^answer 1;menu 40004^0^$box Operation Cancelled: job.cfl is not a regular file"
+  "$tervosin^job.cfl^job.cfl^answer 1;menu 40004^0^$box job.cfl is not a regular file"
   "$gpilvore^job.red^job.red^answer 1^1^$box *"
   "$gvandrosk^mn.smb^mn.smb^answer 1;menu 40004^0^$box The file mn.smb cannot be read (is not a regular file)"
   "$lomerine^job.sat^job^windows;close^1^shows Lomerine |  => Warning! ... File not found! (is not a regular file)"
