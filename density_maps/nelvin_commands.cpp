@@ -12,6 +12,8 @@
 #include "density_maps/nelvin_text.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/files.h"
+#include "runtime/input_file.h"
+#include "runtime/line_reader.h"
 #include "runtime/program_main.h"  // out_of_memory_message
 #include "runtime/run_outputs.h"
 
@@ -48,7 +50,7 @@ std::string console_capture_file(fio::TemporaryPath& capture) {
 // gone without the capture; the capture file is removed.
 std::string take_console_text(fio::TemporaryPath& capture) {
   if (capture.path().empty()) return {};
-  std::ifstream in(capture.path(), std::ios::binary);
+  fio::InputFile in(capture.path(), std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   capture.remove();
@@ -166,7 +168,10 @@ void Open_Fourier_Argument(Fourier_Gui_State& gs, NelvinUi& ui) {
   const std::string full = in_directory(gs, input);
   std::error_code ec;
   if (!is_file(full)) {
-    ui.error_box("Input Control File Not Found");
+    // What stands under the name and cannot be read (a FIFO, a device, a folder) is said.
+    const std::string cause = fio::unreadable_cause(full);
+    ui.error_box(cause.empty() ? "Input Control File Not Found"
+                               : "Error opening the input file (" + fio::unreadable_reason(full) + ")");
     gs.input_file = "";
     gs.code = "";
     gs.working_directory = std::filesystem::current_path(ec).string();

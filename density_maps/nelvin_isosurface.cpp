@@ -18,6 +18,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 
 namespace nelvin {
 
@@ -110,7 +111,7 @@ std::string read_bond_overlay_file(const std::string& path, const Fourier_Map_Da
   int32_t lines = 0;
   murv::number_lines(path, lines);
   if (lines < 2) return "";
-  std::ifstream in(path);
+  fio::InputFile in(path);
   if (!in) return "";
   BondOverlay next;
   next.n = lines - 1;

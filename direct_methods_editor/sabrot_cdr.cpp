@@ -393,10 +393,15 @@ void read_known_information(const Line_Table& t, Direct_Methods_Job& job) {
   }
 }
 
-std::vector<std::string> file_lines(const std::string& path) {
+// The lines of the file; refused holds why a file that stands could not be opened ("is not a
+// regular file" for a FIFO or a device, "is a folder", the system's reason).
+std::vector<std::string> file_lines(const std::string& path, std::string& refused) {
   std::vector<std::string> lines;
   fio::LineReader in;
-  if (!in.open(path)) return lines;
+  if (!in.open(path)) {
+    if (!in.failure_cause().empty()) refused = in.failure();
+    return lines;
+  }
   std::string rec;
   while (in.next(rec)) {
     if (!rec.empty() && rec.back() == '\r') rec.pop_back();
@@ -411,8 +416,10 @@ void Read_Cdr_File() {
   Direct_Methods_Job& job = dm_job();
   const std::string file = job.job_code.trim() + ".cdr";
   try {
-    const Line_Table t(file_lines(file));
-    if (t.size() == 0) problem("Problems reading the input file " + file);
+    std::string refused;
+    const Line_Table t(file_lines(file, refused));
+    if (t.size() == 0)
+      problem("Problems reading the input file " + file + (refused.empty() ? "" : " (" + refused + ")"));
     job.title = t(1);
     read_cell(t, job);
     read_lattice(t, job);

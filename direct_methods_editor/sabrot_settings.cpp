@@ -7,6 +7,7 @@
 #include "kit/core/selvora_os.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/input_file.h"
 
 namespace sabrot {
 
@@ -49,7 +50,7 @@ void Read_Direct_Methods_Settings() {
   job.working_directory = "";
   s.console_prefix = "cmd /t:0e /c";
 
-  std::ifstream in(Settings_File_Path());
+  fio::InputFile in(Settings_File_Path());
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

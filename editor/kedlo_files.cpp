@@ -25,6 +25,7 @@
 #include "refinement/run/kv_run.h"
 #include "runtime/errors.h"
 #include "runtime/files.h"
+#include "runtime/line_reader.h"
 #include "runtime/loaded_files.h"
 
 namespace kedlo {
@@ -263,7 +264,8 @@ void Open_PCR_File() {
   const std::string code = job_code();
   if (code.empty()) return;
   const std::string file = code + ".pcr";
-  if (!kit::os::file_exists(file)) {
+  // A FIFO, a device or a folder stands there: the read below says why it is refused.
+  if (!kit::os::file_exists(file) && fio::unreadable_cause(file).empty()) {
     murv::Show_Error_Box("The required input file wasn't found: " + file);
     leave_no_job();
     return;

@@ -22,6 +22,7 @@
 #include "refinement/state/kv_param_values.h"
 #include "refinement/state/kv_params.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 
 namespace kedlo {
 
@@ -50,7 +51,7 @@ void set_signed_nba(int32_t p, int32_t nba) {
 BgrImport read_bgr_file(const std::string& path) {
   BgrImport out;
   out.spline = true;  // until a point of two numbers is read
-  std::ifstream in(path, std::ios::binary);
+  fio::InputFile in(path, std::ios::binary);
   if (path.find_first_not_of(' ') == std::string::npos || !in) return out;
   std::string line;
   std::array<float, 20> v{};

@@ -9,6 +9,7 @@
 #include "kit/core/os.h"
 #include "murvlib/murv_messages.h"
 #include "runtime/files.h"
+#include "runtime/input_file.h"
 
 namespace kedlo {
 
@@ -72,7 +73,7 @@ void Read_Editor_Settings() {
   e.N_Tools = 0;
   e.User_Tool.fill(UserToolEntry{});
   const std::string name = settings_file_name();
-  std::ifstream in(name);
+  fio::InputFile in(name);
   if (!kit::os::file_exists(name) || !in) {
     e.Korvalin_Program = default_korvalin_program();
   } else {

@@ -24,6 +24,7 @@
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/murv_structure_files.h"
+#include "runtime/line_reader.h"
 #include "runtime/run_outputs.h"
 
 namespace tervosin {
@@ -312,7 +313,8 @@ void Read_Bond_Valence_Cfl() {
   if (trim(f.job_path).empty()) return;
   // The structure comes from the very file whose existence is checked.
   const std::string name = rtrim(f.job_path) + ".cfl";
-  if (!kit::os::file_exists(name)) {
+  // A FIFO, a device or a folder stands there: the read below says why it is refused.
+  if (!kit::os::file_exists(name) && fio::unreadable_cause(name).empty()) {
     murv::Show_Error_Box("Operation Cancelled: File does not exist");
     return;
   }

@@ -11,6 +11,7 @@
 #include "murvlib/murv_messages.h"        // Show_Error_Box
 #include "murvlib/murv_string_utilities.h"
 #include "reciprocal_viewer/kiprel.h"
+#include "runtime/line_reader.h"
 
 namespace kiprel {
 namespace {
@@ -53,12 +54,18 @@ L load_lines(const std::string& name) {
   return lines;
 }
 
+// Why a file that gave no lines could not be read, as " (is not a regular file)" for a FIFO or a
+// device; empty for a file that is missing or read and empty.
+std::string unread_reason(const std::string& name) {
+  return fio::unreadable_cause(name).empty() ? "" : " (" + fio::unreadable_reason(name) + ")";
+}
+
 // A data file named by a keyword: it must exist and have lines.
 Lines load_data_file(const std::string& name) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) fail("Reflection file not found. Please check it!");
   Lines lines = load_lines(name);
-  if (lines.empty()) fail("No lines could be read for " + name);
+  if (lines.empty()) fail("No lines could be read for " + name + unread_reason(name));
   return lines;
 }
 
@@ -222,7 +229,7 @@ void Read_Reciprocal_Cfl() {
   }
   try {
     const Job_Lines lines = load_lines<Job_Lines>(name);
-    if (lines.empty()) fail("No lines could be read for " + name);
+    if (lines.empty()) fail("No lines could be read for " + name + unread_reason(name));
     read_keywords(lines);
   } catch (const Read_Failure& f) {
     murv::Show_Error_Box(f.message);

@@ -14,6 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
+#include "runtime/input_file.h"
 
 namespace kiprel {
 
@@ -56,7 +57,7 @@ void Read_Viewer_Settings() {
   viewer.start_dir = kit::os::current_directory();
   const std::string path = viewer.settings_path;
   if (!kit::os::file_exists(path)) return;
-  std::ifstream in(path);
+  fio::InputFile in(path);
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,10 +1,11 @@
 // The refinement program's directory file, read and written by one routine for every program.
 #include "runtime/directory_file.h"
 
-#include <fstream>
+#include <istream>
 
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/input_file.h"
 
 namespace fio::os {
 
@@ -33,7 +34,7 @@ std::string directory_file(SystemKind kind) { return directory_file_in(directory
 
 std::optional<Directory_File_Lines> read_directory_file(const std::string& path) {
   if (!file_exists(path)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
+  InputFile in(path, std::ios::binary);
   if (!in) return std::nullopt;
   Directory_File_Lines lines;
   lines.has_folder_line = read_line(in, lines.working_folder);

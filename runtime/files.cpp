@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "runtime/allocation.h"
+#include "runtime/line_reader.h"
 #include "runtime/loaded_files.h"
 
 namespace fio {
@@ -1220,7 +1221,20 @@ Status read_file(const std::string& path, std::string& content) {
   content.clear();
   // C streams: a read error (EISDIR for a directory, EIO) is a status, not an exception.
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = nullptr;
+  if (reads_regular_files_only()) {
+    // Not fopen, whose open of a FIFO would wait for a writer.
+    std::string refused;
+    const int fd = open_for_reading(path, &refused);
+    if (!refused.empty()) return Status::error(errno, "Cannot open file '" + path + "': " + refused);
+    if (fd >= 0 && (f = ::fdopen(fd, "rb")) == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      errno = err;
+    }
+  } else {
+    f = std::fopen(path.c_str(), "rb");
+  }
   if (!f) return os_error(errno, "Cannot open file '" + path + "'");
   char buf[65536];
   for (;;) {

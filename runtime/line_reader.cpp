@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -153,19 +154,53 @@ std::string_view without_byte_order_mark(std::string_view text) {
   return text;
 }
 
+namespace {
+constinit std::atomic<bool> regular_files_only{false};
+}  // namespace
+
+void read_regular_files_only(bool on) { regular_files_only.store(on); }
+
+bool reads_regular_files_only() { return regular_files_only.load(); }
+
+int open_for_reading(const std::string& path, std::string* refused) {
+  if (!reads_regular_files_only()) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO put under the name after a look at it opens at once, without a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    if (refused != nullptr) *refused = "is not a regular file";
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 bool is_text_source(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode));
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) || (S_ISFIFO(st.st_mode) && !reads_regular_files_only());
 }
 
 std::string unreadable_reason(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "is a folder";
-  if (S_ISFIFO(st.st_mode)) return {};
+  if (S_ISFIFO(st.st_mode) && !reads_regular_files_only()) return {};
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
+  std::string refused;
+  errno = 0;
+  const int fd = open_for_reading(path, &refused);
+  if (fd < 0) return refused.empty() ? std::strerror(errno) : refused;
   ::close(fd);
   return {};
 }
@@ -196,14 +231,16 @@ std::string LineReader::failure_cause() const {
 
 bool LineReader::open_file(const std::string& path) {
   // The kind first: a device is not opened at all (opening one may act on it).
+  // A program that reads regular files only refuses a FIFO here too, before it waits for a
+  // writer.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+  if (!S_ISREG(st.st_mode) && (!S_ISFIFO(st.st_mode) || reads_regular_files_only())) {
     failure_ = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
     errno = refused_kind_error(st.st_mode);
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_for_reading(path, &failure_);
   if (fd < 0) return false;
   detail::FileDescriptor file(fd);
   if (::fstat(fd, &st) != 0) return false;

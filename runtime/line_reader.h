@@ -102,7 +102,8 @@ class LineReader {
   // holds the system's reason and failure() says it in words). A folder, a
   // device or a socket, or a file whose first bytes cannot be read, is refused here; a read
   // error later on ends the file there. A FIFO is read whole at once, as it comes (opening
-  // it waits for a writer, as cat does).
+  // it waits for a writer, as cat does), unless only regular files are read: it is then
+  // refused as a device is.
   bool open(const std::string& path);
 
   // The next record; false at end of file (rec is then left empty).
@@ -194,8 +195,22 @@ class LineReader {
   mutable std::size_t count_ = npos_;
 };
 
-// The path names what open() reads: a regular file or a FIFO (a folder, a device or nothing
-// gives false).
+// A windowed program reads regular files only (program_entry says so at its start): a FIFO
+// that no program writes, or a device, would hold its window in the open. From then on
+// open(), unreadable_reason, is_text_source, open_for_reading and read_file refuse a FIFO as
+// they refuse a device ("is not a regular file"). A console program waits on a FIFO for its
+// writer, as cat does.
+void read_regular_files_only(bool on);
+bool reads_regular_files_only();
+
+// A descriptor open for reading on path, or -1 with errno set. Where only regular files are
+// read, the open does not wait (O_NONBLOCK, cleared again after it), and what it opens that is
+// neither a regular file nor a folder (whose read fails by itself) is closed and refused:
+// refused (when given) then holds "is not a regular file", errno EINVAL.
+int open_for_reading(const std::string& path, std::string* refused = nullptr);
+
+// The path names what open() reads: a regular file or, unless only regular files are read, a
+// FIFO (a folder, a device or nothing gives false).
 bool is_text_source(const std::string& path);
 
 // The text without the UTF-8 byte-order mark it may begin with.

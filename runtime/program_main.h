@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "runtime/errors.h"
+#include "runtime/line_reader.h"
 
 namespace fio {
 
@@ -99,10 +100,14 @@ int end_at_a_stop(const ProgramStop& stop);
 // line, after the objects of start() are destroyed (files being written are removed, the
 // older ones stay); a window that cannot be started (WindowStartRefused) ends it with
 // end_with_reason, and a stop that start() lets out (one of the start-up before its run) with
-// end_at_a_stop.
+// end_at_a_stop. A windowed program reads regular files only from then on, a FIFO refused as
+// a device is.
 template <class Fn>
 int program_entry(Fn&& start) {
   open_closed_standard_descriptors();
+  // A windowed program's reads run on its window's thread: a FIFO that no program writes
+  // would hold the window in the open, so it reads regular files only (line_reader.h).
+  read_regular_files_only(program_message_place == MessagePlace::window);
   try {
     return static_cast<int>(start());
   } catch (const WindowStartRefused& refused) {

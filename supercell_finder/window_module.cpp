@@ -13,6 +13,7 @@
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 #include "runtime/loaded_files.h"
 #include "runtime/state_registry.h"
 
@@ -40,7 +41,7 @@ Directory_File read_directory_file() {
   const char sep = kit::os::separator();
   if (!is_separator(env.back())) env += sep;
   d.path = env + "tavimore.dir";
-  std::ifstream in(d.path);
+  fio::InputFile in(d.path);
   std::string first;
   if (in && std::getline(in, first)) {
     if (!first.empty() && first.back() == '\r') first.pop_back();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kit/core/os.h"
+#include "runtime/input_file.h"
 #include "runtime/list.h"
 #include "toolbar/tkv.h"
 
@@ -92,7 +93,7 @@ void show_document(const std::string& path) {
 // names its data files itself: a line with "NPATT" (the multi-pattern layout, whatever the
 // number of patterns), or a Job of 2 or more, either sign, on the line after "!Job".
 bool names_its_data(const std::string& pcr) {
-  std::ifstream in(pcr);
+  fio::InputFile in(pcr);
   std::string line;
   for (int32_t i = 0; i < 5 && std::getline(in, line); ++i) {
     const std::string head = line.substr(0, std::min<size_t>(20, line.size()));

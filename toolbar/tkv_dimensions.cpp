@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "runtime/files.h"
+#include "runtime/input_file.h"
 #include "runtime/list.h"
 #include "toolbar/tkv.h"
 
@@ -42,7 +43,7 @@ std::vector<std::string> default_dimension_lines() {
 
 Dimension_File read_dimension_file(const std::string& path) {
   Dimension_File f;
-  std::ifstream in(path);
+  fio::InputFile in(path);
   std::string line;
   while (in && std::getline(in, line)) f.lines.push_back(rtrim(line));
   if (f.lines.size() < 4) {

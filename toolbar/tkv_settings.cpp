@@ -4,6 +4,7 @@
 
 #include "kit/core/os.h"
 #include "runtime/files.h"
+#include "runtime/input_file.h"
 #include "toolbar/tkv.h"
 
 namespace tkv {
@@ -86,7 +87,7 @@ void Read_Toolbar_Settings() {
   s = default_settings(env.os_code);
   env.settings_file = settings_path(env, kit::os::environment("HOME"));
 
-  std::ifstream in(env.settings_file);
+  fio::InputFile in(env.settings_file);
   std::string raw;
   while (in && std::getline(in, raw)) {
     std::string line = ltrim(rtrim(raw));

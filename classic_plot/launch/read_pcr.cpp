@@ -10,6 +10,7 @@
 #include "classic_plot/records/tavimore_params.h"
 #include "kit/front_items/front_items.h"
 #include "murvlib/murv_crystallographic_symmetry.h"
+#include "runtime/input_file.h"
 #include "runtime/list.h"
 
 namespace tvm {
@@ -88,7 +89,7 @@ void read_space_group(std::istream& in) {
 }  // namespace
 
 void read_pcr_file(const std::string& file, const std::string& keyword) {
-  std::ifstream in(fio::trim(file), std::ios::binary);
+  fio::InputFile in(fio::trim(file), std::ios::binary);
   if (!in) return;
   if (keyword == "CELL") read_cell(in);
   else if (keyword == "WAVE") read_wave(in);

@@ -16,6 +16,7 @@
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/input_file.h"
 
 namespace tvm {
 
@@ -71,7 +72,7 @@ void lecture_korvalin_tmp(int32_t& status) {
   const std::string folder = env ? fio::trim(env) : std::string();
   const std::string path = folder.empty() ? "korvalin.tmp" : folder + kit::os::separator() + "korvalin.tmp";
   if (!kit::os::file_exists(path)) return;
-  std::ifstream in(path, std::ios::binary);
+  fio::InputFile in(path, std::ios::binary);
   std::string line;
   if (!in || !std::getline(in, line)) return;  // unreadable or being rewritten: waiting
   if (!line.empty() && line.back() == '\r') line.pop_back();

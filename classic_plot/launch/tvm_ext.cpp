@@ -26,6 +26,7 @@
 #include "kit/front_items/front_items.h"
 #include "runtime/files.h"
 #include "runtime/fstr.h"
+#include "runtime/input_file.h"
 
 namespace tvm {
 
@@ -103,7 +104,7 @@ bool rewrite_expo_settings(const std::string& folder, bool v2004) {
   if (!kit::os::file_exists(cfg)) return true;
   std::vector<std::string> lines;
   {
-    std::ifstream in(cfg, std::ios::binary);
+    fio::InputFile in(cfg, std::ios::binary);
     for (std::string l; read_line(in, l);) lines.push_back(l);
   }
   if (lines.size() < 4) lines.resize(4);
@@ -203,7 +204,7 @@ void run_progr(int32_t j) {
     launch(l);
     if (p.tavimore_path_name.trim().empty()) return;
     const std::string sum = tavimore_file("sum_dat.tmp");
-    std::ifstream in(sum, std::ios::binary);
+    fio::InputFile in(sum, std::ios::binary);
     std::string file, second;
     if (!in || !read_line(in, file)) return report(sum);
     int32_t format = 7;

@@ -25,6 +25,7 @@
 #include "runtime/directory_file.h"
 #include "runtime/fstr.h"
 #include "runtime/files.h"
+#include "runtime/input_file.h"
 
 namespace tvm {
 
@@ -95,7 +96,7 @@ void append_history(const std::string& code, const std::string& pcr) {
       << "! Date: " << two(t.day) << '/' << two(t.month) << '/' << padded(t.year, 4)
       << "     Time: " << two(t.hour) << ':' << two(t.minute) << ':' << two(t.second) << '\n'
       << hashes() << '\n';
-  std::ifstream in(in_data_directory(pcr), std::ios::binary);
+  fio::InputFile in(in_data_directory(pcr), std::ios::binary);
   if (!in) {
     file_error(pcr, "\"OPEN PCR file\" error");
   } else {
@@ -135,7 +136,7 @@ std::string prepare_control_file(std::string name) {
 // The scan of code.pcr: job number and pattern count. False when the run stops.
 bool scan_control_file(const std::string& pcr, int32_t& job) {
   Tavimore_params& p = tavimore_params();
-  std::ifstream in(in_data_directory(pcr), std::ios::binary);
+  fio::InputFile in(in_data_directory(pcr), std::ios::binary);
   if (!in) {
     file_error(pcr, "\"OPEN file\" error");
     return false;

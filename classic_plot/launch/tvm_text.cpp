@@ -14,6 +14,7 @@
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 
 namespace tvm {
 
@@ -28,7 +29,7 @@ constexpr Place tool_guide_place{0.4, 0.0, 0.57, 0.4};
 constexpr Place settings_place{0.5, 0.05, 0.47, 0.5};
 
 void show_file_lines(int32_t window, const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  fio::InputFile in(file, std::ios::binary);
   for (std::string line; read_guide_line(in, line);) it::append_line(window, fio::trim(line));
 }
 

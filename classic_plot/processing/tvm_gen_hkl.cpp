@@ -22,6 +22,7 @@
 #include "runtime/edit.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 
 namespace tvm {
 
@@ -299,7 +300,7 @@ void hkl_generation() {
 
 std::vector<std::string> text_file_lines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  fio::InputFile in(path, std::ios::binary);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);

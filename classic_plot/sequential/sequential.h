@@ -14,6 +14,7 @@
 
 #include "classic_plot/utilities/launcher.h"
 #include "classic_plot/records/tvm_records.h"
+#include "runtime/input_file.h"
 #include "runtime/status.h"
 
 namespace tvm {
@@ -114,7 +115,7 @@ class Seq_lines {
  private:
   std::string name_;
   std::string failure_;
-  std::ifstream in_;
+  fio::InputFile in_;
   std::optional<std::string> back_;
   int32_t number_ = 0;
 };

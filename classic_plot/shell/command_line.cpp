@@ -19,6 +19,7 @@
 #include "kit/core/os.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
+#include "runtime/line_reader.h"
 
 namespace tvm {
 
@@ -315,7 +316,9 @@ void ligne_commande(const std::vector<std::string>& arguments) {
   const std::size_t slash = name.find_last_of("/\\");
   const std::string own = slash == std::string::npos ? name : name.substr(slash + 1);
   if (own.find('.') == std::string::npos) return refuse("! No extension in the data file name !");
-  if (!file_exists(name)) return refuse(" ==> " + name + " does not exist in the current directory", warning_title);
+  // A FIFO, a device or a folder stands there: its load says why it is refused.
+  if (!file_exists(name) && fio::unreadable_cause(name).empty())
+    return refuse(" ==> " + name + " does not exist in the current directory", warning_title);
   if (contains_nocase(own, ".buf")) {
     p.fichier_tampon = true;
     p.Lecture_ok = false;

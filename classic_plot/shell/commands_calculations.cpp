@@ -25,6 +25,7 @@
 #include "classic_plot/records/menu_state.h"
 #include "classic_plot/utilities/start_values.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/input_file.h"
 #include "runtime/list.h"
 
 namespace tvm {
@@ -195,7 +196,7 @@ struct Profile_header {
 };
 
 std::optional<Profile_header> read_profile_header(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  fio::InputFile in(path, std::ios::binary);
   std::string lines[3];
   for (std::string& l : lines)
     if (!std::getline(in, l)) return std::nullopt;

@@ -28,6 +28,7 @@
 #include "kit/core/os.h"
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
+#include "runtime/input_file.h"
 
 namespace tvm {
 
@@ -48,7 +49,7 @@ void lecture_mic_now() { lecture_mic_file(); }
 
 std::vector<std::string> read_text_lines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  fio::InputFile in(path, std::ios::binary);
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     lines.push_back(l);

@@ -9,6 +9,7 @@
 #include "kit/front_items/drawing.h"
 #include "kit/front_items/front_items.h"
 #include "runtime/fstr.h"
+#include "runtime/input_file.h"
 
 namespace tvm {
 
@@ -58,7 +59,7 @@ void tavimore_ins_text(const std::string& from, const std::string& to) {
   const std::string file = docs_file(p.tavimore_path_name.trim(), "tavimore.ins");
   close_window(p.Tavimore_ins_window);
   if (!kit::os::file_exists(file)) return;
-  std::ifstream in(file, std::ios::binary);
+  fio::InputFile in(file, std::ios::binary);
   if (!in) return;
   p.Tavimore_ins_window = open_guide_window("Tavimore.ins: " + file, section_place);
   const std::string start = left_adjusted(from), end = left_adjusted(to);

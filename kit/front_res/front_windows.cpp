@@ -13,6 +13,7 @@
 #include "kit/qt/item_windows.h"
 #include "kit/front_res/front_res.h"
 #include "kit/qt/windows.h"
+#include "runtime/input_file.h"
 
 namespace kit::res {
 
@@ -321,7 +322,7 @@ void view_text(const std::string& title, const std::string& text) {
 }
 
 bool view_text_file(const std::string& path, const std::string& title) {
-  std::ifstream in(path, std::ios::binary);
+  fio::InputFile in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream text;
   text << in.rdbuf();

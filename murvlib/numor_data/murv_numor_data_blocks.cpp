@@ -5,6 +5,7 @@
 
 #include "murvlib/numor_data/murv_numor_data_detail.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 
 namespace murv {
 using namespace numor_detail;
@@ -235,7 +236,7 @@ void Get_Numor_Frame_Layout(std::string_view file_name, int32_t& header_lines, i
   header_lines = 0;
   frame_lines = 1;
   const std::string name = fio::trim(file_name);
-  std::ifstream in(name);
+  fio::InputFile in(name);
   if (name.empty() || !in) {
     fail(" The file " + name + " does not exist.");
     return;

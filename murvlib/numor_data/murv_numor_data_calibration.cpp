@@ -6,6 +6,7 @@
 
 #include "murvlib/murv_string_utilities.h"
 #include "murvlib/numor_data/murv_numor_data_detail.h"
+#include "runtime/input_file.h"
 
 namespace murv {
 using namespace numor_detail;
@@ -62,7 +63,7 @@ void calibration_failure(Detector_Calibration& c, std::string_view message, bool
 
 std::vector<std::string> file_lines(std::string_view file_name, std::size_t width) {
   std::vector<std::string> lines;
-  std::ifstream in{fio::trim(file_name)};
+  fio::InputFile in{fio::trim(file_name)};
   std::string s;
   while (in && std::getline(in, s)) {
     if (!s.empty() && s.back() == '\r') s.pop_back();
@@ -241,7 +242,7 @@ bool d20_values(const std::vector<std::string>& lines, std::size_t& l, fio::Arra
 
 void Read_Calibration_D20(std::string_view file_name, Detector_Calibration& calib) {
   start_calibration(calib, "D20", 1600, 1, true);
-  std::ifstream probe{fio::trim(file_name)};
+  fio::InputFile probe{fio::trim(file_name)};
   if (fio::len_trim(file_name) == 0 || !probe)
     return calibration_failure(calib, " Problems reading Calibration File for D20 Instrument", false);
   const auto lines = file_lines(file_name, 0);

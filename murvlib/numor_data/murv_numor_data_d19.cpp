@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "murvlib/numor_data/murv_numor_data_sxtal.h"
+#include "runtime/input_file.h"
 
 namespace murv {
 using namespace numor_detail;
@@ -37,7 +38,7 @@ bool file_key(const std::string& name, std::uintmax_t& size, int64_t& stamp) {
 // Byte offsets of the lines header_lines + (k - 1) frame_lines + 1, k = 1, 2, ...
 std::vector<int64_t> frame_offsets(const std::string& name, int32_t header_lines, int32_t frame_lines) {
   std::vector<int64_t> offsets;
-  std::ifstream in(name, std::ios::binary);
+  fio::InputFile in(name, std::ios::binary);
   std::string line;
   int64_t line_no = 0;
   int64_t at = 0;
@@ -86,7 +87,7 @@ std::vector<Numor_Line> read_lines(std::istream& in, int32_t n) {
 
 bool read_header(const std::string& name, const D19_Frame_Index& idx, SXTAL_Numor& num) {
   Init_SXTAL_Numor(num);
-  std::ifstream in(name, std::ios::binary);
+  fio::InputFile in(name, std::ios::binary);
   const std::vector<Numor_Line> lines = read_lines(in, idx.header_lines);
   Count_Block_Types(lines, int32_t(lines.size()));
   Locate_Numor_Blocks(lines, int32_t(lines.size()));
@@ -111,7 +112,7 @@ std::vector<int32_t> selected_frames(std::optional<std::span<const int32_t>> fra
 }
 
 // Frame k into column j: its block must exist and open with the marker line.
-bool read_frame(std::ifstream& in, const std::string& name, const D19_Frame_Index& idx, int32_t k, int32_t j,
+bool read_frame(fio::InputFile& in, const std::string& name, const D19_Frame_Index& idx, int32_t k, int32_t j,
                 SXTAL_Numor& num) {
   if (std::size_t(k) > idx.frame_offsets.size()) {
     fail(" Frame " + int_text(k) + " is missing in the numor file " + name);
@@ -142,7 +143,7 @@ void read_frames(const std::string& name, const D19_Frame_Index& idx, const std:
   std::copy(sel.begin(), sel.end(), num.selected_frames.flat().begin());
   num.counts.allocate_extents({num.n_pixels, m});
   num.frame_values.allocate_extents({num.n_angles + 3, m});
-  std::ifstream in(name, std::ios::binary);
+  fio::InputFile in(name, std::ios::binary);
   for (int32_t j = 1; j <= m; ++j)
     if (!read_frame(in, name, idx, sel[std::size_t(j - 1)], j, num)) return;
 }

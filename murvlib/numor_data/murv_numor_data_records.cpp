@@ -6,6 +6,7 @@
 
 #include "murvlib/numor_data/murv_numor_data_detail.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 
 namespace murv {
 using namespace numor_detail;
@@ -66,7 +67,7 @@ std::string numor_detail::int_text(int32_t v) { return std::to_string(v); }
 
 std::vector<Numor_Line> numor_detail::load_numor_lines(std::string_view file_name) {
   std::vector<Numor_Line> lines;
-  std::ifstream in{std::string(file_name)};
+  fio::InputFile in{std::string(file_name)};
   if (!in) return lines;
   std::string s;
   while (std::getline(in, s)) {

@@ -18,6 +18,7 @@
 #include "plot/state/pelv_initialize_state.h"
 #include "plot/state/pelv_prf_reader_state.h"
 #include "plot/state/pelv_profile_slots_state.h"
+#include "runtime/line_reader.h"
 #include "runtime/runtime.h"
 
 namespace pelv {
@@ -496,7 +497,8 @@ void read_prf_records(std::string_view file_name, murv::Diffraction_Pattern& pat
   prf_reader.refl_per_phase.fill(0);
   prf_reader.failure_line = 0;
   const std::string path(fio::trim_view(file_name));
-  if (!kit::os::file_exists(path)) {
+  // A FIFO, a device or a folder stands there: its open below says why it is refused.
+  if (!kit::os::file_exists(path) && fio::unreadable_cause(path).empty()) {
     message = "ERROR 00: File not found";
     return;
   }

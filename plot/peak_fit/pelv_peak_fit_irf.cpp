@@ -11,6 +11,7 @@
 #include "murvlib/murv_string_utilities.h"
 #include "plot/peak_fit/pelv_peak_fit.h"
 #include "plot/state/pelv_peak_fit_state.h"
+#include "runtime/input_file.h"
 #include "runtime/list.h"
 
 namespace pelv {
@@ -149,7 +150,7 @@ void Load_IRF_File(const std::string& name, int32_t& error) {
   error = 0;
   const std::string file = std::string(fio::trim(name)) + ".irf";
   errno = 0;
-  std::ifstream in(file);
+  fio::InputFile in(file);
   if (!in) {
     murv::Show_Error_Box("Error when openning the IRF File: " + file + " (" + std::strerror(errno ? errno : EIO) + ")");
     error = 1;

@@ -21,6 +21,7 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/fstr.h"
+#include "runtime/input_file.h"
 #include "runtime/list.h"
 #include "runtime/suite_paths.h"
 
@@ -50,7 +51,7 @@ struct Job_Kind {
 
 Job_Kind read_job_kind(const std::string& path) {
   Job_Kind kind;
-  std::ifstream in(path);
+  fio::InputFile in(path);
   std::vector<std::string> lines;
   for (std::string line; lines.size() < 7 && std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -397,8 +397,9 @@ TEST_F(PrfReader, EveryFailureText) {
   EXPECT_TRUE(pat_.title.blank());
   EXPECT_FALSE(read((dir_ / "absent.prf").string()));
   EXPECT_EQ(message_, "ERROR 00: File not found");
+  // A folder stands under the name: not missing, and its open says why.
   EXPECT_FALSE(read(dir_.string()));
-  EXPECT_EQ(message_, "ERROR 00: File not found");
+  EXPECT_EQ(message_, "Error open file (is a folder)");
 }
 
 // A number no plot can draw (NaN, an infinity, or 1e40, beyond single precision) is refused

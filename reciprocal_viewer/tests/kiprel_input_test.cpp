@@ -153,10 +153,10 @@ TEST_F(Viewer_Input, FixtureTable) {
 TEST_F(Viewer_Input, MissingOrBlankInputFile) {
   EXPECT_EQ(read_case("cell_only", "nothere.cfl"), error("No lines could be read for nothere.cfl"));
   EXPECT_EQ(viewer.read_failed, -1);
-  // A folder by the input file's name cannot be read either.
+  // A folder by the input file's name cannot be read either, and the box says why.
   const murv_test::ScratchDir other("kiprel_folder");
   const std::string folder = other.file("folder.cfl/", "");
-  EXPECT_EQ(read_case("cell_only", folder), error("No lines could be read for " + folder));
+  EXPECT_EQ(read_case("cell_only", folder), error("No lines could be read for " + folder + " (is a folder)"));
   EXPECT_EQ(viewer.read_failed, -1);
   // A cancelled file selector leaves the name blank: a silent failure.
   EXPECT_TRUE(read_case("cell_only", "").empty());

@@ -11,6 +11,7 @@
 #include "refinement/gui/wkv2k_state.h"
 #include "refinement/run/kv_run.h"
 #include "runtime/files.h"
+#include "runtime/input_file.h"
 #include "runtime/list.h"
 
 namespace wkv2k {
@@ -33,7 +34,7 @@ bool starts_with(const std::string& line, const char* head) { return line.rfind(
 // NPATT or W_PAT line. multi is set by an NPATT line before it. The boxes name the file as
 // chosen (name), read from path.
 void scan_control_file(const std::string& path, const std::string& file, int32_t& job, bool& multi) {
-  std::ifstream in(path);
+  fio::InputFile in(path);
   if (!in) {
     kv::Error_Message_Box("! error opening the " + file + " file !");
     return;

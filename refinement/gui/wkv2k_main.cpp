@@ -15,6 +15,7 @@
 #include "refinement/run/kv_run.h"
 #include "runtime/directory_file.h"
 #include "runtime/files.h"
+#include "runtime/input_file.h"
 #include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/process.h"
@@ -188,7 +189,7 @@ void find_data_file(std::span<const std::string> args, const std::string& code, 
 // missing control file.
 enum class DataNeed { Sought, Named_By_Control_File, None };
 DataNeed data_file_need(const std::string& code) {
-  std::ifstream in(code + ".pcr");
+  fio::InputFile in(code + ".pcr");
   if (!in) {
     kv::Error_Message_Box("! Error opening the " + code + ".pcr file !");
     return DataNeed::Sought;
@@ -477,7 +478,7 @@ bool handle_message(const kit::Message& m) {
 }
 
 float read_shorten(const std::string& dim_file) {
-  std::ifstream in(dim_file);
+  fio::InputFile in(dim_file);
   if (!in) return Default_Shorten;
   std::string line;
   while (std::getline(in, line)) {

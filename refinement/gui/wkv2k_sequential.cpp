@@ -21,6 +21,7 @@
 #include "refinement/state/kv_state.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/input_file.h"
 #include "runtime/job_folder.h"
 #include "runtime/list.h"
 #include "runtime/os.h"
@@ -301,7 +302,7 @@ void Check_Stop_Request(int32_t& cycle) {
   // The separator is put in even when the variable ends with one.
   const std::string name = dir.empty() ? "korvalin.tmp" : dir + kv::front().Path_Sep.trim() + "korvalin.tmp";
   if (!fio::file_exists(name)) return;
-  std::ifstream in(name);
+  fio::InputFile in(name);
   std::string line;
   if (!in || !std::getline(in, line)) return;
   line = line.substr(0, 256);
