@@ -301,4 +301,12 @@ void get_mat_from_symb(std::string_view symb, fio::Mat3f& mat, std::string_view 
 // with 5 decimals. Texts begin with a blank unless they begin with a minus sign.
 void setnum_std(float value, float std, fio::CharSpan line);
 
+// The text as a CIF value that a CIF reader reads back whole: bare where a bare word reads as
+// the text, else between single quotes, else between double quotes (a quote followed by a
+// blank ends a quoted value), else as a text field (a line feed, ";" and the text, a line
+// feed and ";"). A bare word holds only printable ASCII, no blank, and is neither "?" nor
+// ".", nor begins with _ # $ ' " [ ] ; or a reserved word (data_, save_, loop_, global_,
+// stop_, in any case: readers take "loop_/x" for the word). The empty text is ''.
+std::string cif_value(std::string_view text);
+
 }  // namespace murv

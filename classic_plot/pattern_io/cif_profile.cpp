@@ -54,6 +54,15 @@ bool item_value(const std::string& line, const std::string& word, std::string& v
   return get_line(value, what);
 }
 
+// A value in quotes is the text between them (the writer quotes an identifier that would not
+// read bare, "'sub b/pbso4n'"); any other value as it stands.
+std::string unquoted(std::string value) {
+  value = fio::trim(value);
+  if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
 // Steps back until the line "loop_" has been read again; false (with the message) when the
 // start of the file comes first.
 bool back_to_loop() {
@@ -277,7 +286,7 @@ void lecture_fichier_cif_profile() {
     if (word == "_pd_block_id") {
       block = true;
       if (!item_value(line, word, value, "Error reading CIF file: _pd_block_id")) return;
-      p.legend_main.text = fio::adjustl(value);
+      p.legend_main.text = unquoted(fio::adjustl(value));
     } else if (word == "_diffrn_radiation_wavelength") {
       if (!item_value(line, word, value, "Error reading CIF file: _diffrn_radiation_walength")) return;
       float lambda = 0;

@@ -692,6 +692,10 @@ TEST_F(Profiles, PowderCifLoopsAsGemmiReadsThem) {
     }
     SCOPED_TRACE(name);
     ASSERT_TRUE(load_profile(engine_file(name, "cif_runs"), 105));
+    // The legend is the block's identifier: the data file's code the writer named the file by
+    // (written in quotes for "gem bank 5").
+    const std::string stem = std::filesystem::path(name).stem().string();
+    EXPECT_EQ(p.legend_main.text.trim(), stem.substr(0, stem.size() - 5));
     const bool tof = e.lambda == 0;
     EXPECT_EQ(p.data_tof, tof);
     EXPECT_TRUE(p.prof_fit_type.CIF);

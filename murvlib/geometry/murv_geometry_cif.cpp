@@ -3,6 +3,8 @@
 #include <string>
 
 #include "murvlib/geometry/murv_geometry_detail.h"
+#include "murvlib/murv_string_utilities.h"
+#include "runtime/text.h"
 
 namespace murv::geo {
 
@@ -15,6 +17,15 @@ std::string site_code(int32_t op, const Vec3f& tn, std::string_view tail) {
   return fio::line("(A,I3,A,3I1,A)", " ", op, "_", fio::nint(tn[0] + 5.0f), fio::nint(tn[1] + 5.0f),
                    fio::nint(tn[2] + 5.0f), tail);
 }
+// A label's field as it stands, or the label quoted (and padded to the field) where a bare
+// CIF value would not read as it ("_Pb", "#1", "loop_O").
+std::string label_field(std::string_view field) {
+  const std::string_view label = fio::strip_view(field);
+  const std::string v = cif_value(label);
+  if (v == label) return std::string(field);
+  return v.size() < field.size() ? v + std::string(field.size() - v.size(), ' ') : v;
+}
+
 bool is_identity(int32_t op, const Vec3f& tn) { return op == 1 && tn[0] == 0.0f && tn[1] == 0.0f && tn[2] == 0.0f; }
 
 Vec3f table_translation(int32_t i, int32_t s) {
@@ -52,7 +63,8 @@ void Cif_Geometry_Writer::bond(const Bond_Data& b, const Atom_Site_List& atoms) 
     return;
   }
   const std::string c = is_identity(b.op, b.tn) ? std::string("       . ?") : site_code(b.op, b.tn, " ?");
-  bonds_.push_back(fio::line("(6A)", atoms.atom(b.i).label.sub_view(1, 4), "  ", atoms.atom(b.j).label.sub_view(1, 4),
+  bonds_.push_back(fio::line("(6A)", label_field(atoms.atom(b.i).label.sub_view(1, 4)), "  ",
+                             label_field(atoms.atom(b.j).label.sub_view(1, 4)),
                              " ", value_sigma(b.d, b.sigma).sub_view(1, 12), fio::cut_pad(c, 12)));
 }
 
@@ -69,7 +81,8 @@ void Cif_Geometry_Writer::angle(const Angle_Data& a, const Atom_Site_List& atoms
   const fio::FStr<5> nn = display_name(atoms.atom(ci.Neigh_Index(a.i, a.n)).label.view());
   const fio::FStr<5> ni = display_name(atoms.atom(a.i).label.view());
   const fio::FStr<5> nm = display_name(atoms.atom(ci.Neigh_Index(a.i, a.m)).label.view());
-  angles_.push_back(fio::line("(10A)", nn.sub_view(1, 4), " ", ni.sub_view(1, 4), " ", nm.view(),
+  angles_.push_back(fio::line("(10A)", label_field(nn.sub_view(1, 4)), " ", label_field(ni.sub_view(1, 4)), " ",
+                              label_field(nm.view()),
                               value_sigma(a.at_i, a.s_i).sub_view(1, 12), " ", fio::trim_view(fio::cut_pad(s1, 12)), " ",
                               fio::trim_view(fio::cut_pad(s3, 12))));
 }

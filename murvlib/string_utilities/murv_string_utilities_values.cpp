@@ -1,6 +1,7 @@
 // Fractions and translation vectors as text, coefficients read back from fraction texts and
 // matrix symbols (a-b,a+b,c), and values with their standard deviation as 1.2345(12).
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -228,6 +229,36 @@ void setnum_std(float value, float std, fio::CharSpan line) {
     t += "*)";
   if (lead) t = " " + t;
   line = t;
+}
+
+namespace {
+
+bool cif_bare(std::string_view t) {
+  if (t.empty() || t == "?" || t == ".") return false;
+  if (std::string_view("_#$'\"[];").find(t.front()) != std::string_view::npos) return false;
+  for (const char c : t)
+    if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 127) return false;
+  std::string lower(t);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string_view reserved : {"data_", "save_", "loop_", "global_", "stop_"})
+    if (lower.starts_with(reserved)) return false;
+  return true;
+}
+
+// Whether the quote, followed by a blank inside the text, would end a value quoted with it.
+bool ends_quote_inside(std::string_view t, char quote) {
+  for (std::size_t i = 0; i + 1 < t.size(); ++i)
+    if (t[i] == quote && (t[i + 1] == ' ' || t[i + 1] == '\t')) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string cif_value(std::string_view text) {
+  if (cif_bare(text)) return std::string(text);
+  for (const char quote : {'\'', '"'})
+    if (!ends_quote_inside(text, quote)) return quote + std::string(text) + quote;
+  return "\n;" + std::string(text) + "\n;";
 }
 
 }  // namespace murv

@@ -1,12 +1,14 @@
 // Fractions, translation texts, coefficients from fraction texts and matrix symbols, and
-// values with standard deviations as text.
+// values with standard deviations as text, and texts as CIF values (read back by gemmi).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "murvlib/murv_math_general.h"
 #include "murvlib/murv_string_utilities.h"
+#include "murvlib/tests/gemmi_reader.h"
 
 using namespace murv;
 
@@ -204,4 +206,29 @@ TEST_F(Values, ValueWithStandardDeviation) {
   // No room for the digits: the text closes with "*)".
   EXPECT_EQ(num_std(1.23456f, 0.0012f, 10), " 1.2346(*)");
   EXPECT_EQ(num_std(1.23456f, 0.0012f, 11), " 1.2346(12)");
+}
+
+// Each text written as a CIF value reads back whole in gemmi: names that begin with a
+// character or a reserved word a bare value may not begin with, blanks, quotes followed by a
+// blank (which end a quoted value), the null words, text outside ASCII.
+TEST(CifValue, EveryTextReadsBackWholeInACifReader) {
+  if (murv_test::gemmi_program().empty()) GTEST_SKIP() << murv_test::gemmi_missing();
+  const std::vector<std::string> texts = {
+      "O1",     "./x",     "a'b",     "_scan",   "über", "$x",      "'q",       "#h",     "[a",
+      "]a",     ";a",      "\"a",     "?",       ".",            "loop_",   "LOOP_/x",  "data_x", "Save_y/p",
+      "global_", "stop_/p", "sub b/p", "q' r/p", "a' \"b",        "a'",      "",         "x\" y",  "αβ/p",
+      "_under/été q' \"r",
+  };
+  murv_test::ScratchDir d("cif_value");
+  std::string cif = "data_values\n";
+  for (std::size_t i = 0; i < texts.size(); ++i) cif += "_v" + std::to_string(i) + " " + cif_value(texts[i]) + "\n";
+  const murv_test::GemmiRead g = murv_test::gemmi_read(d.file("values.cif", cif), d.dir());
+  ASSERT_TRUE(g.read) << g.said << cif;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::vector<std::string> v = murv_test::gemmi_values(g.json, "_v" + std::to_string(i));
+    EXPECT_EQ(v, std::vector<std::string>{texts[i]}) << cif_value(texts[i]);
+  }
+  // A text that reads bare is written as it stands, so that loops of ordinary labels keep
+  // their columns.
+  for (const char* bare : {"O1", "Pb2+", "./x", "a'b"}) EXPECT_EQ(cif_value(bare), bare);
 }

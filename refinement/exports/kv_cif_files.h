@@ -33,6 +33,10 @@ std::string block_name(std::string_view phase_name);
 // all, and a suffix: the code so made, cut so that "data_" and the name hold at most 75
 // characters, the suffix kept whole.
 std::string block_code(std::string_view code, std::string_view suffix = {});
+// The text in CIF's character set, which is printable ASCII: each control character and
+// character outside ASCII turned into "_" as in a block name, blanks kept ("sub bé/pbso4n" is
+// "sub b_/pbso4n"); murv::cif_value then quotes it where a bare value would not read.
+std::string ascii_text(std::string_view text);
 // value(sigma) text of setnum_std without leading or trailing blanks.
 std::string value_text(float value, float sigma);
 

@@ -179,13 +179,14 @@ void Write_Powder_Cif(std::string_view name_view, int32_t n) {
   line("# Powder diffraction pattern number " + fio::line("(i3)", n));
   line("#" + std::string(46, '='));
   line(" ");
-  // Block names are unique in a file: a block appended to an earlier pattern's is numbered.
-  // The block name is also the block's identifier, a bare CIF value.
+  // Block names are unique in a file: a block appended to an earlier pattern's is numbered, and
+  // so is its identifier, the data file's code whole (folder and all) in CIF's character set,
+  // quoted where a bare CIF value would not read as it ("_scan", "sub b/x", "loop_/x").
   const std::string number = mode == fio::OpenMode::Append ? "_" + std::to_string(n) : std::string();
   const std::string block = code.empty() ? "profile" + number : cif::block_code(code, number);
   line("data_" + block);
   line(" ");
-  line(code.empty() ? "_pd_block_id      ?" : "_pd_block_id    " + block);
+  line(code.empty() ? "_pd_block_id      ?" : "_pd_block_id    " + murv::cif_value(cif::ascii_text(code) + number));
   for (const char* t : Template) line(padded(t, 100));
   line("     ");
   switch (q.Job) {

@@ -43,15 +43,16 @@ std::string value_text(float value, float sigma) {
 
 namespace {
 
-// A word as CIF takes it bare: every blank, control character and character outside ASCII
-// (one "_" for each, whatever its length in UTF-8) written as "_", every other character kept.
-std::string cif_word(std::string_view text) {
+// The text in CIF's character set: every control character and character outside ASCII (one
+// "_" for each, whatever its length in UTF-8) written as "_", and every blank too unless
+// `blanks` keeps them; every other character kept.
+std::string cif_word(std::string_view text, bool blanks = false) {
   std::string w;
   bool in_sequence = false;  // within a character outside ASCII
   for (const char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     const bool continuation = (u & 0xC0) == 0x80;
-    if (u > ' ' && u < 127) w += c;
+    if ((u > ' ' && u < 127) || (blanks && u == ' ')) w += c;
     else if (!(continuation && in_sequence)) w += '_';
     in_sequence = u >= 0x80;
   }
@@ -59,6 +60,8 @@ std::string cif_word(std::string_view text) {
 }
 
 }  // namespace
+
+std::string ascii_text(std::string_view text) { return cif_word(text, true); }
 
 std::string block_name(std::string_view phase_name) {
   return "data_" + block_code(phase_name.substr(0, std::min<std::size_t>(30, phase_name.size())));
@@ -517,7 +520,7 @@ void Report::atom_sites(int32_t f, int32_t offset) {
   for (int32_t j = 1; j <= phase.Nat; ++j) {
     const int32_t a = offset + j;
     const Atom_Record& r = atom(a);
-    std::string row = " " + std::string(r.Atom_Label.trimmed());
+    std::string row = " " + murv::cif_value(r.Atom_Label.trimmed());
     auto field = [&row](const std::string& t) { row = fio::trim(row) + " " + t; };
     // Coordinates: in a phase described by symmetry modes the position moves with the
     // amplitudes, so its deviation comes from theirs.
@@ -572,7 +575,7 @@ void Report::atom_sites(int32_t f, int32_t offset) {
       const Atom_Record& r = atom(a);
       if (r.N_t != 2 && r.N_t != 3) continue;
       const Adp u = atom_adp(f, a);
-      std::string row = " " + std::string(r.Atom_Label.trimmed());
+      std::string row = " " + murv::cif_value(r.Atom_Label.trimmed());
       for (std::size_t k = 0; k < 6; ++k) row += " " + cif::value_text(u.u[k], u.su[k]);
       line(row + "  " + std::string(r.Typ.view()));
     }

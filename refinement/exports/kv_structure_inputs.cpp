@@ -233,14 +233,11 @@ bool Write_Fourier_Template(std::ostream& out, int32_t n) {
   const int32_t jbt = std::abs(f.Jbt);
   fio::write(out, "(a,/)", (jbt == 2 || jbt == 3) ? "Fourier Patt FOSQ" : "Fourier Fobs ");
   fio::write(out, "(a)", "  ! Name of the Fourier-reflection file");
-  // orvast reads the reflection file's name as one word, up to a blank, and opens it from the
-  // folder it runs in: the job's code as typed, which names the file from the folder the run
-  // was started in, unless a blank of the code's folder would cut it ("sub b/pbso4"); then the
-  // name beside this file, which orvast opens run in the job's folder.
+  // The reflection file beside this template, named without the job's folder: nelvin enters
+  // the template's folder before it starts orvast, and orvast opens the name from the folder
+  // it runs in (and reads it as one word, which a blank of the folder would cut).
   std::string file(front().Job_Code());
-  if (const std::size_t folder = fio::job_folder_length(file, fio::windows_paths);
-      file.find(' ') < folder)
-    file.erase(0, folder);
+  file.erase(0, fio::job_folder_length(file, fio::windows_paths));
   if (dims().npatt > 1) file += "_" + std::to_string(n);
   fio::write(out, "(a,a,/)", "File  fou ", file + ".fou");
   fio::write(out, "(a)", "  ! Format of the Fourier-reflection file");

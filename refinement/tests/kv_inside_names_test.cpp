@@ -6,12 +6,13 @@
 // ("kv2k 'sub bé/pbso4' 'sub bé/pbso4n.dat'", the control file's data-file line naming
 // "sub bé/pbso4n.dat" too, as it is read from the folder the run starts in; a series over
 // "sub.bé/scan"). Every line of every output reads as in the job's own folder with each name
-// written as typed there. Two kinds of names differ: a CIF block name and the block's
-// identifier hold "_" for each blank and letter outside ASCII (CIF takes neither), and the
-// Fourier template's reflection file, which orvast reads as one word, is the name beside the
-// template when the folder holds a blank. orvast computes its map from the template where the
-// name the template gives leads it: in the job's folder for "sub bé", from the folder above
-// for "sub.d".
+// written as typed there. Two kinds of names differ: a CIF block name holds "_" for each blank
+// and letter outside ASCII, the powder block's identifier "_" for each letter outside ASCII,
+// quoted for its blank (CIF takes no letter outside ASCII, a bare value no blank), and gemmi
+// reads every CIF; the Fourier template's reflection file is the name beside the template,
+// for every folder. orvast, started as nelvin starts it (in the template's folder, given the
+// template's own name), computes its map from each template: for "sub bé", "sub.d" and the
+// job typed without a folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "murvlib/tests/gemmi_reader.h"
 #include "murvlib/tests/test_support.h"
 #include "refinement/tests/kv_test_support.h"
 #include "runtime/format.h"
@@ -42,6 +44,7 @@ struct Case {
   const char* pattern_flags;  // Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
   bool fourier_template;      // Fou 3: orvast is run on the template the job wrote
   const char* cif_folder;     // the folder as a CIF block name holds it
+  const char* id_folder;      // the folder as the powder block's identifier holds it
 };
 
 // Between them: the distance and powder CIF files (Rpa -1), the listings' headers, the
@@ -49,12 +52,12 @@ struct Case {
 // headers, the Fourier template (Fou 3) and the Superflip input (Fou 7), the calculated
 // patterns of a series.
 const Case cases[] = {
-    {"cif", false, "sub bé", "3 1 0 -1 1 1", "2 2 2 1 0 0 3 0 1 2 1", false, "sub_b_"},
-    {"rpa", false, "sub bé", "2 2 0 2 2 0", "3 3 0 0 0 0 1 0 2 3 0", true, "sub_b_"},
-    {"template named as typed", false, "sub.d", "1 1 0 0 1 0", "0 0 0 0 0 0 1 0 0 3 0", true, "sub.d"},
-    {"flipping", false, "sub bé", "1 1 0 -2 1 0", "-1 4 1 0 0 0 2 0 3 7 1", false, "sub_b_"},
+    {"cif", false, "sub bé", "3 1 0 -1 1 1", "2 2 2 1 0 0 3 0 1 2 1", false, "sub_b_", "sub b_"},
+    {"rpa", false, "sub bé", "2 2 0 2 2 0", "3 3 0 0 0 0 1 0 2 3 0", true, "sub_b_", "sub b_"},
+    {"template of a dotted folder", false, "sub.d", "1 1 0 0 1 0", "0 0 0 0 0 0 1 0 0 3 0", true, "sub.d", "sub.d"},
+    {"flipping", false, "sub bé", "1 1 0 -2 1 0", "-1 4 1 0 0 0 2 0 3 7 1", false, "sub_b_", "sub b_"},
     // A series takes its names from a command line split at blanks.
-    {"series", true, "sub.bé", "1 1 0 -3 1 0", "0 2 1 0 0 0 7 0 0 0 0", false, "sub.b_"},
+    {"series", true, "sub.bé", "1 1 0 -3 1 0", "0 2 1 0 0 0 7 0 0 0 0", false, "sub.b_", "sub.b_"},
 };
 
 std::string flag_line(const std::string& values) {
@@ -173,51 +176,37 @@ std::string squeezed(const std::string& line) {
   return out;
 }
 
-// CIF 1.1: a block name is at most 75 characters with "data_", none of them blank or outside
-// printable ASCII; a bare value holds no blank either.
-void expect_readable_blocks(const std::string& file, const std::string& text) {
-  const auto bare = [](const std::string& word) {
-    bool ok = !word.empty();
-    for (char ch : word) ok = ok && ch > ' ' && ch < 127;
-    return ok;
-  };
-  for (const std::string& l : lines_of(text)) {
-    if (l.starts_with("data_")) {
-      EXPECT_TRUE(l.size() <= 75 && bare(l.substr(5)))
-          << file << ": \"" << l << "\" is no block name a CIF reader takes";
-    }
-    if (l.starts_with("_pd_block_id")) {
-      EXPECT_TRUE(bare(squeezed(l).substr(13))) << file << ": \"" << l << "\" holds no bare CIF value";
-    }
-  }
+// gemmi, a CIF reader of other hands, reads the file (where it is installed).
+void expect_readable_cif(const fs::path& file, const fs::path& scratch) {
+  if (murv_test::gemmi_program().empty()) return;
+  const murv_test::GemmiRead g = murv_test::gemmi_read(file, scratch);
+  EXPECT_TRUE(g.read) << file << " is no CIF that gemmi reads: " << g.said;
 }
 
 // The line a run from the folder above writes where the run in the job's folder wrote `own`.
 std::string expected_line(const Case& c, const std::string& file, const std::string& own) {
-  if (file.ends_with(".cif") && (own.starts_with("data_") || own.starts_with("_pd_block_id")))
-    return with_folder(own, std::string(c.cif_folder) + "/");
-  // orvast reads the template's reflection file as one word: a blank of the folder would cut it.
-  if (file.ends_with(".inp") && own.starts_with("File  fou") && c.folder.find(' ') != std::string::npos) return own;
+  if (file.ends_with(".cif") && own.starts_with("data_")) return with_folder(own, std::string(c.cif_folder) + "/");
+  if (file.ends_with(".cif") && own.starts_with("_pd_block_id"))
+    return "_pd_block_id '" + std::string(c.id_folder) + "/" + squeezed(own).substr(13) + "'";
+  // The template names the reflection file beside it, where orvast run in its folder finds it.
+  if (file.ends_with(".inp") && own.starts_with("File  fou")) return own;
   return with_folder(own, c.folder + "/");
 }
 
-// orvast on the job's Fourier template, started where the template's reflection-file name
-// leads it: in the job's folder when the name is the one beside the template, else from the
-// folder the run was started in. It writes the peaks of the map beside the template.
-void expect_map_from_template(const Case& c, const fs::path& top, const fs::path& start, const fs::path& job,
-                              const std::string& template_text) {
-  const bool beside = template_text.find("File  fou pbso4.fou") != std::string::npos;
+// orvast on the job's Fourier template, started as nelvin starts it: in the template's
+// folder, given the template's name, with nothing to read on its input. It reads the
+// reflection file the template names and writes the peaks of the map beside the template.
+void expect_map_from_template(const fs::path& job, const fs::path& log) {
   fio::ProcessOptions o;
-  o.working_directory = (beside ? job : start).string();
-  o.stdout_path = (top / "orvast.log").string();
+  o.working_directory = job.string();
+  o.stdout_path = log.string();
   o.stderr_to_stdout = true;
-  kv_test::write_text(top / "enter.txt", "\n\n");
-  o.stdin_path = (top / "enter.txt").string();
-  const fio::ProcessResult r = fio::start_process({ORVAST_PATH, beside ? "pbso4" : c.folder + "/pbso4"}, o);
-  const std::string log = kv_test::read_text(top / "orvast.log");
-  EXPECT_TRUE(r.finished && r.exit_code == 0) << log;
+  o.empty_stdin = true;
+  const fio::ProcessResult r = fio::start_process({ORVAST_PATH, "pbso4.inp"}, o);
+  const std::string said = kv_test::read_text(log);
+  EXPECT_TRUE(r.finished && r.exit_code == 0) << said;
   std::error_code ec;
-  EXPECT_GT(fs::file_size(job / "pbso4.pks", ec), 0u) << log;
+  EXPECT_GT(fs::file_size(job / "pbso4.pks", ec), 0u) << said;
 }
 
 TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesAsTyped) {
@@ -252,10 +241,13 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesAsTyped) {
           EXPECT_EQ(squeezed(undated(b[i])), squeezed(undated(expected_line(c, name, a[i])))) << "line " << i + 1;
         }
       }
-      if (name.ends_with(".cif")) expect_readable_blocks(name, text);
+      if (name.ends_with(".cif")) expect_readable_cif(job / name, top.dir());
     }
     ASSERT_EQ(there.count("pbso4.inp"), c.fourier_template ? 1u : 0u);
-    if (c.fourier_template) expect_map_from_template(c, fs::path(top.dir()), start, job, there.at("pbso4.inp"));
+    if (c.fourier_template) {
+      expect_map_from_template(job, fs::path(top.dir()) / "orvast.log");
+      expect_map_from_template(own, fs::path(top.dir()) / "orvast_own.log");
+    }
   }
 }
 
@@ -265,7 +257,7 @@ TEST(InsideNames, OutputsOfAJobTypedWithAFolderNameTheFilesAsTyped) {
 TEST(InsideNames, ADataFileLineWithAFolderIsNamedAsItReads) {
   kv_test::Temp_Dir top;
   const fs::path job = fs::path(top.dir()) / "job";
-  const Case c{"data folder", false, "d", "2 2 0 2 2 0", "0 3 0 0 0 0 1 0 0 0 0", false, "d"};
+  const Case c{"data folder", false, "d", "2 2 0 2 2 0", "0 3 0 0 0 0 1 0 0 0 0", false, "d", "d"};
   fs::create_directories(job / "d");
   kv_test::write_text(job / "pbso4.pcr", control_file(c, "d/"));
   fs::copy_file(fs::path(KV_SOURCE_DIR) / "examples/pbso4/pbso4n.dat", job / "d/pbso4n.dat");
