@@ -242,7 +242,9 @@ TEST_F(CellTest, CellsBeyondSinglePrecisionAreRefused) {
       set_crystal_cell(c.len, {90, 104.5f, 90}, cell, frame);
       EXPECT_EQ(crys_error.failed, !c.sound) << c.len[0] << " frame " << frame;
       EXPECT_EQ(crystal_cell_is_sound(cell), c.sound) << c.len[0] << " frame " << frame;
-      if (!c.sound) EXPECT_EQ(crys_error.text(), " Bad cell parameters");
+      if (!c.sound) {
+        EXPECT_EQ(crys_error.text(), " Bad cell parameters");
+      }
     }
   }
   // A record that no call has built is not a cell.
