@@ -505,12 +505,13 @@ struct Run {
 };
 
 // A structure the reader accepted but whose cell or space group did not build (zero or
-// negative lengths, impossible angles, an unknown symbol): its message, empty when sound.
+// negative lengths, impossible angles, a metric beyond single precision, an unknown symbol):
+// its message, empty when sound.
 // Without this check such a job runs on and lists NaN sums.
 std::string structure_fault(const Run& r) {
   const murv::Crystal_Cell& c = r.cell;
-  const bool cell_ok = std::isfinite(c.Vol_cel) && c.Vol_cel > 0.0f && c.cell_len[0] > 0.0f && c.cell_len[1] > 0.0f &&
-                       c.cell_len[2] > 0.0f;
+  const bool cell_ok =
+      murv::crystal_cell_is_sound(c) && c.cell_len[0] > 0.0f && c.cell_len[1] > 0.0f && c.cell_len[2] > 0.0f;
   if (!cell_ok)
     return " => The CELL parameters build no cell:" + fio::line("(3f10.4,3f9.3)", c.cell_len, c.cell_ang);
   if (r.group.multiplicity < 1) {

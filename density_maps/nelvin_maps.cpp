@@ -182,6 +182,9 @@ void Read_Fourier_Map_Ascii(Fourier_Gui_State& gs, const Fourier_Job& job, Nelvi
   fourier::Fourier_Bin_Header h;
   h.title = std::string_view(fio::cut_pad(l2, 80));
   murv::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, h.cell);
+  // Six numbers that build no cell (a zero edge, an edge of 1e38 whose volume single
+  // precision cannot hold) would go into the binary map as a cell of NaN.
+  if (murv::crys_error.failed) return (void)fail(gs, ui, "The cell parameters in the MAP File describe no cell!");
   h.spg_symbol = "P 1";
   murv::Set_SpaceGroup("P 1", h.spg);
   std::array<long long, 9> dims{};

@@ -21,6 +21,7 @@
 #include "kit/front_res/front_windows.h"
 #include "kit/front_res/window_messages.h"
 #include "kit/qt/backend.h"  // file_flags
+#include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_messages.h"
 #include "murvlib/murv_string_utilities.h"
 #include "runtime/clock.h"
@@ -229,7 +230,12 @@ void Check_Red_Job() {
   j.job_code = rtrim(res::get_text(ctl::code));
   j.title = cut(res::get_text(ctl::title), 80);
   j.powder = res::get_check(ctl::powder);
-  if (count_numbers(res::get_text(ctl::cell), v) != 6) {
+  // Six numbers whose volume or metric single precision cannot hold (an edge of 1e38) are no
+  // cell either: pilvore would refuse the job saved with them.
+  murv::Crystal_Cell cell;
+  const bool six = count_numbers(res::get_text(ctl::cell), v) == 6;
+  if (six) murv::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
+  if (!six || murv::crys_error.failed) {
     j.cell_given = false;
     return refuse("Bad Cell Parameters were introduced!");
   }

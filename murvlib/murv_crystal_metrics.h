@@ -54,12 +54,19 @@ void init_err_crys();  // flag false, message blank
 
 // Builds cell from a, b, c and alpha, beta, gamma (degrees). frame: only its first character
 // counts (empty = absent = "C"). The standard deviations are stored only when both are given.
-// Clears crys_error, sets " Bad cell parameters " when the cell is singular or a parameter is
-// not a number, and " The provided angles cannot set a unit cell!" when the angles cannot
-// close a cell (the volume would not be real); the record is then left incomplete.
+// Clears crys_error, sets " Bad cell parameters " when the cell is singular, a parameter is
+// not a number or the record is not sound (crystal_cell_is_sound), and " The provided angles
+// cannot set a unit cell!" when the angles cannot close a cell (the volume would not be
+// real); the record is then left incomplete.
 void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Crystal_Cell& cell,
                       std::string_view frame = {}, const std::optional<Vec3f>& lengths_std = std::nullopt,
                       const std::optional<Vec3f>& angles_std = std::nullopt);
+
+// True when every quantity of the record is a finite number, both volumes are above 0 and the
+// diagonals of both metric tensors are above 0: a cell that single precision can hold. An
+// edge of 1e38 (infinite volume), 1e20 (infinite square) or one so short that its reciprocal
+// overflows gives false; set_crystal_cell refuses such a cell with " Bad cell parameters ".
+bool crystal_cell_is_sound(const Crystal_Cell& cell);
 
 // Reciprocal lengths (1/angstrom), reciprocal angles (degrees), volume and 1/volume.
 void recip(const Vec3f& lengths, const Vec3f& angles, Vec3f& rec_lengths, Vec3f& rec_angles, float& volume,

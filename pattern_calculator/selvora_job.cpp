@@ -73,7 +73,10 @@ bool read_structure(Selvora_State& st) {
   for (int32_t c = 1; c <= 3; ++c) st.Cell_Lengths[std::size_t(c - 1)] = r.cell(ctl::cell, c);
   for (int32_t c = 4; c <= 6; ++c) st.Cell_Angles[std::size_t(c - 4)] = r.cell(ctl::cell, c);
   if (r.bad) return refused(st, "Problems reading cell parameters!");
+  // Numbers that read but whose volume or metric single precision cannot hold (an edge of
+  // 1e38) would give a pattern of numbers that are not ones.
   murv::set_crystal_cell(st.Cell_Lengths, st.Cell_Angles, st.Job_Cell);
+  if (murv::crys_error.failed) return refused(st, "The cell parameters describe no cell!");
   return true;
 }
 

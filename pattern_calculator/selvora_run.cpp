@@ -81,6 +81,7 @@ bool supercell_atoms(Selvora_State& st) {
   const std::array<int32_t, 3>& n = st.Supercell_N;
   murv::set_crystal_cell({abc[0] * float(n[0]), abc[1] * float(n[1]), abc[2] * float(n[2])}, st.Job_Cell.cell_ang,
                          st.Super_Cell);
+  if (murv::crys_error.failed) return fail(st, "The cell parameters describe no cell!"), false;
   const Orbit_Positions orbits = orbit_positions(st);
   st.P1_Group = murv::Space_Group{};
   murv::Set_SpaceGroup("P 1", st.P1_Group);

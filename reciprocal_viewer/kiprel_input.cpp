@@ -96,6 +96,9 @@ void read_cells(const Job_Lines& lines) {
     if (n.count != 6) fail("Number of values for define Cell Parameters was wrong");
     murv::set_crystal_cell({n.real[0], n.real[1], n.real[2]}, {n.real[3], n.real[4], n.real[5]},
                            viewer.cells[static_cast<std::size_t>(viewer.cell_count)]);
+    // Six numbers that build no cell (a zero edge, angles that close none, an edge of 1e38
+    // whose volume single precision cannot hold) would be drawn as a lattice of NaN.
+    if (murv::crys_error.failed) fail("The cell parameters describe no cell");
     ++viewer.cell_count;
     if (found >= last) break;
     start = found + 1;

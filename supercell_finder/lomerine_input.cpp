@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "murvlib/murv_crystal_metrics.h"
 #include "murvlib/murv_string_utilities_checks.h"
 #include "runtime/format.h"
 #include "runtime/list.h"
@@ -124,6 +125,11 @@ void read_counts_cell_positions(const JobFile& f, Job& j) {
   f.sane({j.lambda}, "the wavelength");
   if (j.cell[0] <= 0 || j.cell[1] <= 0 || j.cell[2] <= 0) f.refuse_at_line(" => Cell lengths must be positive!");
   if (!cell_has_volume(j.cell)) f.refuse_at_line(" => The cell angles give the cell no volume!");
+  // Finite edges whose volume or metric single precision cannot hold (an edge of 1e38) give
+  // every trial cell a reciprocal metric of zeros and NaN: the search would end with no solution.
+  murv::Crystal_Cell built;
+  murv::set_crystal_cell({j.cell[0], j.cell[1], j.cell[2]}, {j.cell[3], j.cell[4], j.cell[5]}, built);
+  if (murv::crys_error.failed) f.refuse_at_line(" => The cell parameters describe no cell!");
   if (j.IDAT == 1 && j.lambda <= 0) f.refuse_at_line(" => The wavelength must be positive with 2theta positions!");
   const char* positions = " => Error reading list of input data (2theta/ d*)";
   float share = 0;  // the positions' sum of tolerance / d* so far

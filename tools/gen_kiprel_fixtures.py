@@ -44,6 +44,7 @@ CASES = {
         "job.cfl": "TITLE One commented line\n\n! comment\nSPGR P m -3 m\nCELL 4.0 4.0 4.0 90 90 90 ! cubic\n"
     },
     "five_cell_numbers": {"job.cfl": "CELL 5.0 5.0 5.0 90 90\nSPGR F m -3 m\nWAVE 1.0\n"},
+    "cell_edge_1e38": {"job.cfl": "CELL 1e38 5.0 5.0 90 90 90\nSPGR F m -3 m\nWAVE 1.0\n"},
     "title_with_wave": {"job.cfl": "TITLE a wave study\n" + CUBE + "WAVE 1.5406\n"},
     "hkl_ten_lines": {"job.cfl": CUBE + "SPGR P 1\nHKLFIL ten.hkl\n", "ten.hkl": HKL_TEN},
     "ref_three_numbers": {

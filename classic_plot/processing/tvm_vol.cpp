@@ -8,6 +8,7 @@
 #include "classic_plot/processing/hkl_gen_module.h"
 #include "classic_plot/processing/tvm_gen_hkl.h"
 #include "classic_plot/processing/tvm_vol.h"
+#include "murvlib/murv_crystal_metrics.h"
 #include "runtime/edit.h"
 
 namespace tvm {
@@ -65,6 +66,14 @@ void uc_volume() {
   // Angles that close no cell have no volume.
   if (!(metric_factor(c) > 0.0f)) {
     p.info_box = it::message_box("! These cell angles cannot form a unit cell: no volume !", "Tavimore message:");
+    return;
+  }
+  // Edges whose volume or metric single precision cannot hold (an edge of 1e38) would show
+  // a volume that is no number.
+  murv::Crystal_Cell built;
+  murv::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, built);
+  if (murv::crys_error.failed) {
+    p.info_box = it::message_box("! These cell parameters describe no cell: no volume !", "Tavimore message:");
     return;
   }
   volume_calculation();

@@ -694,6 +694,13 @@ TEST_F(Calculator, CellVolumes) {
   EXPECT_EQ(boxes().back(),
             "Tavimore message: | ! These cell angles cannot form a unit cell: no volume ! | style 0");
   EXPECT_NEAR(p.unit_cell.volume, gemmi, 5e-4);
+  // Edges whose volume single precision cannot hold: no cell, and no volume of Infinity.
+  p.unit_cell.param = {4, 4, 6, 90, 90, 120};
+  script("type 2 \"1e38\"\nclick 13\nanswer 1\n");
+  tvm::uc_volume();
+  done();
+  EXPECT_EQ(boxes().back(), "Tavimore message: | ! These cell parameters describe no cell: no volume ! | style 0");
+  EXPECT_NEAR(p.unit_cell.volume, gemmi, 5e-4);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ TEST(HadrixonDamage, EachDamageIsRefusedWithItsFileAndLine) {
           {"Biso 1e30", "water.cfl", replacing("1.5 1.0", "1e30 1.0"), "", {}, {}, true},
           {"a coordinate 1e30", "water.cfl", replacing("0.20 0.20 0.30", "1e30 0.20 0.30"), "", {}, {}, true},
           {"a cell edge of 1e7", "water.cfl", replacing("CELL 10.0", "CELL 1e7"), "", {}, {}, true},
+          // A finite edge whose volume single precision cannot hold is no cell: the run goes
+          // on without one (the rigid-body file held NaN and Infinity in its cell block).
+          {"a cell edge of 1e38", "water.cfl", replacing("CELL 10.0", "CELL 1e38"), "", {}, {}, true,
+           " => The cell of line 1 of water.cfl is rejected: Bad cell parameters"},
           {"coordinate NaN", "water.cfl", replacing("0.20 0.20 0.30", "NaN 0.20 0.30"),
            "water.cfl, line 4: a number of the line" + not_finite},
           {"occupancy Inf", "water.cfl", replacing("2.0 1.0", "2.0 Inf"),

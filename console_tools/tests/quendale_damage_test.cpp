@@ -32,6 +32,11 @@ TEST(QuendaleDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "rutile.cfl, line 4: the x of atom O1" + not_finite},
           {"cell NaN", "rutile.cfl", replacing("CELL 4.5937", "CELL NaN"),
            "rutile.cfl, line 1: a cell parameter" + not_finite},
+          // A finite edge whose square single precision cannot hold: the listing's metric and
+          // every distance would be no number.
+          {"a cell edge of 1e20", "rutile.cfl", replacing("CELL 4.5937", "CELL 1e20"),
+           " => The CELL parameters build no cell:**********    4.5937    2.9587   90.000   90.000   90.000\n"
+           " => in the file: rutile.cfl, line 1"},
           {"DMAX NaN", "rutile.cfl", replacing("DMAX 3.0 2.2", "DMAX NaN 2.2"),
            "rutile.cfl, line 5: a DMAX value" + not_finite},
           // A space-group number with a fraction names the group of its integer value, as its

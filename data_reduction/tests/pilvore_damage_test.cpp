@@ -41,6 +41,13 @@ TEST(PilvoreDamage, EachDamageIsRefusedWithItsFileAndLine) {
            "p21c.red, line 5: the value of WAVE" + not_finite},
           {"WAVE 1e9", "p21c.red", replacing("WAVE   0.71", "WAVE   1e9"), "", {}, {}, true},
           {"a cell edge of 20000", "p21c.red", replacing("CELL   7.3", "CELL   20000"), "", {}, {}, true},
+          // Finite edges whose volume (1e38) or squares (1e20) single precision cannot hold:
+          // the intensity file would hold NaN.
+          {"a cell edge of 1e38", "p21c.red", replacing("CELL   7.3", "CELL   1e38"),
+           " => Unit cell not accepted: Bad cell parameters\n => in the file: p21c.red\n"
+           " => Please check your input file at line:      4 !"},
+          {"a cell edge of 1e20", "p21c.red", replacing("CELL   7.3", "CELL   1e20"),
+           " => Unit cell not accepted: Bad cell parameters\n => in the file: p21c.red"},
           {"cell angle Inf", "p21c.red", replacing("104.5", "Inf"), "p21c.red, line 4: a cell parameter" + not_finite},
           {"intensity NaN", "p21c.hkl", replacing(refl, "  -2   1   5     NaN   10.68"),
            "p21c.hkl, line 1: the intensity" + not_finite},

@@ -207,6 +207,7 @@ TEST(NelvinMaps, MapFormatConversion) {
   const std::vector<Case> cases{
       {"-", "Opening the Ascii File (No such file or directory)"},
       {"a\nb\n4 5 6 90 90 90 1\n2 2 2 0 0 0 0 0 0\n", "Not found the Cell Parameters in the MAP File!"},
+      {"a\nb\n1e38 5 6 90 90 90\n1 1 2 0 0 0 0 0 0\n1.5 2.5\n", "The cell parameters in the MAP File describe no cell!"},
       {"a\nb\n4 5 6 90 90 90\n2 0 2 0 0 0 0 0 0\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"a\nb\n4 5 6 90 90 90\n2 -2 2 0 0 0 0 0 0\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"a\nb\n4 5 6 90 90 90\n2 2\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},

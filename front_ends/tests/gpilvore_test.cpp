@@ -239,6 +239,11 @@ TEST_F(Gpilvore, CheckRefusesBadFieldsAndTakesTheGoodOnes) {
   const std::vector<Case> cases = {
       {"five numbers", "type 1006 \"5 6 7 90 90\"\n", "Bad Cell Parameters were introduced!", [] { EXPECT_FALSE(job().cell_given); }},
       {"blank cell", "", "Bad Cell Parameters were introduced!", [] { EXPECT_FALSE(job().cell_given); }},
+      // Six numbers whose volume (1e38) or square (1e20) single precision cannot hold.
+      {"an edge of 1e38", "type 1006 \"1e38 6 7 90 90 90\"\n", "Bad Cell Parameters were introduced!",
+       [] { EXPECT_FALSE(job().cell_given); }},
+      {"an edge of 1e20", "type 1006 \"5 1e20 7 90 90 90\"\n", "Bad Cell Parameters were introduced!",
+       [] { EXPECT_FALSE(job().cell_given); }},
       {"identity", good + "type 1019 \"1 0 0 0 1 0 0 0 1\"\n", "",
        [] {
          EXPECT_TRUE(job().trans_given);

@@ -83,7 +83,40 @@ void get_cryst_orthog_matrix(const Vec3f& lengths, const Vec3f& angles, fio::Mat
 namespace {
 
 bool finite3(const Vec3f& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+bool finite9(const fio::Mat3f& m) {
+  for (const float x : m.a)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+bool positive_diagonal(const fio::Mat3f& m) { return m(1, 1) > 0.0f && m(2, 2) > 0.0f && m(3, 3) > 0.0f; }
+
+// The Busing-Levy matrix of a frame other than C, from the record's reciprocal parameters.
+void set_busing_levy_matrices(Crystal_Cell& cell) {
+  const Vec3f& rl = cell.rec_len;
+  const Vec3f& ra = cell.rec_ang;
+  fio::Mat3f bl{};
+  bl(1, 1) = rl[0];
+  bl(1, 2) = rl[1] * cosd_sp(ra[2]);
+  bl(1, 3) = rl[2] * cosd_sp(ra[1]);
+  bl(2, 2) = rl[1] * sind_sp(ra[2]);
+  bl(2, 3) = -rl[2] * sind_sp(ra[1]) * cosd_sp(cell.cell_ang[0]);
+  bl(3, 3) = 1.0f / cell.cell_len[2];
+  cell.BL_M = bl;
+  int32_t ifail = 0;
+  matrix_inverse(cell.BL_M, cell.BL_Minv, ifail);
+  if (ifail != 0) crys_error.set(" Bad cell parameters ");
+}
 }  // namespace
+
+bool crystal_cell_is_sound(const Crystal_Cell& c) {
+  if (!finite3(c.cell_len) || !finite3(c.cell_ang) || !finite3(c.rec_len) || !finite3(c.rec_ang)) return false;
+  if (!(std::isfinite(c.Vol_cel) && c.Vol_cel > 0.0f && std::isfinite(c.RVol_cel) && c.RVol_cel > 0.0f)) return false;
+  for (const fio::Mat3f* m : {&c.GD, &c.GR, &c.Cr_Orth_cel, &c.Orth_Cr_cel, &c.BL_M, &c.BL_Minv})
+    if (!finite9(*m)) return false;
+  return positive_diagonal(c.GD) && positive_diagonal(c.GR);
+}
 
 void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Crystal_Cell& cell, std::string_view frame,
                       const std::optional<Vec3f>& lengths_std, const std::optional<Vec3f>& angles_std) {
@@ -131,20 +164,14 @@ void set_crystal_cell(const Vec3f& lengths, const Vec3f& angles, Crystal_Cell& c
     // Frame C is the Busing-Levy frame.
     cell.BL_M = fio::transposed(cell.Orth_Cr_cel);
     cell.BL_Minv = fio::transposed(cell.Cr_Orth_cel);
-    return;
+  } else {
+    set_busing_levy_matrices(cell);
+    if (crys_error.failed) return;
   }
-  const Vec3f& rl = cell.rec_len;
-  const Vec3f& ra = cell.rec_ang;
-  fio::Mat3f bl{};
-  bl(1, 1) = rl[0];
-  bl(1, 2) = rl[1] * cosd_sp(ra[2]);
-  bl(1, 3) = rl[2] * cosd_sp(ra[1]);
-  bl(2, 2) = rl[1] * sind_sp(ra[2]);
-  bl(2, 3) = -rl[2] * sind_sp(ra[1]) * cosd_sp(cell.cell_ang[0]);
-  bl(3, 3) = 1.0f / cell.cell_len[2];
-  cell.BL_M = bl;
-  matrix_inverse(cell.BL_M, cell.BL_Minv, ifail);
-  if (ifail != 0) crys_error.set(" Bad cell parameters ");
+  // Finite parameters can still give a metric that single precision cannot hold: an edge of
+  // 1e38 gives an infinite volume, one of 1e20 an infinite square in the metric tensor. Such
+  // a record would turn every quantity derived from it into a number that is not one.
+  if (!crystal_cell_is_sound(cell)) crys_error.set(" Bad cell parameters ");
 }
 
 void volume_sigma_from_cell(const Vec3f& lengths, const Vec3f& angles, const Vec3f& ls, const Vec3f& as,

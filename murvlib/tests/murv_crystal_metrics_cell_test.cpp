@@ -225,6 +225,32 @@ TEST_F(CellTest, BadCellsAreReported) {
   EXPECT_EQ(vsig, 0.0f);
 }
 
+// Finite parameters whose volume, metric or reciprocal cell single precision cannot hold are
+// refused in both frames, with every derived number finite or the call refused; long edges
+// that it can hold are kept.
+TEST_F(CellTest, CellsBeyondSinglePrecisionAreRefused) {
+  struct Case {
+    Vec3f len;
+    bool sound;
+  };
+  for (const Case& c : {Case{{1e38f, 9.1f, 10.4f}, false},   // the volume overflows
+                        Case{{1e20f, 9.1f, 10.4f}, false},   // a*a overflows, the volume does not
+                        Case{{1e-20f, 1e10f, 1e10f}, false},  // 1/a^2 overflows, the volume is 1
+                        Case{{20000, 20000, 20000}, true}, Case{{1e15f, 9.1f, 10.4f}, true}}) {
+    for (const char* frame : {"C", "A"}) {
+      Crystal_Cell cell;
+      set_crystal_cell(c.len, {90, 104.5f, 90}, cell, frame);
+      EXPECT_EQ(crys_error.failed, !c.sound) << c.len[0] << " frame " << frame;
+      EXPECT_EQ(crystal_cell_is_sound(cell), c.sound) << c.len[0] << " frame " << frame;
+      if (!c.sound) {
+        EXPECT_EQ(crys_error.text(), " Bad cell parameters");
+      }
+    }
+  }
+  // A record that no call has built is not a cell.
+  EXPECT_FALSE(crystal_cell_is_sound(Crystal_Cell{}));
+}
+
 TEST_F(CellTest, OrthogonalCellVolumeSigmaFromLengthsOnly) {
   Crystal_Cell cell;
   set_crystal_cell({4, 5, 8}, {90, 90, 90}, cell, "C", Vec3f{0.004f, 0.01f, 0.02f}, Vec3f{0, 0, 0});

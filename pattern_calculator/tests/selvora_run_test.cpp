@@ -211,6 +211,15 @@ TEST_F(SelvoraRun, RefusalsWriteNothing) {
          s.Supercell_N = {200, 200, 200};
        },
        "Error allocating the atom list"},
+      // A cell of 1e18 A holds its metric; twenty of them side by side do not (the square
+      // of 2e19 passes single precision).
+      {"supercell beyond single precision",
+       [](Selvora_State& s) {
+         murv::set_crystal_cell({1e18f, 3.9f, 3.9f}, {90, 90, 90}, s.Job_Cell);
+         s.Supercell_On = true;
+         s.Supercell_N = {20, 1, 1};
+       },
+       "The cell parameters describe no cell!"},
       {"no Fermi length", [](Selvora_State& s) { s.Job_Atoms.atom(2).chem_symbol = "Qq"; },
        "The Fermi Length of Species QQ   was not found"},
       {"output folder missing", [](Selvora_State& s) { s.Output_Data_File = "no/such/folder.dat"; },

@@ -74,6 +74,12 @@ void HKL_Gen_Marks(std::string_view symbol, const std::array<float, 6>& cell, st
   murv::Set_SpaceGroup(symbol, group);
   murv::Crystal_Cell record;
   murv::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, record);
+  // Positive values whose volume or metric single precision cannot hold (an edge of 1e38) are
+  // no cell: the room for the reflections would be sized from an infinite volume.
+  if (murv::crys_error.failed) {
+    message = "Wrong cell parameters";
+    return;
+  }
   const int32_t room = murv::get_maxnumref(smax + 0.2f, record.Vol_cel, std::nullopt, group.multiplicity);
   std::vector<murv::Hkl_Reflect> found(std::size_t(std::max(room, 0)));
   int32_t n = 0;

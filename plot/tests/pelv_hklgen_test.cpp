@@ -113,10 +113,14 @@ TEST_F(HklGen_Test, EveryRefusalHasItsMessageAndKeepsTheMarks) {
   EXPECT_FLOAT_EQ(smin, 0.0002f);
 
   std::vector<HklGen_Mark> marks(2);
-  HKL_Gen_Marks("F m -3 m", {4.05f, 0, 4.05f, 90, 90, 90}, "2theta", 1.5406f, 0, 0.1f, 0.5f, marks, error, message);
-  EXPECT_TRUE(error);
-  EXPECT_EQ(message, "Wrong cell parameters");
-  EXPECT_EQ(marks.size(), 2u);
+  for (const float a : {0.0f, 1e38f, 1e20f}) {  // a zero edge; a volume or a square beyond single precision
+    SCOPED_TRACE(a);
+    message.clear();
+    HKL_Gen_Marks("F m -3 m", {4.05f, a, 4.05f, 90, 90, 90}, "2theta", 1.5406f, 0, 0.1f, 0.5f, marks, error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, "Wrong cell parameters");
+    EXPECT_EQ(marks.size(), 2u);
+  }
 }
 
 }  // namespace

@@ -79,6 +79,11 @@ TEST_F(Viewer_Input, FixtureTable) {
          EXPECT_EQ(viewer.space_group.number, 0);  // SPGR unread
          EXPECT_FLOAT_EQ(viewer.wavelength, 9.0f);  // WAVE unread: not even reset
        }},
+      // Six numbers whose volume single precision cannot hold build no cell.
+      {"cell_edge_1e38", error("The cell parameters describe no cell"), [] {
+         EXPECT_EQ(viewer.space_group.number, 0);  // SPGR unread
+         EXPECT_FLOAT_EQ(viewer.wavelength, 9.0f);
+       }},
       {"title_with_wave", {}, [] { EXPECT_EQ(viewer.wavelength, 0.0f); }},
       {"hkl_ten_lines", {}, [] {
          const auto& l = viewer.hkl_list;

@@ -115,6 +115,9 @@ TEST(Bad_Input_Job, EachDamageStopsWithItsFileLineAndStatus) {
        {"Number of backg. points/pattern: 123456", "Too many background points", "line:      7"}},
       {"weight of 1e38", {replaced(example("pbso4.pcr"), "W_PAT   1.000", "W_PAT   1.0e38")},
        {"(W_PAT line) must lie between 0 and 99.999", "line:      3"}},
+      // A cell edge whose volume single precision cannot hold is refused as a cell, at its line.
+      {"a cell edge of 1e38", {replaced(example("pbso4.pcr"), "   8.480000   5.400000", "   1e38   5.400000")},
+       {"Error in the cell parameters of phase:  1 for pattern:  1", "Bad cell parameters", "line:     67"}},
       {"unknown data format",
        {replaced(example("pbso4.pcr"), "   0   0   1   0   0   0   3   0   0   0   0",
                  "   0   0   1   0   0   0   3  99   0   0   0")},

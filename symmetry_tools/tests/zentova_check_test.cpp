@@ -248,4 +248,21 @@ TEST_F(Zentova_Check, PowderWithoutWavelengthIsRefused) {
   EXPECT_FALSE(fs::exists("nolambda.spg"));
 }
 
+// An edge whose volume (1e38) or square (1e20) single precision cannot hold is no valid cell.
+TEST_F(Zentova_Check, PowderWithACellBeyondSinglePrecisionIsRefused) {
+  for (const float edge : {1e38f, 1e20f}) {
+    SCOPED_TRACE(edge);
+    messages_.clear();
+    settings().reset();
+    settings().powder = true;
+    settings().hkl_file = (fs::path(KV_TEST_DATA) / "zen_powder.hkl").string();
+    settings().code = "huge";
+    settings().lambda = 1.54f;
+    settings().cell = {edge, 6.5f, 14.1f, 90, 90, 90};
+    zentova::Check_Space_Groups();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Powder data need a positive wavelength (Lambda) and a valid cell!"});
+    EXPECT_FALSE(fs::exists("huge.spg"));
+  }
+}
+
 }  // namespace

@@ -122,6 +122,7 @@ TEST_F(Selvora_Program, BrokenDialogsGiveTheirMessage) {
   };
   const Case cases[] = {
       {"cell 1004 2,1 \"\"\n", "Problems reading cell parameters!"},
+      {"cell 1004 1,1 \"1e38\"\n", "The cell parameters describe no cell!"},
       {"click 1037\ntype 1031 \"x\"\n", "Problem reading Random distortion parameter!"},
       {"spin 1033 0\n", "No atoms was defined!"},
       {"cell 1034 3,2 \"zz\"\n", "Problem reading atoms parameters!"},

@@ -66,6 +66,8 @@ damage "position -0" '7s/.*/-0/' " => The observed positions must be positive! (
 damage "position 1e-320" '7s/.*/1e-320/' " => The observed positions must be positive! (bad.sat, line 7)"
 damage "position 1e-44" '7s/.*/1e-44/' \
   " => The observed position is too small: the expected R-factor would be infinite! (bad.sat, line 7)"
+# An edge whose volume single precision cannot hold: no cell (the search found no solution).
+damage "a cell edge of 1e38" '3s/3.10000/1e38/' " => The cell parameters describe no cell! (bad.sat, line 3)"
 # Angles that leave the cell flat give it no reciprocal metric.
 damage "cell angles 0" '3s/90.00000   90.00000   90.00000/0 0 0/' " => The cell angles give the cell no volume! (bad.sat, line 3)"
 
