@@ -201,11 +201,21 @@ void Unit::drop_output(std::string* written) {
   writer_.reset();
   records_.reset();
   writing_ = false;
-  if (written && !file_.in_place()) {
-    file_.stream().flush();
-    if (!read_file(file_.temp_path(), *written).ok()) written->clear();
-  }
-  file_.discard();
+  if (written) *written = file_.discard_written();
+  else file_.discard();
+}
+
+bool Unit::replaces_other_file() {
+  std::error_code ec;
+  if (!writing_ || file_.in_place() || !fs::is_regular_file(name_, ec)) return false;
+  file_.stream().flush();
+  // The first lines; a file that cannot be read is taken for another program's.
+  const auto first_line = [](const std::string& path, std::string& line) {
+    std::ifstream in(path, std::ios::binary);
+    return static_cast<bool>(std::getline(in, line));
+  };
+  std::string standing, written;
+  return !first_line(name_, standing) || !first_line(file_.temp_path(), written) || standing != written;
 }
 
 Status Unit::finish_output(bool keep) {
@@ -362,6 +372,12 @@ Status UnitTable::add_run_input(const std::string& path) {
   if (path.empty()) return {};
   if (keep_run_files_) run_inputs_.push_back(path);
   return mark_outputs_over(path);
+}
+
+void UnitTable::mark_outputs_over_unknown_inputs() {
+  for (auto& [n, u] : units_)
+    if (u->kind_ == Unit::Kind::File && u->mode_ == OpenMode::Replace && !u->of_run_ && u->replaces_other_file())
+      u->over_input_ = true;
 }
 
 std::vector<int> UnitTable::units_over_inputs() const {
