@@ -104,8 +104,8 @@ void close_run_units();
 // " => Cannot open file '<output>': it would replace the input file '<input>' of this run, which
 // is left as it was") when an output its flags ask for is one of the files the set-up reads (a
 // data file, a resolution or background file; by identity, fio::check_run_files), or one of
-// the files the job's names made inputs (Run_State::Given_Files, which the files the control
-// file names join here).
+// the files the job's names made inputs (Run_State::Given_Files); from here on the run knows
+// the files it was given (Run_State::Inputs_Named).
 // The output over an input may be one opened before: a unit writing one of the files the
 // control file names (kv2k's log pbso4n.log over the data file pbso4n.log, a listing dout.out
 // over the data file dout.out; the table puts no output in place before its unit closes) is
@@ -117,9 +117,9 @@ void refuse_outputs_over_inputs();
 std::vector<std::string> job_named_inputs();
 // Before the listings are made: starts the run's list of given files with those of
 // job_named_inputs (Run_State::Given_Files; the typed data file stays an input where the
-// control file names its own, and no output replaces it) and stops the run with the message above when the
-// listing or the summary is one of them, so that a run that fails before the control file is
-// read replaces no input with them either.
+// control file names its own, and no output replaces it) and stops the run with the message
+// above when the listing or the summary is one of them, so that a run that fails before the
+// control file is read replaces no input with them either.
 void refuse_listings_over_inputs();
 // A log opened before the run (kv2k's third argument, a series' log) that the table marked
 // over one of the run's inputs is never put in place: it is dropped, and what it held goes to

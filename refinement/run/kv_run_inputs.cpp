@@ -71,12 +71,12 @@ std::vector<Given_File> named_files() {
   return in;
 }
 
-// The run's given files as far as it knows them: the list, and while the control file has not
-// named its files (a run stopped while reading it), those it has named so far.
-std::vector<Given_File> known_files() {
+// The files given to the run, as far as it knows them: those its job's names made inputs at
+// its start, then those its control file names, as far as it has named them (a run stopped
+// while reading it), as the run's state holds them now.
+std::vector<Given_File> given_files() {
   std::vector<Given_File> in = run().Given_Files;
-  if (!run().Inputs_Named)
-    for (Given_File& f : named_files()) in.push_back(std::move(f));
+  for (Given_File& f : named_files()) in.push_back(std::move(f));
   return in;
 }
 
@@ -218,14 +218,13 @@ void refuse_listings_over_inputs() {
 }
 
 void refuse_outputs_over_inputs() {
-  Run_State& r = run();
-  for (Given_File& f : named_files()) r.Given_Files.push_back(std::move(f));
-  r.Inputs_Named = true;
+  run().Inputs_Named = true;
+  const std::vector<Given_File> files = given_files();
   // An output open already (a log opened before the run, the listings) that would replace a
   // file the control file names is marked by the table: never put in place.
-  fio::Status refused = add_named_inputs(r.Given_Files);
+  fio::Status refused = add_named_inputs(files);
   const std::vector<std::string> inputs =
-      names_of(r.Given_Files, {Given_Kind::Named, Given_Kind::Background, Given_Kind::Control, Given_Kind::Typed});
+      names_of(files, {Given_Kind::Named, Given_Kind::Background, Given_Kind::Control, Given_Kind::Typed});
   for (const std::string& out : run_outputs()) {
     if (!refused.ok()) break;
     refused = fio::check_run_files(inputs, {out});
@@ -262,7 +261,7 @@ void keep_logs_over_unknown_inputs() noexcept {
 bool settle_outputs_over_inputs() noexcept {
   try {
     fio::UnitTable& units = front().Units;
-    const fio::Status refused = add_named_inputs(known_files());
+    const fio::Status refused = add_named_inputs(given_files());
     if (units.units_over_inputs().empty()) return false;
     keep_logs_over_inputs();
     units.drop_run_units();
@@ -277,7 +276,7 @@ bool settle_outputs_over_inputs() noexcept {
 // The files given to the run, but for its control file and its background files (rewritten by
 // their own rules): the files the control file names to be read and those typed with the job.
 std::vector<std::string> given_inputs() {
-  const std::vector<Given_File> files = known_files();
+  const std::vector<Given_File> files = given_files();
   std::vector<std::string> in = names_of(files, {Given_Kind::Named, Given_Kind::Typed});
   const std::vector<std::string> control = names_of(files, {Given_Kind::Control});
   if (!control.empty())

@@ -116,10 +116,10 @@ struct Run_State {
   std::size_t Control_File_Hash = 0;
   // The model is written to the job code + ".new", whatever Pcr says.
   bool Pcr_To_New = false;
-  // The files given to the run, in one list as the run comes to know them: at its start those
-  // the job's names make inputs (job_named_inputs: the control file, then the typed data
-  // file), and once its control file is read the files it names to be read and the background
-  // files the set-up reads; Inputs_Named says that the control file has named them.
+  // The files the job's names made inputs at the run's start (job_named_inputs: the control
+  // file, then the typed data file): the head of the run's list of given files, which the
+  // files its control file names follow (run/kv_run_inputs.cpp). Inputs_Named says that the
+  // control file has been read, so that the run knows the files it was given.
   std::vector<Given_File> Given_Files;
   bool Inputs_Named = false;
 
