@@ -5,9 +5,9 @@
 // cycle runs; the unit table still refuses, when the run comes to it, any clash this list does
 // not foresee.
 #include <algorithm>
-#include <initializer_list>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
