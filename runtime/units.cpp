@@ -209,13 +209,17 @@ bool Unit::replaces_other_file() {
   std::error_code ec;
   if (!writing_ || file_.in_place() || !fs::is_regular_file(name_, ec)) return false;
   file_.stream().flush();
-  // The first lines; a file that cannot be read is taken for another program's.
-  const auto first_line = [](const std::string& path, std::string& line) {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(std::getline(in, line));
-  };
-  std::string standing, written;
-  return !first_line(name_, standing) || !first_line(file_.temp_path(), written) || standing != written;
+  // The first line written, then as many bytes of the file that stands and one more (a data
+  // file of one long line is not read whole); a file that cannot be read is taken for
+  // another program's.
+  std::string written;
+  if (std::ifstream mine(file_.temp_path(), std::ios::binary); !std::getline(mine, written)) return true;
+  std::ifstream in(name_, std::ios::binary);
+  std::string standing(written.size() + 1, '\0');
+  in.read(standing.data(), static_cast<std::streamsize>(standing.size()));
+  if (in.bad()) return true;
+  standing.resize(static_cast<std::size_t>(in.gcount()));
+  return standing != written + "\n" && standing != written;
 }
 
 Status Unit::finish_output(bool keep) {
