@@ -835,6 +835,18 @@ Status AtomicFile::commit() {
   return s;
 }
 
+std::string AtomicFile::discard_written() {
+  std::string text;
+  if (sink_ && !in_place_) {
+    sink_->os.flush();
+    ::close(sink_->buf.fd());
+    sink_.reset();
+    if (!read_file(temp_, text).ok()) text.clear();
+  }
+  discard();
+  return text;
+}
+
 void AtomicFile::discard() {
   if (sink_) {
     if (in_place_) sink_->os.flush();  // what was written into a device stays written

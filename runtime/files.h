@@ -64,6 +64,10 @@ class AtomicFile {
   Status commit();
   // Drops what was written; the target is left untouched.
   void discard();
+  // Drops what was written, as discard() does, and gives it back. The temporary file is read
+  // after its own descriptor is closed, so that a program that has no descriptor left (the
+  // failure it is to report) still gets the text. Empty for a device or a FIFO.
+  std::string discard_written();
 
   const std::string& path() const { return path_; }
   const std::string& temp_path() const { return temp_; }

@@ -201,11 +201,25 @@ void Unit::drop_output(std::string* written) {
   writer_.reset();
   records_.reset();
   writing_ = false;
-  if (written && !file_.in_place()) {
-    file_.stream().flush();
-    if (!read_file(file_.temp_path(), *written).ok()) written->clear();
-  }
-  file_.discard();
+  if (written) *written = file_.discard_written();
+  else file_.discard();
+}
+
+bool Unit::replaces_other_file() {
+  std::error_code ec;
+  if (!writing_ || file_.in_place() || !fs::is_regular_file(name_, ec)) return false;
+  file_.stream().flush();
+  // The first line written, then as many bytes of the file that stands and one more (a data
+  // file of one long line is not read whole); a file that cannot be read is taken for
+  // another program's.
+  std::string written;
+  if (std::ifstream mine(file_.temp_path(), std::ios::binary); !std::getline(mine, written)) return true;
+  std::ifstream in(name_, std::ios::binary);
+  std::string standing(written.size() + 1, '\0');
+  in.read(standing.data(), static_cast<std::streamsize>(standing.size()));
+  if (in.bad()) return true;
+  standing.resize(static_cast<std::size_t>(in.gcount()));
+  return standing != written + "\n" && standing != written;
 }
 
 Status Unit::finish_output(bool keep) {
@@ -362,6 +376,12 @@ Status UnitTable::add_run_input(const std::string& path) {
   if (path.empty()) return {};
   if (keep_run_files_) run_inputs_.push_back(path);
   return mark_outputs_over(path);
+}
+
+void UnitTable::mark_outputs_over_unknown_inputs() {
+  for (auto& [n, u] : units_)
+    if (u->kind_ == Unit::Kind::File && u->mode_ == OpenMode::Replace && !u->of_run_ && u->replaces_other_file())
+      u->over_input_ = true;
 }
 
 std::vector<int> UnitTable::units_over_inputs() const {

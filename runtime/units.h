@@ -97,8 +97,6 @@ class Unit {
   bool writable() const;
   // Opened while a run's files are kept (UnitTable::keep_run_files), not before the run (a log).
   bool of_run() const { return of_run_; }
-  // Its output would replace one of the run's inputs: it is never put in place.
-  bool over_input() const { return over_input_; }
 
   // Formatted input: the file's records (for unit 5 the standard input).
   LineReader& in();
@@ -127,6 +125,9 @@ class Unit {
   // Drops the output written so far, the file of its name left as it was; written, when
   // given, gets what had been written.
   void drop_output(std::string* written);
+  // It is writing anew a regular file that stands and whose first line is not the first line
+  // written here: a file it may not replace while the run's inputs are not known.
+  bool replaces_other_file();
   Status load();
 
   int number_;
@@ -188,6 +189,11 @@ class UnitTable {
   // '<input>' of this run, which is left as it was". Opening such a file to be read during
   // a run is refused so too, and marks that unit the same way.
   Status add_run_input(const std::string& path);
+  // A run that stops before it knows the files it reads (its control file did not name them):
+  // each unit opened before the run (a log) to replace a regular file that stands is marked
+  // over_input, and so never put in place, unless that file's first line is the first line
+  // the unit has written (an earlier output of the same kind, the log of an earlier run).
+  void mark_outputs_over_unknown_inputs();
   // The units marked over_input, lowest number first.
   std::vector<int> units_over_inputs() const;
   // Disconnects n without putting what it wrote in place (the file of its name is left as it

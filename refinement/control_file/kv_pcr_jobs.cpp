@@ -175,15 +175,6 @@ bool read_multi_job_lines() {
   return true;
 }
 
-// A pattern computed on a grid (|Job| 2 or more, other than 4): it reads no data file.
-bool computed_pattern(const Pattern_Controls& c) { return std::abs(c.Job) >= 2 && c.Job != 4; }
-
-// Whether a regular file stands under the name; never for a name that holds a NUL byte,
-// which no file can have (the system would look up the name before it).
-bool data_file_stands(const std::string& name) {
-  return name.find('\0') == std::string::npos && pcr::file_exists(name);
-}
-
 // A data-file line, read whole, split where the extension of the file's own name starts (a
 // folder's name may hold dots; pcr::data_extension_dot); without a dot ".dat" when that file
 // exists, else ".int". The file must then exist. The line gives the pattern its file, pattern
@@ -210,7 +201,9 @@ bool read_data_file_name(int32_t p) {
   if (!pcr_name_fits(name, std::remove_cvref_t<decltype(f.File_Code(p))>::width,
                      "The name of the data file of pattern" + pcr::i3(p)))
     return false;
-  if (dot == std::string_view::npos) ext = data_file_stands(name + ".dat") ? ".dat" : ".int";
+  // ".dat" only where a regular file stands under that name (never for a name that holds a
+  // NUL byte, which names no file).
+  if (dot == std::string_view::npos) ext = pcr::named_file_fault(name + ".dat").empty() ? ".dat" : ".int";
   f.File_Code(p) = name;
   f.Data_File_Ext(p) = ext;
   const std::string file = name + ext;

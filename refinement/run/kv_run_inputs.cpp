@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,37 +41,59 @@ std::string data_file_name(int32_t p) {
 }
 
 // A profile pattern whose points are read, not computed on a grid.
-bool reads_points(const Pattern_Controls& c) { return !c.Integrated_Flag && !(std::abs(c.Job) >= 2 && c.Job != 4); }
+bool reads_points(const Pattern_Controls& c) { return !c.Integrated_Flag && !computed_pattern(c); }
 
 // The files the control file names to be read, as far as it has named them: the data file of
-// each profile pattern and the resolution files.
-std::vector<std::string> named_inputs() {
-  std::vector<std::string> in;
-  for (int32_t p = 1; p <= std::min(dims().npatt, NPATT); ++p) {
+// each profile pattern and the resolution files, then the background file of each pattern that
+// reads one (the job's, else the data file's), which the end of the run may write anew.
+std::vector<Given_File> named_files() {
+  std::vector<Given_File> in;
+  const auto add = [&in](std::string name, Given_Kind kind) {
+    if (!name.empty()) in.push_back({std::move(name), kind});
+  };
+  const int32_t patterns = std::min(dims().npatt, NPATT);
+  for (int32_t p = 1; p <= patterns; ++p) {
     const Pattern_Controls& c = pat(p);
-    if (reads_points(c)) in.push_back(data_file_name(p));
-    if (c.Res != 0) in.push_back(std::string(run().Irf_File_Name(p).trimmed()));
+    if (reads_points(c)) add(data_file_name(p), Given_Kind::Named);
+    if (c.Res != 0) add(std::string(run().Irf_File_Name(p).trimmed()), Given_Kind::Named);
   }
-  return in;
-}
-
-// The files the set-up will read: those the control file names, and the background file of
-// each pattern that reads one (the job's, else the data file's), which the end of the run may
-// write anew.
-std::vector<std::string> run_inputs() {
   const std::string code(front().Job_Code());
-  std::vector<std::string> in = named_inputs();
-  for (int32_t p = 1; p <= std::min(dims().npatt, NPATT); ++p) {
+  for (int32_t p = 1; p <= patterns; ++p) {
     const Pattern_Controls& c = pat(p);
     const int32_t nba = c.Bkg_Sign == -1 ? -c.Nba : c.Nba;
     if (!c.Integrated_Flag && (nba == 1 || nba == -2))
       for (const std::string& n : {code + suffix(p) + ".bac", data_code(p) + ".bac"})
         if (stands(n)) {
-          in.push_back(n);
+          add(n, Given_Kind::Background);
           break;
         }
   }
   return in;
+}
+
+// The files given to the run, as far as it knows them: those its job's names made inputs at
+// its start, then those its control file names, as far as it has named them (a run stopped
+// while reading it), as the run's state holds them now.
+std::vector<Given_File> given_files() {
+  std::vector<Given_File> in = run().Given_Files;
+  for (Given_File& f : named_files()) in.push_back(std::move(f));
+  return in;
+}
+
+std::vector<std::string> names_of(const std::vector<Given_File>& files, std::initializer_list<Given_Kind> kinds) {
+  std::vector<std::string> names;
+  for (const Given_File& f : files)
+    if (std::find(kinds.begin(), kinds.end(), f.kind) != kinds.end()) names.push_back(f.name);
+  return names;
+}
+
+// The files the control file names (data, resolution and background files), the ones each
+// open output is set against by the unit table; the first refusal, or ok.
+fio::Status add_named_inputs(const std::vector<Given_File>& files) {
+  fio::Status refused;
+  for (const std::string& in : names_of(files, {Given_Kind::Named, Given_Kind::Background}))
+    if (fio::Status s = front().Units.add_run_input(in); refused.ok() && !s.ok()) refused = s;
+  return refused;
 }
 
 // The outputs of the end of the run for each refined pattern: the Fourier and reflection files
@@ -180,24 +203,28 @@ std::vector<std::string> job_named_inputs() {
 
 void refuse_listings_over_inputs() {
   Run_State& r = run();
-  r.Typed_Inputs = job_named_inputs();
+  const std::vector<std::string> typed = job_named_inputs();
+  r.Given_Files.clear();
+  r.Inputs_Named = false;
+  for (std::size_t i = 0; i < typed.size(); ++i)
+    r.Given_Files.push_back({typed[i], i == 0 ? Given_Kind::Control : Given_Kind::Typed});
   // The typed data file is an input also where the control file names its own instead: no
   // output of the unit table replaces it (the control file itself is rewritten by its rules).
-  for (std::size_t i = 1; i < r.Typed_Inputs.size(); ++i)
-    if (!fio::same_file(r.Typed_Inputs[i], r.Typed_Inputs[0])) (void)front().Units.add_run_input(r.Typed_Inputs[i]);
+  for (std::size_t i = 1; i < typed.size(); ++i)
+    if (!fio::same_file(typed[i], typed[0])) (void)front().Units.add_run_input(typed[i]);
   const std::string code(front().Job_Code());
-  if (const fio::Status s = fio::check_run_files(r.Typed_Inputs, {code + ".out", code + ".sum"}); !s.ok())
+  if (const fio::Status s = fio::check_run_files(typed, {code + ".out", code + ".sum"}); !s.ok())
     Stop_Warning_Box(" => " + s.message, 1);
 }
 
 void refuse_outputs_over_inputs() {
-  std::vector<std::string> inputs = run_inputs();
+  run().Inputs_Named = true;
+  const std::vector<Given_File> files = given_files();
   // An output open already (a log opened before the run, the listings) that would replace a
   // file the control file names is marked by the table: never put in place.
-  fio::Status refused;
-  for (const std::string& in : inputs)
-    if (fio::Status s = front().Units.add_run_input(in); refused.ok() && !s.ok()) refused = s;
-  inputs.insert(inputs.end(), run().Typed_Inputs.begin(), run().Typed_Inputs.end());
+  fio::Status refused = add_named_inputs(files);
+  const std::vector<std::string> inputs =
+      names_of(files, {Given_Kind::Named, Given_Kind::Background, Given_Kind::Control, Given_Kind::Typed});
   for (const std::string& out : run_outputs()) {
     if (!refused.ok()) break;
     refused = fio::check_run_files(inputs, {out});
@@ -221,12 +248,20 @@ void keep_logs_over_inputs() noexcept {
   }
 }
 
+void keep_logs_over_unknown_inputs() noexcept {
+  try {
+    // A series knows its files without its control file: its log was set against them.
+    if (run().Inputs_Named || front().Sequential_Flag != 0) return;
+    front().Units.mark_outputs_over_unknown_inputs();
+    keep_logs_over_inputs();
+  } catch (...) {
+  }
+}
+
 bool settle_outputs_over_inputs() noexcept {
   try {
     fio::UnitTable& units = front().Units;
-    fio::Status refused;
-    for (const std::string& in : run_inputs())
-      if (fio::Status s = units.add_run_input(in); refused.ok() && !s.ok()) refused = s;
+    const fio::Status refused = add_named_inputs(given_files());
     if (units.units_over_inputs().empty()) return false;
     keep_logs_over_inputs();
     units.drop_run_units();
@@ -238,14 +273,14 @@ bool settle_outputs_over_inputs() noexcept {
   }
 }
 
-// The files given to the run, but for its control file (rewritten by its own rules): the files
-// the control file names to be read and those typed with the job.
+// The files given to the run, but for its control file and its background files (rewritten by
+// their own rules): the files the control file names to be read and those typed with the job.
 std::vector<std::string> given_inputs() {
-  const Run_State& r = run();
-  std::vector<std::string> in = named_inputs();
-  for (std::size_t i = 1; i < r.Typed_Inputs.size(); ++i) in.push_back(r.Typed_Inputs[i]);
-  if (!r.Typed_Inputs.empty())
-    std::erase_if(in, [&](const std::string& n) { return n.empty() || fio::same_file(n, r.Typed_Inputs[0]); });
+  const std::vector<Given_File> files = given_files();
+  std::vector<std::string> in = names_of(files, {Given_Kind::Named, Given_Kind::Typed});
+  const std::vector<std::string> control = names_of(files, {Given_Kind::Control});
+  if (!control.empty())
+    std::erase_if(in, [&](const std::string& n) { return fio::same_file(n, control.front()); });
   return in;
 }
 

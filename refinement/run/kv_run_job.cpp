@@ -285,6 +285,7 @@ void Run_One_Job(std::optional<int32_t> windowed) {
     // the older outputs come back in place of the partial ones. A run with an output over one
     // of the files the control file named before the stop puts none of its listings in place.
     (void)settle_outputs_over_inputs();
+    keep_logs_over_unknown_inputs();
     close_run_units();
     end_run_outputs(false);
     throw;

@@ -221,7 +221,7 @@ void read_correction_file(int32_t p) {
 
 void read_pattern_points(int32_t p) {
   Pattern_Controls& c = pat(p);
-  if (std::abs(c.Job) >= 2 && c.Job != 4) {
+  if (computed_pattern(c)) {
     calculation_grid(p);
   } else {
     announce_reading(p);

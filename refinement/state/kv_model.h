@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,9 @@ struct Pattern_Controls {
   int32_t Intensity_Table_Mode1 = 0, Intensity_Table_Mode2 = 0;
   friend bool operator==(const Pattern_Controls&, const Pattern_Controls&) = default;
 };
+
+// A pattern computed on a grid (|Job| 2 or more, other than 4): it reads no data file.
+inline bool computed_pattern(const Pattern_Controls& c) { return std::abs(c.Job) >= 2 && c.Job != 4; }
 
 // ---- per phase -------------------------------------------------------------------------------------
 

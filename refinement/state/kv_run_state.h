@@ -78,6 +78,15 @@ struct Front_State {
 Front_State& front();
 // ---- state of one run --------------------------------------------------------------------
 
+// A file given to a run, and how the run came to it: its control file (rewritten by its own
+// rules), the data file typed with the job, a file the control file names to be read (a data
+// file, a resolution file), or a background file (which the end of the run may write anew).
+enum class Given_Kind { Control, Typed, Named, Background };
+struct Given_File {
+  std::string name;
+  Given_Kind kind = Given_Kind::Named;
+};
+
 struct Run_State {
   Vec<fio::PathText, NPATT> Irf_File_Name;  // resolution file of pattern n
   bool Suffix_Flag = false;        // file names carry "_n" (kind 1000); cleared for every run
@@ -107,9 +116,12 @@ struct Run_State {
   std::size_t Control_File_Hash = 0;
   // The model is written to the job code + ".new", whatever Pcr says.
   bool Pcr_To_New = false;
-  // The files the job's names made inputs at the run's start (job_named_inputs), kept once the
-  // control file has named its own data files.
-  std::vector<std::string> Typed_Inputs;
+  // The files the job's names made inputs at the run's start (job_named_inputs: the control
+  // file, then the typed data file): the head of the run's list of given files, which the
+  // files its control file names follow (run/kv_run_inputs.cpp). Inputs_Named says that the
+  // control file has been read, so that the run knows the files it was given.
+  std::vector<Given_File> Given_Files;
+  bool Inputs_Named = false;
 
   void reset();
 };

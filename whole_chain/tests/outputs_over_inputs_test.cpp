@@ -5,6 +5,8 @@
 // or through a link to its folder. Each run is refused before anything is written: status 1,
 // the program's refusal naming both files, the input as it was and no file made or changed
 // in the job's folder (a failed run once wrote its listing over the control file it read).
+// kv2k's log of a run that stops before its control file names its files replaces no file
+// that could be one of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "murvlib/tests/open_files_limit.h"
 #include "murvlib/tests/scratch_support.h"
 #include "runtime/process.h"
 
@@ -238,6 +241,85 @@ TEST(OutputsOverInputs, ASeriesKeepsNoOutputOverItsDataFiles) {
     const std::string refused = " => The file pbso4.prf could not be copied to " + std::string(name) +
                                 ": it would replace the input file '" + name + "' of this run, which is left as it was";
     EXPECT_NE(console.find(refused), std::string::npos) << console;
+  }
+}
+
+// kv2k's log is opened before the control file is read. A run that stops before the control
+// file names its files (a wrong line before its data-file lines; no descriptor left to open the
+// control file, or the listing) does not know its inputs: its log is put in place only where no
+// file stood or over the log of an earlier run of the job, and otherwise the file of its name
+// is left as it was and the log's text, the reason of the stop with it, goes to the console.
+struct EarlyStop {
+  const char* name;
+  const char* data_line;          // the control file's data-file line
+  std::vector<std::string> args;  // kv2k's
+  const char* log;                // the log's file
+  const char* stands;             // under the log's name before the run: "data", "log" or ""
+  std::string limit;              // a shell line run before kv2k, "" for none
+  std::string reason;
+};
+
+std::vector<EarlyStop> early_stops() {
+  const std::vector<std::string> job{"pbso4", "pbso4n", "pbso4n"};
+  const std::string wrong_line = "FindFMT: invalid character in a numeric field !";
+  std::vector<EarlyStop> table = {
+      {"a wrong line, the log named as the data file", "pbso4n.log", job, "pbso4n.log", "data", "", wrong_line},
+      {"the same with a data file typed that does not stand", "pbso4.log", {"pbso4", "x", "pbso4"}, "pbso4.log",
+       "data", "", wrong_line},
+      {"a wrong line over the log of an earlier run", "pbso4n.dat", job, "pbso4n.log", "log", "", wrong_line},
+      {"a wrong line, no file under the log's name", "pbso4n.dat", job, "pbso4n.log", "", "", wrong_line},
+  };
+#if !defined(__SANITIZE_ADDRESS__)
+  // One descriptor beside those held: the log's takes it, and the control file does not open;
+  // three: the listing does not open.
+  table.push_back({"no descriptor left for the control file", "pbso4n.log", job, "pbso4n.log", "data",
+                   murv_test::open_files_beyond_held(1),
+                   "Error opening file: pbso4.pcr Unit: 1 (pbso4.pcr cannot be opened: Too many open files)"});
+  table.push_back({"no descriptor left for the listing", "pbso4n.log", job, "pbso4n.log", "data",
+                   murv_test::open_files_beyond_held(3),
+                   "Error opening file: pbso4.out Unit: 7 (pbso4.out cannot be opened: Too many open files)"});
+#endif
+  return table;
+}
+
+TEST(OutputsOverInputs, ALogOfARunStoppedBeforeItsFilesAreNamedReplacesNoInput) {
+  const fs::path example = fs::path(KV_SOURCE_DIR) / "examples" / "pbso4";
+  for (const EarlyStop& c : early_stops()) {
+    SCOPED_TRACE(c.name);
+    const murv_test::ScratchDir scratch("early_stop");
+    const fs::path run = scratch.dir() / "run";
+    fs::create_directories(run);
+    fs::copy_file(example / "pbso4.pcr", run / "pbso4.pcr");
+    const std::string data = read_whole(example / "pbso4n.dat");
+    write_whole(run / "pbso4n.dat", data);
+    fio::ProcessOptions o;
+    o.working_directory = run.string();
+    o.stdout_path = scratch.path("console.txt");
+    o.stderr_to_stdout = true;
+    o.empty_stdin = true;
+    std::vector<std::string> argv{KV2K_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    // The earlier run's log, written by a run of the job that went well.
+    if (std::string(c.stands) == "log") {
+      ASSERT_TRUE(fio::start_process(argv, o).ok()) << scratch.read("console.txt");
+    }
+    if (std::string(c.stands) == "data") write_whole(run / c.log, data);
+    replace_in(run / "pbso4.pcr", "\npbso4n.dat\n", std::string("\n") + c.data_line + "\n");
+    if (c.limit.empty()) replace_in(run / "pbso4.pcr", "   1   0   1   0   0   0   0", "   1   0   x   0   0   0   0");
+    const std::string before = read_whole(run / c.log);
+    if (!c.limit.empty()) argv.insert(argv.begin(), {"/bin/bash", "-c", c.limit + "; exec \"$@\"", "bash"});
+    const fio::ProcessResult ran = fio::start_process(argv, o);
+    const std::string console = scratch.read("console.txt");
+    EXPECT_TRUE(ran.finished && ran.signal == 0 && ran.exit_code == 1)
+        << "status " << ran.exit_code << ", signal " << ran.signal << ":\n" << console;
+    const std::string log = read_whole(run / c.log);
+    if (std::string(c.stands) == "data") {
+      EXPECT_EQ(log, data) << c.log << " was replaced";
+      EXPECT_NE(console.find(c.reason), std::string::npos) << console;
+    } else {
+      EXPECT_NE(log, before);
+      EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
   }
 }
 
