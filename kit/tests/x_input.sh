@@ -161,14 +161,39 @@ x_frame() {
   echo $((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))
 }
 
-# A window's frame once two looks in a row find it in the same place: the window manager
-# places a window after it is mapped.
+# "X Y W H" of what holds window $1 on the screen as the server has it: its ancestor below the
+# root window, which is the window manager's frame around it (the window itself without one);
+# nothing while the window is not shown.
+x_held_frame() {
+  local id="$1" parent root _
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 1
+  root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  for _ in $(seq 16); do
+    parent=$(xwininfo -children -id "$id" 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$parent" ] || return 1
+    [ "$((parent))" = "$((root))" ] && break
+    id=$parent
+  done
+  # A frame's own border is part of the frame; a window without one is measured inside its border,
+  # as x_frame measures it.
+  xwininfo -id "$id" | awk -v own="$([ "$((id))" = "$(($1))" ] && echo 1)" '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } /Border width/ { b = $NF }
+    END { if (own) b = 0; print x - b, y - b, w + 2 * b, h + 2 * b }'
+}
+
+# A window's frame once the window manager has put it in that frame (the frame it tells is
+# the one that holds the window) and two looks in a row find it in the same place: the manager
+# frames and places a window after it is mapped, and tells the frame's edges in its own time.
 x_settled_frame() {
   local last="" now start=$SECONDS
   while [ $((SECONDS - start)) -lt "$X_GUARD" ]; do
     now=$(x_frame "$1")
-    [ "$now" = "$last" ] && break
-    last="$now"
+    if [ "$now" = "$(x_held_frame "$1")" ]; then
+      [ "$now" = "$last" ] && break
+      last="$now"
+    else
+      last=""
+    fi
     sleep 0.2
   done
   echo "$last"
