@@ -100,6 +100,44 @@ QMargins told_frame_extents(const QWidget* w) {
   std::free(r);
   return m;
 }
+
+// Whether the X server holds the window where Qt has it, mapped, inside the frame the window
+// manager told for it (the window's ancestor below the root). Qt learns of a move, a resize
+// or the frame a window is put in from events that come late on a busy machine, and may take
+// a place while the manager is still putting the window in its frame (a frame of 1 pixel
+// beside the screen); a place read then is none a person sees.
+bool server_agrees(const QWidget* w, const QRect& frame, const QRect& inside) {
+  xcb_connection_t* c = x_connection();
+  if (!c || !w->windowHandle() || w->windowHandle()->devicePixelRatio() != 1.0) return true;
+  const auto window = static_cast<xcb_window_t>(w->internalWinId());
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  xcb_get_geometry_reply_t* g = viewable ? xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr) : nullptr;
+  if (!g) return false;
+  const xcb_window_t root = g->root;
+  xcb_translate_coordinates_reply_t* t =
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+  const bool same = t && QRect(t->dst_x, t->dst_y, g->width, g->height) == inside;
+  std::free(t);
+  std::free(g);
+  if (!same || frame == inside) return same;
+  // The frame told: the window's ancestor below the root stands there.
+  xcb_window_t top = window;
+  for (int depth = 0; depth < 16; ++depth) {
+    xcb_query_tree_reply_t* q = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+    const xcb_window_t parent = q ? q->parent : XCB_NONE;
+    std::free(q);
+    if (parent == XCB_NONE) return false;
+    if (parent == root) break;
+    top = parent;
+  }
+  if (top == window) return false;  // not in a frame yet
+  xcb_get_geometry_reply_t* f = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+  const bool framed = f && QRect(f->x, f->y, f->width + 2 * f->border_width, f->height + 2 * f->border_width) == frame;
+  std::free(f);
+  return framed;
+}
 #endif
 
 }  // namespace
@@ -153,7 +191,11 @@ std::vector<WindowLook> look_at(QWidget* only, bool frames) {
     // counts as framed once it is on the screen.
     const bool framed = !frames || frame != inside || (w->windowState() & Qt::WindowFullScreen) ||
                         w->windowFlags().testFlag(Qt::FramelessWindowHint);
-    seen.push_back({w, exposed && framed && !inside.isEmpty(), frame, inside});
+    bool agrees = true;
+#ifdef KIT_HAVE_XCB
+    agrees = !exposed || server_agrees(w, frame, inside);
+#endif
+    seen.push_back({w, exposed && framed && !inside.isEmpty() && agrees, frame, inside});
   };
   if (only) look(only);
   else

@@ -27,6 +27,17 @@ x_shown() {
 }
 # x_has_shown N TITLE: whether the program shows N windows titled TITLE, or more.
 x_has_shown() { [ "$(x_shown "$2" | wc -l)" -ge "$1" ]; }
+# Whether the program shows a popup: a window the window manager does not manage (override
+# redirect), as a menu or a name field's completion list is. While one stands it takes every
+# key typed in the program, Escape included, whichever window holds the focus.
+x_popup_shown() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$x_pid" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+  done
+  return 1
+}
+x_no_popup() { ! x_popup_shown; }
 
 x_alive() { kill -0 "$x_pid" 2>/dev/null; }
 
@@ -54,6 +65,20 @@ x_user_time() {
   xprop -id "$window" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p'
 }
 
+# The time of the last key the program took in window $1 or in a popup of its own: while a
+# popup (a completion list, a menu) stands, the server gives it every key, and the program
+# tells the key's time on the popup. The newest of those times; empty before the first.
+x_key_time() {
+  local id newest time
+  newest=$(x_user_time "$1")
+  for id in $(xdotool search --onlyvisible --pid "$x_pid" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+    time=$(x_user_time "$id")
+    [ -n "$time" ] && { [ -z "$newest" ] || [ "$time" -gt "$newest" ]; } && newest=$time
+  done
+  echo "$newest"
+}
+
 # Whether the window manager takes window $1 for its active window (_NET_ACTIVE_WINDOW), as it
 # must to act on it at a key of its own (openbox closes its active window at Alt+F4, which may
 # still be another for a moment after the server gave $1 the focus); true without a manager.
@@ -79,16 +104,17 @@ x_focus() {
   done
 }
 
-# x_take_keys WINDOW: until the window holds the focus and the program has taken a key there:
-# a Shift pressed alone, which the program takes without doing anything, changes the time of
-# its last key. A Shift the window lost the focus for is sent again.
+# x_take_keys WINDOW: until the window holds the focus and the program has taken a key there
+# (or in the popup that takes its keys): a Shift pressed alone, which the program takes without
+# doing anything, makes the time of its last key newer. A Shift the window lost the focus for
+# is sent again.
 x_take_keys() {
-  local start=$SECONDS before
+  local start=$SECONDS before now
   while :; do
     x_focus "$1" || return $?
-    before=$(x_user_time "$1")
+    before=$(x_key_time "$1")
     xdotool key --clearmodifiers shift
-    while [ "$(x_user_time "$1")" = "$before" ]; do
+    while now=$(x_key_time "$1"); [ -z "$now" ] || { [ -n "$before" ] && [ "$now" -le "$before" ]; }; do
       x_alive || return 2
       [ $((SECONDS - start)) -lt "$X_GUARD" ] || return 1
       x_focused "$1" || continue 2
@@ -135,14 +161,39 @@ x_frame() {
   echo $((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))
 }
 
-# A window's frame once two looks in a row find it in the same place: the window manager
-# places a window after it is mapped.
+# "X Y W H" of what holds window $1 on the screen as the server has it: its ancestor below the
+# root window, which is the window manager's frame around it (the window itself without one);
+# nothing while the window is not shown.
+x_held_frame() {
+  local id="$1" parent root _
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 1
+  root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  for _ in $(seq 16); do
+    parent=$(xwininfo -children -id "$id" 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$parent" ] || return 1
+    [ "$((parent))" = "$((root))" ] && break
+    id=$parent
+  done
+  # A frame's own border is part of the frame; a window without one is measured inside its border,
+  # as x_frame measures it.
+  xwininfo -id "$id" | awk -v own="$([ "$((id))" = "$(($1))" ] && echo 1)" '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } /Border width/ { b = $NF }
+    END { if (own) b = 0; print x - b, y - b, w + 2 * b, h + 2 * b }'
+}
+
+# A window's frame once the window manager has put it in that frame (the frame it tells is
+# the one that holds the window) and two looks in a row find it in the same place: the manager
+# frames and places a window after it is mapped, and tells the frame's edges in its own time.
 x_settled_frame() {
   local last="" now start=$SECONDS
   while [ $((SECONDS - start)) -lt "$X_GUARD" ]; do
     now=$(x_frame "$1")
-    [ "$now" = "$last" ] && break
-    last="$now"
+    if [ "$now" = "$(x_held_frame "$1")" ]; then
+      [ "$now" = "$last" ] && break
+      last="$now"
+    else
+      last=""
+    fi
     sleep 0.2
   done
   echo "$last"

@@ -3,7 +3,7 @@
 # not there, not in the last folder a chooser showed: the executable started as a user starts
 # it (no script: the real chooser comes up), on an X display with a window manager. File > Open
 # pattern file, the format dialog's OK, a folder's name typed into the chooser and Return (the
-# chooser goes there), the chooser left by Escape; then File > Open pattern file
+# chooser goes there), the chooser left by Escape (its completion list closed first); then File > Open pattern file
 # again opens its chooser in the program's folder (the data folder of the settings, "c:\", is
 # not there), where the pattern's name typed and Return is taken: Qt's "File not found." box
 # came up when the chooser reopened the folder typed before. The keys come from xdotool, typed
@@ -35,8 +35,16 @@ open_chooser() {
   chooser=$(x_shown "$chooser_title")
 }
 open_chooser
-# Escape twice: the name field's completion list stays open after Return, and takes the first.
-x_keys "$chooser" "o t h e r space f o l d e r Return Escape Escape" gone "$chooser_title" ||
+# The name field completes from the folder's listing, which the chooser reads in its own time
+# (late on a busy machine), and its completion list comes up once the listing is there: a list
+# that came up after the keys had gone took the Escapes meant for the chooser, which stayed.
+# So the list is waited for; Return then goes into the folder and leaves the list open, the
+# first Escape closes the list and the second the chooser.
+x_keys "$chooser" "o t h e r space f o l d e r" x_popup_shown ||
+  { why $?; fail "the chooser's name field offered no completion of \"other folder\""; }
+x_keys "$chooser" "Return Escape" x_no_popup ||
+  { why $?; fail "the chooser's completion list did not close at Escape"; }
+x_keys "$chooser" Escape gone "$chooser_title" ||
   { why $?; fail "the chooser did not go into \"other folder\" and close"; }
 open_chooser
 x_settled_frame "$chooser" >/dev/null
