@@ -346,7 +346,10 @@ void UnitTable::keep_run_files() {
 // before the run, so its refusal as an input says what it is, not that it is left as it was.
 Status UnitTable::check_run_file(const std::string& path, OpenMode mode) const {
   if (!keep_run_files_) return {};
-  if (mode == OpenMode::Replace || mode == OpenMode::Append) return check_run_files(run_inputs_, {path});
+  if (mode == OpenMode::Replace || mode == OpenMode::Append) {
+    if (Status st = check_run_files(run_inputs_, {path}); !st.ok()) return st;
+    return given_inputs_ ? check_run_files(given_inputs_(), {path}) : Status{};
+  }
   if (mode != OpenMode::Old) return {};
   for (const std::string& out : run_outputs_)
     if (!check_run_files({path}, {out}).ok())
@@ -372,9 +375,10 @@ Status UnitTable::mark_outputs_over(const std::string& input) {
   return first;
 }
 
+void UnitTable::set_given_inputs(std::function<std::vector<std::string>()> given) { given_inputs_ = std::move(given); }
+
 Status UnitTable::add_run_input(const std::string& path) {
   if (path.empty()) return {};
-  if (keep_run_files_) run_inputs_.push_back(path);
   return mark_outputs_over(path);
 }
 

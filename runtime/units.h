@@ -3,6 +3,7 @@
 // redirect, and an output stream that holds its last record back so it can be taken again.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -181,13 +182,16 @@ class UnitTable {
   // For a file the run writes outside the table (a model saved by fio::AtomicFile): the
   // refusal open() would give it to be written, or ok.
   Status check_run_output(const std::string& path) const;
-  // A file the run reads, known before it is opened (typed, or named by the control file):
-  // from here on an output over it is refused as over a file the run has read. A unit open
-  // now to write that file (a log opened before the run, a listing: the file of an output
-  // changes only when its unit is closed) is marked over_input and never put in place, and
-  // the refusal names it: "Cannot open file '<output>': it would replace the input file
-  // '<input>' of this run, which is left as it was". Opening such a file to be read during
-  // a run is refused so too, and marks that unit the same way.
+  // The files given to the run, known before they are opened (typed, or named by the control
+  // file), as the run's owner keeps them: while a run is kept, an output over one of them is
+  // refused as over a file the run has read. The table keeps no copy: the owner's list is
+  // asked at each open (nullptr: none given).
+  void set_given_inputs(std::function<std::vector<std::string>()> given);
+  // A file given to the run: a unit open now to write it (a log opened before the run, a
+  // listing: the file of an output changes only when its unit is closed) is marked over_input
+  // and never put in place, and the refusal names it: "Cannot open file '<output>': it would
+  // replace the input file '<input>' of this run, which is left as it was". Opening such a
+  // file to be read during a run is refused so too, and marks that unit the same way.
   Status add_run_input(const std::string& path);
   // A run that stops before it knows the files it reads (its control file did not name them):
   // each unit opened before the run (a log) to replace a regular file that stands is marked
@@ -217,7 +221,8 @@ class UnitTable {
   std::map<int, std::unique_ptr<Unit>> units_;
   bool keep_run_files_ = false;
   bool marks_run_units_ = false;  // from keep_run_files() to close_run_units()
-  std::vector<std::string> run_inputs_, run_outputs_;
+  std::vector<std::string> run_inputs_, run_outputs_;  // the files the run opened
+  std::function<std::vector<std::string>()> given_inputs_;
 };
 
 }  // namespace fio

@@ -213,8 +213,7 @@ bool read_data_file_name(int32_t p) {
   // job code without an extension (a classic-layout simulation saved in the multi-pattern
   // layout): such a name is kept as it was written, with a blank extension, so that the file
   // runs again.
-  if (dot == std::string_view::npos && computed_pattern(pat(p)) && !name.empty() &&
-      name.find('\0') == std::string::npos) {
+  if (dot == std::string_view::npos && computed_pattern(pat(p)) && !name.empty() && !pcr::names_no_file(name)) {
     f.Data_File_Ext(p) = "";
     return true;
   }
@@ -394,9 +393,10 @@ bool read_pcr_header(std::optional<int32_t> mode) {
 
 namespace kv::pcr {
 
+bool names_no_file(std::string_view name) { return name.find('\0') != std::string_view::npos; }
+
 std::string named_file_fault(const std::string& name, bool fifo_too) {
-  // No file has a NUL byte in its name: the system would look up the name before it.
-  if (name.find('\0') != std::string::npos) return " does not exist!";
+  if (names_no_file(name)) return " does not exist!";
   if (fio::file_exists(name) || (fifo_too && fio::is_text_source(name))) return {};
   std::error_code ec;
   const std::filesystem::file_status st = std::filesystem::status(name, ec);

@@ -58,6 +58,9 @@ using fio::file_exists;  // a regular file of that name exists
 // be looked up (a loop of symbolic links).
 std::string named_file_fault(const std::string& name, bool fifo_too = false);
 
+// No file has a name that holds a NUL byte: the system would look up the name before it.
+bool names_no_file(std::string_view name);
+
 // Where the extension of a data file's name starts (npos without one): at the last dot of the
 // file's own name (a folder's dots never count). No extension a reader knows holds a dot, so
 // a dated name (scan.2023.xrdml) keeps the extension of its format, as the command line and

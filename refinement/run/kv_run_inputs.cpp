@@ -273,19 +273,42 @@ bool settle_outputs_over_inputs() noexcept {
   }
 }
 
-// The files given to the run, but for its control file and its background files (rewritten by
-// their own rules): the files the control file names to be read and those typed with the job.
-std::vector<std::string> given_inputs() {
+namespace {
+
+// The given files of those kinds, but for the control file (rewritten by its own rules), also
+// where another of them is the same file.
+std::vector<std::string> given_but_control(std::initializer_list<Given_Kind> kinds) {
   const std::vector<Given_File> files = given_files();
-  std::vector<std::string> in = names_of(files, {Given_Kind::Named, Given_Kind::Typed});
+  std::vector<std::string> in = names_of(files, kinds);
   const std::vector<std::string> control = names_of(files, {Given_Kind::Control});
   if (!control.empty())
     std::erase_if(in, [&](const std::string& n) { return fio::same_file(n, control.front()); });
   return in;
 }
 
-Given_Inputs_Gate::Given_Inputs_Gate() { fio::loaded_files::set_source(given_inputs); }
+// The write gate's view: the files given to the run, but for its control file and its
+// background files (rewritten by their own rules): the files the control file names to be
+// read and those typed with the job.
+std::vector<std::string> given_inputs() { return given_but_control({Given_Kind::Named, Given_Kind::Typed}); }
 
-Given_Inputs_Gate::~Given_Inputs_Gate() { fio::loaded_files::set_source(nullptr); }
+// The unit table's view: the given files no output of the table replaces, the typed data file
+// from the start (also where the control file names its own), and the files the control file
+// names to be read, background files included, once it has named them.
+std::vector<std::string> unit_given_inputs() {
+  if (!run().Inputs_Named) return given_but_control({Given_Kind::Typed});
+  return given_but_control({Given_Kind::Named, Given_Kind::Background, Given_Kind::Typed});
+}
+
+}  // namespace
+
+Given_Inputs_Gate::Given_Inputs_Gate() {
+  fio::loaded_files::set_source(given_inputs);
+  front().Units.set_given_inputs(unit_given_inputs);
+}
+
+Given_Inputs_Gate::~Given_Inputs_Gate() {
+  fio::loaded_files::set_source(nullptr);
+  front().Units.set_given_inputs(nullptr);
+}
 
 }  // namespace kv
