@@ -19,8 +19,7 @@ unset KORVALIN
 # PROGRAM^FIFO^ARGUMENT^STEPS^STATUS^LINE: PROGRAM started on ARGUMENT ("-": none) with FIFO a
 # FIFO; STEPS
 # with ";" between them; its exit status; LINE the line its log holds (the box, or the text
-# window's line), or with a final "*" the start of that line. gpilvore's box has no reason yet
-# and is matched by its start: the case holds that it comes at all.
+# window's line).
 box="box Error Message |"
 cases=(
   "$kedlo^job.pcr^job.pcr^answer 1;menu 40005^0^$box  => Error opening file: job.pcr Unit: 1 (job.pcr is not a regular file)"
@@ -35,7 +34,8 @@ FILE ! (is not a regular file) | style 0"
   "$zentova^job.cfl^job.cfl^answer 1^1^$box Error opening the file: job.cfl (is not a regular file)"
   "$sabrot^job.cdr^job.cdr^answer 1;menu 40011^0^$box Problems reading the input file job.cdr (is not a regular file)"
   "$tervosin^job.cfl^job.cfl^answer 1;menu 40004^0^$box job.cfl is not a regular file"
-  "$gpilvore^job.red^job.red^answer 1^1^$box *"
+  "$gpilvore^job.red^job.red^answer 1^1^$box Open procedure was impossible for the Input Pilvore File! \
+(is not a regular file)"
   "$gvandrosk^mn.smb^mn.smb^answer 1;menu 40004^0^$box The file mn.smb cannot be read (is not a regular file)"
   "$lomerine^job.sat^job^windows;close^1^shows Lomerine |  => Warning! ... File not found! (is not a regular file)"
   "$nelvin^job.inp^job.inp^answer 1;menu 40024^0^$box Error opening the input file (is not a regular file)"
@@ -51,10 +51,7 @@ for c in "${cases[@]}"; do
   run_case "$(basename "$exe") on the FIFO $fifo" "$(printf '%s\n' "$steps" | tr ';' '\n')" "${arguments[@]}"
   [ "$status" -ne 124 ] || fail "the program waited in the open of the FIFO until its time was up"
   expect_status "$expected"
-  case "$line" in
-    *\*) grep -Fq -- "${line%\*}" "$work/log.txt" || fail "the log has no line beginning \"${line%\*}\"" ;;
-    *) expect_log "$line" ;;
-  esac
+  expect_log "$line"
   [ -p "$fifo" ] || fail "the FIFO $fifo was replaced"
   rm -f "$fifo"
 done
