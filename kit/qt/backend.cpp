@@ -72,6 +72,8 @@
 #include <sstream>
 #include <utility>
 
+#include <unistd.h>
+
 #include "kit/core/os.h"
 #include "kit/qt/painter.h"
 
@@ -369,8 +371,12 @@ void Backend::start(int argc, char** argv) {
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   }
   window_started();
-  // The windows still open when the program ends go with its connection to the display.
-  std::atexit(wait_for_window_manager);
+  // The windows still open when the program ends go with its connection to the display (in
+  // this process only: a forked child that exits shares the connection and waits for nothing).
+  static const pid_t starter = getpid();
+  std::atexit([] {
+    if (getpid() == starter) wait_for_window_manager();
+  });
   install_paste_guard(impl_->app.get());
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QObject::connect(impl_->app.get(), &QApplication::focusChanged, [this](QWidget*, QWidget* now) {

@@ -305,9 +305,9 @@ void wait_for_window_manager() {
   const xcb_atom_t request = x_atom(c, "_NET_REQUEST_FRAME_EXTENTS", true);
   if (!manager_supports(c, root, request)) return;
   const xcb_atom_t extents = x_atom(c, "_NET_FRAME_EXTENTS", false);
-  // The manager answers a request for the frame of a window of no one's by putting the frame
-  // on it, and it takes what the server tells it in turn: once the answer is there, every
-  // window this program asked to show before has been taken (framed) or let go.
+  // The manager answers a request for the frame a window it does not manage would get by
+  // putting that frame on it, and it takes what the server tells it in turn: once the answer
+  // is there, every window this program asked to show before has been taken or let go.
   const xcb_window_t probe = xcb_generate_id(c);
   xcb_create_window(c, 0, probe, root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
                     nullptr);
