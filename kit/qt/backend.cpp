@@ -72,6 +72,8 @@
 #include <sstream>
 #include <utility>
 
+#include <unistd.h>
+
 #include "kit/core/os.h"
 #include "kit/qt/painter.h"
 
@@ -369,6 +371,12 @@ void Backend::start(int argc, char** argv) {
     impl_->app = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   }
   window_started();
+  // The windows still open when the program ends go with its connection to the display (in
+  // this process only: a forked child that exits shares the connection and waits for nothing).
+  static const pid_t starter = getpid();
+  std::atexit([] {
+    if (getpid() == starter) wait_for_window_manager();
+  });
   install_paste_guard(impl_->app.get());
   QApplication::setFont(QFont("DejaVu Sans", 9));
   QObject::connect(impl_->app.get(), &QApplication::focusChanged, [this](QWidget*, QWidget* now) {
@@ -584,6 +592,7 @@ void Backend::unload_dialog(int32_t id) {
   QWidget* w = ld.own_window ? ld.window : nullptr;
   impl_->dialogs.erase(id);
   if (w) {
+    if (w->testAttribute(Qt::WA_WState_Created)) wait_for_window_manager();
     w->hide();
     delete w;
   }
@@ -1003,6 +1012,7 @@ bool Backend::field_shown(int32_t dialog, int32_t field) const {
 }
 
 void Backend::reset() {
+  wait_for_window_manager();
   std::vector<int32_t> ids;
   for (auto& [id, ld] : impl_->dialogs)
     if (ld.own_window) ids.push_back(id);

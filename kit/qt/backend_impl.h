@@ -237,6 +237,12 @@ struct SettleOptions {
 // with `pictures` in the screen's pixels) between two successive reads. Returns at once on
 // the offscreen platform once the queued events are taken; false when the deadline passed.
 bool settle_windows(const SettleOptions& options = {});
+// Returns once the window manager has dealt with every window this program asked it to
+// show so far (at once where no manager runs or it cannot be asked). A window ended before
+// its manager took it leaves the manager holding a window that is gone; a window of a later
+// program given the same number is then taken for that one and never shown in a frame.
+// Called before the kit ends a window and as the program ends.
+void wait_for_window_manager();
 // Takes the window system's events until `done` holds, at most `deadline_ms`; whether it held.
 bool wait_until(const std::function<bool()>& done, int deadline_ms = SettleOptions{}.deadline_ms);
 

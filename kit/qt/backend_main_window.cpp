@@ -339,6 +339,8 @@ void Backend::close_main_window() {
     impl_->dialogs.erase(impl_->main_content);  // its widgets go with the window
     impl_->main_content = 0;
   }
+  // The window manager takes the window before it goes (see wait_for_window_manager).
+  if (impl_->main && impl_->main->testAttribute(Qt::WA_WState_Created)) wait_for_window_manager();
   delete impl_->main;
   impl_->main = nullptr;
   impl_->canvas = nullptr;

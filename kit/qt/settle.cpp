@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -264,6 +265,67 @@ bool settle_windows(const SettleOptions& o) {
     have_last = true;
   }
   return false;
+}
+
+#ifdef KIT_HAVE_XCB
+namespace {
+
+// Whether the window manager says it answers `request` (the root's _NET_SUPPORTED lists it).
+bool manager_supports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) {
+  const xcb_atom_t supported = x_atom(c, "_NET_SUPPORTED", true);
+  if (supported == XCB_NONE || request == XCB_NONE) return false;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+  bool found = false;
+  if (r && r->type == XCB_ATOM_ATOM && r->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    const int n = xcb_get_property_value_length(r) / 4;
+    for (int i = 0; i < n && !found; ++i) found = atoms[i] == request;
+  }
+  std::free(r);
+  return found;
+}
+
+bool has_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom) {
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_ANY, 0, 0), nullptr);
+  const bool has = r && r->type != XCB_NONE;
+  std::free(r);
+  return has;
+}
+
+}  // namespace
+#endif
+
+void wait_for_window_manager() {
+#ifdef KIT_HAVE_XCB
+  xcb_connection_t* c = x_connection();
+  if (!c || !window_manager_on_display()) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t request = x_atom(c, "_NET_REQUEST_FRAME_EXTENTS", true);
+  if (!manager_supports(c, root, request)) return;
+  const xcb_atom_t extents = x_atom(c, "_NET_FRAME_EXTENTS", false);
+  // The manager answers a request for the frame a window it does not manage would get by
+  // putting that frame on it, and it takes what the server tells it in turn: once the answer
+  // is there, every window this program asked to show before has been taken or let go.
+  const xcb_window_t probe = xcb_generate_id(c);
+  xcb_create_window(c, 0, probe, root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                    nullptr);
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = probe;
+  m.type = request;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
+  // Only the server is asked meanwhile: no event of the program is taken while it ends a window.
+  QElapsedTimer t;
+  t.start();
+  while (!has_property(c, probe, extents) && t.elapsed() < SettleOptions{}.deadline_ms) QThread::msleep(5);
+  xcb_destroy_window(c, probe);
+  xcb_flush(c);
+#endif
 }
 
 bool wait_until(const std::function<bool()>& done, int deadline_ms) {

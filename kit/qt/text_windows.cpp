@@ -635,6 +635,7 @@ void Backend::close_child(int32_t handle) {
   }
   log_.add("window", "close " + ss(title_of(t)));
   impl_->children.erase(handle);
+  wait_for_window_manager();
   delete t->window();
 }
 
