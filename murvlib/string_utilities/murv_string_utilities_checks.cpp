@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "murvlib/murv_string_utilities_checks.h"
+#include "runtime/text.h"
 
 namespace murv {
 
@@ -27,30 +28,8 @@ std::string file_line_refusal(std::string_view file, int64_t line, std::string_v
   return " => " + std::string(file) + ", line " + std::to_string(line) + ": " + std::string(why);
 }
 
-bool printable_name(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) return false;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    // A multi-byte sequence: its lead byte gives its length, each further byte is 10xxxxxx,
-    // and no overlong form, surrogate, C1 control or code point beyond U+10FFFF is taken.
-    const std::size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) return false;
-    uint32_t cp = c & (n == 2 ? 0x1fu : n == 3 ? 0x0fu : 0x07u);
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3fu);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff) ||
-        (cp >= 0x80 && cp < 0xa0))
-      return false;
-    i += n;
-  }
-  return true;
-}
+// visible_name changes exactly the bytes that cannot stand in a message: control characters,
+// C1 controls and whatever is not valid UTF-8.
+bool printable_name(std::string_view text) { return fio::visible_name(text) == text; }
 
 }  // namespace murv

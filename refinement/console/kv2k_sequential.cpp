@@ -196,10 +196,7 @@ void ConsoleSeries::run(int32_t n) {
   Run_One_Job();
   ++f.Numfile;
   ++c.Seq_Processed;
-  // Chi2 stands at column 60, or after a name too long for that: the name is never cut.
-  std::string processing = " ## Korvalin processing " + name + c.Seq_Ext;
-  if (processing.size() < 54) processing.resize(54, ' ');
-  console_line(fio::line("(5x,a,a,g12.3)", processing, ": Chi2 = ", run_chi2()));
+  console_line(fio::line("(5x,a,a,g12.3)", series_progress_text(name + c.Seq_Ext), ": Chi2 = ", run_chi2()));
   keep_series_outputs(code, name, *this);
   if (fio::Unit* log = f.Units.find(Console_Log_Unit)) log->out() << std::string(80, '-') << '\n';
 }

@@ -169,10 +169,8 @@ void GuiSeries::run(int32_t number) {
   finish_live_plot();
   ++f.Numfile;
   f.Message_Unit = 6;
-  // Chi2 stands at column 60, or after a name too long for that: the name is never cut.
-  std::string processing = " ## Korvalin processing " + name + ext;
-  if (processing.size() < 54) processing.resize(54, ' ');
-  kv::Write_Message_Line(fio::line("(t6,a,a,e12.3)", processing, ": Chi2 = ", kv::cycle().Chi2_Global));
+  kv::Write_Message_Line(
+      fio::line("(t6,a,a,e12.3)", kv::series_progress_text(name + ext), ": Chi2 = ", kv::cycle().Chi2_Global));
   f.Message_Unit = Log_Unit;
   kv::keep_series_outputs(code, name, *this);
   log_line(std::string(80, '-'));

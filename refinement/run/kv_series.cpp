@@ -44,6 +44,12 @@ std::string series_number(int32_t n, int32_t width) {
   return s;
 }
 
+std::string series_progress_text(std::string_view name) {
+  std::string text = " ## Korvalin processing " + std::string(name);
+  if (text.size() < 54) text.resize(54, ' ');
+  return text;
+}
+
 bool find_series_numbering(std::string_view ext, std::string* tried) {
   Front_State& f = front();
   const std::string stem = f.Seq_Stem.trim(), e(ext);

@@ -38,6 +38,11 @@ inline constexpr std::string_view Series_Blank_Reason =
 // The number with no leading blanks, or padded with zeros to width.
 std::string series_number(int32_t n, int32_t width = 0);
 
+// The start of the progress line a series writes from column 6 after each run: " ## Korvalin
+// processing " and the data file's name, padded so that the ": Chi2 = " that follows stands
+// at column 60, or right after a name too long for that: the name is never cut.
+std::string series_progress_text(std::string_view name);
+
 // The numbering of the series from the lower of Seq_First and Seq_Last: plain, or zero-padded
 // to the widest width from 8 down whose file Seq_Stem + number + ext exists. Sets Seq_Width
 // (0 for plain numbers); false when no file of either form is there. tried, when given, gets
